@@ -1,0 +1,124 @@
+// Arrays with explicit bounds per dimension, stored column by column (first
+// index fastest), indexed (i, j[, k[, l]]) so that formulas read as written.
+// Elements are value-initialised on allocation. Bounds are checked when
+// RT_BOUNDS_CHECK is defined (debug and sanitizer builds).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace rt {
+
+struct Bounds {
+    int lo = 1;
+    int hi = 0;
+    Bounds() = default;
+    Bounds(int n) : lo(1), hi(n) {}  // NOLINT: (n) means 1..n, as declared
+    Bounds(int l, int h) : lo(l), hi(h) {}
+    std::int64_t extent() const { return hi >= lo ? std::int64_t(hi) - lo + 1 : 0; }
+};
+
+[[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
+[[noreturn]] void array_size_fault(std::int64_t n);
+
+template <class T, int R>
+class Array {
+    static_assert(R >= 1 && R <= 4, "rank 1 to 4");
+
+public:
+    Array() = default;
+
+    template <class... B>
+    explicit Array(B... b) { alloc(b...); }
+
+    // Allocate with the given bounds; every element is value-initialised.
+    template <class... B>
+    void alloc(B... b) {
+        static_assert(sizeof...(B) == R, "one bound per dimension");
+        Bounds bb[R] = {Bounds(b)...};
+        std::int64_t n = 1;
+        for (int d = 0; d < R; ++d) {
+            lo_[d] = bb[d].lo;
+            ext_[d] = bb[d].extent();
+            n *= ext_[d];
+            if (n > (std::int64_t(1) << 40)) array_size_fault(n);
+        }
+        std::int64_t s = 1;
+        off_ = 0;
+        for (int d = 0; d < R; ++d) {
+            stride_[d] = s;
+            off_ += lo_[d] * s;
+            s *= ext_[d];
+        }
+        v_.assign(static_cast<std::size_t>(n), T{});
+        allocated_ = true;
+    }
+
+    void dealloc() {
+        std::vector<T>().swap(v_);
+        allocated_ = false;
+        for (int d = 0; d < R; ++d) ext_[d] = 0;
+    }
+
+    bool allocated() const { return allocated_; }
+    std::int64_t size() const { return static_cast<std::int64_t>(v_.size()); }
+    int lbound(int d) const { return lo_[d - 1]; }
+    int ubound(int d) const { return static_cast<int>(lo_[d - 1] + ext_[d - 1] - 1); }
+    std::int64_t extent(int d) const { return ext_[d - 1]; }
+
+    T* data() { return v_.data(); }
+    const T* data() const { return v_.data(); }
+    T* begin() { return v_.data(); }
+    T* end() { return v_.data() + v_.size(); }
+    const T* begin() const { return v_.data(); }
+    const T* end() const { return v_.data() + v_.size(); }
+
+    void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+    template <class... I>
+    T& operator()(I... idx) { return v_[index(idx...)]; }
+    template <class... I>
+    const T& operator()(I... idx) const { return v_[index(idx...)]; }
+
+    // Pointer to element (i, j, ...), for handing a column or slab to a
+    // routine that takes a plain array.
+    template <class... I>
+    T* ptr(I... idx) { return v_.data() + index(idx...); }
+    template <class... I>
+    const T* ptr(I... idx) const { return v_.data() + index(idx...); }
+
+private:
+    template <class... I>
+    std::size_t index(I... idx) const {
+        static_assert(sizeof...(I) == R, "one index per dimension");
+        const long ix[R] = {static_cast<long>(idx)...};
+        std::int64_t p = -off_;
+        for (int d = 0; d < R; ++d) {
+#ifdef RT_BOUNDS_CHECK
+            if (ix[d] < lo_[d] || ix[d] >= lo_[d] + ext_[d])
+                array_bounds_fault(d + 1, ix[d], lo_[d], static_cast<int>(lo_[d] + ext_[d] - 1));
+#endif
+            p += ix[d] * stride_[d];
+        }
+        return static_cast<std::size_t>(p);
+    }
+
+    std::vector<T> v_;
+    std::array<int, R> lo_{};
+    std::array<std::int64_t, R> ext_{};
+    std::array<std::int64_t, R> stride_{};
+    std::int64_t off_ = 0;
+    bool allocated_ = false;
+};
+
+template <class T> using Array1 = Array<T, 1>;
+template <class T> using Array2 = Array<T, 2>;
+template <class T> using Array3 = Array<T, 3>;
+template <class T> using Array4 = Array<T, 4>;
+
+}  // namespace rt

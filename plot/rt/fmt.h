@@ -1,0 +1,69 @@
+// The one formatter for format texts: Fortran edit descriptors written as
+// text at run time ('text', a, aw, iw, iw.m, fw.d, ew.d, gw.d, kp, lw, nx,
+// /, repeat counts, groups, reversion). Every echo of the system goes
+// through it; deck text is only ever interpreted here.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// One value handed to a format.
+struct FmtArg {
+    enum Kind { I, R4, R8, L, S } kind;
+    std::int64_t i = 0;
+    float r4 = 0;
+    double r8 = 0;
+    bool l = false;
+    std::string_view s;
+    FmtArg(int v) : kind(I), i(v) {}
+    FmtArg(long v) : kind(I), i(v) {}
+    FmtArg(long long v) : kind(I), i(v) {}
+    FmtArg(float v) : kind(R4), r4(v) {}
+    FmtArg(double v) : kind(R8), r8(v) {}
+    FmtArg(bool v) : kind(L), l(v) {}
+    FmtArg(std::string_view v) : kind(S), s(v) {}
+    FmtArg(const char* v) : kind(S), s(v) {}
+    FmtArg(const std::string& v) : kind(S), s(v) {}
+};
+
+// Checks a format text; on failure *why says what is wrong.
+bool fmt_check(std::string_view format, std::string* why = nullptr);
+
+// The lines a formatted write of the items produces. An invalid format or
+// an item that does not match its edit descriptor stops the run with
+// "error in format - ...".
+std::vector<std::string> fmt_lines(std::string_view format, std::span<const FmtArg> items);
+std::vector<std::string> fmt_lines(std::string_view format, std::initializer_list<FmtArg> items);
+
+// A write into a character variable: the single line produced (lines
+// joined by nothing would be wrong, so more than one line is an error).
+std::string fmt_string(std::string_view format, std::initializer_list<FmtArg> items);
+
+// Formatted write to a text unit.
+void fmt_write(int unit, std::string_view format, std::span<const FmtArg> items);
+void fmt_write(int unit, std::string_view format, std::initializer_list<FmtArg> items);
+
+// A place a formatted or free-format read stores into.
+struct FmtTarget {
+    enum Kind { I, R4, R8, L, S } kind;
+    void* p;
+    int len = 0;  // for S: the character length (the value is blank-padded to it)
+    FmtTarget(int* v) : kind(I), p(v) {}
+    FmtTarget(float* v) : kind(R4), p(v) {}
+    FmtTarget(double* v) : kind(R8), p(v) {}
+    FmtTarget(bool* v) : kind(L), p(v) {}
+    FmtTarget(std::string* v, int n) : kind(S), p(v), len(n) {}
+};
+
+// Formatted read of one line (a format with / takes further lines from
+// `more`, when given). False when a field cannot be read; *why says why.
+bool fmt_read(std::string_view format, std::string_view line, std::initializer_list<FmtTarget> targets,
+              std::string* why = nullptr);
+
+}  // namespace rt

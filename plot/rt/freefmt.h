@@ -1,0 +1,30 @@
+// Free format (list-directed input and output). A free-format read takes
+// the items of a line separated by blanks or commas, a text quoted or bare,
+// and ignores the rest of the line; a slash ends the items.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "rt/fmt.h"
+
+namespace rt {
+
+enum class FreeStatus { ok, eof, bad };
+
+// Reads the targets from one line. Items missing at the end of the line
+// leave their targets unchanged and give ok only when allow_short is set.
+FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> targets,
+                      std::string* why = nullptr, bool allow_short = false);
+
+// Reads the targets from a text unit as a list-directed read does: one
+// line, continued on further lines while targets remain unfilled.
+FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why = nullptr);
+
+// The line a list-directed write of the items produces (one leading blank;
+// texts as they are; numbers each preceded by a blank).
+std::string free_line(std::initializer_list<FmtArg> items);
+void free_write(int unit, std::initializer_list<FmtArg> items);
+
+}  // namespace rt

@@ -1,0 +1,45 @@
+// Text units by number, as Fortran connects them: unit 5 is standard input
+// (the deck), unit 6 standard output (the log). Text unit n and array I/O
+// unit n (mod_za) are separate connections.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class TextMode { read, write, append, scratch };
+
+constexpr int max_unit = 999;
+
+// Opens a text file on a unit (1..999, not 5 or 6); false when the file
+// cannot be opened. Opening an open unit closes it first.
+bool text_open(int unit, const std::string& path, TextMode mode);
+void text_close(int unit);
+bool text_is_open(int unit);
+// Name the unit was opened on ("" when not open).
+std::string text_name(int unit);
+
+// Next line of a unit without its newline; false at end of file.
+bool text_read(int unit, std::string& line);
+// Re-positions a read unit one line back / to its first line.
+void text_backspace(int unit);
+void text_rewind(int unit);
+
+// Writes one line (a newline is appended).
+void text_write(int unit, std::string_view line);
+void text_flush(int unit);
+void text_flush_all();
+
+// Stops the run with an I/O layer report ("error - ..." on the log): for
+// inputs the system takes without a check of its own (end of the deck, an
+// unreadable number, a missing file).
+[[noreturn]] void io_error(std::string_view what);
+
+// Environment: the value of a variable, or "" when it is unset. A value
+// longer than maxlen stops the run with a message naming the variable
+// (maxlen < 0: no limit).
+std::string env_value(const char* name, int maxlen = -1);
+bool env_is_set(const char* name);
+
+}  // namespace rt

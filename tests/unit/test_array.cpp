@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "rt/array.h"
+
+TEST(Array, BoundsLayoutAndInit) {
+    rt::Array2<float> depths;
+    depths.alloc(rt::Bounds(0, 3), rt::Bounds(0, 2));  // (0:3, 0:2)
+    EXPECT_EQ(depths.size(), 12);
+    EXPECT_EQ(depths.lbound(1), 0);
+    EXPECT_EQ(depths.ubound(2), 2);
+    for (float x : depths) EXPECT_EQ(x, 0.0f);
+    depths(1, 0) = 5.0f;
+    depths(0, 1) = 7.0f;
+    EXPECT_EQ(depths.data()[1], 5.0f);  // i fastest
+    EXPECT_EQ(depths.data()[4], 7.0f);
+
+    rt::Array3<int> a(2, 3, 4);  // (1:2, 1:3, 1:4)
+    a(2, 3, 4) = 9;
+    EXPECT_EQ(a.data()[a.size() - 1], 9);
+    EXPECT_EQ(a.ptr(1, 1, 2) - a.data(), 6);
+}
+
+TEST(Array, EmptyExtents) {
+    rt::Array3<float> p(5, 5, rt::Bounds(1, 0));
+    EXPECT_TRUE(p.allocated());
+    EXPECT_EQ(p.size(), 0);
+    rt::Array1<float> q(-3);
+    EXPECT_EQ(q.size(), 0);
+}
+
+#ifdef RT_BOUNDS_CHECK
+TEST(ArrayDeathTest, OutOfBoundsStops) {
+    rt::Array2<float> a(3, 3);
+    EXPECT_EXIT(a(4, 1) = 1.0f, testing::ExitedWithCode(1), "");
+}
+#endif
