@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "mod_xc.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// The log unit (standard output).
-constexpr int lp = 6;
 // The deck (standard input).
 constexpr int deck = 5;
 
@@ -54,21 +53,21 @@ int match(const std::string& cvarin, std::initializer_list<std::string_view> exp
         should += name6(c);
     }
     const std::string head = "error in " + std::string(routine) + " - input ";
-    rt::free_write(lp, {});
-    rt::free_write(lp, {head, cvarin, " but should be ", should});
-    rt::free_write(lp, {});
-    rt::text_flush(lp);
+    rt::free_write(linepr.lp, {});
+    rt::free_write(linepr.lp, {head, cvarin, " but should be ", should});
+    rt::free_write(linepr.lp, {});
+    rt::text_flush(linepr.lp);
     rt::stop();
 }
 
 void echo_int(const std::string& cvarin, int ivar) {
-    rt::fmt_write(lp, "('blkini: ',a6,' =',i6)", {cvarin, ivar});
-    rt::text_flush(lp);
+    rt::fmt_write(linepr.lp, "('blkini: ',a6,' =',i6)", {cvarin, ivar});
+    rt::text_flush(linepr.lp);
 }
 
 void echo_real(std::string_view cfmt, const std::string& cvarin, float rvar) {
-    rt::fmt_write(lp, cfmt, {cvarin, rvar});
-    rt::text_flush(lp);
+    rt::fmt_write(linepr.lp, cfmt, {cvarin, rvar});
+    rt::text_flush(linepr.lp);
 }
 
 // Two- and three-name real readers: check first, echo with the format of
@@ -135,7 +134,7 @@ void blkinl(bool& lvar, std::string_view cvar) {
     int ivar = 0;
     read_line(ivar, cvarin);
     lvar = ivar != 0;
-    rt::fmt_write(lp, "('blkinl: ',a6,' =',l6)", {cvarin, lvar});
-    rt::text_flush(lp);
+    rt::fmt_write(linepr.lp, "('blkinl: ',a6,' =',l6)", {cvarin, lvar});
+    rt::text_flush(linepr.lp);
     if (match(cvarin, {cvar}) == 0) wrong_name("blkinl", cvarin, {cvar});
 }
