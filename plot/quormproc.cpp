@@ -39,6 +39,10 @@
 #include "tabbrix.h"
 #include "tracks.h"
 
+extern "C" {
+#include <ncarg/gks.h>
+}
+
 namespace {
 
 using namespace mod_plot;
@@ -376,7 +380,7 @@ void input_and_graphics() {
     colopt.nbase = 0;
     colopt.ibase.fill(0);
     colors(gray);
-    ncar::set_clip(0);
+    gset_clip_ind(GIND_NO_CLIP);
 }
 
 // ------------------------------------------------------- derived fields
