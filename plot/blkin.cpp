@@ -53,9 +53,9 @@ int match(const std::string& cvarin, std::initializer_list<std::string_view> exp
         should += name6(c);
     }
     const std::string head = "error in " + std::string(routine) + " - input ";
-    rt::free_write(linepr.lp, {});
+    rt::text_write(linepr.lp, "");
     rt::free_write(linepr.lp, {head, cvarin, " but should be ", should});
-    rt::free_write(linepr.lp, {});
+    rt::text_write(linepr.lp, "");
     rt::text_flush(linepr.lp);
     rt::stop();
 }
