@@ -31,7 +31,6 @@ void read_line(T& value, std::string& cvarin) {
     if (rt::free_read(deck, {rt::FmtTarget(&value), rt::FmtTarget(&cvarin, 6)}, &why) != rt::FreeStatus::ok) {
         rt::io_error(why);
     }
-    cvarin = name6(cvarin);
 }
 
 // Index (1-based) of the first expected name equal to cvarin, 0 if none.
