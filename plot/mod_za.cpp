@@ -201,26 +201,35 @@ void range_sse(const float* s, std::int64_t n, float& hmin, float& hmax) {
     hmax = mx;
 }
 
-// The same with 32-byte lanes, on processors that have AVX2.
+// The same with 32-byte lanes, on processors that have AVX2: 32 values
+// per step in four independent accumulators.
+__attribute__((target("avx2"))) inline void lane8(const float* s, v8& mn, v8& mx, v8 vsp, v8 vnsp) {
+    v8 a;
+    std::memcpy(&a, s, sizeof a);
+    mn = a < mn ? a : mn;
+    const v8 ax = a == vsp ? vnsp : a;
+    mx = ax > mx ? ax : mx;
+}
+
 __attribute__((target("avx2"))) void range_avx2(const float* s, std::int64_t n, float& hmin, float& hmax) {
     const float sp = rt::spval;
     const v8 vsp = {sp, sp, sp, sp, sp, sp, sp, sp};
     const v8 vnsp = -vsp;
-    v8 mn0 = vsp, mn1 = vsp, mx0 = vnsp, mx1 = vnsp;
+    v8 mn0 = vsp, mn1 = vsp, mn2 = vsp, mn3 = vsp;
+    v8 mx0 = vnsp, mx1 = vnsp, mx2 = vnsp, mx3 = vnsp;
     std::int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        v8 a, b;
-        std::memcpy(&a, s + i, sizeof a);
-        std::memcpy(&b, s + i + 8, sizeof b);
-        mn0 = a < mn0 ? a : mn0;
-        mn1 = b < mn1 ? b : mn1;
-        const v8 ax = a == vsp ? vnsp : a;
-        const v8 bx = b == vsp ? vnsp : b;
-        mx0 = ax > mx0 ? ax : mx0;
-        mx1 = bx > mx1 ? bx : mx1;
+    for (; i + 32 <= n; i += 32) {
+        lane8(s + i, mn0, mx0, vsp, vnsp);
+        lane8(s + i + 8, mn1, mx1, vsp, vnsp);
+        lane8(s + i + 16, mn2, mx2, vsp, vnsp);
+        lane8(s + i + 24, mn3, mx3, vsp, vnsp);
     }
     mn0 = mn1 < mn0 ? mn1 : mn0;
+    mn2 = mn3 < mn2 ? mn3 : mn2;
+    mn0 = mn2 < mn0 ? mn2 : mn0;
     mx0 = mx1 > mx0 ? mx1 : mx0;
+    mx2 = mx3 > mx2 ? mx3 : mx2;
+    mx0 = mx2 > mx0 ? mx2 : mx0;
     float mn = sp, mx = -sp;
     for (int k = 0; k < 8; ++k) {
         mn = mn0[k] < mn ? mn0[k] : mn;
@@ -231,9 +240,11 @@ __attribute__((target("avx2"))) void range_avx2(const float* s, std::int64_t n, 
     hmax = mx;
 }
 
+bool force_sse = false;
+
 void unmasked_range(const float* s, std::int64_t n, float& hmin, float& hmax) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (avx2 && !force_sse)
         range_avx2(s, n, hmin, hmax);
     else
         range_sse(s, n, hmin, hmax);
@@ -588,5 +599,7 @@ void zaio_reset() {
     w.dealloc();
     n2drec = 0;
 }
+
+void zaio_use_sse(bool on) { force_sse = on; }
 
 }  // namespace mod_za
