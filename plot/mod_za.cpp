@@ -23,6 +23,7 @@
 #include "rt/fortran.h"
 #include "rt/stop.h"
 #include "rt/units.h"
+#include "zh.h"
 
 namespace mod_za {
 
@@ -40,10 +41,7 @@ struct Connection {
 };
 Connection conn[maxunit + 1];
 
-std::string_view trim_right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
-}
+std::string_view trim_right(std::string_view s) { return s.substr(0, static_cast<std::size_t>(len_trim(s))); }
 
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
