@@ -100,24 +100,23 @@ int open_connection(int iaunit, const std::string& name, std::string_view cstat,
         if (!scratch_ok) return EINVAL;  // a scratch file has no name
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zaioXXXXXX";
-        fd = mkstemp(templ.data());
+        fd = mkostemp(templ.data(), O_CLOEXEC);
         if (fd < 0) return errno;
         unlink(templ.c_str());
         conn[iaunit].fd = fd;
         conn[iaunit].name.clear();
         return 0;
     }
+    // The status words of a Fortran open, in any letter case.
     int flags = access | O_CLOEXEC;
-    if (iequals(st, "old")) {
-    } else if (iequals(st, "new")) {
+    if (iequals(st, "new"))
         flags |= O_CREAT | O_EXCL;
-    } else if (iequals(st, "replace")) {
+    else if (iequals(st, "replace"))
         flags |= O_CREAT | O_TRUNC;
-    } else if (iequals(st, "unknown")) {
+    else if (iequals(st, "unknown"))
         flags |= O_CREAT;
-    } else {
+    else if (!iequals(st, "old"))
         return EINVAL;
-    }
     if (name.empty()) return ENOENT;
     fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return errno;
@@ -460,16 +459,13 @@ void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int
     // into w (a second pass copying w to h would cost about as much as the
     // read itself); under a mask the record goes to w and the masked
     // points are taken out of it.
-    int ios = EBADF;
-    const int fd = conn[iaunit].fd;
-    if (fd >= 0 && n2drec > 0) {
-        const off_t off = record_offset(irec, n2drec);
+    int ios = EBADF;  // also before zaiost, when no unit has a file
+    if (conn[iaunit].fd >= 0 && n2drec > 0) {
         if (lmask) {
-            iovec iov[1] = {{w.data(), std::size_t(n2drec) * 4}};
-            ios = read_pieces(fd, iov, 1, off);
+            zaiordd(w.data(), n2drec, iaunit + conn_base, irec, ios);
         } else {
             iovec iov[2] = {{h, std::size_t(n) * 4}, {w.data() + n, std::size_t(n2drec - n) * 4}};
-            ios = read_pieces(fd, iov, n2drec > n ? 2 : 1, off);
+            ios = read_pieces(conn[iaunit].fd, iov, n2drec > n ? 2 : 1, record_offset(irec, n2drec));
         }
     }
     if (ios != 0) {
@@ -527,7 +523,7 @@ void zaiord3(rt::Array3<float>& h, int l, const rt::Array2<int>& mask, bool lmas
 void zaiowr(const float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit, bool lreal4) {
     (void)lreal4;  // the values are 32-bit reals already
     check_open("zaiowr", iaunit);
-    const std::int64_t n = npoints();
+    const std::int64_t n = n2drec > 0 ? npoints() : 0;  // nothing to fill before zaiost
     float* dst = w.data();
     float mn = rt::spval, mx = -rt::spval;
     if (lmask) {
@@ -556,8 +552,8 @@ void zaiowr(const float* h, const int* mask, bool lmask, float& hmin, float& hma
     const int irec = iarec(iaunit);
     hmin = mn;
     hmax = mx;
-    int ios = 0;
-    zaiowrd(dst, n2drec, iaunit + conn_base, irec, ios);
+    int ios = EBADF;
+    if (n2drec > 0) zaiowrd(dst, n2drec, iaunit + conn_base, irec, ios);
     if (ios != 0) {
         rt::fmt_write(6, "(/ /10x,'error in zaiowr -  can''t write record',i4,' on array I/O unit ',i3,'.'/ /)",
                       {irec, iaunit});

@@ -352,6 +352,15 @@ class MessageTest(ArrayFileCase):
         self.assertEqual(r.status, 1)
         self.assertEqual(r.log(), framed(
             "          error in zaiopf -  array I/O unit 123 is not marked as available."))
+        # every unit counts as open then, but has no file
+        r = run(self.d, ["size 37 23", "zaiord 5"])
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.log()[:5], framed(
+            "          error in zaiord -  can't read record   1 on array I/O unit   5."))
+        r = run(self.d, ["size 37 23", "fill 1", "zaiowr 5"])
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.log(), framed(
+            "          error in zaiowr -  can't write record   1 on array I/O unit   5."))
 
     def test_unit_not_open(self):
         for routine in ("zaiocl", "zaiofl", "zaiorw", "zaiosk", "zaiord", "zaiowr"):
