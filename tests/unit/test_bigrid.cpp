@@ -350,7 +350,9 @@ TEST(Bigrd1DeathTest, ADiagonalOfMoreThan99RunsStops) {
     EXPECT_EQ(ild(250, 99), 53);
     EXPECT_EQ(jld(250, 99), 198);
     for (int nd = 1; nd <= ii + jj; ++nd) {
-        if (nd != 250) EXPECT_EQ(nsec(nd), 0);
+        if (nd != 250) {
+            EXPECT_EQ(nsec(nd), 0);
+        }
     }
 
     // Down to i = 3: the 100th run would begin at (51, 200).
