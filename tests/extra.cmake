@@ -1,0 +1,2 @@
+# Tests of the stand-alone object modules: each links one module alone.
+add_subdirectory(standalone)
