@@ -18,7 +18,8 @@ char comp2[28];
 float read_header(std::string_view text) {
     float x = 0.0f;
     std::string why;
-    if (!rt::fmt_read("(1PE14.7)", text, {&x}, &why)) rt::io_error("unpakk header: " + why);
+    if (!rt::fmt_read("(1PE14.7)", text, {&x}, &why))
+        rt::io_error("unreadable base or scale of a packed field: '" + std::string(text) + "' (" + why + ")");
     return x;
 }
 }  // namespace

@@ -6,6 +6,7 @@ import tempfile
 import unittest
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "build")
+SOURCE_DIR = os.path.dirname(os.path.abspath(os.environ.get("TOOLS_DIR", "tools")))
 
 # Globals of the system that a module may leave for the program linking it.
 PROJECT_GLOBALS = {"linepr"}
@@ -18,6 +19,12 @@ MODULES = {
                        {"linepr", "rt::free_write", "rt::text_flush", "rt::stop"}),
     "topo/bindsol.o": ({"older::unpakk"}, {"rt::fmt_read", "rt::io_error", "rt::stop"}),
 }
+# Once the library's codec is there, bindsol holds its pakk (never its
+# unpakk) and bindrel holds the codec alone.
+if os.path.isfile(os.path.join(SOURCE_DIR, "plot", "pakk.cpp")):
+    MODULES["topo/bindsol.o"][0].add("pakk")
+    MODULES["topo/bindsol.o"][1].add("rt::fmt_string")
+    MODULES["topo/bindrel.o"] = ({"pakk", "unpakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"})
 
 
 def symbols(path):
@@ -26,7 +33,7 @@ def symbols(path):
     for line in out.splitlines():
         parts = line.split(None, 2) if not line.startswith(" ") else ["", *line.split(None, 1)]
         kind, name = parts[1], parts[2]
-        base = name.split("(")[0]
+        base = name.split("(")[0].replace("[abi:cxx11]", "")
         if kind in "TDBR":
             defined.add(base)
         elif kind == "U":
