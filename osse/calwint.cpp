@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+// The shared record linepr (lp, the unit of the error message); the
+// program that links the module defines and sets it.
+#include "mod_xc.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"

@@ -4,13 +4,6 @@
 // the same names.
 #pragma once
 
-// Shared record linepr: lp is the unit the error message is written on.
-// The program that links the module defines and sets it.
-struct LineprRecord {
-    int lp;
-};
-extern LineprRecord linepr;
-
 namespace older {
 
 // Year, month (1..12), day of month and hour of model day dtime under
