@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,39 +141,134 @@ int connection_fd(int iunit) {
 
 std::int64_t record_offset(int irec, int n) { return (std::int64_t(irec) - 1) * 4 * n; }
 
-// The unmasked copy out of w with the range of the values not equal to
-// 2^100. hmin may take 2^100 in, as it starts there; hmax sees 2^100 as
-// -2^100, its start. Eight lanes at a time, so the loop vectorises.
-void copy_range(float* h, const float* src, std::int64_t n, float& hmin, float& hmax) {
-    typedef float v8 __attribute__((vector_size(32)));
+// The range of an unmasked record: minimum and maximum of the values not
+// equal to 2^100, as the sequential loop
+//     if (v != 2^100) { hmin = v < hmin ? v : hmin; hmax = v > hmax ? v : hmax; }
+// from hmin = 2^100, hmax = -2^100 gives them. Branch-free in vector lanes:
+// hmin may take 2^100 in, as it starts there; hmax sees 2^100 as -2^100,
+// its start. Lanes can only disagree with the sequential loop on the sign
+// of a zero extreme (-0 and +0 compare equal), which the sequential loop
+// takes from the first zero of the record: that case is settled by a scan.
+typedef float v4 __attribute__((vector_size(16)));
+typedef float v8 __attribute__((vector_size(32)));
+
+void scalar_range(const float* s, std::int64_t i, std::int64_t n, float& mn, float& mx) {
     const float sp = rt::spval;
-    v8 vmn = {sp, sp, sp, sp, sp, sp, sp, sp};
-    v8 vmx = -vmn;
-    const v8 vsp = vmn;
-    std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        v8 v;
-        std::memcpy(&v, src + i, sizeof v);
-        std::memcpy(h + i, &v, sizeof v);
-        vmn = v < vmn ? v : vmn;
-        const v8 vx = v == vsp ? -vsp : v;
-        vmx = vx > vmx ? vx : vmx;
-    }
-    float mn = sp, mx = -sp;
-    for (int k = 0; k < 8; ++k) {
-        mn = vmn[k] < mn ? vmn[k] : mn;
-        mx = vmx[k] > mx ? vmx[k] : mx;
-    }
     for (; i < n; ++i) {
-        const float v = src[i];
-        h[i] = v;
+        const float v = s[i];
         if (v != sp) {
             mn = v < mn ? v : mn;
             mx = v > mx ? v : mx;
         }
     }
+}
+
+inline void lane4(const float* s, v4& mn, v4& mx, v4 vsp, v4 vnsp) {
+    v4 a;
+    std::memcpy(&a, s, sizeof a);
+    mn = a < mn ? a : mn;
+    const v4 ax = a == vsp ? vnsp : a;
+    mx = ax > mx ? ax : mx;
+}
+
+// 16 values per step in four independent accumulators.
+void range_sse(const float* s, std::int64_t n, float& hmin, float& hmax) {
+    const float sp = rt::spval;
+    const v4 vsp = {sp, sp, sp, sp};
+    const v4 vnsp = -vsp;
+    v4 mn0 = vsp, mn1 = vsp, mn2 = vsp, mn3 = vsp;
+    v4 mx0 = vnsp, mx1 = vnsp, mx2 = vnsp, mx3 = vnsp;
+    std::int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        lane4(s + i, mn0, mx0, vsp, vnsp);
+        lane4(s + i + 4, mn1, mx1, vsp, vnsp);
+        lane4(s + i + 8, mn2, mx2, vsp, vnsp);
+        lane4(s + i + 12, mn3, mx3, vsp, vnsp);
+    }
+    mn0 = mn1 < mn0 ? mn1 : mn0;
+    mn2 = mn3 < mn2 ? mn3 : mn2;
+    mn0 = mn2 < mn0 ? mn2 : mn0;
+    mx0 = mx1 > mx0 ? mx1 : mx0;
+    mx2 = mx3 > mx2 ? mx3 : mx2;
+    mx0 = mx2 > mx0 ? mx2 : mx0;
+    float mn = sp, mx = -sp;
+    for (int k = 0; k < 4; ++k) {
+        mn = mn0[k] < mn ? mn0[k] : mn;
+        mx = mx0[k] > mx ? mx0[k] : mx;
+    }
+    scalar_range(s, i, n, mn, mx);
     hmin = mn;
     hmax = mx;
+}
+
+// The same with 32-byte lanes, on processors that have AVX2.
+__attribute__((target("avx2"))) void range_avx2(const float* s, std::int64_t n, float& hmin, float& hmax) {
+    const float sp = rt::spval;
+    const v8 vsp = {sp, sp, sp, sp, sp, sp, sp, sp};
+    const v8 vnsp = -vsp;
+    v8 mn0 = vsp, mn1 = vsp, mx0 = vnsp, mx1 = vnsp;
+    std::int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        v8 a, b;
+        std::memcpy(&a, s + i, sizeof a);
+        std::memcpy(&b, s + i + 8, sizeof b);
+        mn0 = a < mn0 ? a : mn0;
+        mn1 = b < mn1 ? b : mn1;
+        const v8 ax = a == vsp ? vnsp : a;
+        const v8 bx = b == vsp ? vnsp : b;
+        mx0 = ax > mx0 ? ax : mx0;
+        mx1 = bx > mx1 ? bx : mx1;
+    }
+    mn0 = mn1 < mn0 ? mn1 : mn0;
+    mx0 = mx1 > mx0 ? mx1 : mx0;
+    float mn = sp, mx = -sp;
+    for (int k = 0; k < 8; ++k) {
+        mn = mn0[k] < mn ? mn0[k] : mn;
+        mx = mx0[k] > mx ? mx0[k] : mx;
+    }
+    scalar_range(s, i, n, mn, mx);
+    hmin = mn;
+    hmax = mx;
+}
+
+void unmasked_range(const float* s, std::int64_t n, float& hmin, float& hmax) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        range_avx2(s, n, hmin, hmax);
+    else
+        range_sse(s, n, hmin, hmax);
+    if (hmin == 0.0f || hmax == 0.0f) {
+        std::int64_t i = 0;
+        while (s[i] != 0.0f) ++i;  // a zero extreme is a value of the record
+        if (hmin == 0.0f) hmin = s[i];
+        if (hmax == 0.0f) hmax = s[i];
+    }
+}
+
+// Reads total bytes at off into the pieces of iov (advanced as they fill);
+// 0, the I/O status, or -1 at the end of the file (a missing record or a
+// truncated one).
+int read_pieces(int fd, iovec* iov, int cnt, off_t off) {
+    while (cnt > 0) {
+        const ssize_t got = ::preadv(fd, iov, cnt, off);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (got == 0) return -1;
+        off += got;
+        std::size_t left = static_cast<std::size_t>(got);
+        while (cnt > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --cnt;
+        }
+        if (cnt > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
+    }
+    return 0;
 }
 
 std::int64_t npoints() { return std::int64_t(mod_xc::idm) * mod_xc::jdm; }
@@ -309,24 +405,8 @@ void zaiordd(float* a, int n, int iunit, int irec, int& ios) {
         ios = EINVAL;
         return;
     }
-    char* p = reinterpret_cast<char*>(a);
-    std::size_t left = std::size_t(n) * 4;
-    off_t off = record_offset(irec, n);
-    while (left > 0) {
-        const ssize_t got = ::pread(fd, p, left, off);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ios = errno;
-            return;
-        }
-        if (got == 0) {  // past the end, or a truncated last record
-            ios = -1;
-            return;
-        }
-        p += got;
-        off += got;
-        left -= static_cast<std::size_t>(got);
-    }
+    iovec iov[1] = {{a, std::size_t(n) * 4}};
+    ios = read_pieces(fd, iov, 1, record_offset(irec, n));
 }
 
 void zaiowrd(const float* a, int n, int iunit, int irec, int& ios) {
@@ -365,20 +445,35 @@ void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int
     check_open("zaiord", iaunit);
     iarec(iaunit) = iarec(iaunit) + 1;
     const int irec = iarec(iaunit);
-    int ios = 0;
-    zaiordd(w.data(), n2drec, iaunit + conn_base, irec, ios);
+    const std::int64_t n = npoints();
+    // One transfer of the whole record. Unmasked, every value goes to h,
+    // so the idm*jdm values are read straight into it and only the padding
+    // into w (a second pass copying w to h would cost about as much as the
+    // read itself); under a mask the record goes to w and the masked
+    // points are taken out of it.
+    int ios = EBADF;
+    const int fd = conn[iaunit].fd;
+    if (fd >= 0 && n2drec > 0) {
+        const off_t off = record_offset(irec, n2drec);
+        if (lmask) {
+            iovec iov[1] = {{w.data(), std::size_t(n2drec) * 4}};
+            ios = read_pieces(fd, iov, 1, off);
+        } else {
+            iovec iov[2] = {{h, std::size_t(n) * 4}, {w.data() + n, std::size_t(n2drec - n) * 4}};
+            ios = read_pieces(fd, iov, n2drec > n ? 2 : 1, off);
+        }
+    }
     if (ios != 0) {
         rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
                       {irec, iaunit});
         rt::free_write(6, {"ios = ", ios});
         fail();
     }
-    const std::int64_t n = npoints();
-    const float* src = w.data();
     if (!lmask) {
-        copy_range(h, src, n, hmin, hmax);
+        unmasked_range(h, n, hmin, hmax);
         return;
     }
+    const float* src = w.data();
     float mn = rt::spval, mx = -rt::spval;
     for (std::int64_t i = 0; i < n; ++i) {
         if (mask[i] != 0) {
