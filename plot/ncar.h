@@ -26,7 +26,7 @@ enum class Ev {
     draw,      // VECTOR: x, y
     line,      // polyline (user coordinates xs, ys; fractional fxs, fys)
     marker,    // polymarker: xs, ys, ival = marker type
-    fill,      // fill area: xs, ys (fractional), ival = fill colour index
+    fill,      // fill area: xs, ys, ival = fill colour index
     colour,    // colour representation: ival = index, r, g, b
     set,       // SET: v[0..7] viewport and window, ival = linear/log flag
     perim,     // PERIM: the viewport of the mapping in force in v[0..3]
@@ -55,6 +55,9 @@ void record_stop();
 bool recording();
 const std::vector<Event>& events();
 void record_clear();
+// A user-coordinate point of an event in fractional frame coordinates.
+float event_fx(const Event& e, float x);
+float event_fy(const Event& e, float y);
 
 // ---- GKS control ---------------------------------------------------------
 
