@@ -15,6 +15,9 @@ extern "C" {
 void gopks_(int* errfil, int* bufa);
 void gopwk_(int* wkid, int* conid, int* wtype);
 void gacwk_(int* wkid);
+void gdawk_(int* wkid);
+void gclwk_(int* wkid);
+void gclks_();
 void gqops_(int* opsta);
 void gqwks_(int* wkid, int* errind, int* state);
 void gscr_(int* wkid, int* ci, float* r, float* g, float* b);
@@ -171,7 +174,27 @@ bool ws_open(int wkid) {
 void clsgks() { c_clsgks(); }
 
 void close_graphics_guarded() {
-    if (gks_open()) c_clsgks();
+    const int st = op_state();
+    if (st <= 0) return;
+    int wkid = 1, err = 0, wst = 0;
+    if (st >= 3) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0 && wst == 1) {  // workstation 1 open and active
+            c_clsgks();
+            return;
+        }
+    }
+    // Only part of the way open (a workstation that failed to open): close
+    // what is open without GKS's error lines for the rest.
+    if (st >= 2) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0) {
+            if (wst == 1) gdawk_(&wkid);
+            gclwk_(&wkid);
+        }
+    }
+    gclks_();
+    if (iutlcm_.iu[5] < 0) iutlcm_.iu[5] = -iutlcm_.iu[5];
 }
 
 int& iutlcm_iu6() {
