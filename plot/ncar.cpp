@@ -36,6 +36,8 @@ void gsplci_(int* coli);
 void gqplci_(int* errind, int* coli);
 void gqlwsc_(int* errind, float* lwidth);
 void gstxci_(int* coli);
+void gsclip_(int* clsw);
+void gqclip_(int* errind, int* clsw, float* clrect);
 void gstxfp_(int* font, int* prec);
 void gca_(float* px, float* py, float* qx, float* qy, int* dimx, int* dimy, int* isc, int* isr, int* dx, int* dy,
           int* colia);
@@ -268,15 +270,38 @@ void perim(int mj1, int mn1, int mj2, int mn2) {
 
 // ---- PLOTCHAR ------------------------------------------------------------
 
+// Labels are placed around the panels, outside the viewport of the mapping
+// in force; GKS would clip them away, so text is drawn with clipping off.
+struct NoClip {
+    int err = 0, clsw = 0;
+    float rect[4] = {0, 0, 0, 0};
+    NoClip() {
+        gqclip_(&err, &clsw, rect);
+        if (err == 0 && clsw != 0) {
+            int off = 0;
+            gsclip_(&off);
+        }
+    }
+    ~NoClip() {
+        if (err == 0 && clsw != 0) gsclip_(&clsw);
+    }
+};
+
 void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre) {
     std::string t = cstr(text);
-    c_pcloqu(x, y, t.data(), size, angle, centre);
+    {
+        NoClip noclip;
+        c_pcloqu(x, y, t.data(), size, angle, centre);
+    }
     if (g_recording) add_text(x, y, text, size, angle, centre);
 }
 
 void plchhq(float x, float y, std::string_view text, float size, float angle, float centre) {
     std::string t = cstr(text);
-    c_plchhq(x, y, t.data(), size, angle, centre);
+    {
+        NoClip noclip;
+        c_plchhq(x, y, t.data(), size, angle, centre);
+    }
     if (g_recording) add_text(x, y, text, size, angle, centre);
 }
 
