@@ -408,6 +408,15 @@ int cpgeti(std::string_view name) {
     return v;
 }
 
+std::string cpgetc(std::string_view name) {
+    std::string n = cstr(name);
+    char buf[257] = {0};
+    c_cpgetc(n.data(), buf, 256);
+    std::string v(buf);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+}
+
 float cpgetr(std::string_view name) {
     std::string n = cstr(name);
     float v = 0;

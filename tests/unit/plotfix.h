@@ -91,24 +91,30 @@ inline std::vector<Rgb> colour_table() {
     return t;
 }
 
-// Point-in-polygon for recorded fills.
-inline bool inside(const ncar::Event& e, float x, float y) {
+// Point-in-polygon for recorded polygons, (fx, fy) in fractional frame
+// coordinates (the points of an event are in the world coordinates of the
+// mapping recorded with it: AREAS hands fills over in fractional ones).
+inline bool inside(const ncar::Event& e, float fx, float fy) {
     bool in = false;
     const std::size_t n = e.xs.size();
+    std::vector<float> x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = ncar::event_fx(e, e.xs[i]);
+        y[i] = ncar::event_fy(e, e.ys[i]);
+    }
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        if ((e.ys[i] > y) != (e.ys[j] > y) &&
-            x < (e.xs[j] - e.xs[i]) * (y - e.ys[i]) / (e.ys[j] - e.ys[i]) + e.xs[i])
-            in = !in;
+        if ((y[i] > fy) != (y[j] > fy) && fx < (x[j] - x[i]) * (fy - y[i]) / (y[j] - y[i]) + x[i]) in = !in;
     }
     return in;
 }
 
-// The colour index of the last fill covering (x, y) in user coordinates,
-// -1 when no fill covers it.
+// The colour index of the last fill covering the point (x, y) of the
+// mapping in force now, -1 when no fill covers it.
 inline int fill_at(float x, float y) {
+    const float fx = ncar::cufx(x), fy = ncar::cufy(y);
     int c = -1;
     for (const auto& e : of_kind(ncar::Ev::fill))
-        if (inside(e, x, y)) c = e.ival;
+        if (inside(e, fx, fy)) c = e.ival;
     return c;
 }
 
