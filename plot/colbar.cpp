@@ -100,10 +100,14 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
     const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
     const bool horizontal = xb - xa > yb - ya;
+    // The bar is inset from the unclipped box; GKS rejects a viewport off
+    // the frame (and would leave the whole frame mapped), so the bar's own
+    // viewport is cut to the frame as well.
+    auto in01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
     if (horizontal)
-        ncar::set(ax1, ax2, 0.3f * ay1 + 0.7f * ay2, ay2, 1.0f, 35.0f, 1.0f, 2.0f, 1);
+        ncar::set(in01(ax1), in01(ax2), in01(0.3f * ay1 + 0.7f * ay2), in01(ay2), 1.0f, 35.0f, 1.0f, 2.0f, 1);
     else
-        ncar::set(ax1, 0.7f * ax1 + 0.3f * ax2, ay1, ay2, 1.0f, 2.0f, 1.0f, 35.0f, 1);
+        ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
 
     const float ilo = qlo / q, ihi = qhi / q;
     if (rt::int_convertible(ilo) && rt::int_convertible(ihi)) {

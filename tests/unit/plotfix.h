@@ -131,3 +131,51 @@ inline std::string write_file(const std::string& name, const std::string& text) 
 }
 
 }  // namespace plotfix
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace plotfix {
+
+// Runs f in a child process with the log and standard error going to
+// files: the exit status, the log and the stop text it left.
+struct Child {
+    int status = -1;
+    std::string log, err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+inline Child run_child(const std::function<void()>& f) {
+    const std::string log = write_file("child.log", ""), err = write_file("child.err", "");
+    rt::text_flush_all();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) std::_Exit(99);
+        f();
+        rt::text_flush_all();
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Child c;
+    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c.log = slurp(log);
+    c.err = slurp(err);
+    return c;
+}
+
+}  // namespace plotfix
