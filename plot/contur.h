@@ -1,0 +1,14 @@
+// Range of a field and a contour interval of 1, 2 or 5 times a power of
+// ten: fewer than 22 intervals (contur) or fewer than 1.5 times a palette's
+// colours (contur_colors). flag points are skipped; the range goes to
+// conrng and the log; a constant field gives 0.
+#pragma once
+
+struct Conrng {
+    float amn = 0, amx = 0;
+};
+inline Conrng conrng;
+
+// array(idim, *), points 1..ii by 1..jj.
+float contur(const float* array, int idim, int ii, int jj);
+float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
