@@ -66,4 +66,14 @@ struct FmtTarget {
 bool fmt_read(std::string_view format, std::string_view line, std::initializer_list<FmtTarget> targets,
               std::string* why = nullptr);
 
+// Reads a Fortran real constant (no blanks): [sign] digits [. digits]
+// [(E|D|Q)[sign]digits | sign digits]. Without a decimal point the last
+// `implied` digits are decimals; without an exponent the value is divided
+// by 10^scale. The value is rounded once, to float unless r8 (a float result
+// is returned widened). False when the text is no such number or the value
+// overflows its kind; a value below the kind's range reads as zero.
+bool read_real_text(std::string_view text, bool r8, double* out, int implied = 0, int scale = 0);
+// Reads [sign] digits into a 32-bit integer; false outside its range.
+bool read_int_text(std::string_view text, int* out);
+
 }  // namespace rt

@@ -1,12 +1,211 @@
-// Minimal text units: replaced by the full implementation.
+// Text units 1..999 on C stdio. Unit 5 is standard input, unit 6 standard
+// output; both stay connected for the whole run. A read unit remembers the
+// offset of every line it has handed out so that backspace can step back.
 #include "rt/units.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rt/stop.h"
 
 namespace rt {
-void text_write(int, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+
+namespace {
+
+struct TextUnit {
+    std::FILE* f = nullptr;
+    std::string name;
+    TextMode mode = TextMode::read;
+    bool writing = false;            // last transfer was a write (scratch units do both)
+    std::vector<long> offsets;       // start offset of line k (0-based), as far as read
+    std::size_t next = 0;            // index of the next line to read
+    std::vector<std::string> kept;   // standard input: the lines read, for backspace
+};
+
+TextUnit g_units[max_unit + 1];
+bool g_std_ready = false;
+
+void std_units() {
+    if (g_std_ready) return;
+    g_std_ready = true;
+    g_units[5].f = stdin;
+    g_units[5].name = "stdin";
+    g_units[5].mode = TextMode::read;
+    g_units[6].f = stdout;
+    g_units[6].name = "stdout";
+    g_units[6].mode = TextMode::write;
+    g_units[6].writing = true;
 }
-void text_flush_all() { std::fflush(stdout); }
+
+TextUnit& unit_of(int unit) {
+    if (unit < 1 || unit > max_unit) io_error("text unit " + std::to_string(unit) + " outside 1.." + std::to_string(max_unit));
+    std_units();
+    return g_units[unit];
+}
+
+TextUnit& open_unit(int unit) {
+    TextUnit& u = unit_of(unit);
+    if (!u.f) io_error("text unit " + std::to_string(unit) + " is not open");
+    return u;
+}
+
+// Reads one line of f into line; false at end of file. A last line without
+// a newline still counts as a line.
+bool get_line(std::FILE* f, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+bool text_open(int unit, const std::string& path, TextMode mode) {
+    TextUnit& u = unit_of(unit);
+    if (unit == 5 || unit == 6) return false;  // standard input and output are never reopened
+    if (u.f) text_close(unit);
+    std::FILE* f = nullptr;
+    switch (mode) {
+        case TextMode::read: f = std::fopen(path.c_str(), "r"); break;
+        case TextMode::write: f = std::fopen(path.c_str(), "w"); break;
+        case TextMode::append: f = std::fopen(path.c_str(), "a"); break;
+        case TextMode::scratch: f = std::tmpfile(); break;
+    }
+    if (!f) return false;
+    u = TextUnit{};
+    u.f = f;
+    u.name = mode == TextMode::scratch ? std::string() : path;
+    u.mode = mode;
+    u.writing = mode == TextMode::write || mode == TextMode::append;
+    return true;
+}
+
+void text_close(int unit) {
+    TextUnit& u = unit_of(unit);
+    if (unit == 5 || unit == 6 || !u.f) return;
+    std::fclose(u.f);
+    u = TextUnit{};
+}
+
+bool text_is_open(int unit) {
+    if (unit < 1 || unit > max_unit) return false;
+    std_units();
+    return g_units[unit].f != nullptr;
+}
+
+std::string text_name(int unit) {
+    if (!text_is_open(unit)) return "";
+    return g_units[unit].name;
+}
+
+bool text_read(int unit, std::string& line) {
+    TextUnit& u = open_unit(unit);
+    if (u.mode == TextMode::write || u.mode == TextMode::append)
+        io_error("text unit " + std::to_string(unit) + " is not open for reading");
+    if (unit == 5) {
+        if (u.next < u.kept.size()) {
+            line = u.kept[u.next++];
+            return true;
+        }
+        if (!get_line(u.f, line)) return false;
+        u.kept.push_back(line);
+        u.next = u.kept.size();
+        return true;
+    }
+    if (u.writing) {  // scratch unit: a read after a write goes on from the current place
+        std::fflush(u.f);
+        std::fseek(u.f, 0, SEEK_CUR);
+        u.writing = false;
+    }
+    if (u.next == u.offsets.size()) u.offsets.push_back(std::ftell(u.f));
+    if (!get_line(u.f, line)) return false;
+    ++u.next;
+    return true;
+}
+
+void text_backspace(int unit) {
+    TextUnit& u = open_unit(unit);
+    if (u.next == 0) return;
+    --u.next;
+    if (unit == 5) return;
+    if (u.mode == TextMode::write || u.mode == TextMode::append)
+        io_error("text unit " + std::to_string(unit) + " is not open for reading");
+    std::fflush(u.f);
+    std::fseek(u.f, u.offsets[u.next], SEEK_SET);
+    u.writing = false;
+}
+
+void text_rewind(int unit) {
+    TextUnit& u = open_unit(unit);
+    u.next = 0;
+    if (unit == 5) return;
+    if (u.mode == TextMode::write || u.mode == TextMode::append)
+        io_error("text unit " + std::to_string(unit) + " is not open for reading");
+    std::fflush(u.f);
+    std::fseek(u.f, 0, SEEK_SET);
+    u.writing = false;
+}
+
+void text_write(int unit, std::string_view line) {
+    TextUnit& u = open_unit(unit);
+    if (u.mode == TextMode::read) io_error("text unit " + std::to_string(unit) + " is not open for writing");
+    if (!u.writing) {
+        // Scratch unit: a write after reads ends the file at the current line,
+        // as a sequential write does.
+        std::fflush(u.f);
+        const long pos = std::ftell(u.f);
+        std::fseek(u.f, pos, SEEK_SET);
+        if (pos >= 0 && ftruncate(fileno(u.f), pos) != 0) io_error("text unit " + std::to_string(unit) + " cannot be written");
+        if (u.next < u.offsets.size()) u.offsets.resize(u.next);
+        u.writing = true;
+    }
+    std::fwrite(line.data(), 1, line.size(), u.f);
+    std::fputc('\n', u.f);
+}
+
+void text_flush(int unit) {
+    TextUnit& u = unit_of(unit);
+    if (u.f && u.writing) std::fflush(u.f);
+}
+
+void text_flush_all() {
+    std_units();
+    for (int n = 1; n <= max_unit; ++n)
+        if (g_units[n].f && g_units[n].writing && n != 5) std::fflush(g_units[n].f);
+    std::fflush(stdout);
+}
+
+void io_error(std::string_view what) {
+    std::string msg = "error - ";
+    msg += what;
+    std::fputc('\n', stdout);
+    std::fwrite(msg.data(), 1, msg.size(), stdout);
+    std::fputs("\n\n", stdout);
+    stop();
+}
+
+std::string env_value(const char* name, int maxlen) {
+    const char* v = std::getenv(name);
+    if (!v) return "";
+    const std::size_t n = std::strlen(v);
+    if (maxlen >= 0 && n > static_cast<std::size_t>(maxlen))
+        io_error("environment variable " + std::string(name) + " longer than " + std::to_string(maxlen) +
+                 " characters");
+    return std::string(v, n);
+}
+
+bool env_is_set(const char* name) { return std::getenv(name) != nullptr; }
+
 }  // namespace rt

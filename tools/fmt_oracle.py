@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Prints the C++ case table of tests/unit/test_fmt.cpp from gfortran's output.
+
+Each case is a format text and its items; gfortran writes them and the lines
+it produces become the expected lines. Run it after adding cases and paste
+the output into the table (the test itself does not need gfortran).
+Items: ('i', n) integer, ('r', 'text') REAL literal, ('d', 'text') DOUBLE
+PRECISION literal (Fortran exponent letter d), ('l', True/False), ('s', 'text').
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+CASES = [
+    ("('blkini: ',a6,' =',i6)", [('s', 'kpalet'), ('i', 2)]),
+    ("('blkini: ',a6,' =',i6)", [('s', 'idm   '), ('i', -123456)]),
+    ("('blkinl: ',a6,' =',l6)", [('s', 'smooth'), ('l', True)]),
+    ("('blkinr: ',a6,' =',f11.4,' m')", [('s', 'botqq '), ('r', '0.5')]),
+    ("(' j-th line of ipt array:'/(7(1x,10i1)))", [('i', i % 10) for i in range(75)]),
+    ("(i5.3)", [('i', 7)]),
+    ("(i5.3)", [('i', -7)]),
+    ("(i3.0)", [('i', 0)]),
+    ("(i3)", [('i', 1000)]),
+    ("(i1)", [('i', -1)]),
+    ("(i0)", [('i', -42)]),
+    ("(3i4)", [('i', 1), ('i', -22), ('i', 333)]),
+    ("(f5.2)", [('r', '0.125')]),
+    ("(f5.2)", [('r', '0.375')]),
+    ("(f5.2)", [('d', '2.675d0')]),
+    ("(f5.2)", [('r', '-0.001')]),
+    ("(f5.2)", [('r', '-0.0')]),
+    ("(f5.1)", [('r', '-0.04')]),
+    ("(f3.2)", [('r', '0.5')]),
+    ("(f4.2)", [('r', '-0.5')]),
+    ("(f3.2)", [('r', '-0.5')]),
+    ("(f5.0)", [('r', '0.3')]),
+    ("(f5.0)", [('r', '-0.3')]),
+    ("(f3.0)", [('r', '2.5')]),
+    ("(f3.0)", [('r', '3.5')]),
+    ("(f4.1)", [('r', '9.96')]),
+    ("(f4.3)", [('r', '0.0')]),
+    ("(f0.2)", [('r', '0.5')]),
+    ("(f8.3)", [('r', '1.0e10')]),
+    ("(f8.3)", [('r', '123456.7')]),
+    ("(f8.3)", [('r', '12345.67')]),
+    ("(f8.3)", [('r', '-123.4567')]),
+    ("(f8.3)", [('r', '-1234.567')]),
+    ("(f8.3)", [('r', '9999.9999')]),
+    ("(f8.3)", [('r', '1267650600228229401496703205376.0')]),
+    ("(f12.4)", [('r', '0.1')]),
+    ("(f20.15)", [('d', '0.1d0')]),
+    ("(f10.3)", [('d', '1234567.8915d0')]),
+    ("(e12.4)", [('r', '1234.5')]),
+    ("(1pe12.4)", [('r', '1234.5')]),
+    ("(2pe12.4)", [('r', '1234.5')]),
+    ("(-1pe12.4)", [('r', '1234.5')]),
+    ("(e12.4)", [('r', '0.0')]),
+    ("(1pe12.4)", [('r', '0.0')]),
+    ("(e12.4)", [('r', '-0.0')]),
+    ("(e12.4)", [('r', '-1.0e-30')]),
+    ("(e9.4)", [('r', '1234.5')]),
+    ("(e10.4)", [('r', '1234.5')]),
+    ("(e10.4)", [('r', '-1234.5')]),
+    ("(e12.4)", [('d', '1.0d100')]),
+    ("(e12.4)", [('d', '1.0d-100')]),
+    ("(1pe12.4)", [('d', '1.0d-100')]),
+    ("(e12.4e3)", [('d', '1.0d-100')]),
+    ("(e15.4e1)", [('r', '1.0e-5')]),
+    ("(e12.4e1)", [('r', '1.0e-15')]),
+    ("(d12.4)", [('r', '1.0e-5')]),
+    ("(e12.4)", [('r', '9.99996')]),
+    ("(e10.2)", [('r', '0.125')]),
+    ("(e7.1)", [('r', '1.0')]),
+    ("(e6.1)", [('r', '1.0')]),
+    ("(e5.1)", [('r', '1.0')]),
+    ("(e14.6)", [('r', '1267650600228229401496703205376.0')]),
+    ("(1p,e14.6)", [('r', '3.4028235e38')]),
+    ("(g12.4)", [('r', '0.0')]),
+    ("(g12.4)", [('r', '-0.0')]),
+    ("(g12.4)", [('r', '1.0')]),
+    ("(g12.4)", [('r', '0.09999')]),
+    ("(g12.4)", [('r', '0.5')]),
+    ("(g12.4)", [('r', '12345.0')]),
+    ("(g12.4)", [('r', '9999.6')]),
+    ("(g12.4)", [('r', '999.96')]),
+    ("(g12.4)", [('r', '0.01')]),
+    ("(g10.3)", [('r', '0.0001')]),
+    ("(1pg12.4)", [('r', '1.0')]),
+    ("(1pg12.4)", [('r', '12345.0')]),
+    ("(g14.4e3)", [('r', '12.5')]),
+    ("(g8.2)", [('i', 5)]),
+    ("(g8.2)", [('l', True)]),
+    ("(g8.2)", [('s', 'ab')]),
+    ("(1p,f8.3,e12.4,f8.3)", [('r', '1.5'), ('r', '1.5'), ('r', '1.5')]),
+    ("(f8.3,1pe12.4,f8.3)", [('r', '1.5'), ('r', '1.5'), ('r', '1.5')]),
+    ("(1p,2e12.4)", [('r', '1.5'), ('r', '-1.5')]),
+    ("(1pe12.4/f8.3)", [('r', '1.5'), ('r', '1.5')]),
+    ("(-2p,f8.3)", [('r', '1234.5')]),
+    ("(2p,f8.3)", [('r', '0.0015')]),
+    ("(l6)", [('l', False)]),
+    ("(a4)", [('s', 'abcdefg')]),
+    ("(a8)", [('s', 'abc')]),
+    ("(a,5x)", [('s', 'abc')]),
+    ("(a,5x,a)", [('s', 'abc'), ('s', 'd')]),
+    ("(a,t2,a)", [('s', 'abcdef'), ('s', 'X')]),
+    ("(a,tl2,a)", [('s', 'abcdef'), ('s', 'X')]),
+    ("(a,tr2,a)", [('s', 'ab'), ('s', 'X')]),
+    ("(t10,a)", [('s', 'X')]),
+    ("(3(i2,1x),i2)", [('i', n) for n in range(1, 10)]),
+    ("('x',2(i2,'y'))", [('i', 1), ('i', 2), ('i', 3)]),
+    ("('h',(i2,'y'),'z')", [('i', 1), ('i', 2), ('i', 3)]),
+    ("(2(i2,'a'),2(i3,'b'),'c')", [('i', n) for n in range(1, 9)]),
+    ("(i2,'a',i2,'b')", [('i', 1)]),
+    ("(i2,:,'a',i2,'b')", [('i', 1)]),
+    ("(2(i2,/),i3)", [('i', 1), ('i', 2), ('i', 3)]),
+    ("(a/)", [('s', 'x')]),
+    ("(//a)", [('s', 'x')]),
+    ("(2/a)", [('s', 'x')]),
+    ("(/ / 10x,'ERROR IN ZHOPEN (UNIT',i3.2,')  -' / 20x,'ONLY UNFORMATTED DIRECT ACCESS ALLOWED.' / /)", [('i', 7)]),
+    ("(3habc,i2)", [('i', 5)]),
+    ("('it''s',a)", [('s', '!')]),
+    ("(\"say \"\"hi\"\"\",i2)", [('i', 5)]),
+    ("(sp,i3,f5.1,ss,i3)", [('i', 5), ('r', '1.5'), ('i', 5)]),
+    ("( 1x , i 4 , f 6 . 2 )", [('i', 12), ('r', '3.25')]),
+    ("('none')", []),
+    ("('a',i3,'b')", []),
+    ("(2(1x,2(i1,'.')),'|')", [('i', n) for n in range(1, 8)]),
+]
+
+
+def fortran_value(kind, v):
+    if kind == 'i':
+        return str(v)
+    if kind == 'r':
+        return v if ('e' in v or '.' in v) else v + '.0'
+    if kind == 'd':
+        return v
+    if kind == 'l':
+        return '.true.' if v else '.false.'
+    return "'" + v.replace("'", "''") + "'"
+
+
+def cpp_value(kind, v):
+    if kind == 'i':
+        return str(v)
+    if kind == 'r':
+        return ('-' if v.startswith('-') else '') + v.lstrip('-') + 'f'
+    if kind == 'd':
+        return v.replace('d', 'e')
+    if kind == 'l':
+        return 'true' if v else 'false'
+    return cpp_string(v)
+
+
+def cpp_string(s):
+    return '"' + s.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def main():
+    prog = ['program oracle']
+    for n, (fmt, items) in enumerate(CASES):
+        prog.append("  write(*,'(a)') '@@%d'" % n)
+        args = ', '.join(fortran_value(k, v) for k, v in items)
+        # Long format texts go through a character variable to dodge line limits.
+        prog.append('  write(*,%s) %s' % ("'" + fmt.replace("'", "''") + "'", args))
+    prog.append("  write(*,'(a)') '@@end'")
+    prog.append('end program oracle')
+    with tempfile.TemporaryDirectory() as d:
+        src = os.path.join(d, 'o.f90')
+        with open(src, 'w') as f:
+            f.write('\n'.join(prog) + '\n')
+        exe = os.path.join(d, 'o')
+        subprocess.run(['gfortran', '-ffree-line-length-none', '-fno-range-check', src, '-o', exe], check=True)
+        out = subprocess.run([exe], check=True, capture_output=True, text=True).stdout
+    lines = out.split('\n')
+    got = {}
+    cur = None
+    for line in lines:
+        if line.startswith('@@'):
+            cur = line[2:]
+            got[cur] = []
+        elif cur is not None:
+            got[cur].append(line)
+    for n, (fmt, items) in enumerate(CASES):
+        vals = ', '.join(cpp_value(k, v) for k, v in items)
+        exp = ', '.join(cpp_string(s) for s in got[str(n)])
+        sys.stdout.write('    {%s, {%s}, {%s}},\n' % (cpp_string(fmt), vals, exp))
+
+
+if __name__ == '__main__':
+    main()
