@@ -451,3 +451,21 @@ void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int m
 }
 
 }  // namespace ncar
+
+// ---- additions for the track overlay ---------------------------------------
+
+extern "C" void gsln_(int* ltype);
+
+namespace ncar {
+
+void set_line_type(int type) { gsln_(&type); }
+
+void maptra(float rlat, float rlon, float& uval, float& vval) { c_maptra(rlat, rlon, &uval, &vval); }
+
+int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b) {
+    int type = 1, err = 0;
+    gqcr_(&wkid, &index, &type, &err, &r, &g, &b);
+    return err;
+}
+
+}  // namespace ncar

@@ -164,3 +164,17 @@ void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, i
 void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill);
 
 }  // namespace ncar
+
+// ---- additions for the track overlay ---------------------------------------
+
+namespace ncar {
+
+// GSLN: polyline type (1 solid).
+void set_line_type(int type);
+// EZMAP MAPTRA: the projection of (rlat, rlon) in the current map; uval is
+// 1e12 when the point cannot be shown.
+void maptra(float rlat, float rlon, float& uval, float& vval);
+// GQCR with the realized values (type 1); returns the GKS error indicator.
+int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b);
+
+}  // namespace ncar
