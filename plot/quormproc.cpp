@@ -143,7 +143,14 @@ bool tracer_format_ok(const std::string& f) {
         ++k;
         std::size_t d0 = k;
         while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0 || k != s.size()) return false;
+        if (k == d0) return false;
+        // E and G may carry an exponent width: Ew.dEe.
+        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
+            const std::size_t e0 = ++k;
+            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+            if (k == e0) return false;
+        }
+        if (k != s.size()) return false;
     } else if (c != 'i') {
         return false;  // F, E and G need their decimals
     }
@@ -254,8 +261,10 @@ void deck_head() {
     if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
     ii = idmp == 0 ? mod_xc::idm : idmp;
     jj = jdmp == 0 ? mod_xc::jdm : jdmp;
+    // In 64 bits: the origin is not limited before this line is written.
     rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
-                  {"extracting i =", iorign, " ...", iorign + ii - 1, "j =", jorign, " ...", jorign + jj - 1});
+                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
+                   std::int64_t(jorign) + jj - 1});
     log_flush();
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
     if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
@@ -386,6 +395,9 @@ void input_and_graphics() {
 // ------------------------------------------------------- derived fields
 
 bool sea(int i, int j) { return depths(i, j) > 0.0f; }
+
+// A mixed-layer velocity back from its flux form.
+float unflux(float flux, float thickness) { return thickness != 0.0f ? flux / thickness : 0.0f; }
 
 void derived_fields() {
     // Velocities: total (instantaneous archives) or baroclinic (mean archives with baclin).
@@ -622,12 +634,13 @@ void derived_fields() {
             psmoo(dp.ptr(1, 1, k), work.data());
             for (int j = 1; j <= jj1; ++j)
                 for (int i = 2; i <= ii1; ++i) {
-                    if (k == 1) umix(i, j) = umix(i, j) / (dpmixl(i, j) + dpmixl(i - 1, j));
+                    // Where both mixed layers are empty there is no flux to divide: 0.
+                    if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
                     u(i, j, 2 * k) = uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
                 }
             for (int j = 2; j <= jj1; ++j)
                 for (int i = 1; i <= ii1; ++i) {
-                    if (k == 1) vmix(i, j) = vmix(i, j) / (dpmixl(i, j) + dpmixl(i, j - 1));
+                    if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
                     v(i, j, 2 * k) = vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
                 }
             if (k < kkin) psmo1(p.ptr(1, 1, k + 1), work.data(), p.ptr(1, 1, kk + 1));
@@ -658,7 +671,7 @@ void derived_fields() {
                         sum += delp;
                         u(i, j, 2 * k - 1) += u(i, j, 2 * k1) * delp;
                     }
-                    u(i, j, 2 * k) = u(i, j, 2 * k - 1) / sum;
+                    if (sum > 0.0f) u(i, j, 2 * k) = u(i, j, 2 * k - 1) / sum;  // else keep its own value
                 }
             for (int j = 2; j <= jj1; ++j)
                 for (int i = 1; i <= ii1; ++i) {
@@ -674,7 +687,7 @@ void derived_fields() {
                         sum += delp;
                         v(i, j, 2 * k - 1) += v(i, j, 2 * k1) * delp;
                     }
-                    v(i, j, 2 * k) = v(i, j, 2 * k - 1) / sum;
+                    if (sum > 0.0f) v(i, j, 2 * k) = v(i, j, 2 * k - 1) / sum;
                 }
         }
 
@@ -826,7 +839,9 @@ void road(const MapRoad& m, const float* field, float qqin) {
             }
         } else {
             // A constant field has no interval: centre it on 0.
-            qqc = qq != 0.0f ? static_cast<float>(rt::nint(((conrng.amn + conrng.amx) * 0.5f) / qq)) * qq : 0.0f;
+            // Rounded as nint does (halves away from zero), without an
+            // integer conversion that a far-off range could overflow.
+            qqc = qq != 0.0f ? std::round(((conrng.amn + conrng.amx) * 0.5f) / qq) * qq : 0.0f;
         }
         qqmn = qqc - qq * 0.5f * cntrs(kpalet);
         qqmx = qqc + qq * 0.5f * cntrs(kpalet);
@@ -1350,14 +1365,17 @@ void layer_maps(int k, int kf, int kin) {
     }
 }
 
+// |n|, with the one value whose magnitude has no int held at the largest.
+int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
+
 void layer_groups() {
     for (;;) {
         int kin = 0, kl = 0;
         blkini(kin, "kf    ");
-        const int kf = std::abs(kin);
-        if (kf == 0) break;
+        if (kin == 0) break;
+        const int kf = safe_abs(kin);
         blkini(kl, "kl    ");
-        kl = std::abs(kl);
+        kl = safe_abs(kl);
         if (kl > kkin) {
             rt::fmt_write(6, "(a)", {"error - kl larger than kdm"});
             break;
