@@ -70,9 +70,8 @@ void trim_zeros(std::string& t) {
 
 }  // namespace
 
-void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
-                  std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
-                  std::string_view cf2, float csn) {
+RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
+                                    std::string_view cf2) {
     const std::string text1 = record10(cf1, qq);
     std::string text2 = record10(cf2, amn);
     std::string text3 = record10(cf2, amx);
@@ -80,15 +79,22 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
     trim_zeros(text3);
 
     std::size_t a3 = text3.find_first_not_of(' ');
-    const std::string textc = fixed("ci " + trim_both(text1) + trim_right(cu), 24);
-    const std::string textm =
-        fixed(trim_both(text2) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), 24);
+    RegionLabelTexts t;
+    t.textc = fixed("ci " + trim_both(text1) + trim_right(cu), 24);
+    t.textm = fixed(trim_both(text2) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), 24);
+    return t;
+}
+
+void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
+                  std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
+                  std::string_view cf2, float csn) {
+    const RegionLabelTexts t = region_label_texts(qq, cf1, cu, amn, amx, cf2);
 
     rt::fmt_write(6, "(3a)", {"cu    = \"", cu, " \""});
-    rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(textc), "\""});
-    rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(textm), "\""});
+    rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
+    rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
     ncar::pcloqu(xlab0, ylab0, trim_right(region), csb, 0.0f, 0.0f);
-    ncar::pcloqu(xlab1, ylab1, trim_right(textc), csn, 0.0f, 0.0f);
-    ncar::pcloqu(xlab2, ylab2, trim_right(textm), csn, 0.0f, 0.0f);
+    ncar::pcloqu(xlab1, ylab1, trim_right(t.textc), csn, 0.0f, 0.0f);
+    ncar::pcloqu(xlab2, ylab2, trim_right(t.textm), csn, 0.0f, 0.0f);
 }
