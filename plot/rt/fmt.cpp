@@ -41,6 +41,10 @@ struct Format {
 };
 
 constexpr int max_count = 100000;  // largest repeat count or width accepted
+// Bounds on what one write may produce, so that a format text from input
+// with nested repeat counts cannot exhaust memory.
+constexpr std::size_t max_line = 1000000;
+constexpr std::size_t max_lines = 1000000;
 
 // ---------------------------------------------------------------- parsing
 
@@ -606,12 +610,20 @@ struct Writer {
     bool more() const { return err.empty() && k < items.size(); }
 
     void put(std::string_view s) {
+        if (pos + s.size() > max_line) {
+            err = "line longer than " + std::to_string(max_line) + " characters";
+            return;
+        }
         if (cur.size() < pos + s.size()) cur.resize(pos + s.size(), ' ');
         cur.replace(pos, s.size(), s);
         pos += s.size();
     }
 
     bool newline() {
+        if (lines.size() >= max_lines) {
+            err = "more than " + std::to_string(max_lines) + " lines";
+            return false;
+        }
         lines.push_back(std::move(cur));
         cur.clear();
         pos = 0;
@@ -620,16 +632,22 @@ struct Writer {
 
     bool control(const Node& n) {
         switch (n.op) {
-            case Op::Lit: put(n.lit); break;
+            case Op::Lit:
+                put(n.lit);
+                return err.empty();
             case Op::X:
             case Op::TR: pos += static_cast<std::size_t>(n.w); break;
             case Op::T: pos = static_cast<std::size_t>(n.w - 1); break;
             case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; break;
-            case Op::Slash: newline(); break;
+            case Op::Slash: return newline();
             case Op::P: scale = n.w; break;
             case Op::SP: plus = true; break;
             case Op::SS: plus = false; break;
             default: break;
+        }
+        if (pos > max_line) {
+            err = "line longer than " + std::to_string(max_line) + " characters";
+            return false;
         }
         return true;
     }
@@ -657,7 +675,7 @@ struct Writer {
                     pos += static_cast<std::size_t>(n.w) - a.s.size();
                     put(a.s);
                 }
-                return true;
+                return err.empty();
             case Op::I:
                 if (a.kind != FmtArg::I) return mismatch(n, a);
                 out_i(field, a.i, n.w, n.op == Op::I ? n.e : -1, plus);
@@ -692,7 +710,7 @@ struct Writer {
             default: break;
         }
         put(field);
-        return true;
+        return err.empty();
     }
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "rt/fmt.h"
 
 namespace {
@@ -207,8 +209,7 @@ std::string log_of_death(const std::string& path) {
 }
 
 TEST(FmtDeath, ItemKindMismatchStops) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string log = ::testing::TempDir() + "fmt_death.log";
+    const std::string log = ::testing::TempDir() + "fmt_death." + std::to_string(getpid()) + ".log";
     EXPECT_EXIT(
         {
             std::freopen(log.c_str(), "w", stdout);
@@ -251,6 +252,21 @@ TEST(FmtDeath, ItemKindMismatchStops) {
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_NE(log_of_death(log).find("error in format - scale factor 0 out of range for e12.0"), std::string::npos);
+    // A format text from input cannot make a write run away.
+    EXPECT_EXIT(
+        {
+            std::freopen(log.c_str(), "w", stdout);
+            rt::fmt_lines("(99999(99999(99999x)))", {});
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(log_of_death(log).find("error in format - line longer than 1000000 characters"), std::string::npos);
+    EXPECT_EXIT(
+        {
+            std::freopen(log.c_str(), "w", stdout);
+            rt::fmt_lines("(99999(99999(/)))", {});
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(log_of_death(log).find("error in format - more than 1000000 lines"), std::string::npos);
 }
 
 // ------------------------------------------------------------ reading
