@@ -44,7 +44,7 @@ constexpr int max_count = 100000;  // largest repeat count or width accepted
 // Bounds on what one write may produce, so that a format text from input
 // with nested repeat counts cannot exhaust memory.
 constexpr std::size_t max_line = 1000000;
-constexpr std::size_t max_lines = 1000000;
+constexpr std::size_t max_idle = 1000000;  // control edit descriptors in a row without an item
 
 // ---------------------------------------------------------------- parsing
 
@@ -604,6 +604,7 @@ struct Writer {
     std::size_t pos = 0;
     int scale = 0;
     bool plus = false;
+    std::size_t idle = 0;
     std::string err;
     std::string field;
 
@@ -620,10 +621,6 @@ struct Writer {
     }
 
     bool newline() {
-        if (lines.size() >= max_lines) {
-            err = "more than " + std::to_string(max_lines) + " lines";
-            return false;
-        }
         lines.push_back(std::move(cur));
         cur.clear();
         pos = 0;
@@ -631,6 +628,10 @@ struct Writer {
     }
 
     bool control(const Node& n) {
+        if (++idle > max_idle) {
+            err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
+            return false;
+        }
         switch (n.op) {
             case Op::Lit:
                 put(n.lit);
@@ -659,6 +660,7 @@ struct Writer {
     }
 
     bool data(const Node& n) {
+        idle = 0;
         const FmtArg& a = items[k++];
         const bool real = a.kind == FmtArg::R4 || a.kind == FmtArg::R8;
         const double x = a.kind == FmtArg::R4 ? static_cast<double>(a.r4) : a.r8;
@@ -723,6 +725,7 @@ struct Reader {
     std::size_t pos = 0;
     int scale = 0;
     bool bz = false;
+    std::size_t idle = 0;
     std::string err;
 
     bool more() const { return err.empty() && k < targets.size(); }
@@ -733,6 +736,10 @@ struct Reader {
     }
 
     bool control(const Node& n) {
+        if (++idle > max_idle) {
+            err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
+            return false;
+        }
         switch (n.op) {
             case Op::Lit: err = "text in an input format"; return false;
             case Op::X:
@@ -778,6 +785,7 @@ struct Reader {
     }
 
     bool data(const Node& n) {
+        idle = 0;
         const FmtTarget& t = targets[k++];
         Op op = n.op;
         const bool real = t.kind == FmtTarget::R4 || t.kind == FmtTarget::R8;

@@ -263,10 +263,15 @@ TEST(FmtDeath, ItemKindMismatchStops) {
     EXPECT_EXIT(
         {
             std::freopen(log.c_str(), "w", stdout);
-            rt::fmt_lines("(99999(99999(/)))", {});
+            rt::fmt_lines("(99999(99999(tl1)))", {});
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_NE(log_of_death(log).find("error in format - more than 1000000 lines"), std::string::npos);
+    EXPECT_NE(log_of_death(log).find("error in format - more than 1000000 edit descriptors without an item"),
+              std::string::npos);
+    std::string why;
+    int i = 0;
+    EXPECT_FALSE(rt::fmt_read("(99999(99999(t5)),i2)", "12345", {&i}, &why));
+    EXPECT_EQ(why, "more than 1000000 edit descriptors without an item");
 }
 
 // ------------------------------------------------------------ reading

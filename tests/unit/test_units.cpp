@@ -79,7 +79,10 @@ TEST(TextUnits, LineEndsAndPositioning) {
     ASSERT_TRUE(rt::text_read(999, line));
     EXPECT_EQ(line, "four");
     EXPECT_FALSE(rt::text_read(999, line));
-    rt::text_backspace(999);  // back over the last line read
+    rt::text_backspace(999);  // back over the end of the file only, as in Fortran
+    EXPECT_FALSE(rt::text_read(999, line));
+    rt::text_backspace(999);
+    rt::text_backspace(999);
     ASSERT_TRUE(rt::text_read(999, line));
     EXPECT_EQ(line, "four");
     rt::text_backspace(999);
@@ -115,10 +118,41 @@ TEST(TextUnits, Scratch) {
     EXPECT_EQ(line, "B");
     EXPECT_FALSE(rt::text_read(12, line));
     rt::text_backspace(12);
+    rt::text_backspace(12);
     ASSERT_TRUE(rt::text_read(12, line));
     EXPECT_EQ(line, "B");
+    // Backspace right after a write steps back over the line written.
+    rt::text_write(12, "C");
+    rt::text_backspace(12);
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "C");
+    EXPECT_FALSE(rt::text_read(12, line));
     rt::text_close(12);
     EXPECT_FALSE(std::ifstream("ignored").good());
+}
+
+// Backspace far beyond the remembered offsets counts lines from the start.
+TEST(TextUnits, LongBackspace) {
+    const std::string path = tmp("units_long.txt");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        for (int i = 0; i < 10000; ++i) std::fprintf(f, "line %d\n", i);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(rt::text_open(40, path, rt::TextMode::read));
+    std::string line;
+    for (int i = 0; i < 9000; ++i) ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 8999");
+    for (int i = 0; i < 8000; ++i) rt::text_backspace(40);
+    ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 1000");
+    for (int i = 0; i < 5; ++i) rt::text_backspace(40);
+    ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 996");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 999");
+    rt::text_close(40);
+    std::remove(path.c_str());
 }
 
 TEST(TextUnits, OpenRefusals) {
