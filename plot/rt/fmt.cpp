@@ -596,16 +596,40 @@ void out_i(std::string& out, std::int64_t v, int w, int m, bool plus) {
 
 // ------------------------------------------------------------ writing
 
-struct Writer {
+// What writing and reading share: the column, the scale factor, the
+// error, and the guard against formats that run on without items.
+struct Cursor {
+    std::size_t pos = 0;
+    int scale = 0;
+    std::size_t idle = 0;
+    std::string err;
+
+    // Counts a control edit descriptor; false once too many came in a row.
+    bool count() {
+        if (++idle <= max_idle) return true;
+        err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
+        return false;
+    }
+
+    // Column moves and the scale factor; false for other descriptors.
+    bool position(const Node& n) {
+        switch (n.op) {
+            case Op::X:
+            case Op::TR: pos += static_cast<std::size_t>(n.w); return true;
+            case Op::T: pos = static_cast<std::size_t>(n.w - 1); return true;
+            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; return true;
+            case Op::P: scale = n.w; return true;
+            default: return false;
+        }
+    }
+};
+
+struct Writer : Cursor {
     std::span<const FmtArg> items;
     std::size_t k = 0;
     std::vector<std::string> lines;
     std::string cur;
-    std::size_t pos = 0;
-    int scale = 0;
     bool plus = false;
-    std::size_t idle = 0;
-    std::string err;
     std::string field;
 
     bool more() const { return err.empty() && k < items.size(); }
@@ -628,23 +652,15 @@ struct Writer {
     }
 
     bool control(const Node& n) {
-        if (++idle > max_idle) {
-            err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
-            return false;
-        }
+        if (!count()) return false;
         switch (n.op) {
             case Op::Lit:
                 put(n.lit);
                 return err.empty();
-            case Op::X:
-            case Op::TR: pos += static_cast<std::size_t>(n.w); break;
-            case Op::T: pos = static_cast<std::size_t>(n.w - 1); break;
-            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; break;
             case Op::Slash: return newline();
-            case Op::P: scale = n.w; break;
             case Op::SP: plus = true; break;
             case Op::SS: plus = false; break;
-            default: break;
+            default: position(n); break;
         }
         if (pos > max_line) {
             err = "line longer than " + std::to_string(max_line) + " characters";
@@ -718,15 +734,11 @@ struct Writer {
 
 // ------------------------------------------------------------ reading
 
-struct Reader {
+struct Reader : Cursor {
     std::string_view line;
     std::span<const FmtTarget> targets;
     std::size_t k = 0;
-    std::size_t pos = 0;
-    int scale = 0;
     bool bz = false;
-    std::size_t idle = 0;
-    std::string err;
 
     bool more() const { return err.empty() && k < targets.size(); }
 
@@ -736,21 +748,13 @@ struct Reader {
     }
 
     bool control(const Node& n) {
-        if (++idle > max_idle) {
-            err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
-            return false;
-        }
+        if (!count()) return false;
         switch (n.op) {
             case Op::Lit: err = "text in an input format"; return false;
-            case Op::X:
-            case Op::TR: pos += static_cast<std::size_t>(n.w); break;
-            case Op::T: pos = static_cast<std::size_t>(n.w - 1); break;
-            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; break;
             case Op::Slash: return newline();
-            case Op::P: scale = n.w; break;
             case Op::BN: bz = false; break;
             case Op::BZ: bz = true; break;
-            default: break;
+            default: position(n); break;
         }
         return true;
     }
@@ -795,14 +799,15 @@ struct Reader {
         switch (op) {
             case Op::A: {
                 if (t.kind != FmtTarget::S) return err = wrong, false;
-                const int w = n.w <= 0 ? t.len : n.w;
+                const int len = t.len > 0 ? t.len : 0;
+                const int w = n.w <= 0 ? len : n.w;
                 std::string_view f = take(w);
                 std::string v(f);
                 v.resize(static_cast<std::size_t>(w), ' ');
-                if (w >= t.len) {
-                    v.erase(0, static_cast<std::size_t>(w - t.len));
+                if (w >= len) {
+                    v.erase(0, static_cast<std::size_t>(w - len));
                 } else {
-                    v.resize(static_cast<std::size_t>(t.len), ' ');
+                    v.resize(static_cast<std::size_t>(len), ' ');
                 }
                 *static_cast<std::string*>(t.p) = std::move(v);
                 return true;
