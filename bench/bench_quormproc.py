@@ -217,7 +217,7 @@ def main(argv):
             samples = os.path.join(d, "samples")
             run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
             share, n, top = share_outside(prog, samples)
-            print("outside NCAR   %8.1f %%  of the CPU time (%d samples of 1 ms)" % (100.0 * share, n))
+            print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
             print("where, outside NCAR (innermost routine of the program, samples):")
             for name, count in top:
                 name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()

@@ -1,5 +1,5 @@
 // A profiling-timer sampler loaded into a program with LD_PRELOAD: every
-// millisecond of CPU time it records the return addresses of the running
+// tick of the profiling timer (CPU time) it records the return addresses of the running
 // stack; at exit it writes them, with the program's load address, to the
 // file named by NCAR_SAMPLER_OUT. bench_quormproc.py tells from them which
 // samples ran inside NCAR Graphics' routines. A benchmark aid only.
