@@ -51,7 +51,14 @@ def symbols(path):
     return defined, undefined, weak
 
 
+# Faults the runtime's inline array code calls (bounds checks of debug and
+# sanitizer builds).
+ARRAY_FAULTS = {"rt::array_bounds_fault", "rt::array_size_fault"}
+
+
 def is_platform(name):
+    if name in ARRAY_FAULTS:
+        return True
     if name in PROJECT_GLOBALS:
         return False
     if "::" not in name:
