@@ -1,10 +1,11 @@
-// Stand-in for the float-tracking tools' module: the sub-domain size and
-// the loop counters that the ranvex object module uses.
+// Stand-in for the float-tracking tools' module mod_floats, which is not
+// part of this system: only what the row-segment routine built for those
+// tools uses of it.
 #pragma once
 
 namespace mod_floats {
 
-inline int ii = 0, jj = 0;  // sub-domain size
-inline int i = 0, j = 0, k = 0;  // loop counters shared with the module's users
+extern int ii, jj;   // size of the sub-domain
+extern int i, j, k;  // the module's loop counters
 
 }  // namespace mod_floats

@@ -31,7 +31,6 @@ void read_line(T& value, std::string& cvarin) {
     if (rt::free_read(deck, {rt::FmtTarget(&value), rt::FmtTarget(&cvarin, 6)}, &why) != rt::FreeStatus::ok) {
         rt::io_error(why);
     }
-    cvarin = name6(cvarin);
 }
 
 // Index (1-based) of the first expected name equal to cvarin, 0 if none.
@@ -53,9 +52,9 @@ int match(const std::string& cvarin, std::initializer_list<std::string_view> exp
         should += name6(c);
     }
     const std::string head = "error in " + std::string(routine) + " - input ";
-    rt::free_write(linepr.lp, {});
+    rt::text_write(linepr.lp, "");
     rt::free_write(linepr.lp, {head, cvarin, " but should be ", should});
-    rt::free_write(linepr.lp, {});
+    rt::text_write(linepr.lp, "");
     rt::text_flush(linepr.lp);
     rt::stop();
 }

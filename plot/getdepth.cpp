@@ -34,7 +34,7 @@ std::string as_length(std::string s, std::size_t len) {
 
 std::string read_line(const std::string& file) {
     std::string line;
-    if (!rt::text_read(iunit, line)) rt::io_error("end of file reading " + file);
+    if (!rt::text_read(iunit, line)) rt::io_error("end of file in " + file);
     return line;
 }
 

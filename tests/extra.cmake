@@ -10,3 +10,6 @@ foreach(src ${TEST_DRIVERS})
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE plotlib)
 endforeach()
+
+# Tests of the stand-alone object modules: each links one module alone.
+add_subdirectory(standalone)
