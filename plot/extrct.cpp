@@ -92,15 +92,22 @@ void extrct_rule(const FoldRule& r, const float* work, int n, int m, int io, int
     const int c0 = first_column(io, n);
     const std::int64_t ninside = std::max<std::int64_t>(0, std::min<std::int64_t>(std::int64_t(m) - jo + 1, mo));
 
-    // Rows inside the grid: a plain copy whatever the kind.
+    // Rows inside the grid: a plain copy whatever the kind, in runs of
+    // columns up to the periodic edge (one run for whole rows).
+    if (c0 == 1 && no == n) {
+        std::copy_n(work + (jo - 1) * std::int64_t(n), ninside * n, array);
+    } else {
     for (std::int64_t j = 0; j < ninside; ++j) {
         const float* src = work + (jo - 1 + j) * std::int64_t(n);
         float* out = array + j * no;
-        int c = c0;
-        for (int i = 0; i < no; ++i) {
-            out[i] = src[c - 1];
-            if (++c > n) c = 1;
+        int c = c0, i = 0;
+        while (i < no) {
+            const int run = std::min(no - i, n - c + 1);
+            std::copy_n(src + (c - 1), run, out + i);
+            i += run;
+            c = 1;
         }
+    }
     }
     // Rows beyond the top edge: mirrored across the fold, i reversed.
     for (std::int64_t j = ninside; j < mo; ++j) {

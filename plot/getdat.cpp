@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "extrct.h"
@@ -105,6 +106,34 @@ void scale_slice(float* a, float f) {
 
 void fill_field(Array2<float>& a, float x) { a.fill(x); }
 
+// Every value above 2^99 becomes 0.0. Blocks are tested first and written
+// only when they hold such a value, so a record without voids is only read.
+void zero_voids(float* w, std::int64_t n) {
+    typedef float v4 __attribute__((vector_size(16)));
+    typedef int i4 __attribute__((vector_size(16)));
+    constexpr std::int64_t blk = 256;
+    const float c = rt::spval_half;
+    const v4 vc = {c, c, c, c};
+    std::int64_t l0 = 0;
+    for (; l0 + blk <= n; l0 += blk) {
+        i4 any = {0, 0, 0, 0};
+        for (std::int64_t l = l0; l < l0 + blk; l += 16) {
+            v4 a, b, d, e;
+            std::memcpy(&a, w + l, 16);
+            std::memcpy(&b, w + l + 4, 16);
+            std::memcpy(&d, w + l + 8, 16);
+            std::memcpy(&e, w + l + 12, 16);
+            any |= (a > vc) | (b > vc) | (d > vc) | (e > vc);
+        }
+        if (any[0] | any[1] | any[2] | any[3])
+            for (std::int64_t l = l0; l < l0 + blk; ++l) w[l] = w[l] > c ? 0.0f : w[l];
+    }
+    for (std::int64_t l = l0; l < n; ++l) w[l] = w[l] > c ? 0.0f : w[l];
+}
+
+// getfld into a plain full-grid array.
+void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
+
 // ---------------------------------------------------------------- array-file archive
 
 // State of the array-file reader that lives from one call to the next.
@@ -155,10 +184,19 @@ struct Sequence {
         time[nvalues == 1 ? 0 : nvalues == 2 ? 1 : 2] = t;
     }
 
-    void field(bool lzero) { getfld(work, ni, hminb, hmaxb, lzero, lrange); }
+    // The record's array-file record, checked. When the sub-domain is the
+    // whole grid (an extraction that copies every point as it is), it is
+    // read straight into its target, which then needs no cut.
+    float* direct = nullptr;
+    void field(bool lzero, float* target = nullptr) {
+        const bool whole = iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6;
+        direct = whole ? target : nullptr;
+        read_field(direct ? direct : work.data(), ni, hminb, hmaxb, lzero, lrange);
+    }
 
     void cut(Extract ex, float* target) {
-        ex(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
+        if (direct == target) return;
+        ex(direct ? direct : work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     }
 
     void echo(const char* tname) { rt::fmt_write(lp, "('input  ',a,' into ',a)", {name(), tname}); }
@@ -172,7 +210,7 @@ struct Sequence {
     // The rest of a record step from the line in hand.
     void finish(bool lzero, Extract ex, float* target) {
         values();
-        field(lzero);
+        field(lzero, target);
         cut(ex, target);
     }
     // A full record step of a two-dimensional target.
@@ -262,8 +300,14 @@ void getdatb(std::string_view flnm, double time[3], int& artype, bool initl, boo
 // ---------------------------------------------------------------- array-file archive
 
 void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange) {
+    read_field(work.data(), iunit, hminb, hmaxb, lzero, lrange);
+}
+
+namespace {
+
+void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange) {
     float hmina = 0.0f, hmaxa = 0.0f;
-    mod_za::zaiord(work.data(), nullptr, false, hmina, hmaxa, iunit);
+    mod_za::zaiord(work, nullptr, false, hmina, hmaxa, iunit);
     if (lrange) {
         const float tol = 1.0e-4f;
         if (std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol) {
@@ -274,10 +318,10 @@ void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool l
             fail(lp);
         }
     }
-    if (lzero)
-        for (float& x : work)
-            if (x > rt::spval_half) x = 0.0f;
+    if (lzero) zero_voids(work, std::int64_t(mod_xc::idm) * mod_xc::jdm);
 }
+
+}  // namespace
 
 void time_hour(double time[3]) {
     for (int l = 0; l < 3; ++l) {
@@ -355,14 +399,15 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     s.record(false, extrct_p, srfht, "srfht   ");
     s.line();
     s.values();
-    s.field(false);
     if (s.name() == "steric  ") {
+        s.field(false, steric.data());
         s.cut(extrct_p, steric.data());
         s.echo("steric  ");
         s.line();
         s.values();
-        s.field(false);
+        s.field(false, surflx.data());
     } else {
+        s.field(false, surflx.data());
         fill_field(steric, 0.0f);
     }
     s.cut(extrct_p, surflx.data());
@@ -419,7 +464,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (k != 2) s.line();
             s.values();
             if (s.name() != "u-vel.  ") layer_error(lp, k);
-            s.field(true);
+            s.field(true, u.ptr(1, 1, 2 * k));
             s.cut(extrct_u, u.ptr(1, 1, 2 * k));
             s.echo("u       ", k);
             s.record(true, extrct_v, v.ptr(1, 1, 2 * k), "v       ", k);
@@ -428,7 +473,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (s.name() == "mnthknss") {
                 s.line();
                 s.values();
-                s.field(true);
+                s.field(true, itr == 2 ? trcr.ptr(1, 1, 2 * k, 1) : nullptr);
                 if (itr == 1) {
                     rt::fmt_write(lp, "('skip   ',a)", {s.name()});
                 } else {
@@ -467,7 +512,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                     }
                     if (!is_tracer_name(s.name())) break;
                     s.values();
-                    s.field(false);
+                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, 1, ktr);
                 }
                 if (ended) {
@@ -485,7 +530,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                 for (int ktr = itr; ktr <= ntr; ++ktr) {
                     s.line();
                     s.values();
-                    s.field(false);
+                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2 * k, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, k, ktr);
                 }
             }

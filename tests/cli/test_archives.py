@@ -134,7 +134,10 @@ class ArrayCase:
     """One array-file archive and what reading it must give."""
 
     def __init__(self, kdm=2, kk=None, ntracr=0, artype="inst", tracers=(), nodens=None, void=None,
-                 ii=IDM, jj=JDM, io=1, jo=1, reader="getdat", **recargs):
+                 ii=None, jj=None, io=1, jo=1, reader="getdat", idm=IDM, jdm=JDM, **recargs):
+        self.idm, self.jdm = idm, jdm
+        ii = idm if ii is None else ii
+        jj = jdm if jj is None else jj
         self.kdm, self.kk = kdm, kk if kk is not None else kdm
         self.ntracr, self.artype, self.tracers, self.nodens = ntracr, artype, tracers, nodens
         self.ii, self.jj, self.io, self.jo, self.reader = ii, jj, io, jo, reader
@@ -144,7 +147,7 @@ class ArrayCase:
             r.nstep = 100 + n
 
     def write(self, d, **kw):
-        self.lines = fx.write_archive(d, "arch", IDM, JDM, self.recs, artype=self.artype, **kw)
+        self.lines = fx.write_archive(d, "arch", self.idm, self.jdm, self.recs, artype=self.artype, **kw)
 
     def value(self, r, i, j):
         """The sub-domain value of record r at (i, j), as read (before any scaling)."""
@@ -264,7 +267,7 @@ class ArrayArchiveTest(unittest.TestCase):
 
     def check(self, case):
         with tempfile.TemporaryDirectory() as d:
-            world(d)
+            world(d, case.idm, case.jdm)
             case.write(d)
             case.nhead = len(case.lines) - len(case.recs)
             got, err, rc = run(d, [case.reader, "arch.a", case.ii, case.jj, case.io, case.jo, case.kk, case.ntracr])
@@ -332,6 +335,19 @@ class ArrayArchiveTest(unittest.TestCase):
         self.assertEqual(fl.f2("kemix", 3, 4), 0.0)
         self.assertEqual(fl.f2("kebaro", 3, 4), 0.0)
         self.assertEqual(fl.f2("montg", 3, 4), F32(SPVAL))
+
+    def test_voids_on_a_larger_grid(self):
+        # 70 by 40 points: voids scattered over the whole record, the last
+        # point included, in records whose voids become 0.0 and in others.
+        # Odd records hold two lone voids only, each alone in its block of values.
+        def void(n, i, j):
+            if n % 2:
+                return (i, j) in ((3, 1), (50, 4))
+            return (i * 7 + j * 3 + n) % 53 == 0 or (i, j) == (70, 40)
+        case = ArrayCase(kdm=2, idm=70, jdm=40, kemix=True, artype="mean", void=void)
+        fl, dump, *_ = self.check(case)
+        self.assertEqual(fl.f2("ubaro", 70, 40), 0.0)
+        self.assertEqual(fl.f2("montg", 3, 1), F32(SPVAL))
 
     def test_instantaneous_archive_with_kinetic_energy(self):
         # "kemix" is recognised whatever the archive type.
