@@ -640,7 +640,7 @@ struct PackedReader {
         ex(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     }
 
-    // A whole record into target; `test` names the record it must be.
+    // A whole record into target.
     void record(Kind kind, float* target) {
         if (!header_line()) unexpected_end(lp);
         numbers_and_items(kind);
