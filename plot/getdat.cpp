@@ -543,19 +543,69 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     if (initl) getdepth(work);
 }
 
+// ---------------------------------------------------------------- packed field records
+
+bool packed_header(PackedField& f) {
+    std::string s;
+    if (!rt::text_read(ni, s)) return false;
+    s.resize(std::max<std::size_t>(s.size(), 91), ' ');
+    f.name = s.substr(3, 8);
+    f.rest = s.substr(11, 80);
+    return true;
+}
+
+void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
+                 bool eof_message) {
+    const int lp = linepr.lp;
+    auto at_end = [&]() {
+        if (eof_message) unexpected_end(lp);
+        rt::text_flush(lp);
+        rt::close_graphics();
+        rt::stop("(e-o-f)");
+    };
+    std::string why;
+    const rt::FreeStatus st = rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
+    if (st == rt::FreeStatus::eof) at_end();
+    if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of a packed archive: " + why);
+    nstep = f.nstep;
+
+    // The extents must fit the grid, the items the buffer (one full grid).
+    const std::string head = std::string("error in ") + routine + " - field ";
+    if (f.i < 0 || f.j < 0 || f.i > imax || f.j > jmax) {
+        rt::free_write(lp, {});
+        rt::free_write(lp, {head, f.name, " of extent i,j =", f.i, f.j, " does not fit the grid: at most", imax, jmax});
+        rt::free_write(lp, {});
+        fail(lp);
+    }
+    const std::int64_t cap = static_cast<std::int64_t>(util.size() / 2);
+    if (f.lgth > cap) {
+        rt::free_write(lp, {});
+        rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
+        rt::free_write(lp, {});
+        fail(lp);
+    }
+
+    // lgth items, 40 to a line (one line when there are none).
+    char* out = util.data();
+    int left = f.lgth;
+    do {
+        std::string s;
+        if (!rt::text_read(ni, s)) at_end();
+        const int n = std::min(left, 40);
+        for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(s.size()) ? s[c] : ' ';
+        out += 2 * std::max(n, 0);
+        left -= 40;
+    } while (left > 0);
+
+    std::vector<rt::FmtArg> a{f.name, f.nstep, f.time, f.thet, f.i, f.j, f.lgth};
+    for (int n = 0; n < 14; ++n)
+        a.emplace_back(n < f.lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));
+    rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", a);
+}
+
 // ---------------------------------------------------------------- getdatp
 
 namespace {
-
-// One field record of a packed archive: its header line and its items.
-struct PackedField {
-    std::string name;  // columns 4-11
-    std::string rest;  // columns 12-91
-    int nstep = 0;
-    double time = 0.0;
-    float thet = 0.0f;
-    int i = 0, j = 0, lgth = 0;
-};
 
 enum class Kind { u, v, p };
 
@@ -566,64 +616,14 @@ struct PackedReader {
     double& time;
     PackedField f;
 
-    // Reads a field header line; false at end of file.
-    bool header_line() {
-        std::string s;
-        if (!rt::text_read(ni, s)) return false;
-        s.resize(std::max<std::size_t>(s.size(), 91), ' ');
-        f.name = s.substr(3, 8);
-        f.rest = s.substr(11, 80);
-        return true;
-    }
+    bool header_line() { return packed_header(f); }
 
-    // The six numbers of the header line, checked against the grid of the
-    // placement and the item buffer; then the items.
+    // The numbers and items of the record, its extents checked against the
+    // grid of its placement.
     void numbers_and_items(Kind kind) {
-        std::string why;
-        const rt::FreeStatus st =
-            rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
-        if (st == rt::FreeStatus::eof) unexpected_end(lp);
-        if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of a packed archive: " + why);
-        nstep = f.nstep;
-        time = f.time;
         const int idm = mod_xc::idm, jdm = mod_xc::jdm;
-        const int imax = kind == Kind::u ? idm - 1 : idm, jmax = kind == Kind::v ? jdm - 1 : jdm;
-        if (f.i < 0 || f.j < 0 || f.i > imax || f.j > jmax) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - field ", f.name, " of extent i,j =", f.i, f.j,
-                                " does not fit the grid: at most", imax, jmax});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-        const std::int64_t cap = std::int64_t(idm) * jdm + 14;
-        if (f.lgth > cap) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - field ", f.name, " has", f.lgth, " items, more than", cap});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-        read_items(lp, f.lgth, util.data());
-        rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", echo_items());
-    }
-
-    std::vector<rt::FmtArg> echo_items() {
-        std::vector<rt::FmtArg> a{f.name, f.nstep, f.time, f.thet, f.i, f.j, f.lgth};
-        for (int n = 0; n < 14; ++n)
-            a.emplace_back(n < f.lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));
-        return a;
-    }
-
-    // `lgth` items, 40 to a line (one line when there are none).
-    static void read_items(int lp, int lgth, char* out) {
-        int left = lgth;
-        do {
-            std::string s;
-            if (!rt::text_read(ni, s)) unexpected_end(lp);
-            const int n = std::min(left, 40);
-            for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(s.size()) ? s[c] : ' ';
-            out += 2 * std::max(n, 0);
-            left -= 40;
-        } while (left > 0);
+        packed_body(f, util, kind == Kind::u ? idm - 1 : idm, kind == Kind::v ? jdm - 1 : jdm, "getdat", true);
+        time = f.time;
     }
 
     void decode(Kind kind) {
