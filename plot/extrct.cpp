@@ -62,16 +62,22 @@ bool check_common(const char* name, int n, int m, int io, int no, int mo) {
 // Full-grid column of window column i (1-based start column c0, wrapping).
 inline int first_column(int io, int n) { return static_cast<int>((std::int64_t(io) - 1) % n) + 1; }
 
+// One window row from full-grid row src, columns c0 onwards with the
+// periodic wrap, copied in contiguous stretches.
+void copy_row(const float* src, int n, int c0, float* out, int no) {
+    int c = c0;
+    while (no > 0) {
+        const int len = std::min(no, n - c + 1);
+        std::copy(src + (c - 1), src + (c - 1) + len, out);
+        out += len;
+        no -= len;
+        c = 1;
+    }
+}
+
 void extrct_2d_body(const float* work, int n, int io, float* array, int no, int mo) {
     const int c0 = first_column(io, n);
-    for (int j = 0; j < mo; ++j) {
-        float* out = array + std::int64_t(j) * no;
-        int c = c0;
-        for (int i = 0; i < no; ++i) {
-            out[i] = work[c - 1];
-            if (++c > n) c = 1;
-        }
-    }
+    for (int j = 0; j < mo; ++j) copy_row(work, n, c0, array + std::int64_t(j) * no, no);
 }
 
 void extrct_rule(const FoldRule& r, const float* work, int n, int m, int io, int jo, float* array, int no,
@@ -86,29 +92,14 @@ void extrct_rule(const FoldRule& r, const float* work, int n, int m, int io, int
     const std::int64_t jtop = std::int64_t(jo) + mo - 1;
     const std::int64_t limit = 2 * std::int64_t(m) - 1 - r.row_base;
     if (jtop > limit)
-        window_error(r.name, "window reaches beyond the top-edge fold: jo+mo-1, limit =",
-                     jtop, limit);
+        window_error(r.name, "window reaches beyond the top-edge fold: jo+mo-1, limit =", jtop, limit);
 
     const int c0 = first_column(io, n);
     const std::int64_t ninside = std::max<std::int64_t>(0, std::min<std::int64_t>(std::int64_t(m) - jo + 1, mo));
 
-    // Rows inside the grid: a plain copy whatever the kind, in runs of
-    // columns up to the periodic edge (one run for whole rows).
-    if (c0 == 1 && no == n) {
-        std::copy_n(work + (jo - 1) * std::int64_t(n), ninside * n, array);
-    } else {
-    for (std::int64_t j = 0; j < ninside; ++j) {
-        const float* src = work + (jo - 1 + j) * std::int64_t(n);
-        float* out = array + j * no;
-        int c = c0, i = 0;
-        while (i < no) {
-            const int run = std::min(no - i, n - c + 1);
-            std::copy_n(src + (c - 1), run, out + i);
-            i += run;
-            c = 1;
-        }
-    }
-    }
+    // Rows inside the grid: a plain copy whatever the kind.
+    for (std::int64_t j = 0; j < ninside; ++j)
+        copy_row(work + (jo - 1 + j) * std::int64_t(n), n, c0, array + j * no, no);
     // Rows beyond the top edge: mirrored across the fold, i reversed.
     for (std::int64_t j = ninside; j < mo; ++j) {
         const std::int64_t jw0 = jo + j;

@@ -41,8 +41,9 @@ struct ListRead {
 
     bool store(const FmtTarget& t, std::string_view v, bool quoted) {
         if (t.kind == FmtTarget::S) {
-            std::string s(v.substr(0, static_cast<std::size_t>(t.len)));
-            s.resize(static_cast<std::size_t>(t.len), ' ');
+            const std::size_t len = t.len > 0 ? static_cast<std::size_t>(t.len) : 0;
+            std::string s(v.substr(0, len));
+            s.resize(len, ' ');
             *static_cast<std::string*>(t.p) = std::move(s);
             return true;
         }

@@ -97,7 +97,7 @@ class TimerTest(unittest.TestCase):
     """The table printed by xctmrp and xcstop, on an injected clock
     (rate 1000 counts per second)."""
 
-    HEAD = ["", "", "     timer statistics ", "    ------------------", ""]
+    HEAD = ["", "", "     timer statistics", "    ------------------", ""]
     TAIL = ["", "", ""]
 
     def setUp(self):

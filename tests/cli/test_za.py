@@ -48,14 +48,14 @@ class ArrayFileCase(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.d, name)
 
-    def run(self, commands, env=None):
+    def za(self, commands, env=None):
         return run(self.d, self.head + commands, env)
 
 
 class RecordLengthTest(ArrayFileCase):
     def test_n2drec(self):
         for idm, jdm, n in ((64, 64, 4096), (4097, 1, 8192), (4096, 1, 4096), (1, 1, 4096), (40, 30, 4096),
-                            (1500, 1100, 1654784)):
+                            (1500, 1100, 1650688)):
             with self.subTest(idm=idm, jdm=jdm):
                 r = run(self.d, ["size %d %d" % (idm, jdm), "zaiost"])
                 self.assertEqual(r.results(), ["n2drec %d" % n])
@@ -84,7 +84,7 @@ class ReadTest(ArrayFileCase):
     def test_round_trip_skip_rewind(self):
         f = self.path("rec.a")
         ranges = fixtures.write_array_file(f, self.IDM, self.JDM, self.fields())
-        r = self.run(["zaiopf 14 old " + f, "iarec 14",
+        r = self.za(["zaiopf 14 old " + f, "iarec 14",
                       "zaiord 14", "dump " + self.path("h1"), "iarec 14",
                       "zaiosk 14", "iarec 14", "zaiord 14", "iarec 14",
                       "zaiorw 14", "iarec 14", "zaiosk 14", "zaiord 14", "dump " + self.path("h2"),
@@ -115,7 +115,7 @@ class ReadTest(ArrayFileCase):
                 f = self.path("e.a")
                 fixtures.write_array_file(f, self.IDM, self.JDM,
                                           [lambda i, j, s=spots: s.get((i, j), 1.0)])
-                r = self.run(["zaiopf 9 old " + f, "zaiord 9"])
+                r = self.za(["zaiopf 9 old " + f, "zaiord 9"])
                 self.assertEqual(r.results()[1], rng(fixtures.f32(want[0]), fixtures.f32(want[1])))
 
     def test_ranges_match_a_sequential_scan(self):
@@ -131,10 +131,17 @@ class ReadTest(ArrayFileCase):
                                  for _ in range(idm * jdm)])
                 recs.append([0.0 if p % 3 else -0.0 for p in range(idm * jdm)])
                 recs.append([-0.0 if p % 2 else 0.0 for p in range(idm * jdm)])
+                # the first zero in a later lane than a zero of the other sign
+                for first, other, rest in ((0.0, -0.0, 1.0), (-0.0, 0.0, 1.0), (0.0, -0.0, -1.0),
+                                           (-0.0, 0.0, -1.0)):
+                    rec = [rest] * (idm * jdm)
+                    for p in (4, 8, 16, 32, 64):
+                        if p < len(rec):
+                            rec[p] = other
+                    rec[min(1, len(rec) - 1)] = first
+                    recs.append(rec)
                 f = self.path("r.a")
                 fixtures.write_array_file(f, idm, jdm, recs)
-                r = run(self.d, ["size %d %d" % (idm, jdm), "zaiost", "zaiopf 9 old " + f] +
-                        ["zaiord 9"] * len(recs))
                 want = []
                 for rec in recs:
                     mn, mx = SPVAL, -SPVAL
@@ -143,7 +150,10 @@ class ReadTest(ArrayFileCase):
                             mn = v if v < mn else mn
                             mx = v if v > mx else mx
                     want.append(rng(mn, mx))
-                self.assertEqual(r.results()[1:], want)
+                for mode in ([], ["sse"]):  # the widest vector loop, and the 16-byte one
+                    r = run(self.d, mode + ["size %d %d" % (idm, jdm), "zaiost", "zaiopf 9 old " + f] +
+                            ["zaiord 9"] * len(recs))
+                    self.assertEqual(r.results()[1:], want, mode)
 
     def test_masked_reads(self):
         idm, jdm = self.IDM, self.JDM
@@ -168,7 +178,7 @@ class ReadTest(ArrayFileCase):
             with self.subTest(points=points):
                 write_ints(mask_path, [1 if (p % idm + 1, p // idm + 1) in points else 0 for p in range(n)])
                 fixtures.write_array_file(f, idm, jdm, [fld])
-                r = self.run(["fill 7", "mask " + mask_path, "zaiopf 9 old " + f, "zaiordm 9",
+                r = self.za(["fill 7", "mask " + mask_path, "zaiopf 9 old " + f, "zaiordm 9",
                               "dump " + self.path("h")])
                 self.assertEqual(r.status, 0, r.out)
                 self.assertEqual(r.results()[1:], [want])
@@ -184,7 +194,7 @@ class ReadTest(ArrayFileCase):
         f = self.path("m.a")
         fixtures.write_array_file(f, idm, jdm, [lambda i, j: 1.0,
                                                 lambda i, j: SPVAL if i == 4 and j == 1 else -1.0])
-        r = self.run(["mask " + self.path("mask.i4"), "zaiopf 14 old " + f, "zaiordm 14", "zaiordm 14",
+        r = self.za(["mask " + self.path("mask.i4"), "zaiopf 14 old " + f, "zaiordm 14", "zaiordm 14",
                       "say not reached"])
         self.assertEqual(r.status, 1)
         self.assertEqual(r.err, "")
@@ -199,7 +209,7 @@ class ReadTest(ArrayFileCase):
                                     (0, ["zaiord 14"] * 3, 3)):
             with self.subTest(cut=cut, commands=commands):
                 fixtures.write_array_file(f, self.IDM, self.JDM, [lambda i, j: 1.0] * 2, truncate_last=cut)
-                r = self.run(["zaiopf 14 old " + f] + commands + ["say not reached"])
+                r = self.za(["zaiopf 14 old " + f] + commands + ["say not reached"])
                 self.assertEqual(r.status, 1)
                 log = r.log()
                 self.assertEqual(log[:5], framed(
@@ -212,14 +222,14 @@ class ReadTest(ArrayFileCase):
         f = self.path("three.a")
         ranges = fixtures.write_array_file(f, self.IDM, self.JDM,
                                            [lambda i, j, k=k: k * 10.0 + i for k in range(4)])
-        r = self.run(["zaiopf 9 old " + f, "zaiosk 9", "zaiord3 9 3", "iarec 9"])
+        r = self.za(["zaiopf 9 old " + f, "zaiosk 9", "zaiord3 9 3", "iarec 9"])
         self.assertEqual(r.results()[1:], ["range3 %d %s" % (k, rng(*ranges[k])[6:]) for k in (1, 2, 3)]
                          + ["4"])
 
     def test_flush_keeps_the_count(self):
         f = self.path("f.a")
         ranges = fixtures.write_array_file(f, self.IDM, self.JDM, [lambda i, j: 1.0, lambda i, j: 2.0])
-        r = self.run(["zaiopf 9 old " + f, "zaiord 9", "zaiofl 9", "iarec 9", "zaiord 9"])
+        r = self.za(["zaiopf 9 old " + f, "zaiord 9", "zaiofl 9", "iarec 9", "zaiord 9"])
         self.assertEqual(r.results()[1:], [rng(*ranges[0]), "1", rng(*ranges[1])])
 
 
@@ -229,7 +239,7 @@ class WriteTest(ArrayFileCase):
         n, n2 = idm * jdm, fixtures.n2drec(idm, jdm)
         write_ints(self.path("mask.i4"), [p % 2 for p in range(n)])
         f = self.path("out.a")
-        r = self.run(["fill 3", "setv 1 1 -4", "setv 2 1 1e30", "setv 3 1 " + repr(SPVAL),
+        r = self.za(["fill 3", "setv 1 1 -4", "setv 2 1 1e30", "setv 3 1 " + repr(SPVAL),
                       "mask " + self.path("mask.i4"),
                       "zaiopf 20 new " + f, "zaiowr 20", "zaiowrm 20", "iarec 20", "zaiocl 20"])
         self.assertEqual(r.status, 0, r.out)
@@ -247,7 +257,7 @@ class WriteTest(ArrayFileCase):
 
     def test_written_file_reads_back_and_zaiowr3(self):
         f = self.path("w3.a")
-        r = self.run(["fill 1.5", "zaiopf 20 replace " + f, "zaiowr3 20 3", "zaiorw 20", "zaiosk 20",
+        r = self.za(["fill 1.5", "zaiopf 20 replace " + f, "zaiowr3 20 3", "zaiorw 20", "zaiosk 20",
                       "zaiord 20", "zaiocl 20"])
         self.assertEqual(r.status, 0, r.out)
         self.assertEqual(r.results()[1:], ["range3 1 %s" % rng(1.5, 1.5)[6:], "range3 2 %s" % rng(2.5, 2.5)[6:],
@@ -257,14 +267,14 @@ class WriteTest(ArrayFileCase):
     def test_write_on_a_read_only_unit_stops(self):
         f = self.path("ro.a")
         fixtures.write_array_file(f, self.IDM, self.JDM, [lambda i, j: 1.0])
-        r = self.run(["fill 2", "zaiopf 14 old " + f, "zaiosk 14", "zaiowr 14", "say not reached"])
+        r = self.za(["fill 2", "zaiopf 14 old " + f, "zaiosk 14", "zaiowr 14", "say not reached"])
         self.assertEqual(r.status, 1)
         self.assertEqual(r.log(), framed(
             "          error in zaiowr -  can't write record   2 on array I/O unit  14."))
         self.assertEqual(read_floats(f)[0], 1.0)
 
     def test_read_on_a_write_only_unit_stops(self):
-        r = self.run(["fill 2", "zaiopf 14 new " + self.path("wo.a"), "zaiowr 14", "zaiorw 14", "zaiord 14"])
+        r = self.za(["fill 2", "zaiopf 14 new " + self.path("wo.a"), "zaiowr 14", "zaiorw 14", "zaiord 14"])
         self.assertEqual(r.status, 1)
         log = r.log()
         self.assertEqual(log[:5], framed(
@@ -281,12 +291,12 @@ class OpenTest(ArrayFileCase):
                           ({"FOR007A": self.path("other.a")}, 8.0),
                           ({"FOR007A": "other.a  "}, 8.0)):
             with self.subTest(env=env):
-                r = self.run(["zaiopn 7 old", "zaiord 7"], env)
+                r = self.za(["zaiopn 7 old", "zaiord 7"], env)
                 self.assertEqual(r.status, 0, r.out)
                 self.assertEqual(r.results()[1:], [rng(want, want)])
 
     def test_zaiopn_scratch(self):
-        r = self.run(["fill 4", "zaiopn 31 scratch", "zaiowr 31", "zaiorw 31", "fill 0", "zaiord 31",
+        r = self.za(["fill 4", "zaiopn 31 scratch", "zaiowr 31", "zaiorw 31", "fill 0", "zaiord 31",
                       "zaiocl 31"])
         self.assertEqual(r.status, 0, r.out)
         self.assertEqual(r.results()[1:], [rng(4.0, 4.0), rng(4.0, 4.0)])
@@ -295,14 +305,14 @@ class OpenTest(ArrayFileCase):
     def test_zaiope(self):
         f = self.path("env.a")
         fixtures.write_array_file(f, self.IDM, self.JDM, [lambda i, j: 5.0])
-        r = self.run(["zaiope 11 old MYFILE", "zaiord 11"], {"MYFILE": f})
+        r = self.za(["zaiope 11 old MYFILE", "zaiord 11"], {"MYFILE": f})
         self.assertEqual(r.results()[1:], [rng(5.0, 5.0)])
 
     def test_an_environment_value_is_never_cut(self):
         long_name = self.path("x" * 300)
         for cmd, var in (("zaiopn 7 old", "FOR007A"), ("zaiope 7 old MYFILE", "MYFILE")):
             with self.subTest(cmd=cmd):
-                r = self.run([cmd, "say not reached"], {var: long_name})
+                r = self.za([cmd, "say not reached"], {var: long_name})
                 self.assertEqual(r.status, 1)
                 self.assertIn(var, r.out + r.err)
                 self.assertNotIn("not reached", r.out)
@@ -313,13 +323,13 @@ class OpenTest(ArrayFileCase):
         for stat, ok in (("old", True), ("OLD", True), ("old~~", True), ("Old", True), ("unknown", True),
                          ("new", False), ("NEW", False), ("scratch", False), ("bogus", False)):
             with self.subTest(stat=stat):
-                r = self.run(["zaiopf 9 %s %s" % (stat, f), "zaiord 9"])
+                r = self.za(["zaiopf 9 %s %s" % (stat, f), "zaiord 9"])
                 self.assertEqual(r.status == 0, ok, r.out)
         # new creates the file; a second new on it fails
         g = self.path("n.a")
-        self.assertEqual(self.run(["zaiopf 9 new " + g]).status, 0)
+        self.assertEqual(self.za(["zaiopf 9 new " + g]).status, 0)
         self.assertTrue(os.path.exists(g))
-        self.assertEqual(self.run(["zaiopf 9 new " + g]).status, 1)
+        self.assertEqual(self.za(["zaiopf 9 new " + g]).status, 1)
 
 
 class MessageTest(ArrayFileCase):
@@ -329,7 +339,7 @@ class MessageTest(ArrayFileCase):
         for cmd, routine in (("zaiopf 9 old " + f, "zaiopf"), ("zaiopn 9 old", "zaiopn"),
                              ("zaiope 9 old MYFILE", "zaiope")):
             with self.subTest(routine=routine):
-                r = self.run(["zaiopf 9 old " + f, cmd, "say not reached"], {"MYFILE": f})
+                r = self.za(["zaiopf 9 old " + f, cmd, "say not reached"], {"MYFILE": f})
                 self.assertEqual(r.status, 1)
                 self.assertEqual(r.err, "")
                 self.assertEqual(r.log(), framed(
@@ -342,11 +352,20 @@ class MessageTest(ArrayFileCase):
         self.assertEqual(r.status, 1)
         self.assertEqual(r.log(), framed(
             "          error in zaiopf -  array I/O unit 123 is not marked as available."))
+        # every unit counts as open then, but has no file
+        r = run(self.d, ["size 37 23", "zaiord 5"])
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.log()[:5], framed(
+            "          error in zaiord -  can't read record   1 on array I/O unit   5."))
+        r = run(self.d, ["size 37 23", "fill 1", "zaiowr 5"])
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.log(), framed(
+            "          error in zaiowr -  can't write record   1 on array I/O unit   5."))
 
     def test_unit_not_open(self):
         for routine in ("zaiocl", "zaiofl", "zaiorw", "zaiosk", "zaiord", "zaiowr"):
             with self.subTest(routine=routine):
-                r = self.run(["%s 12" % routine, "say not reached"])
+                r = self.za(["%s 12" % routine, "say not reached"])
                 self.assertEqual(r.status, 1)
                 self.assertEqual(r.err, "")
                 self.assertEqual(r.log(), framed(
@@ -354,12 +373,12 @@ class MessageTest(ArrayFileCase):
         # a closed unit is free again
         f = self.path("a.a")
         fixtures.write_array_file(f, self.IDM, self.JDM, [lambda i, j: 1.0])
-        r = self.run(["zaiopf 12 old " + f, "zaiocl 12", "zaiosk 12"])
+        r = self.za(["zaiopf 12 old " + f, "zaiocl 12", "zaiosk 12"])
         self.assertEqual(r.log(), framed("          error in zaiosk -  array I/O unit  12 is not marked as open."))
 
     def test_cannot_open(self):
         missing = self.path("missing.a")
-        r = self.run(["zaiopf 14 old " + missing + "~~"])
+        r = self.za(["zaiopf 14 old " + missing + "~~"])
         self.assertEqual(r.status, 1)
         log = r.log()
         self.assertEqual(log[:6], ["", "", "          error in zaiopf -  can't open unit  14, for array I/O.",
@@ -367,7 +386,7 @@ class MessageTest(ArrayFileCase):
         self.assertEqual(len(log), 7, log)
         self.assertTrue(ios_line(log[6], "ios  = "), log[6])
 
-        r = self.run(["zaiope 15 old MYFILE"], {"MYFILE": missing})
+        r = self.za(["zaiope 15 old MYFILE"], {"MYFILE": missing})
         self.assertEqual(r.status, 1)
         log = r.log()
         self.assertEqual(log[:6], ["", "", "          error in zaiope -  can't open unit  15, for array I/O.",
@@ -376,7 +395,7 @@ class MessageTest(ArrayFileCase):
         self.assertTrue(ios_line(log[6], "ios  = "), log[6])
         self.assertEqual(re.sub(r"\s+", " ", log[7]).strip(), "cenv = MYFILE")
 
-        r = self.run(["zaiopn 7 old"])
+        r = self.za(["zaiopn 7 old"])
         self.assertEqual(r.status, 1)
         log = r.log()
         self.assertEqual(log[:5], framed("          error in zaiopn -  can't open unit   7, for array I/O."))
@@ -386,7 +405,7 @@ class MessageTest(ArrayFileCase):
     def test_environment_variable_not_defined(self):
         for env in (None, {"MYFILE": ""}, {"MYFILE": "  "}):
             with self.subTest(env=env):
-                r = self.run(["zaiope 15 old MYFILE~~"], env)
+                r = self.za(["zaiope 15 old MYFILE~~"], env)
                 self.assertEqual(r.status, 1)
                 log = r.log()
                 self.assertEqual(log[:5], framed(
@@ -398,7 +417,7 @@ class MessageTest(ArrayFileCase):
     def test_unit_outside_the_table(self):
         for cmd in ("zaiopf 0 old x", "zaiopf 1000 old x", "zaiord -1", "zaiosk 1000", "zaiopi 5000"):
             with self.subTest(cmd=cmd):
-                r = self.run([cmd, "say not reached"])
+                r = self.za([cmd, "say not reached"])
                 self.assertEqual(r.status, 1)
                 log = r.log()
                 self.assertEqual(len(log), 5, log)
@@ -407,7 +426,7 @@ class MessageTest(ArrayFileCase):
                                  % (cmd.split()[0], unit))
 
     def test_second_zaiost_stops(self):
-        r = self.run(["zaiost", "say not reached"])
+        r = self.za(["zaiost", "say not reached"])
         self.assertEqual(r.status, 1)
         self.assertEqual(r.log(), framed("          error in zaiost -  called a second time."))
 

@@ -72,40 +72,40 @@ std::vector<std::pair<int, int>> runs_of(int npt, Sea sea) {
     return r;
 }
 
-// Row and column lists of a mask against runs_of, and every sea point in
-// exactly one run.
+// The lists of one direction against runs_of: nline lines of npt points,
+// value(pt, line) the mask there; every sea point in exactly one run.
+template <class Value>
+void check_direction(int nline, int npt, Value value, const Array2<int>& first, const Array2<int>& last,
+                     const Array1<int>& count) {
+    Array2<int> cover(npt, nline);
+    for (int line = 1; line <= nline; ++line) {
+        const auto r = runs_of(npt, [&](int p) { return value(p, line) != 0; });
+        ASSERT_EQ(count(line), static_cast<int>(r.size())) << "line " << line;
+        for (int n = 1; n <= 99; ++n) {
+            const bool in = n <= count(line);
+            EXPECT_EQ(first(line, n), in ? r[n - 1].first : 0);
+            EXPECT_EQ(last(line, n), in ? r[n - 1].second : 0);
+            if (in)
+                for (int p = first(line, n); p <= last(line, n); ++p) ++cover(p, line);
+        }
+    }
+    for (int line = 1; line <= nline; ++line)
+        for (int p = 1; p <= npt; ++p) EXPECT_EQ(cover(p, line), value(p, line) != 0 ? 1 : 0);
+}
+
+// Row and column lists of a mask.
 void check_lists(const char* what, const Array2<int>& mask, const Array2<int>& fr, const Array2<int>& lr,
                  const Array1<int>& sr, const Array2<int>& fc, const Array2<int>& lc, const Array1<int>& sc) {
     SCOPED_TRACE(what);
     const int ii = mod_plot::ii, jj = mod_plot::jj;
-    Array2<int> cover(ii, jj);
-    for (int j = 1; j <= jj; ++j) {
-        const auto r = runs_of(ii, [&](int i) { return mask(i, j) != 0; });
-        ASSERT_EQ(sr(j), static_cast<int>(r.size())) << "row " << j;
-        for (int n = 1; n <= 99; ++n) {
-            const bool in = n <= sr(j);
-            EXPECT_EQ(fr(j, n), in ? r[n - 1].first : 0);
-            EXPECT_EQ(lr(j, n), in ? r[n - 1].second : 0);
-            if (in)
-                for (int i = fr(j, n); i <= lr(j, n); ++i) ++cover(i, j);
-        }
+    {
+        SCOPED_TRACE("rows");
+        check_direction(jj, ii, [&](int i, int j) { return mask(i, j); }, fr, lr, sr);
     }
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) EXPECT_EQ(cover(i, j), mask(i, j) != 0 ? 1 : 0);
-    cover.fill(0);
-    for (int i = 1; i <= ii; ++i) {
-        const auto r = runs_of(jj, [&](int j) { return mask(i, j) != 0; });
-        ASSERT_EQ(sc(i), static_cast<int>(r.size())) << "column " << i;
-        for (int n = 1; n <= 99; ++n) {
-            const bool in = n <= sc(i);
-            EXPECT_EQ(fc(i, n), in ? r[n - 1].first : 0);
-            EXPECT_EQ(lc(i, n), in ? r[n - 1].second : 0);
-            if (in)
-                for (int j = fc(i, n); j <= lc(i, n); ++j) ++cover(i, j);
-        }
+    {
+        SCOPED_TRACE("columns");
+        check_direction(ii, jj, [&](int j, int i) { return mask(i, j); }, fc, lc, sc);
     }
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) EXPECT_EQ(cover(i, j), mask(i, j) != 0 ? 1 : 0);
 }
 
 TEST(Bigrid, MasksAndListsMatchAnIndependentComputation) {

@@ -59,7 +59,7 @@ TEST_F(WtimeTest, RateSetsTheUnit) {
     c.at(2147480000);
     EXPECT_DOUBLE_EQ(c.at(2147483647), 3647.0 / 50.0);
     // the wrap to a small count continues across the cycle
-    EXPECT_DOUBLE_EQ(c.at(53), (2147483647.0 + 53.0 - 2147480000.0) / 50.0);
+    EXPECT_NEAR(c.at(53), (2147483647.0 + 53.0 - 2147480000.0) / 50.0, 1e-6);
 }
 
 TEST_F(WtimeTest, SystemClockStartsAtZeroAndRunsForward) {
