@@ -68,9 +68,7 @@ TEST_F(Colbar, IntegerLabelsHorizontal) {
     EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 0.25f, 1.5f), 6);
     EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 9.75f, 1.5f), 25);
     // The caller's mapping is back.
-    const auto m = ncar::getset();
-    (void)m;
-    const auto& last = plotfix::of_kind(ncar::Ev::set).back();
+    const auto last = plotfix::of_kind(ncar::Ev::set).back();
     EXPECT_EQ(last.v[0], 0.1f);
     EXPECT_EQ(last.v[5], 50.0f);
 }
