@@ -41,8 +41,9 @@ struct ListRead {
 
     bool store(const FmtTarget& t, std::string_view v, bool quoted) {
         if (t.kind == FmtTarget::S) {
-            std::string s(v.substr(0, static_cast<std::size_t>(t.len)));
-            s.resize(static_cast<std::size_t>(t.len), ' ');
+            const std::size_t len = t.len > 0 ? static_cast<std::size_t>(t.len) : 0;
+            std::string s(v.substr(0, len));
+            s.resize(len, ' ');
             *static_cast<std::string*>(t.p) = std::move(s);
             return true;
         }
@@ -153,8 +154,17 @@ struct ListRead {
 
 FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> targets, std::string* why,
                       bool allow_short) {
+    return free_parse(line, std::span<const FmtTarget>(targets.begin(), targets.size()), why, allow_short);
+}
+
+FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why) {
+    return free_read(unit, std::span<const FmtTarget>(targets.begin(), targets.size()), why);
+}
+
+FreeStatus free_parse(std::string_view line, std::span<const FmtTarget> targets, std::string* why,
+                      bool allow_short) {
     ListRead r;
-    r.targets = std::span<const FmtTarget>(targets.begin(), targets.size());
+    r.targets = targets;
     bool slash;
     if (!r.line(line, &slash)) {
         if (why) *why = r.why;
@@ -165,9 +175,9 @@ FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> ta
     return FreeStatus::eof;
 }
 
-FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why) {
+FreeStatus free_read(int unit, std::span<const FmtTarget> targets, std::string* why) {
     ListRead r;
-    r.targets = std::span<const FmtTarget>(targets.begin(), targets.size());
+    r.targets = targets;
     std::string line;
     do {
         if (!text_read(unit, line)) {
@@ -185,6 +195,14 @@ FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::st
 }
 
 std::string free_line(std::initializer_list<FmtArg> items) {
+    return free_line(std::span<const FmtArg>(items.begin(), items.size()));
+}
+
+void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit, free_line(items)); }
+
+void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
+
+std::string free_line(std::span<const FmtArg> items) {
     std::string s = " ";
     char b[64];
     for (const FmtArg& a : items) {
@@ -213,7 +231,5 @@ std::string free_line(std::initializer_list<FmtArg> items) {
     }
     return s;
 }
-
-void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit, free_line(items)); }
 
 }  // namespace rt
