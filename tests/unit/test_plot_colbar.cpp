@@ -18,13 +18,8 @@ namespace {
 class Colbar : public testing::Test {
 protected:
     void SetUp() override {
-        plotfix::open_workstation();
-        plotfix::reset_colours();
+        plotfix::start_with_palette(2);
         perframe.nperfr = 1;
-        Log log;
-        colopt.ipalet = 2;
-        colors(0);
-        log.lines();
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, 50.0f, 1.0f, 30.0f, 1);
     }
     void TearDown() override { ncar::record_stop(); }
