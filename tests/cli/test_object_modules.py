@@ -24,6 +24,7 @@ MODULES = {
     "archive/pellune.o": ({"pellune_p", "pellune_q", "pellune_u", "pellune_v"},
                           {"extrct_p", "extrct_q", "extrct_u", "extrct_v"}),
     "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::stop"}),
+    "plot/tabbrix.o": ({"tabbrix"}, {"rt::fmt_write"}),
     "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
                                          "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
 }
