@@ -23,6 +23,7 @@
 #include "rt/fortran.h"
 #include "rt/stop.h"
 #include "rt/units.h"
+#include "zh.h"
 
 namespace mod_za {
 
@@ -40,10 +41,7 @@ struct Connection {
 };
 Connection conn[maxunit + 1];
 
-std::string_view trim_right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
-}
+std::string_view trim_right(std::string_view s) { return s.substr(0, static_cast<std::size_t>(len_trim(s))); }
 
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -102,24 +100,23 @@ int open_connection(int iaunit, const std::string& name, std::string_view cstat,
         if (!scratch_ok) return EINVAL;  // a scratch file has no name
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zaioXXXXXX";
-        fd = mkstemp(templ.data());
+        fd = mkostemp(templ.data(), O_CLOEXEC);
         if (fd < 0) return errno;
         unlink(templ.c_str());
         conn[iaunit].fd = fd;
         conn[iaunit].name.clear();
         return 0;
     }
+    // The status words of a Fortran open, in any letter case.
     int flags = access | O_CLOEXEC;
-    if (iequals(st, "old")) {
-    } else if (iequals(st, "new")) {
+    if (iequals(st, "new"))
         flags |= O_CREAT | O_EXCL;
-    } else if (iequals(st, "replace")) {
+    else if (iequals(st, "replace"))
         flags |= O_CREAT | O_TRUNC;
-    } else if (iequals(st, "unknown")) {
+    else if (iequals(st, "unknown"))
         flags |= O_CREAT;
-    } else {
+    else if (!iequals(st, "old"))
         return EINVAL;
-    }
     if (name.empty()) return ENOENT;
     fd = ::open(name.c_str(), flags, 0666);
     if (fd < 0) return errno;
@@ -201,26 +198,35 @@ void range_sse(const float* s, std::int64_t n, float& hmin, float& hmax) {
     hmax = mx;
 }
 
-// The same with 32-byte lanes, on processors that have AVX2.
+// The same with 32-byte lanes, on processors that have AVX2: 32 values
+// per step in four independent accumulators.
+__attribute__((target("avx2"))) inline void lane8(const float* s, v8& mn, v8& mx, v8 vsp, v8 vnsp) {
+    v8 a;
+    std::memcpy(&a, s, sizeof a);
+    mn = a < mn ? a : mn;
+    const v8 ax = a == vsp ? vnsp : a;
+    mx = ax > mx ? ax : mx;
+}
+
 __attribute__((target("avx2"))) void range_avx2(const float* s, std::int64_t n, float& hmin, float& hmax) {
     const float sp = rt::spval;
     const v8 vsp = {sp, sp, sp, sp, sp, sp, sp, sp};
     const v8 vnsp = -vsp;
-    v8 mn0 = vsp, mn1 = vsp, mx0 = vnsp, mx1 = vnsp;
+    v8 mn0 = vsp, mn1 = vsp, mn2 = vsp, mn3 = vsp;
+    v8 mx0 = vnsp, mx1 = vnsp, mx2 = vnsp, mx3 = vnsp;
     std::int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        v8 a, b;
-        std::memcpy(&a, s + i, sizeof a);
-        std::memcpy(&b, s + i + 8, sizeof b);
-        mn0 = a < mn0 ? a : mn0;
-        mn1 = b < mn1 ? b : mn1;
-        const v8 ax = a == vsp ? vnsp : a;
-        const v8 bx = b == vsp ? vnsp : b;
-        mx0 = ax > mx0 ? ax : mx0;
-        mx1 = bx > mx1 ? bx : mx1;
+    for (; i + 32 <= n; i += 32) {
+        lane8(s + i, mn0, mx0, vsp, vnsp);
+        lane8(s + i + 8, mn1, mx1, vsp, vnsp);
+        lane8(s + i + 16, mn2, mx2, vsp, vnsp);
+        lane8(s + i + 24, mn3, mx3, vsp, vnsp);
     }
     mn0 = mn1 < mn0 ? mn1 : mn0;
+    mn2 = mn3 < mn2 ? mn3 : mn2;
+    mn0 = mn2 < mn0 ? mn2 : mn0;
     mx0 = mx1 > mx0 ? mx1 : mx0;
+    mx2 = mx3 > mx2 ? mx3 : mx2;
+    mx0 = mx2 > mx0 ? mx2 : mx0;
     float mn = sp, mx = -sp;
     for (int k = 0; k < 8; ++k) {
         mn = mn0[k] < mn ? mn0[k] : mn;
@@ -231,9 +237,11 @@ __attribute__((target("avx2"))) void range_avx2(const float* s, std::int64_t n, 
     hmax = mx;
 }
 
+bool force_sse = false;
+
 void unmasked_range(const float* s, std::int64_t n, float& hmin, float& hmax) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (avx2 && !force_sse)
         range_avx2(s, n, hmin, hmax);
     else
         range_sse(s, n, hmin, hmax);
@@ -451,16 +459,13 @@ void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int
     // into w (a second pass copying w to h would cost about as much as the
     // read itself); under a mask the record goes to w and the masked
     // points are taken out of it.
-    int ios = EBADF;
-    const int fd = conn[iaunit].fd;
-    if (fd >= 0 && n2drec > 0) {
-        const off_t off = record_offset(irec, n2drec);
+    int ios = EBADF;  // also before zaiost, when no unit has a file
+    if (conn[iaunit].fd >= 0 && n2drec > 0) {
         if (lmask) {
-            iovec iov[1] = {{w.data(), std::size_t(n2drec) * 4}};
-            ios = read_pieces(fd, iov, 1, off);
+            zaiordd(w.data(), n2drec, iaunit + conn_base, irec, ios);
         } else {
             iovec iov[2] = {{h, std::size_t(n) * 4}, {w.data() + n, std::size_t(n2drec - n) * 4}};
-            ios = read_pieces(fd, iov, n2drec > n ? 2 : 1, off);
+            ios = read_pieces(conn[iaunit].fd, iov, n2drec > n ? 2 : 1, record_offset(irec, n2drec));
         }
     }
     if (ios != 0) {
@@ -518,7 +523,7 @@ void zaiord3(rt::Array3<float>& h, int l, const rt::Array2<int>& mask, bool lmas
 void zaiowr(const float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit, bool lreal4) {
     (void)lreal4;  // the values are 32-bit reals already
     check_open("zaiowr", iaunit);
-    const std::int64_t n = npoints();
+    const std::int64_t n = n2drec > 0 ? npoints() : 0;  // nothing to fill before zaiost
     float* dst = w.data();
     float mn = rt::spval, mx = -rt::spval;
     if (lmask) {
@@ -547,8 +552,8 @@ void zaiowr(const float* h, const int* mask, bool lmask, float& hmin, float& hma
     const int irec = iarec(iaunit);
     hmin = mn;
     hmax = mx;
-    int ios = 0;
-    zaiowrd(dst, n2drec, iaunit + conn_base, irec, ios);
+    int ios = EBADF;
+    if (n2drec > 0) zaiowrd(dst, n2drec, iaunit + conn_base, irec, ios);
     if (ios != 0) {
         rt::fmt_write(6, "(/ /10x,'error in zaiowr -  can''t write record',i4,' on array I/O unit ',i3,'.'/ /)",
                       {irec, iaunit});
@@ -588,5 +593,7 @@ void zaio_reset() {
     w.dealloc();
     n2drec = 0;
 }
+
+void zaio_use_sse(bool on) { force_sse = on; }
 
 }  // namespace mod_za

@@ -80,5 +80,8 @@ void zaiowrd(const float* a, int n, int iunit, int irec, int& ios);
 // For tests only: closes every unit and frees w, so that zaiost can run
 // again (e.g. with another grid size).
 void zaio_reset();
+// For tests only: take the range of unmasked reads with the 16-byte vector
+// loop even where the processor has AVX2 (both must give the same result).
+void zaio_use_sse(bool on);
 
 }  // namespace mod_za

@@ -28,10 +28,7 @@ struct BinaryUnit {
 };
 BinaryUnit binary[maxunit + 1];
 
-std::string_view trim_right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
-}
+std::string_view trim_right(std::string_view s) { return s.substr(0, static_cast<std::size_t>(len_trim(s))); }
 
 std::string lower(std::string_view s) {
     std::string r(s);

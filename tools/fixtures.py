@@ -110,6 +110,21 @@ def write_text(path, lines):
             f.write(line + "\n")
 
 
+def array_b_lines(names, ranges, preamble=()):
+    """An array header (".b"): the preamble lines, then one line per record,
+    "NAME:  min,max = MIN MAX", in record order."""
+    return list(preamble) + ["%s:  min,max = %s" % (name, minmax_text(lo, hi))
+                             for name, (lo, hi) in zip(names, ranges)]
+
+
+def write_array_pair(base, idm, jdm, fields, names, preamble=()):
+    """Writes base+".a" (the fields, see write_array_file) and base+".b"
+    (array_b_lines); returns the ranges."""
+    ranges = write_array_file(base + ".a", idm, jdm, fields)
+    write_text(base + ".b", array_b_lines(names, ranges, preamble))
+    return ranges
+
+
 # ---------------------------------------------------------------------------
 # Grid: "regional.grid.b" and "regional.grid.a"
 # ---------------------------------------------------------------------------
@@ -166,10 +181,8 @@ def write_grid(outdir, idm, jdm, fields=None, mapflg=0, head=None):
     fields = fields or uniform_grid_fields(idm, jdm)
     ranges = write_array_file(os.path.join(outdir, "regional.grid.a"), idm, jdm,
                               [fields[name] for name in GRID_NAMES])
-    lines = list(head) if head is not None else grid_b_head(idm, jdm, mapflg)
-    for name, (hmin, hmax) in zip(GRID_NAMES, ranges):
-        lines.append("%s:  min,max = %s" % (name, minmax_text(hmin, hmax)))
-    write_text(os.path.join(outdir, "regional.grid.b"), lines)
+    head = list(head) if head is not None else grid_b_head(idm, jdm, mapflg)
+    write_text(os.path.join(outdir, "regional.grid.b"), array_b_lines(GRID_NAMES, ranges, head))
     return ranges
 
 

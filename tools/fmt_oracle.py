@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Prints the C++ case table of tests/unit/test_fmt.cpp from gfortran's output.
+"""Prints the C++ case tables of tests/unit/test_fmt.cpp from gfortran's output.
 
-Each case is a format text and its items; gfortran writes them and the lines
-it produces become the expected lines. Run it after adding cases and paste
+Each write case is a format text and its items; gfortran writes them and the
+lines it produces become the expected lines. Each read case is a format
+text, an input line and the kinds of the targets; gfortran reads them and
+its values (or its failure) become the expected result. Run it after adding cases and paste
 the output into the table (the test itself does not need gfortran).
 Items: ('i', n) integer, ('r', 'text') REAL literal, ('d', 'text') DOUBLE
 PRECISION literal (Fortran exponent letter d), ('l', True/False), ('s', 'text').
@@ -128,6 +130,90 @@ CASES = [
     ("(2(1x,2(i1,'.')),'|')", [('i', n) for n in range(1, 8)]),
 ]
 
+READ_CASES = [
+    ("(f6.2)", "  1234", ['r']),
+    ("(f7.3)", "  12.34", ['r']),
+    ("(1pf6.2)", "  1234", ['r']),
+    ("(1pe6.2)", "  1234", ['r']),
+    ("(1pe7.2)", "  1.5e2", ['r']),
+    ("(1pe6.2)", "  15e2", ['r']),
+    ("(-1pf6.2)", "  1234", ['r']),
+    ("(2pe10.3)", "   12.5   ", ['r']),
+    ("(f6.2)", " 1 2 3", ['r']),
+    ("(f6.2)", "      ", ['r']),
+    ("(f6.2)", " 1.5+3", ['r']),
+    ("(e6.2)", " 1.5-3", ['r']),
+    ("(e6.2)", " 1.5d3", ['r']),
+    ("(e8.2)", " -1.5E+3", ['r']),
+    ("(f4.2)", "  1.", ['r']),
+    ("(f3.2)", "  .", ['r']),
+    ("(f3.1)", "  -", ['r']),
+    ("(f4.2)", " 12e", ['r']),
+    ("(f2.0)", "1x", ['r']),
+    ("(g6.2)", "  1234", ['r']),
+    ("(1pg7.2)", "  1.5E2", ['r']),
+    ("(1pg5.2)", "  1.5", ['r']),
+    ("(f10.0)", "   0.1", ['d']),
+    ("(e25.0)", "  1.0000000000000000001", ['d']),
+    ("(i6)", " -12 4", ['i']),
+    ("(i6)", "      ", ['i']),
+    ("(i3)", "  +", ['i']),
+    ("(i12)", " 3000000000", ['i']),
+    ("(i4)", "12", ['i']),
+    ("(2i2)", "1 2", ['i', 'i']),
+    ("(i2,1x,i2)", "12345", ['i', 'i']),
+    ("(t4,i2,tl4,i2)", "123456", ['i', 'i']),
+    ("(i3)", " 1.", ['i']),
+    ("(a)", "abcdefgh", ['s6']),
+    ("(a8)", "abcdefgh", ['s6']),
+    ("(a3)", "abcdefgh", ['s6']),
+    ("(a)", "ab", ['s6']),
+    ("(2x,a3,a)", "abcdefgh", ['s3', 's6']),
+    ("(l3)", " .t", ['l']),
+    ("(l3)", " F", ['l']),
+    ("(l3)", "   ", ['l']),
+    ("(l3)", " x", ['l']),
+    ("(a6,1x,f8.3)", "botqq     2.500", ['s6', 'r']),
+]
+
+
+def read_case_program(n, fmt, line, kinds):
+    decl = {'i': 'integer', 'r': 'real', 'd': 'double precision', 'l': 'logical',
+            's6': 'character(len=6)', 's3': 'character(len=3)'}
+    init = {'i': '-1', 'r': '-1.0', 'd': '-1.0d0', 'l': '.false.', 's6': "'??????'", 's3': "'???'"}
+    out = {'i': "'(i0)'", 'r': "'(es16.8e2)'", 'd': "'(es25.16e3)'", 'l': "'(l1)'", 's6': "'(a)'",
+           's3': "'(a)'"}
+    body = ['subroutine rc%d' % n, '  integer :: ios', "  character(len=%d) :: line" % max(1, len(line))]
+    names = ['v%d' % j for j in range(len(kinds))]
+    for nm, k in zip(names, kinds):
+        body.append('  %s :: %s' % (decl[k], nm))
+    for nm, k in zip(names, kinds):
+        body.append('  %s = %s' % (nm, init[k]))
+    body.append("  line = '%s'" % line.replace("'", "''"))
+    body.append("  read(line, '%s', iostat=ios) %s" % (fmt.replace("'", "''"), ', '.join(names)))
+    body.append("  write(*,'(a)') '@@r%d'" % n)
+    body.append("  if (ios /= 0) then")
+    body.append("    write(*,'(a)') 'bad'")
+    body.append("  else")
+    for nm, k in zip(names, kinds):
+        body.append("    write(*,%s) %s" % (out[k], nm))
+    body.append("  end if")
+    body.append('end subroutine')
+    return body
+
+
+def cpp_read_value(kind, text):
+    text = text.strip() if kind[0] != 's' else text
+    if kind == 'r':
+        return text.replace('E', 'e') + 'f'
+    if kind == 'd':
+        return text.replace('E', 'e')
+    if kind == 'l':
+        return 'true' if text == 'T' else 'false'
+    if kind[0] == 's':
+        return cpp_string(text)
+    return text
+
 
 def fortran_value(kind, v):
     if kind == 'i':
@@ -164,8 +250,12 @@ def main():
         args = ', '.join(fortran_value(k, v) for k, v in items)
         # Long format texts go through a character variable to dodge line limits.
         prog.append('  write(*,%s) %s' % ("'" + fmt.replace("'", "''") + "'", args))
+    for n in range(len(READ_CASES)):
+        prog.append('  call rc%d' % n)
     prog.append("  write(*,'(a)') '@@end'")
     prog.append('end program oracle')
+    for n, (fmt, line, kinds) in enumerate(READ_CASES):
+        prog += read_case_program(n, fmt, line, kinds)
     with tempfile.TemporaryDirectory() as d:
         src = os.path.join(d, 'o.f90')
         with open(src, 'w') as f:
@@ -186,6 +276,13 @@ def main():
         vals = ', '.join(cpp_value(k, v) for k, v in items)
         exp = ', '.join(cpp_string(s) for s in got[str(n)])
         sys.stdout.write('    {%s, {%s}, {%s}},\n' % (cpp_string(fmt), vals, exp))
+    sys.stdout.write('\n// read cases\n')
+    for n, (fmt, line, kinds) in enumerate(READ_CASES):
+        res = got['r%d' % n]
+        ok = res != ['bad']
+        vals = ', '.join(cpp_read_value(k, t) for k, t in zip(kinds, res)) if ok else ''
+        sys.stdout.write('    {%s, %s, "%s", %s, {%s}},\n' % (cpp_string(fmt), cpp_string(line), ' '.join(kinds),
+                                                        'true' if ok else 'false', vals))
 
 
 if __name__ == '__main__':

@@ -649,7 +649,7 @@ struct Writer {
         switch (op) {
             case Op::A:
                 if (a.kind != FmtArg::S) return mismatch(n, a);
-                if (n.w < 0) {
+                if (n.w <= 0) {
                     put(a.s);
                 } else if (a.s.size() >= static_cast<std::size_t>(n.w)) {
                     put(a.s.substr(0, static_cast<std::size_t>(n.w)));
@@ -664,7 +664,7 @@ struct Writer {
                 break;
             case Op::L:
                 if (a.kind != FmtArg::L) return mismatch(n, a);
-                field.assign(static_cast<std::size_t>(n.w - 1), ' ');
+                field.assign(static_cast<std::size_t>(n.w > 1 ? n.w - 1 : 0), ' ');
                 field += a.l ? 'T' : 'F';
                 break;
             case Op::F:
@@ -769,7 +769,7 @@ struct Reader {
         switch (op) {
             case Op::A: {
                 if (t.kind != FmtTarget::S) return err = wrong, false;
-                const int w = n.w < 0 ? t.len : n.w;
+                const int w = n.w <= 0 ? t.len : n.w;
                 std::string_view f = take(w);
                 std::string v(f);
                 v.resize(static_cast<std::size_t>(w), ' ');
@@ -864,10 +864,15 @@ void fmt_write(int unit, std::string_view format, std::initializer_list<FmtArg> 
 
 bool fmt_read(std::string_view format, std::string_view line, std::initializer_list<FmtTarget> targets,
               std::string* why) {
+    return fmt_read(format, line, std::span<const FmtTarget>(targets.begin(), targets.size()), why);
+}
+
+bool fmt_read(std::string_view format, std::string_view line, std::span<const FmtTarget> targets,
+              std::string* why) {
     const Format& f = parsed(format);
     Reader h;
     h.line = line;
-    h.targets = std::span<const FmtTarget>(targets.begin(), targets.size());
+    h.targets = targets;
     run(f, h);
     if (h.err.empty()) return true;
     if (why) *why = h.err;

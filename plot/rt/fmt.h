@@ -65,6 +65,10 @@ struct FmtTarget {
 // `more`, when given). False when a field cannot be read; *why says why.
 bool fmt_read(std::string_view format, std::string_view line, std::initializer_list<FmtTarget> targets,
               std::string* why = nullptr);
+// The same for a list of targets built at run time (for example one per
+// array element).
+bool fmt_read(std::string_view format, std::string_view line, std::span<const FmtTarget> targets,
+              std::string* why = nullptr);
 
 // Reads a Fortran real constant (no blanks): [sign] digits [. digits]
 // [(E|D|Q)[sign]digits | sign digits]. Without a decimal point the last

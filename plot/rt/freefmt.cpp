@@ -153,8 +153,17 @@ struct ListRead {
 
 FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> targets, std::string* why,
                       bool allow_short) {
+    return free_parse(line, std::span<const FmtTarget>(targets.begin(), targets.size()), why, allow_short);
+}
+
+FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why) {
+    return free_read(unit, std::span<const FmtTarget>(targets.begin(), targets.size()), why);
+}
+
+FreeStatus free_parse(std::string_view line, std::span<const FmtTarget> targets, std::string* why,
+                      bool allow_short) {
     ListRead r;
-    r.targets = std::span<const FmtTarget>(targets.begin(), targets.size());
+    r.targets = targets;
     bool slash;
     if (!r.line(line, &slash)) {
         if (why) *why = r.why;
@@ -165,9 +174,9 @@ FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> ta
     return FreeStatus::eof;
 }
 
-FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why) {
+FreeStatus free_read(int unit, std::span<const FmtTarget> targets, std::string* why) {
     ListRead r;
-    r.targets = std::span<const FmtTarget>(targets.begin(), targets.size());
+    r.targets = targets;
     std::string line;
     do {
         if (!text_read(unit, line)) {
@@ -185,6 +194,14 @@ FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::st
 }
 
 std::string free_line(std::initializer_list<FmtArg> items) {
+    return free_line(std::span<const FmtArg>(items.begin(), items.size()));
+}
+
+void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit, free_line(items)); }
+
+void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
+
+std::string free_line(std::span<const FmtArg> items) {
     std::string s = " ";
     char b[64];
     for (const FmtArg& a : items) {
@@ -213,7 +230,5 @@ std::string free_line(std::initializer_list<FmtArg> items) {
     }
     return s;
 }
-
-void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit, free_line(items)); }
 
 }  // namespace rt

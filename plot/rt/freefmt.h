@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,16 @@ FreeStatus free_parse(std::string_view line, std::initializer_list<FmtTarget> ta
 // line, continued on further lines while targets remain unfilled.
 FreeStatus free_read(int unit, std::initializer_list<FmtTarget> targets, std::string* why = nullptr);
 
+// The same for lists of targets built at run time (one per array element).
+FreeStatus free_parse(std::string_view line, std::span<const FmtTarget> targets, std::string* why = nullptr,
+                      bool allow_short = false);
+FreeStatus free_read(int unit, std::span<const FmtTarget> targets, std::string* why = nullptr);
+
 // The line a list-directed write of the items produces (one leading blank;
 // texts as they are; numbers each preceded by a blank).
 std::string free_line(std::initializer_list<FmtArg> items);
 void free_write(int unit, std::initializer_list<FmtArg> items);
+std::string free_line(std::span<const FmtArg> items);
+void free_write(int unit, std::span<const FmtArg> items);
 
 }  // namespace rt

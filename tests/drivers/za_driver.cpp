@@ -229,6 +229,8 @@ int main() {
             std::getline(in, t);
             if (!t.empty() && t[0] == ' ') t.erase(0, 1);
             say("len_trim " + std::to_string(len_trim(decode(t))));
+        } else if (cmd == "sse") {  // the 16-byte vector loop for unmasked ranges
+            mod_za::zaio_use_sse(true);
         } else if (cmd == "say") {
             say(rest_of(in));
         } else {
