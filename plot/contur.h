@@ -12,3 +12,10 @@ inline Conrng conrng;
 // array(idim, *), points 1..ii by 1..jj.
 float contur(const float* array, int idim, int ii, int jj);
 float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
+
+// 10.0 raised to the integer power n in single precision, as Fortran's
+// 10.0**n computes it (repeated squaring, reciprocal for negative n).
+float ten_pow(int n);
+// Fortran int() of a real, saturated for values beyond the 32-bit range and
+// 0 for NaN (so that loops on it always end).
+int int_sat(float x);

@@ -15,6 +15,9 @@ extern "C" {
 void gopks_(int* errfil, int* bufa);
 void gopwk_(int* wkid, int* conid, int* wtype);
 void gacwk_(int* wkid);
+void gdawk_(int* wkid);
+void gclwk_(int* wkid);
+void gclks_();
 void gqops_(int* opsta);
 void gqwks_(int* wkid, int* errind, int* state);
 void gscr_(int* wkid, int* ci, float* r, float* g, float* b);
@@ -33,6 +36,8 @@ void gsplci_(int* coli);
 void gqplci_(int* errind, int* coli);
 void gqlwsc_(int* errind, float* lwidth);
 void gstxci_(int* coli);
+void gsclip_(int* clsw);
+void gqclip_(int* errind, int* clsw, float* clrect);
 void gstxfp_(int* font, int* prec);
 void gca_(float* px, float* py, float* qx, float* qy, int* dimx, int* dimy, int* isc, int* isr, int* dx, int* dy,
           int* colia);
@@ -171,7 +176,27 @@ bool ws_open(int wkid) {
 void clsgks() { c_clsgks(); }
 
 void close_graphics_guarded() {
-    if (gks_open()) c_clsgks();
+    const int st = op_state();
+    if (st <= 0) return;
+    int wkid = 1, err = 0, wst = 0;
+    if (st >= 3) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0 && wst == 1) {  // workstation 1 open and active
+            c_clsgks();
+            return;
+        }
+    }
+    // Only part of the way open (a workstation that failed to open): close
+    // what is open without GKS's error lines for the rest.
+    if (st >= 2) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0) {
+            if (wst == 1) gdawk_(&wkid);
+            gclwk_(&wkid);
+        }
+    }
+    gclks_();
+    if (iutlcm_.iu[5] < 0) iutlcm_.iu[5] = -iutlcm_.iu[5];
 }
 
 int& iutlcm_iu6() {
@@ -245,15 +270,38 @@ void perim(int mj1, int mn1, int mj2, int mn2) {
 
 // ---- PLOTCHAR ------------------------------------------------------------
 
+// Labels are placed around the panels, outside the viewport of the mapping
+// in force; GKS would clip them away, so text is drawn with clipping off.
+struct NoClip {
+    int err = 0, clsw = 0;
+    float rect[4] = {0, 0, 0, 0};
+    NoClip() {
+        gqclip_(&err, &clsw, rect);
+        if (err == 0 && clsw != 0) {
+            int off = 0;
+            gsclip_(&off);
+        }
+    }
+    ~NoClip() {
+        if (err == 0 && clsw != 0) gsclip_(&clsw);
+    }
+};
+
 void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre) {
     std::string t = cstr(text);
-    c_pcloqu(x, y, t.data(), size, angle, centre);
+    {
+        NoClip noclip;
+        c_pcloqu(x, y, t.data(), size, angle, centre);
+    }
     if (g_recording) add_text(x, y, text, size, angle, centre);
 }
 
 void plchhq(float x, float y, std::string_view text, float size, float angle, float centre) {
     std::string t = cstr(text);
-    c_plchhq(x, y, t.data(), size, angle, centre);
+    {
+        NoClip noclip;
+        c_plchhq(x, y, t.data(), size, angle, centre);
+    }
     if (g_recording) add_text(x, y, text, size, angle, centre);
 }
 
@@ -357,6 +405,15 @@ int cpgeti(std::string_view name) {
     std::string n = cstr(name);
     int v = 0;
     c_cpgeti(n.data(), &v);
+    return v;
+}
+
+std::string cpgetc(std::string_view name) {
+    std::string n = cstr(name);
+    char buf[257] = {0};
+    c_cpgetc(n.data(), buf, 256);
+    std::string v(buf);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
     return v;
 }
 

@@ -144,6 +144,7 @@ void cpseti(std::string_view name, int value);
 void cpsetr(std::string_view name, float value);
 void cpsetc(std::string_view name, std::string_view value);
 int cpgeti(std::string_view name);
+std::string cpgetc(std::string_view name);
 float cpgetr(std::string_view name);
 void cprect(const float* z, int kz, int mz, int nz, float* rwrk, int lrwk, int* iwrk, int liwk);
 void cppkcl(const float* z, float* rwrk, int* iwrk);
