@@ -34,6 +34,9 @@ void gspmci_(int* coli);
 void gslwsc_(float* lwidth);
 void gsplci_(int* coli);
 void gqplci_(int* errind, int* coli);
+void gqpmci_(int* errind, int* coli);
+void gqtxci_(int* errind, int* coli);
+void gqmk_(int* errind, int* mtype);
 void gqlwsc_(int* errind, float* lwidth);
 void gstxci_(int* coli);
 void gsclip_(int* clsw);
@@ -90,6 +93,13 @@ Event& add(Ev kind) {
     e.v[6] = m.wb;
     e.v[7] = m.wt;
     e.ival = m.lf;
+    int err = 0;
+    if (kind == Ev::marker)
+        gqpmci_(&err, &e.colour);
+    else if (kind == Ev::text)
+        gqtxci_(&err, &e.colour);
+    else if (kind == Ev::move || kind == Ev::draw || kind == Ev::line)
+        gqplci_(&err, &e.colour);
     g_events.push_back(std::move(e));
     return g_events.back();
 }
@@ -345,7 +355,12 @@ void polyline(int n, const float* x, const float* y) {
 
 void polymarker(int n, const float* x, const float* y) {
     gpm_(&n, const_cast<float*>(x), const_cast<float*>(y));
-    if (g_recording) add_points(add(Ev::marker), n, x, y);
+    if (g_recording) {
+        Event& e = add(Ev::marker);
+        add_points(e, n, x, y);
+        int err = 0;
+        gqmk_(&err, &e.ival);
+    }
 }
 
 void set_marker_type(int type) { gsmk_(&type); }

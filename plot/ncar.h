@@ -45,6 +45,8 @@ struct Event {
     float r = 0, g = 0, b = 0;
     float value = 0;
     int ival = 0;
+    int colour = 0;  // colour index in force: polyline (move, draw, line),
+                     // polymarker (marker) or text (text)
     float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<float> xs, ys;  // polygon / polyline points
 };

@@ -596,38 +596,10 @@ double cub(double a, double fa, double da, double b, double fb, double db) {
     return b - (b - a) * (db + d2 - d1) / den;
 }
 
-// Steps tried in one line search with their values (at most 50); the three
-// best are kept in order of value.
-struct Tried {
-    int n = 0;
-    double s[50], f[50];
-    double best_s[3] = {0, 0, 0}, best_f[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-};
-
-void ins(double s, double f, Tried& t) {
-    if (t.n < 50) {
-        t.s[t.n] = s;
-        t.f[t.n] = f;
-        ++t.n;
-    }
-    for (int k = 0; k < 3; ++k)
-        if (f < t.best_f[k]) {
-            for (int m = 2; m > k; --m) {
-                t.best_f[m] = t.best_f[m - 1];
-                t.best_s[m] = t.best_s[m - 1];
-            }
-            t.best_f[k] = f;
-            t.best_s[k] = s;
-            break;
-        }
-}
-
 // Line search from fs, ds along L.d starting with trial step t0. On success
 // returns true with the accepted step in t. A value at most tt is accepted
 // at once.
 bool line_search(const Line& L, double fs, double ds, double t0, double tt, double& t) {
-    Tried tried;
-    ins(0.0, fs, tried);
     double dmax = 0, xmax = 1;
     for (int i = 0; i < L.n; ++i) {
         dmax = std::max(dmax, std::fabs(L.d[i]));
@@ -644,7 +616,6 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
 
     double s = t0, f, df;
     fvd(s, f, df, L);
-    ins(s, f, tried);
     if (f <= tt) {
         t = s;
         return true;
@@ -657,15 +628,13 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
         const double q = den > 0.0 ? -0.5 * ds * s * s / den : 0.01 * s;
         s = std::max(q, 0.01 * s);
         fvd(s, f, df, L);
-        ins(s, f, tried);
         for (int k = 0; !sufficient(s, f) && f > tt; ++k) {
             // A step that no longer moves the point is no step.
             if (k >= 25 || s * dmax <= 1e-14 * xmax) return false;
             above = s, fabove = f, dabove = df;
             s = 0.2 * s;
             fvd(s, f, df, L);
-            ins(s, f, tried);
-        }
+            }
         lo = s, flo = f, dlo = df;
     } else {
         // Grow by 5 while the decrease stays beyond 90 % of the linear
@@ -675,8 +644,7 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
             if (k >= 25) return false;
             s = 5.0 * lo;
             fvd(s, f, df, L);
-            ins(s, f, tried);
-            if (!sufficient(s, f) || f >= flo) {
+                if (!sufficient(s, f) || f >= flo) {
                 above = s, fabove = f, dabove = df, have_above = true;
                 break;
             }
@@ -711,7 +679,6 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
             if (!(s > a + 0.1 * w && s < b - 0.1 * w)) s = 0.5 * (lo + hi);
         }
         fvd(s, f, df, L);
-        ins(s, f, tried);
         if (!sufficient(s, f) || f >= flo) {
             hi = s, fhi = f, dhi = df, have_hi = true;
         } else {
