@@ -161,7 +161,8 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
         float a = 0, b = 0;
         std::string why;
         if (rt::free_parse(l, {rt::FmtTarget(&a), rt::FmtTarget(&b)}, &why) != rt::FreeStatus::ok)
-            rt::io_error("track file " + flnm + ": cannot read a position from \"" + tail(" " + l) + "\"");
+            rt::io_error("track file " + flnm + ": cannot read a position from \"" +
+                         l.substr(0, l.find_last_not_of(' ') + 1) + "\"");
         return place(a, b, x, y);
     };
     auto note_mcolour = [&](const std::string& l) {
