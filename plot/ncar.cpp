@@ -35,6 +35,9 @@ void gspmci_(int* coli);
 void gslwsc_(float* lwidth);
 void gsplci_(int* coli);
 void gqplci_(int* errind, int* coli);
+void gqpmci_(int* errind, int* coli);
+void gqtxci_(int* errind, int* coli);
+void gqmk_(int* errind, int* mtype);
 void gqlwsc_(int* errind, float* lwidth);
 void gstxci_(int* coli);
 void gsclip_(int* clsw);
@@ -108,6 +111,13 @@ Event& add(Ev kind) {
     e.v[6] = m.wb;
     e.v[7] = m.wt;
     e.ival = m.lf;
+    int err = 0;
+    if (kind == Ev::marker)
+        gqpmci_(&err, &e.colour);
+    else if (kind == Ev::text)
+        gqtxci_(&err, &e.colour);
+    else if (kind == Ev::move || kind == Ev::draw || kind == Ev::line)
+        gqplci_(&err, &e.colour);
     g_events.push_back(std::move(e));
     return g_events.back();
 }
@@ -446,7 +456,12 @@ void polyline(int n, const float* x, const float* y) {
 void polymarker(int n, const float* x, const float* y) {
     Timed timed;
     gpm_(&n, const_cast<float*>(x), const_cast<float*>(y));
-    if (g_recording) add_points(add(Ev::marker), n, x, y);
+    if (g_recording) {
+        Event& e = add(Ev::marker);
+        add_points(e, n, x, y);
+        int err = 0;
+        gqmk_(&err, &e.ival);
+    }
 }
 
 void set_marker_type(int type) {
@@ -601,6 +616,24 @@ void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, i
 void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill) {
     Timed timed;
     c_arscam(iam, xcs, ycs, mcs, iai, iag, mai, fill);
+}
+
+}  // namespace ncar
+
+// ---- additions for the track overlay ---------------------------------------
+
+extern "C" void gsln_(int* ltype);
+
+namespace ncar {
+
+void set_line_type(int type) { gsln_(&type); }
+
+void maptra(float rlat, float rlon, float& uval, float& vval) { c_maptra(rlat, rlon, &uval, &vval); }
+
+int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b) {
+    int type = 1, err = 0;
+    gqcr_(&wkid, &index, &type, &err, &r, &g, &b);
+    return err;
 }
 
 }  // namespace ncar

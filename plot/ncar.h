@@ -45,6 +45,8 @@ struct Event {
     float r = 0, g = 0, b = 0;
     float value = 0;
     int ival = 0;
+    int colour = 0;  // colour index in force: polyline (move, draw, line),
+                     // polymarker (marker) or text (text)
     float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<float> xs, ys;  // polygon / polyline points
 };
@@ -179,5 +181,19 @@ using AreaFill = int (*)(float* xcs, float* ycs, int* ncs, int* iai, int* iag, i
 void arinam(int* iam, int lam);
 void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, int idr);
 void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill);
+
+}  // namespace ncar
+
+// ---- additions for the track overlay ---------------------------------------
+
+namespace ncar {
+
+// GSLN: polyline type (1 solid).
+void set_line_type(int type);
+// EZMAP MAPTRA: the projection of (rlat, rlon) in the current map; uval is
+// 1e12 when the point cannot be shown.
+void maptra(float rlat, float rlon, float& uval, float& vval);
+// GQCR with the realized values (type 1); returns the GKS error indicator.
+int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b);
 
 }  // namespace ncar
