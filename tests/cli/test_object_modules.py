@@ -25,6 +25,7 @@ MODULES = {
                           {"extrct_p", "extrct_q", "extrct_u", "extrct_v"}),
     "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::stop"}),
     "plot/tabbrix.o": ({"tabbrix"}, {"rt::fmt_write"}),
+    "osse/gosmer.o": ({"gosmer"}, {"rt::fmt_write", "rt::stop"}),
     "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
                                          "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
 }
