@@ -6,5 +6,11 @@ foreach(src ${TEST_DRIVERS})
   target_link_libraries(${name} PRIVATE plotlib)
 endforeach()
 
+# The map driver, once with the metafile workstation and once with the X11 one.
+add_executable(mapdriver ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
+target_link_libraries(mapdriver PRIVATE opngks_meta plotlib)
+add_executable(mapdriver_x11 ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
+target_link_libraries(mapdriver_x11 PRIVATE opngks_x11 plotlib)
+
 # Tests of the stand-alone object modules: each links one module alone.
 add_subdirectory(standalone)

@@ -1,0 +1,157 @@
+#include "colbar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "colors.h"
+#include "conrec.h"
+#include "contur.h"
+#include "horplt.h"
+#include "ncar.h"
+#include "rt/fmt.h"
+#include "rt/fortran.h"
+#include "rt/stop.h"
+
+namespace {
+
+constexpr int nramp = 35;
+// The ramp, kept between calls: array1(35,2) horizontal, array2(2,35) vertical.
+float array1[2 * nramp];
+float array2[2 * nramp];
+
+// The 8-character label of a value at or beyond the exponent threshold:
+// 1.2e5, or 1.2e10 where the exponent has two digits.
+std::string exponent_label(float v) {
+    std::string s = rt::fmt_string("(1p,e8.1)", {v});
+    s.resize(8, ' ');
+    s[4] = 'e';
+    if (s[6] != '0') {
+        s[5] = s[6];
+        s[6] = s[7];
+        s[7] = ' ';
+    } else {
+        s[5] = s[7];
+        s[6] = ' ';
+        s[7] = ' ';
+    }
+    return s;
+}
+
+std::string fixed_label(float v, float qinc) {
+    const char* f = qinc >= 0.1f ? "(f5.1)" : qinc >= 0.01f ? "(f6.2)" : qinc >= 0.001f ? "(f7.3)" : "(f8.4)";
+    std::string s = rt::fmt_string(f, {v});
+    s.resize(8, ' ');
+    const auto m = s.find("-0.");
+    if (m != std::string::npos) s.replace(m, 3, " -.");
+    for (;;) {
+        const auto last = s.find_last_not_of(' ');
+        if (last == std::string::npos || s[last] != '0') break;
+        s[last] = ' ';
+    }
+    return s;
+}
+
+}  // namespace
+
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
+    if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
+
+    if (qlo == qhi) {
+        rt::fmt_write(6, "(a,1p,2e9.1)", {"error -- contur=0 in colbar", qhi, qlo});
+        return;
+    }
+
+    const float size = perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f);
+    const ncar::Mapping caller = ncar::getset();
+
+    const float x0 = std::max(0.0f, xa), x1 = std::min(1.0f, xb);
+    const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);
+    if (!(x0 < x1) || !(y0 < y1)) {
+        rt::fmt_write(6, "(/a/)", {"error - color bar outside plottable extent"});
+        rt::close_graphics();
+        rt::stop();
+    }
+    ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
+
+    static const float bx[5] = {0, 1, 1, 0, 0};
+    static const float by[5] = {0, 0, 1, 1, 0};
+    ncar::set_fill_colour(0);
+    ncar::fill_area(5, bx, by);
+    ncar::perim(1, 1, 1, 1);
+    ncar::set_fill_colour(1);
+
+    // Label step: the first of 1, 2, 5 times a power of ten giving at most 12 steps.
+    const float e = std::log10((qhi - qlo) / 13.0f) - 2.0f;
+    float q = rt::int_convertible(e) ? ten_pow(static_cast<int>(e)) : 0.0f;
+    if (q == 0.0f) {
+        rt::fmt_write(6, "(a,1p,3e9.1)", {"error -- contur=0 in colbar", qhi, qlo, e});
+        ncar::set(caller);
+        return;
+    }
+    while (int_sat((qhi - qlo) / q) >= 13) {
+        q = 2.0f * q;
+        if (int_sat((qhi - qlo) / q) < 13) break;
+        q = 2.5f * q;
+        if (int_sat((qhi - qlo) / q) < 13) break;
+        q = 2.0f * q;
+    }
+
+    const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
+    const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
+    const bool horizontal = xb - xa > yb - ya;
+    // The bar is inset from the unclipped box; GKS rejects a viewport off
+    // the frame (and would leave the whole frame mapped), so the bar's own
+    // viewport is cut to the frame as well.
+    auto in01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
+    if (horizontal)
+        ncar::set(in01(ax1), in01(ax2), in01(0.3f * ay1 + 0.7f * ay2), in01(ay2), 1.0f, 35.0f, 1.0f, 2.0f, 1);
+    else
+        ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
+
+    const float ilo = qlo / q, ihi = qhi / q;
+    if (rt::int_convertible(ilo) && rt::int_convertible(ihi)) {
+        for (long i = long(static_cast<int>(ilo)) - 1; i <= long(static_cast<int>(ihi)) + 1; ++i) {
+            const float v = float(i) * q;
+            const float p = ((qhi - v) + (v - qlo) * 35.0f) / (qhi - qlo);
+            if (!(p >= 0.9999f && p <= 35.0001f)) continue;
+            std::string s;
+            float csize = size;
+            const bool large = horizontal ? (v > 99999.0f || v < -9999.0f) : std::fabs(v) > 9999.0f;
+            if (large) {
+                s = exponent_label(v);
+                csize = 0.9f * size;
+            } else if (std::fabs(v) > 49.0f || q > 0.9999f) {
+                const int iv = v >= 0.0f ? static_cast<int>(v + 0.5f) : static_cast<int>(v - 0.5f);
+                s = rt::fmt_string("(i5)", {iv});
+                s.resize(8, ' ');
+            } else {
+                s = fixed_label(v, qinc);
+            }
+            if (horizontal)
+                ncar::pcloqu(p, 1.2f, s, -csize, -90.0f, -1.0f);
+            else
+                ncar::pcloqu(1.9f, p, s, -csize, 0.0f, -1.0f);
+        }
+    }
+
+    for (int k = 1; k <= nramp; ++k) {
+        const float a = (float(nramp - k) * qlo + float(k - 1) * qhi) / 34.0f;
+        array1[(k - 1)] = a;            // array1(k,1)
+        array1[(k - 1) + nramp] = a;    // array1(k,2)
+        array2[2 * (k - 1)] = a;        // array2(1,k)
+        array2[2 * (k - 1) + 1] = a;    // array2(2,k)
+    }
+    if (horizontal)
+        conrec(array1, nramp, nramp, 2, qlo, qhi, qinc, 1, -1, 0);
+    else
+        conrec(array2, 2, 2, nramp, qlo, qhi, qinc, 1, -1, 0);
+
+    ncar::perim(1, 1, 1, 1);
+    ncar::set(caller);
+}
+
+void colbar_redraw() {
+    const ColbarSave s = colbar_save;
+    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s);
+}

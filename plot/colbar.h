@@ -1,0 +1,14 @@
+// The colour key of a colour-filled picture: a 35-value ramp from qlo to
+// qhi contoured with the current palette and interval qinc, labelled at a
+// step of 1, 2 or 5 times a power of ten, in the box (xa, ya)-(xb, yb) of
+// fractional frame coordinates. The caller's mapping is kept.
+#pragma once
+
+struct ColbarSave {
+    float xa_s = 0, xb_s = 0, ya_s = 0, yb_s = 0, qlo_s = 0, qhi_s = 0, qinc_s = 0;
+};
+inline ColbarSave colbar_save;
+
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc);
+// Draws the last bar again from colbar_save.
+void colbar_redraw();

@@ -1,0 +1,60 @@
+// The colour table of the workstation and its palettes: five fixed entries
+// (white, black, two earth colours, light gray), then each palette a run
+// selects, added the first time it is selected and kept for the run, with
+// one black entry before and after every selection.
+#pragma once
+
+#include "rt/array.h"
+
+// Current palette and the place of every defined palette in the table.
+struct Colopt {
+    int ipalet = 0;  // palette of the next plot
+    int nbase = 0;   // highest colour index in use; 0: table not set up
+    // ibase(1,p): black entry before palette p's first colour (0: undefined);
+    // ibase(2,p): its last entry. Palettes 1..20 in columns 1..20, palette 0
+    // in column 99.
+    rt::Array2<int> ibase{2, 99};
+};
+inline Colopt colopt;
+
+// The cell plot program's build: palette 0 defines no colours, two-level
+// shading above 100 uses colour 2 only, the colour bar keeps no copy of its
+// arguments. Its main program sets this before drawing.
+inline bool cellplot_build = false;
+
+// Sets up the table on the first call and adds palette colopt.ipalet, with
+// the gray option gray (0: tan earth colours and pastel palette 1). Stops
+// the run (graphics closed) on an unknown palette, a palette that would
+// pass index 255, or palette 20 without a palette file.
+void colors(int gray);
+
+// The palette routines: ibase points at the palette's column of
+// colopt.ibase (ibase[0] = ibase(1,p), ibase[1] = ibase(2,p)).
+void rgbcmy(int& nbase, int* ibase);
+void pastel(int& nbase, int* ibase);
+void gray1(int& nbase, int* ibase, int gray);
+void sstpal(int& nbase, int* ibase);
+void gaudy(int& nbase, int* ibase);
+void twoton(int& nbase, int* ibase);
+void fc100(int& nbase, int* ibase);
+void ifc100(int& nbase, int* ibase);
+void jet20(int& nbase, int* ibase);
+void jet20w(int& nbase, int* ibase);
+void jet20ww(int& nbase, int* ibase);
+void jet100w(int& nbase, int* ibase);
+void ncl100wr(int& nbase, int* ibase);
+void ncl100rw(int& nbase, int* ibase);
+void ncl100wwr(int& nbase, int* ibase);
+void ncl100rww(int& nbase, int* ibase);
+void hot20(int& nbase, int* ibase);
+void hot20i(int& nbase, int* ibase);
+void ncl100br(int& nbase, int* ibase);
+void ncl100rb(int& nbase, int* ibase);
+void fc20(int& nbase, int* ibase);
+void palette_in(int& nbase, int* ibase);
+
+// Palette sizes: cntrs(-2:99) (allocated here with those bounds when it is
+// not), entries -2 to 20 set; maxpal = 20. Palette 20's size is the line
+// count of the file named by PALETTE (at most 249; 0 when unset or blank).
+// Needs no workstation.
+void colors_no(rt::Array1<float>& cntrs, int& maxpal);

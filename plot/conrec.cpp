@@ -1,0 +1,171 @@
+#include "conrec.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "colors.h"
+#include "ncar.h"
+#include "rt/fmt.h"
+#include "rt/fortran.h"
+
+namespace {
+
+// CONPACK's work arrays, kept from call to call.
+constexpr int lrwk = 99910;
+constexpr int liwk = 999100;
+float rwork[lrwk];
+int iwork[liwk];
+
+// Area-scan lists.
+int iarea[64];
+int igrup[64];
+
+void level_ids(int i, int aia, int aib) {
+    ncar::cpseti("PAI", i);
+    ncar::cpseti("AIA", aia);
+    ncar::cpseti("AIB", aib);
+}
+
+float level_value(int i) {
+    ncar::cpseti("PAI", i);
+    return ncar::cpgetr("CLV");
+}
+
+}  // namespace
+
+void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
+            int ndash) {
+    const int ipalet = colopt.ipalet;
+    const bool lines = ipalet < 2;
+
+    ncar::cpsetr("SPV", rt::flag);
+    ncar::cpseti("PAI", -2);
+    ncar::cpseti("CLU", 0);
+    if (nset > 0) ncar::cpseti("SET", 0);
+    ncar::cpseti("CLS", 50);
+    ncar::cpsetr("CIS", finc);
+    ncar::cpseti("RWC", 500);
+
+    if (lines) {
+        ncar::cpseti("LIS", 2);
+        ncar::cpseti("LLP", ipalet == -9 ? 0 : 2);
+        ncar::cpsetr("RC1", 0.1f);
+        ncar::cpsetr("HLW", 0.002f);
+        ncar::cpsetr("LLW", 0.002f);
+        ncar::cpsetr("CWM", 0.9f);
+        ncar::cpseti("LLO", 1);
+        ncar::cpsetc("ILT", " ");
+        if (nhilo < 0) ncar::cpsetc("HLT", " ");
+    }
+
+    if (flo == 0.0f && fhi == 0.0f) {
+        ncar::cpsetr("CMN", 1.0f);
+        ncar::cpsetr("CMX", 0.0f);
+    } else {
+        ncar::cpsetr("CMN", flo);
+        ncar::cpsetr("CMX", fhi);
+    }
+
+    ncar::cprect(z, k, m, n, rwork, lrwk, iwork, liwk);
+    ncar::cppkcl(z, rwork, iwork);
+    const int ncl = ncar::cpgeti("NCL");
+    if (ncl < 1) return;
+
+    if (ndash != 0) {
+        const int a = std::abs(ndash);
+        for (int i = 1; i <= ncl; ++i) {
+            if (ndash > 0 || level_value(i) < 0.0f) {
+                ncar::cpseti("PAI", i);
+                ncar::cpseti("CLD", 64 * a + rt::mod(a, 64));
+            }
+        }
+    }
+
+    ncar::arinam(area.map, Area::lmap);
+
+    if (ipalet >= 100) {
+        int c;
+        if (cellplot_build)
+            c = ipalet == 100 ? 3 : 2;
+        else
+            c = ipalet == 100 ? 3 : (ipalet == 101 ? 2 : 4);
+        if (ncl != 2)
+            rt::fmt_write(6, "(a,i3,a,i5)", {"WARNING - ipalet =", ipalet, " should have num=2, not num=", ncl});
+        // Levels beyond the second take no part in the area map (CONPACK
+        // leaves out a level whose two identifiers are 0).
+        for (int i = 3; i <= ncl; ++i) level_ids(i, 0, 0);
+        level_ids(1, c, 0);
+        if (ncl >= 2) level_ids(2, 0, c);
+        ncar::cpclam(z, rwork, iwork, area.map);
+    } else if (ipalet >= 1) {
+        for (int i = 1; i <= ncl; ++i) level_ids(i, 0, 0);
+
+        int izero = -1;
+        if (ipalet == 1) {
+            float prev = 0.0f;
+            for (int i = 1; i <= ncl; ++i) {
+                const float v = level_value(i);
+                if (v == 0.0f || v == -prev) izero = i;
+                prev = v;
+            }
+        }
+
+        range.fflo = 1e20f;
+        range.ffhi = -1e20f;
+        const int b1 = colopt.ibase(1, ipalet);
+        const int b2 = colopt.ibase(2, ipalet);
+        for (int i = 1; i <= ncl; ++i) {
+            const float v = level_value(i);
+            int g;
+            if (ipalet == 1) {
+                if (b2 - b1 == 2) {
+                    if ((i - izero) % 2 != 0) continue;
+                    g = v >= 0.0f ? 1 : 2;
+                } else if (b2 - b1 == 1) {
+                    if (v >= 0.0f) continue;
+                    g = 1;
+                } else {
+                    if (v < 0.0f) continue;
+                    g = 1;
+                }
+            } else {
+                g = i;
+            }
+            const int c = std::min(b1 + g, b2);
+            // The band above the lowest level gets its colour from the
+            // lowest level itself, so that the level takes part in the area
+            // map and values below it stay unfilled.
+            ncar::cpseti("PAI", i);
+            ncar::cpseti("AIA", c);
+            float next = v;
+            if (i < ncl) {
+                ncar::cpseti("PAI", i + 1);
+                ncar::cpseti("AIB", c);
+                next = ncar::cpgetr("CLV");
+            }
+            range.fflo = std::min({range.fflo, v, next});
+            range.ffhi = std::max({range.ffhi, v, next});
+        }
+        ncar::cpclam(z, rwork, iwork, area.map);
+    }
+
+    if (lines) ncar::cplbam(z, rwork, iwork, area.map);
+
+    ncar::arscam(area.map, area.xwork, area.ywork, Area::nwork, iarea, igrup, 64, shade);
+
+    if (lines) {
+        ncar::cpcldm(z, rwork, iwork, area.map);
+        ncar::cplbdr(z, rwork, iwork);
+    }
+}
+
+extern "C" int shade(float* xcs, float* ycs, int* ncs, int* iarea_, int* igrup_, int* ngrups) {
+    ncar::Callback callback;
+    for (int j = 0; j < *ngrups; ++j) {
+        if (igrup_[j] == 3 && iarea_[j] > 0) {
+            ncar::set_fill_colour(iarea_[j]);
+            ncar::fill_area(*ncs, xcs, ycs);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Contouring and colour fill of a gridded field through CONPACK and AREAS.
+// What is drawn is chosen by colopt.ipalet: below 2 contour lines (with
+// labels, except -9), 1 pastel or gray bands under the lines, 2..99 colour
+// fill by the palette, 100 and above two-level shading.
+#pragma once
+
+// The lowest and highest level bounding a band filled with a palette colour
+// (written by palette fills only; the caller's values stay otherwise).
+struct Range {
+    float fflo = 0, ffhi = 0;
+};
+inline Range range;
+
+// The AREAS work space: the area map and the polygon buffers of the scan.
+// Static storage (the pages are only touched as AREAS uses them).
+struct Area {
+    static constexpr int lmap = 99000000;
+    static constexpr int nwork = 990000;
+    int map[lmap];
+    float xwork[nwork];
+    float ywork[nwork];
+};
+inline Area area;
+
+// z(k, *): field, points 1..m by 1..n contoured, flag (-0.03125) blank.
+// flo, fhi: level limits (both 0: none); finc: interval (<= 0: CONPACK
+// chooses); nset > 0: the mapping is already set; nhilo < 0: no high/low
+// labels (line palettes); ndash: 0 no dash pattern, > 0 every level,
+// < 0 levels below 0 only.
+void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
+            int ndash);
+
+// The AREAS fill routine: fills an area whose group-3 identifier is
+// positive with that colour index.
+extern "C" int shade(float* xcs, float* ycs, int* ncs, int* iarea, int* igrup, int* ngrups);

@@ -1,0 +1,140 @@
+#include "contur.h"
+
+#include <climits>
+#include <cmath>
+
+#include "rt/fmt.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+
+float ten_pow(int n) {
+    unsigned m = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    float a = 10.0f;
+    float r = (m & 1u) ? a : 1.0f;
+    while (m >>= 1) {
+        a = a * a;
+        if (m & 1u) r = r * a;
+    }
+    return n < 0 ? 1.0f / r : r;
+}
+
+int int_sat(float x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483647.0f) return INT_MAX;
+    if (x <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(x);
+}
+
+namespace {
+
+struct Scan {
+    float amn, amx;
+    int imn, jmn, imx, jmx;
+};
+
+Scan scan(const float* array, int idim, int ii, int jj) {
+    Scan s{1e25f, -1e25f, -1, -1, -1, -1};
+    for (int i = 1; i <= ii; ++i) {
+        for (int j = 1; j <= jj; ++j) {
+            const float a = array[(i - 1) + std::ptrdiff_t(j - 1) * idim];
+            if (a == rt::flag) continue;
+            if (a > s.amx) {
+                s.amx = a;
+                s.imx = i;
+                s.jmx = j;
+            }
+            if (a < s.amn) {
+                s.amn = a;
+                s.imn = i;
+                s.jmn = j;
+            }
+        }
+    }
+    conrng.amn = s.amn;
+    conrng.amx = s.amx;
+    return s;
+}
+
+void range_line(const Scan& s, float c, int n) {
+    rt::fmt_write(6, "(a,1p,e9.2,a,2i5,a,e9.2,a,2i5,a,e9.2,i5)",
+                  {"min ", s.amn, " at", s.imn, s.jmn, "  max ", s.amx, " at", s.imx, s.jmx, "  intvl.,lines ", c, n});
+}
+
+void constant_line(const Scan& s) {
+    rt::fmt_write(6, "(//' field to be contoured is constant ...',1p,e13.5)", {s.amx});
+}
+
+// The first power of ten of the search: 10**int(log10(r/d) - 2), or 0 when
+// the exponent is out of reach.
+float start_interval(float r, float d) {
+    const float e = std::log10(r / d) - 2.0f;
+    if (!rt::int_convertible(e)) return 0.0f;
+    return ten_pow(static_cast<int>(e));
+}
+
+}  // namespace
+
+float contur(const float* array, int idim, int ii, int jj) {
+    const Scan s = scan(array, idim, ii, jj);
+    if (!(s.amx > s.amn)) {
+        constant_line(s);
+        return 0.0f;
+    }
+    const float r = s.amx - s.amn;
+    float c = std::isfinite(r) ? start_interval(r, 22.0f) : 0.0f;
+    if (!(c > 0.0f) || !std::isfinite(c)) {
+        // A range beyond single precision (infinite values): no interval.
+        range_line(s, 0.0f, 0);
+        return 0.0f;
+    }
+    int n = int_sat(r / c);
+    while (n >= 22) {
+        c = 2.0f * c;
+        n = int_sat(r / c);
+        if (n < 22) break;
+        c = 2.5f * c;
+        n = int_sat(r / c);
+        if (n < 22) break;
+        c = 2.0f * c;
+        n = int_sat(r / c);
+    }
+    range_line(s, c, n);
+    return c;
+}
+
+float contur_colors(const float* array, int idim, int ii, int jj, int maxnum) {
+    if (maxnum < 1) {
+        rt::fmt_write(6, "(a,i6,a)", {"warning - contur_colors palette size", maxnum, " taken as 1"});
+        maxnum = 1;
+    }
+    const Scan s = scan(array, idim, ii, jj);
+    if (!(s.amx > s.amn)) {
+        constant_line(s);
+        return 0.0f;
+    }
+    const float r = s.amx - s.amn;
+    float c = std::isfinite(r) ? start_interval(r, float(maxnum)) : 0.0f;
+    if (!(c > 0.0f) || !std::isfinite(c)) {
+        range_line(s, 0.0f, 0);
+        return 0.0f;
+    }
+    rt::free_write(6, {"cc = ", c});
+    const int limit = (3 * maxnum) / 2;
+    int n = int_sat(r / c);
+    while (n >= limit) {
+        c = 2.0f * c;
+        rt::free_write(6, {"cc = ", c});
+        n = int_sat(r / c);
+        if (n < limit) break;
+        c = 2.5f * c;
+        rt::free_write(6, {"cc = ", c});
+        n = int_sat(r / c);
+        if (n < limit) break;
+        c = 2.0f * c;
+        rt::free_write(6, {"cc = ", c});
+        rt::free_write(6, {"cc - goto 4"});
+        n = int_sat(r / c);
+    }
+    range_line(s, c, n);
+    return c;
+}

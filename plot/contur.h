@@ -1,0 +1,21 @@
+// Range of a field and a contour interval of 1, 2 or 5 times a power of
+// ten: fewer than 22 intervals (contur) or fewer than 1.5 times a palette's
+// colours (contur_colors). flag points are skipped; the range goes to
+// conrng and the log; a constant field gives 0.
+#pragma once
+
+struct Conrng {
+    float amn = 0, amx = 0;
+};
+inline Conrng conrng;
+
+// array(idim, *), points 1..ii by 1..jj.
+float contur(const float* array, int idim, int ii, int jj);
+float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
+
+// 10.0 raised to the integer power n in single precision, as Fortran's
+// 10.0**n computes it (repeated squaring, reciprocal for negative n).
+float ten_pow(int n);
+// Fortran int() of a real, saturated for values beyond the 32-bit range and
+// 0 for NaN (so that loops on it always end).
+int int_sat(float x);

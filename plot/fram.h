@@ -1,0 +1,4 @@
+// Ends a picture and counts it.
+#pragma once
+
+void fram(int& ncount);

@@ -1,0 +1,606 @@
+#include "ncar.h"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include <ncarg/gks.h>
+#include <ncarg/ncargC.h>
+
+// Fortran entries of NCAR Graphics that the layer calls directly: the GKS
+// routines take float arguments as they are (no double round trip), the
+// workstation opens take integer connection identifiers, CPDRPL is the
+// library's own line routine for CPCLDM, and IUTLCM is the utility record
+// whose element 6 NCAR's OPNGKS and CLSGKS keep (BLOCK DATA UTILBD sets it).
+extern "C" {
+void gopks_(int* errfil, int* bufa);
+void gopwk_(int* wkid, int* conid, int* wtype);
+void gacwk_(int* wkid);
+void gdawk_(int* wkid);
+void gclwk_(int* wkid);
+void gclks_();
+void gqops_(int* opsta);
+void gqwks_(int* wkid, int* errind, int* state);
+void gscr_(int* wkid, int* ci, float* r, float* g, float* b);
+void gqcr_(int* wkid, int* ci, int* type, int* errind, float* r, float* g, float* b);
+void gsfais_(int* ints);
+void gsfaci_(int* coli);
+void gqfaci_(int* errind, int* coli);
+void gfa_(int* n, float* px, float* py);
+void gpl_(int* n, float* px, float* py);
+void gpm_(int* n, float* px, float* py);
+void gsmk_(int* mtype);
+void gsmksc_(float* mszsf);
+void gspmci_(int* coli);
+void gslwsc_(float* lwidth);
+void gsplci_(int* coli);
+void gqplci_(int* errind, int* coli);
+void gqlwsc_(int* errind, float* lwidth);
+void gstxci_(int* coli);
+void gsclip_(int* clsw);
+void gqclip_(int* errind, int* clsw, float* clrect);
+void gstxfp_(int* font, int* prec);
+void gca_(float* px, float* py, float* qx, float* qy, int* dimx, int* dimy, int* isc, int* isr, int* dx, int* dy,
+          int* colia);
+int cpdrpl_(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* nai);
+void utilbd_();
+extern struct {
+    int iu[100];
+} iutlcm_;
+}
+
+namespace ncar {
+
+namespace {
+
+bool g_recording = false;
+
+// Time inside NCAR Graphics: counted while at least one layer call is in
+// progress and no callback into the system's code is running.
+bool g_timing = false;
+int g_depth = 0;
+double g_ncar_seconds = 0;
+std::chrono::steady_clock::time_point g_since;
+
+struct Timed {
+    Timed() {
+        if (g_timing && g_depth++ == 0) g_since = std::chrono::steady_clock::now();
+    }
+    ~Timed() {
+        if (g_timing && --g_depth == 0)
+            g_ncar_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_since).count();
+    }
+};
+std::vector<Event> g_events;
+
+std::string cstr(std::string_view s) { return std::string(s); }
+
+Mapping current() {
+    Mapping m;
+    c_getset(&m.vl, &m.vr, &m.vb, &m.vt, &m.wl, &m.wr, &m.wb, &m.wt, &m.lf);
+    return m;
+}
+
+float to_frac(float u, float w0, float w1, float v0, float v1, bool logscale) {
+    if (logscale) {
+        if (!(u > 0 && w0 > 0 && w1 > 0)) return v0;
+        u = std::log10(u);
+        w0 = std::log10(w0);
+        w1 = std::log10(w1);
+    }
+    if (w1 == w0) return v0;
+    return v0 + (u - w0) / (w1 - w0) * (v1 - v0);
+}
+
+float frac_x(const Mapping& m, float x) { return to_frac(x, m.wl, m.wr, m.vl, m.vr, m.lf == 3 || m.lf == 4); }
+float frac_y(const Mapping& m, float y) { return to_frac(y, m.wb, m.wt, m.vb, m.vt, m.lf == 2 || m.lf == 4); }
+
+Event& add(Ev kind) {
+    const Mapping m = current();
+    Event e;
+    e.kind = kind;
+    e.v[0] = m.vl;
+    e.v[1] = m.vr;
+    e.v[2] = m.vb;
+    e.v[3] = m.vt;
+    e.v[4] = m.wl;
+    e.v[5] = m.wr;
+    e.v[6] = m.wb;
+    e.v[7] = m.wt;
+    e.ival = m.lf;
+    g_events.push_back(std::move(e));
+    return g_events.back();
+}
+
+void add_point(Ev kind, float x, float y) {
+    Event& e = add(kind);
+    const Mapping m = current();
+    e.x = x;
+    e.y = y;
+    e.fx = frac_x(m, x);
+    e.fy = frac_y(m, y);
+}
+
+void add_points(Event& e, int n, const float* x, const float* y) {
+    e.xs.assign(x, x + (n > 0 ? n : 0));
+    e.ys.assign(y, y + (n > 0 ? n : 0));
+}
+
+void add_text(float x, float y, std::string_view text, float size, float angle, float centre) {
+    add_point(Ev::text, x, y);
+    Event& e = g_events.back();
+    e.text = std::string(text);
+    e.size = size;
+    e.angle = angle;
+    e.centre = centre;
+}
+
+// CPCLDM's line routine: the library's CPDRPL, with every piece it draws
+// recorded with its level.
+extern "C" int recorded_drpl(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* nai) {
+    Callback callback;
+    if (g_recording) {
+        bool drawn = true;
+        for (int i = 0; i < *nai; ++i)
+            if (iai[i] < 0) drawn = false;
+        if (drawn) {
+            Event& e = add(Ev::contour);
+            int pai = 0;
+            c_cpgeti(const_cast<char*>("PAI"), &pai);
+            e.ival = pai;
+            if (pai >= 1) c_cpgetr(const_cast<char*>("CLV"), &e.value);
+            add_points(e, *ncs, xcs, ycs);
+        }
+    }
+    return cpdrpl_(xcs, ycs, ncs, iai, iag, nai);
+}
+
+}  // namespace
+
+// ---- timing --------------------------------------------------------------
+
+void timing_start() {
+    g_timing = true;
+    g_depth = 0;
+    g_ncar_seconds = 0;
+}
+double timing_ncar_seconds() { return g_ncar_seconds; }
+
+Callback::Callback() {
+    if (g_timing && g_depth > 0) {
+        g_ncar_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_since).count();
+        saved_ = g_depth;
+        g_depth = 0;
+    }
+}
+Callback::~Callback() {
+    if (g_timing && saved_ > 0) {
+        g_depth = saved_;
+        g_since = std::chrono::steady_clock::now();
+    }
+}
+
+// ---- recording -----------------------------------------------------------
+
+void record_start() {
+    g_events.clear();
+    g_recording = true;
+}
+void record_stop() { g_recording = false; }
+bool recording() { return g_recording; }
+const std::vector<Event>& events() { return g_events; }
+void record_clear() { g_events.clear(); }
+
+float event_fx(const Event& e, float x) { return to_frac(x, e.v[4], e.v[5], e.v[0], e.v[1], false); }
+float event_fy(const Event& e, float y) { return to_frac(y, e.v[6], e.v[7], e.v[2], e.v[3], false); }
+
+// ---- GKS control ---------------------------------------------------------
+
+void gopks(int errfil, int bufa) {
+    Timed timed;
+    gopks_(&errfil, &bufa);
+}
+void gopwk(int wkid, int conid, int wtype) {
+    Timed timed;
+    gopwk_(&wkid, &conid, &wtype);
+}
+void gacwk(int wkid) {
+    Timed timed;
+    gacwk_(&wkid);
+}
+
+int op_state() {
+    Timed timed;
+    int st = 0;
+    gqops_(&st);
+    return st;
+}
+
+bool gks_open() {
+    Timed timed;
+    return op_state() > 0;
+}
+
+bool ws_open(int wkid) {
+    Timed timed;
+    if (op_state() < 2) return false;
+    int err = 0, st = 0;
+    gqwks_(&wkid, &err, &st);
+    return err == 0;
+}
+
+void clsgks() {
+    Timed timed;
+    c_clsgks();
+}
+
+void close_graphics_guarded() {
+    Timed timed;
+    const int st = op_state();
+    if (st <= 0) return;
+    int wkid = 1, err = 0, wst = 0;
+    if (st >= 3) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0 && wst == 1) {  // workstation 1 open and active
+            c_clsgks();
+            return;
+        }
+    }
+    // Only part of the way open (a workstation that failed to open): close
+    // what is open without GKS's error lines for the rest.
+    if (st >= 2) {
+        gqwks_(&wkid, &err, &wst);
+        if (err == 0) {
+            if (wst == 1) gdawk_(&wkid);
+            gclwk_(&wkid);
+        }
+    }
+    gclks_();
+    if (iutlcm_.iu[5] < 0) iutlcm_.iu[5] = -iutlcm_.iu[5];
+}
+
+int& iutlcm_iu6() {
+    Timed timed;
+    // Keeps BLOCK DATA UTILBD, which gives IUTLCM its start values, linked in.
+    static void (*volatile keep)() = utilbd_;
+    (void)keep;
+    return iutlcm_.iu[5];
+}
+
+int icfell(std::string_view message, int nerr) {
+    Timed timed;
+    std::string m = cstr(message);
+    return c_icfell(m.data(), nerr);
+}
+
+void ngseti(std::string_view name, int value) {
+    Timed timed;
+    std::string n = cstr(name);
+    c_ngseti(n.data(), value);
+}
+
+int nggeti(std::string_view name) {
+    Timed timed;
+    std::string n = cstr(name);
+    int v = 0;
+    c_nggeti(n.data(), &v);
+    return v;
+}
+
+void flush() {
+    Timed timed;
+    c_plotif(0.f, 0.f, 2);
+}
+
+// ---- SPPS ----------------------------------------------------------------
+
+void set(float vl, float vr, float vb, float vt, float wl, float wr, float wb, float wt, int lf) {
+    Timed timed;
+    c_set(vl, vr, vb, vt, wl, wr, wb, wt, lf);
+    if (g_recording) add(Ev::set);
+}
+
+void set(const Mapping& m) {
+    Timed timed;
+    set(m.vl, m.vr, m.vb, m.vt, m.wl, m.wr, m.wb, m.wt, m.lf);
+}
+
+Mapping getset() {
+    Timed timed;
+    return current();
+}
+
+void frstpt(float x, float y) {
+    Timed timed;
+    c_frstpt(x, y);
+    if (g_recording) add_point(Ev::move, x, y);
+}
+
+void vector(float x, float y) {
+    Timed timed;
+    c_vector(x, y);
+    if (g_recording) add_point(Ev::draw, x, y);
+}
+
+void plotif(float x, float y, int ip) {
+    Timed timed;
+    c_plotif(x, y, ip);
+}
+
+void curve(const float* x, const float* y, int n) {
+    Timed timed;
+    c_curve(const_cast<float*>(x), const_cast<float*>(y), n);
+    if (g_recording) add_points(add(Ev::line), n, x, y);
+}
+
+void frame() {
+    Timed timed;
+    if (g_recording) add(Ev::frame);
+    c_frame();
+}
+
+float cufx(float x) {
+    Timed timed;
+    return frac_x(current(), x);
+}
+float cufy(float y) {
+    Timed timed;
+    return frac_y(current(), y);
+}
+
+// ---- GRIDAL --------------------------------------------------------------
+
+void perim(int mj1, int mn1, int mj2, int mn2) {
+    Timed timed;
+    c_perim(mj1, mn1, mj2, mn2);
+    if (g_recording) add(Ev::perim);
+}
+
+// ---- PLOTCHAR ------------------------------------------------------------
+
+// Labels are placed around the panels, outside the viewport of the mapping
+// in force; GKS would clip them away, so text is drawn with clipping off.
+struct NoClip {
+    int err = 0, clsw = 0;
+    float rect[4] = {0, 0, 0, 0};
+    NoClip() {
+        gqclip_(&err, &clsw, rect);
+        if (err == 0 && clsw != 0) {
+            int off = 0;
+            gsclip_(&off);
+        }
+    }
+    ~NoClip() {
+        if (err == 0 && clsw != 0) gsclip_(&clsw);
+    }
+};
+
+void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre) {
+    Timed timed;
+    std::string t = cstr(text);
+    {
+        NoClip noclip;
+        c_pcloqu(x, y, t.data(), size, angle, centre);
+    }
+    if (g_recording) add_text(x, y, text, size, angle, centre);
+}
+
+void plchhq(float x, float y, std::string_view text, float size, float angle, float centre) {
+    Timed timed;
+    std::string t = cstr(text);
+    {
+        NoClip noclip;
+        c_plchhq(x, y, t.data(), size, angle, centre);
+    }
+    if (g_recording) add_text(x, y, text, size, angle, centre);
+}
+
+// ---- GKS primitives and attributes ----------------------------------------
+
+void set_colour(int wkid, int index, float r, float g, float b) {
+    Timed timed;
+    gscr_(&wkid, &index, &r, &g, &b);
+    if (g_recording) {
+        Event& e = add(Ev::colour);
+        e.ival = index;
+        e.r = r;
+        e.g = g;
+        e.b = b;
+    }
+}
+
+bool get_colour(int wkid, int index, float& r, float& g, float& b) {
+    Timed timed;
+    int type = 0, err = 0;
+    gqcr_(&wkid, &index, &type, &err, &r, &g, &b);
+    return err == 0;
+}
+
+void set_fill_style(int style) {
+    Timed timed;
+    gsfais_(&style);
+}
+void set_fill_colour(int index) {
+    Timed timed;
+    gsfaci_(&index);
+}
+
+void fill_area(int n, const float* x, const float* y) {
+    Timed timed;
+    gfa_(&n, const_cast<float*>(x), const_cast<float*>(y));
+    if (g_recording) {
+        Event& e = add(Ev::fill);
+        int err = 0, ci = 0;
+        gqfaci_(&err, &ci);
+        e.ival = ci;
+        add_points(e, n, x, y);
+    }
+}
+
+void polyline(int n, const float* x, const float* y) {
+    Timed timed;
+    gpl_(&n, const_cast<float*>(x), const_cast<float*>(y));
+    if (g_recording) add_points(add(Ev::line), n, x, y);
+}
+
+void polymarker(int n, const float* x, const float* y) {
+    Timed timed;
+    gpm_(&n, const_cast<float*>(x), const_cast<float*>(y));
+    if (g_recording) add_points(add(Ev::marker), n, x, y);
+}
+
+void set_marker_type(int type) {
+    Timed timed;
+    gsmk_(&type);
+}
+void set_marker_size(float scale) {
+    Timed timed;
+    gsmksc_(&scale);
+}
+void set_marker_colour(int index) {
+    Timed timed;
+    gspmci_(&index);
+}
+void set_line_width(float scale) {
+    Timed timed;
+    gslwsc_(&scale);
+}
+void set_line_colour(int index) {
+    Timed timed;
+    gsplci_(&index);
+}
+
+int line_colour() {
+    Timed timed;
+    int err = 0, ci = 1;
+    gqplci_(&err, &ci);
+    return ci;
+}
+
+float line_width() {
+    Timed timed;
+    int err = 0;
+    float w = 1;
+    gqlwsc_(&err, &w);
+    return w;
+}
+
+void set_text_colour(int index) {
+    Timed timed;
+    gstxci_(&index);
+}
+void set_text_font(int font, int prec) {
+    Timed timed;
+    gstxfp_(&font, &prec);
+}
+
+void cell_array(float x1, float y1, float x2, float y2, int nx, int ny, const int* colia) {
+    Timed timed;
+    int isc = 1, isr = 1;
+    gca_(&x1, &y1, &x2, &y2, &nx, &ny, &isc, &isr, &nx, &ny, const_cast<int*>(colia));
+    if (g_recording) {
+        Event& e = add(Ev::cellarray);
+        e.x = x1;
+        e.y = y1;
+        e.fx = x2;
+        e.fy = y2;
+        e.ival = nx;
+        e.size = static_cast<float>(ny);
+    }
+}
+
+// ---- CONPACK ---------------------------------------------------------------
+
+void cpseti(std::string_view name, int value) {
+    Timed timed;
+    std::string n = cstr(name);
+    c_cpseti(n.data(), value);
+}
+
+void cpsetr(std::string_view name, float value) {
+    Timed timed;
+    std::string n = cstr(name);
+    c_cpsetr(n.data(), value);
+}
+
+void cpsetc(std::string_view name, std::string_view value) {
+    Timed timed;
+    std::string n = cstr(name), v = cstr(value);
+    c_cpsetc(n.data(), v.data());
+}
+
+int cpgeti(std::string_view name) {
+    Timed timed;
+    std::string n = cstr(name);
+    int v = 0;
+    c_cpgeti(n.data(), &v);
+    return v;
+}
+
+std::string cpgetc(std::string_view name) {
+    Timed timed;
+    std::string n = cstr(name);
+    char buf[257] = {0};
+    c_cpgetc(n.data(), buf, 256);
+    std::string v(buf);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+}
+
+float cpgetr(std::string_view name) {
+    Timed timed;
+    std::string n = cstr(name);
+    float v = 0;
+    c_cpgetr(n.data(), &v);
+    return v;
+}
+
+void cprect(const float* z, int kz, int mz, int nz, float* rwrk, int lrwk, int* iwrk, int liwk) {
+    Timed timed;
+    c_cprect(const_cast<float*>(z), kz, mz, nz, rwrk, lrwk, iwrk, liwk);
+}
+
+void cppkcl(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cppkcl(const_cast<float*>(z), rwrk, iwrk);
+}
+void cpclam(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
+    c_cpclam(const_cast<float*>(z), rwrk, iwrk, iam);
+}
+void cplbam(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
+    c_cplbam(const_cast<float*>(z), rwrk, iwrk, iam);
+}
+void cplbdr(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cplbdr(const_cast<float*>(z), rwrk, iwrk);
+}
+void cpcldr(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cpcldr(const_cast<float*>(z), rwrk, iwrk);
+}
+
+void cpcldm(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
+    c_cpcldm(const_cast<float*>(z), rwrk, iwrk, iam, recorded_drpl);
+}
+
+// ---- AREAS -----------------------------------------------------------------
+
+void arinam(int* iam, int lam) {
+    Timed timed;
+    c_arinam(iam, lam);
+}
+
+void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, int idr) {
+    Timed timed;
+    c_aredam(iam, const_cast<float*>(x), const_cast<float*>(y), n, igi, idl, idr);
+}
+
+void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill) {
+    Timed timed;
+    c_arscam(iam, xcs, ycs, mcs, iai, iag, mai, fill);
+}
+
+}  // namespace ncar

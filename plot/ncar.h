@@ -1,0 +1,183 @@
+// A thin layer over NCAR Graphics' C binding: const-correct arguments,
+// float coordinates, the Fortran entries the C binding lacks, and an
+// optional recording mode. Every drawing unit of the library calls NCAR
+// Graphics through this layer.
+//
+// Recording: while record_start() is in force every text call (PLCHHQ,
+// PCLOQU), pen move (FRSTPT, VECTOR), polyline, marker, fill area, colour
+// definition, mapping (SET), perimeter, frame and contour line is appended
+// to events() as well as passed on to NCAR Graphics, so tests can check
+// labels, levels and geometry without looking at pixels. Positions are kept
+// both in user coordinates and in fractional frame coordinates (through the
+// mapping in force at the call).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ncar {
+
+// ---- recording -----------------------------------------------------------
+
+enum class Ev {
+    text,      // PLCHHQ / PCLOQU: text, x, y, size, angle, centre
+    move,      // FRSTPT: x, y
+    draw,      // VECTOR: x, y
+    line,      // polyline (user coordinates xs, ys; fractional fxs, fys)
+    marker,    // polymarker: xs, ys, ival = marker type
+    fill,      // fill area: xs, ys, ival = fill colour index
+    colour,    // colour representation: ival = index, r, g, b
+    set,       // SET: v[0..7] viewport and window, ival = linear/log flag
+    perim,     // PERIM: the viewport of the mapping in force in v[0..3]
+    frame,     // FRAME
+    contour,   // a contour line piece drawn by CPCLDM: value = level (CLV),
+               // ival = level index (PAI), xs, ys user coordinates
+    cellarray  // cell array: v[0..3] corners (user), ival = nx, size = ny
+};
+
+struct Event {
+    Ev kind;
+    std::string text;
+    float x = 0, y = 0;    // user coordinates
+    float fx = 0, fy = 0;  // fractional frame coordinates
+    float size = 0, angle = 0, centre = 0;
+    float r = 0, g = 0, b = 0;
+    float value = 0;
+    int ival = 0;
+    float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<float> xs, ys;  // polygon / polyline points
+};
+
+// Clears the log and starts recording.
+void record_start();
+void record_stop();
+bool recording();
+const std::vector<Event>& events();
+void record_clear();
+// A user-coordinate point of an event in fractional frame coordinates.
+float event_fx(const Event& e, float x);
+float event_fy(const Event& e, float y);
+
+// ---- timing (benchmarks) --------------------------------------------------
+
+// Starts counting the time spent inside NCAR Graphics calls of this layer.
+void timing_start();
+double timing_ncar_seconds();
+// Declared at the top of a routine NCAR Graphics calls back (AREAS fill
+// routines): its time counts as the system's own.
+struct Callback {
+    Callback();
+    ~Callback();
+    Callback(const Callback&) = delete;
+    Callback& operator=(const Callback&) = delete;
+
+private:
+    int saved_ = 0;
+};
+
+// ---- GKS control ---------------------------------------------------------
+
+// GOPKS, GOPWK, GACWK through the Fortran entries (integer connection
+// identifiers, as NCAR's own OPNGKS uses them).
+void gopks(int errfil, int bufa);
+void gopwk(int wkid, int conid, int wtype);
+void gacwk(int wkid);
+// GKS operating state: 0 closed, 1 open, 2 workstation open, 3 active, ...
+int op_state();
+bool gks_open();
+// Is workstation 1 open?
+bool ws_open(int wkid = 1);
+// NCAR's CLSGKS (deactivate and close workstation 1, close GKS).
+void clsgks();
+// The guarded close: CLSGKS only while GKS is open. Every workstation open
+// registers it with rt::set_graphics_closer.
+void close_graphics_guarded();
+// The connection-identifier element IU(6) of NCAR's utility record IUTLCM.
+int& iutlcm_iu6();
+// ICFELL: the error-package check (returns the error number, 0 if none).
+int icfell(std::string_view message, int nerr);
+// NGSETI / NGGETI.
+void ngseti(std::string_view name, int value);
+int nggeti(std::string_view name);
+// Flushes buffered output (PLOTIF(0,0,2)).
+void flush();
+
+// ---- SPPS ----------------------------------------------------------------
+
+struct Mapping {
+    float vl = 0, vr = 1, vb = 0, vt = 1;  // viewport (fractional)
+    float wl = 0, wr = 1, wb = 0, wt = 1;  // window (user)
+    int lf = 1;
+};
+void set(float vl, float vr, float vb, float vt, float wl, float wr, float wb, float wt, int lf);
+void set(const Mapping& m);
+Mapping getset();
+void frstpt(float x, float y);
+void vector(float x, float y);
+void plotif(float x, float y, int ip);
+void curve(const float* x, const float* y, int n);
+void frame();
+// User to fractional coordinates in the mapping in force (linear only).
+float cufx(float x);
+float cufy(float y);
+
+// ---- GRIDAL --------------------------------------------------------------
+
+void perim(int mj1, int mn1, int mj2, int mn2);
+
+// ---- PLOTCHAR ------------------------------------------------------------
+
+void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre);
+void plchhq(float x, float y, std::string_view text, float size, float angle, float centre);
+
+// ---- GKS primitives and attributes ----------------------------------------
+
+// Defines a colour index on workstation wkid from float fractions 0..1.
+void set_colour(int wkid, int index, float r, float g, float b);
+// Inquires a colour index (set = false when it is undefined).
+bool get_colour(int wkid, int index, float& r, float& g, float& b);
+void set_fill_style(int style);   // GSFAIS
+void set_fill_colour(int index);  // GSFACI
+void fill_area(int n, const float* x, const float* y);  // GFA, world coordinates
+void polyline(int n, const float* x, const float* y);   // GPL
+void polymarker(int n, const float* x, const float* y); // GPM
+void set_marker_type(int type);
+void set_marker_size(float scale);
+void set_marker_colour(int index);
+void set_line_width(float scale);
+void set_line_colour(int index);
+int line_colour();
+float line_width();
+void set_text_colour(int index);
+void set_text_font(int font, int prec);  // GSTXFP
+// Cell array over the rectangle (x1, y1)-(x2, y2), nx by ny colour indices
+// stored column by column.
+void cell_array(float x1, float y1, float x2, float y2, int nx, int ny, const int* colia);
+
+// ---- CONPACK ---------------------------------------------------------------
+
+void cpseti(std::string_view name, int value);
+void cpsetr(std::string_view name, float value);
+void cpsetc(std::string_view name, std::string_view value);
+int cpgeti(std::string_view name);
+std::string cpgetc(std::string_view name);
+float cpgetr(std::string_view name);
+void cprect(const float* z, int kz, int mz, int nz, float* rwrk, int lrwk, int* iwrk, int liwk);
+void cppkcl(const float* z, float* rwrk, int* iwrk);
+void cpclam(const float* z, float* rwrk, int* iwrk, int* iam);
+void cplbam(const float* z, float* rwrk, int* iwrk, int* iam);
+void cplbdr(const float* z, float* rwrk, int* iwrk);
+void cpcldr(const float* z, float* rwrk, int* iwrk);
+// CPCLDM with the library's own line routine CPDRPL (recorded per piece).
+void cpcldm(const float* z, float* rwrk, int* iwrk, int* iam);
+
+// ---- AREAS -----------------------------------------------------------------
+
+// The callback AREAS hands every area of a scan (Fortran argument order).
+using AreaFill = int (*)(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* nai);
+void arinam(int* iam, int lam);
+void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, int idr);
+void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill);
+
+}  // namespace ncar

@@ -1,0 +1,25 @@
+// The NCAR CGM metafile workstation: every picture of the run goes to the
+// metafile "gmeta" (or the file NCARG_GKS_OUTPUT names); no window, no
+// waiting between frames.
+#include "opngks_meta.h"
+
+#include "ncar.h"
+#include "rt/fmt.h"
+#include "rt/stop.h"
+
+void opngks() {
+    const int ierr = ncar::icfell("OPNGKS - UNCLEARED PRIOR ERROR", 1);
+    (void)ierr;
+    int& iu6 = ncar::iutlcm_iu6();
+    if (iu6 > 0) {
+        ncar::gopks(6, 0);
+        rt::set_graphics_closer(ncar::close_graphics_guarded);
+        ncar::gopwk(1, iu6, 1);
+        if (!ncar::ws_open(1)) {
+            rt::fmt_write(6, "(a)", {"error in opngks - can't open the metafile"});
+            rt::stop("(opngks)");
+        }
+        ncar::gacwk(1);
+        iu6 = -iu6;
+    }
+}

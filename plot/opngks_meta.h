@@ -1,0 +1,4 @@
+// The CGM metafile workstation open.
+#pragma once
+
+#include "opngks.h"

@@ -1,0 +1,4 @@
+// The X11 window workstation open.
+#pragma once
+
+#include "opngks.h"

@@ -1,0 +1,159 @@
+// The colour bar: label step and texts for known ranges, positions along
+// the ramp, orientation, clipping, the error paths and the kept arguments.
+#include <string>
+#include <vector>
+
+
+#include "colbar.h"
+#include "conrec.h"
+#include "horplt.h"
+#include "plotfix.h"
+#include "rt/fmt.h"
+
+using plotfix::Log;
+using plotfix::trim;
+
+namespace {
+
+class Colbar : public testing::Test {
+protected:
+    void SetUp() override {
+        plotfix::start_with_palette(2);
+        perframe.nperfr = 1;
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, 50.0f, 1.0f, 30.0f, 1);
+    }
+    void TearDown() override { ncar::record_stop(); }
+
+    std::vector<std::string> bar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
+        Log log;
+        ncar::record_start();
+        colbar(xa, xb, ya, yb, qlo, qhi, qinc);
+        ncar::record_stop();
+        return log.lines();
+    }
+    static std::vector<std::string> labels() {
+        std::vector<std::string> out;
+        for (const auto& t : plotfix::texts()) out.push_back(trim(t));
+        return out;
+    }
+};
+
+TEST_F(Colbar, IntegerLabelsHorizontal) {
+    EXPECT_TRUE(bar(0.05f, 0.95f, 0.05f, 0.15f, 0, 10, 0.5f).empty());
+    const auto t = plotfix::of_kind(ncar::Ev::text);
+    ASSERT_EQ(t.size(), 11u);
+    for (int v = 0; v <= 10; ++v) {
+        EXPECT_EQ(t[v].text, rt::fmt_string("(i5)", {v}) + "   ");
+        EXPECT_NEAR(t[v].x, 1.0f + 3.4f * float(v), 1e-4);
+        EXPECT_EQ(t[v].y, 1.2f);
+        EXPECT_EQ(t[v].angle, -90.0f);
+        EXPECT_EQ(t[v].size, -0.9f);
+        EXPECT_EQ(t[v].centre, -1.0f);
+    }
+    // The bar: the top 30 per cent of the inset box, user x 1..35.
+    const auto sets = plotfix::of_kind(ncar::Ev::set);
+    ASSERT_GE(sets.size(), 3u);
+    EXPECT_FLOAT_EQ(sets[1].v[0], 0.065f);
+    EXPECT_FLOAT_EQ(sets[1].v[1], 0.935f);
+    EXPECT_FLOAT_EQ(sets[1].v[2], 0.3f * 0.065f + 0.7f * 0.135f);
+    EXPECT_FLOAT_EQ(sets[1].v[5], 35.0f);
+    // The ramp is filled band by band with the palette: value 0.25 lies in
+    // the band above level 1 (0), 9.75 in the band above level 20 (9.5).
+    ncar::set(sets[1].v[0], sets[1].v[1], sets[1].v[2], sets[1].v[3], 1, 35, 1, 2, 1);
+    EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 0.25f, 1.5f), 6);
+    EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 9.75f, 1.5f), 25);
+    // The caller's mapping is back.
+    const auto last = plotfix::of_kind(ncar::Ev::set).back();
+    EXPECT_EQ(last.v[0], 0.1f);
+    EXPECT_EQ(last.v[5], 50.0f);
+}
+
+TEST_F(Colbar, LabelForms) {
+    struct Case {
+        float xa, xb, ya, yb, qlo, qhi, qinc;
+        std::vector<std::string> want;
+        float angle;
+    } cases[] = {
+        {0.05f, 0.95f, 0.05f, 0.15f, -1, 1, 0.1f,
+         {"-1.", "-.8", "-.6", "-.4", "-.2", "0.", "0.2", "0.4", "0.6", "0.8", "1."}, -90},
+        {0.05f, 0.95f, 0.05f, 0.15f, 20000, 50000, 1000,
+         {"20000", "25000", "30000", "35000", "40000", "45000", "50000"}, -90},
+        {0.8f, 0.9f, 0.1f, 0.9f, 20000, 50000, 1000,
+         {"2.0e4", "2.5e4", "3.0e4", "3.5e4", "4.0e4", "4.5e4", "5.0e4"}, 0},
+        {0.05f, 0.95f, 0.05f, 0.15f, 100000, 400000, 1000, {"1.0e5", "1.5e5", "2.0e5", "2.5e5", "3.0e5", "3.5e5", "4.0e5"}, -90},
+        {0.05f, 0.95f, 0.05f, 0.15f, -50000, -20000, 1000,
+         {"-5.0e4", "-4.5e4", "-4.0e4", "-3.5e4", "-3.0e4", "-2.5e4", "-2.0e4"}, -90},
+        // Exponents of 10 and beyond keep both digits.
+        {0.05f, 0.95f, 0.05f, 0.15f, 1e10f, 4e10f, 1e9f,
+         {"1.0e10", "1.5e10", "2.0e10", "2.5e10", "3.0e10", "3.5e10", "4.0e10"}, -90},
+        {0.05f, 0.95f, 0.05f, 0.15f, 0, 0.05f, 0.005f, {"0.", "0.005", "0.01", "0.015", "0.02", "0.025", "0.03",
+                                                         "0.035", "0.04", "0.045", "0.05"}, -90},
+    };
+    for (const auto& c : cases) {
+        bar(c.xa, c.xb, c.ya, c.yb, c.qlo, c.qhi, c.qinc);
+        EXPECT_EQ(labels(), c.want) << c.qlo << " " << c.qhi;
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+            EXPECT_EQ(t.angle, c.angle);
+            EXPECT_EQ(t.text.size(), 8u);
+            if (c.angle == 0) {
+                EXPECT_EQ(t.x, 1.9f);
+            }
+        }
+    }
+}
+
+TEST_F(Colbar, SizeByLayoutAndClipping) {
+    for (auto [n, size] : {std::pair{2, 0.9f}, std::pair{4, 0.7f}, std::pair{9, 0.4f}}) {
+        perframe.nperfr = n;
+        bar(0.05f, 0.95f, 0.05f, 0.15f, 0, 10, 0.5f);
+        EXPECT_EQ(plotfix::of_kind(ncar::Ev::text).at(0).size, -size);
+    }
+    // A box reaching off the frame: the white box is clipped; the bar is
+    // inset from the unclipped box and cut at the frame edge (GKS takes no
+    // viewport outside the frame).
+    const auto lines = bar(-0.1f, 0.5f, 0.05f, 0.15f, 0, 10, 0.5f);
+    for (const auto& l : lines) EXPECT_EQ(l.find("GKS ERROR"), std::string::npos) << l;
+    const auto sets = plotfix::of_kind(ncar::Ev::set);
+    EXPECT_EQ(sets[0].v[0], 0.0f);
+    EXPECT_EQ(sets[0].v[1], 0.5f);
+    EXPECT_EQ(sets[1].v[0], 0.0f);
+    EXPECT_FLOAT_EQ(sets[1].v[1], 0.485f);
+    EXPECT_EQ(sets[1].v[5], 35.0f);
+    bar(0.9f, 1.1f, 0.05f, 0.15f, 0, 10, 0.5f);
+    EXPECT_EQ(plotfix::of_kind(ncar::Ev::set)[1].v[1], 1.0f);
+}
+
+TEST_F(Colbar, ErrorsContinue) {
+    auto lines = bar(0.05f, 0.95f, 0.05f, 0.15f, 5, 5, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "error -- contur=0 in colbar  5.0E+00  5.0E+00");
+    EXPECT_TRUE(ncar::events().empty());
+
+    lines = bar(0.05f, 0.95f, 0.05f, 0.15f, 10, 0, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("error -- contur=0 in colbar  0.0E+00  1.0E+01", 0), 0u) << lines[0];
+    EXPECT_TRUE(plotfix::texts().empty());
+    const auto m = ncar::getset();
+    EXPECT_EQ(m.vl, 0.1f);
+    EXPECT_EQ(m.wr, 50.0f);
+
+    EXPECT_EQ(colbar_save.qlo_s, 10.0f);
+    EXPECT_EQ(colbar_save.xb_s, 0.95f);
+}
+
+TEST_F(Colbar, RedrawRepeatsTheLastBar) {
+    bar(0.8f, 0.9f, 0.1f, 0.9f, -1, 1, 0.1f);
+    const auto first = plotfix::texts();
+    ncar::record_start();
+    colbar_redraw();
+    ncar::record_stop();
+    EXPECT_EQ(plotfix::texts(), first);
+}
+
+TEST_F(Colbar, OutsideTheFrameStops) {
+    const auto r = plotfix::run_child([] { colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.log, "\nerror - color bar outside plottable extent\n\n");
+}
+
+}  // namespace

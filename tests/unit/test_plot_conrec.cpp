@@ -1,0 +1,210 @@
+// Contouring and colour fill: which band gets which colour (read from the
+// recorded fill polygons), values below the lowest level left white, the
+// pastel and gray bands, two-level shading, dash patterns, limits, range.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "conrec.h"
+#include "plotfix.h"
+#include "rt/fortran.h"
+
+using plotfix::fill_at;
+using plotfix::Log;
+
+namespace {
+
+class Conrec : public testing::Test {
+protected:
+    void SetUp() override {
+        plotfix::start_with_palette(2);  // sst: colour g at index 5 + g
+    }
+    void TearDown() override { ncar::record_stop(); }
+
+    // A field of n points along x (user x = i) running from lo to hi, 3
+    // rows; the mapping makes user coordinates the grid indices.
+    void field(int n, float lo, float hi) {
+        ni = n;
+        z.assign(std::size_t(n) * 3, 0.0f);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < n; ++i) z[i + j * n] = lo + (hi - lo) * float(i) / float(n - 1);
+        this->lo = lo;
+        this->hi = hi;
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
+    }
+    // User x where the field has value v.
+    float x_of(float v) const { return 1.0f + (v - lo) / (hi - lo) * float(ni - 1); }
+    int colour_of(float v) const { return fill_at(x_of(v), 2.0f); }
+
+    std::vector<std::string> draw(int ipalet, float flo, float fhi, float finc, int ndash = 0) {
+        colopt.ipalet = ipalet;
+        Log log;
+        ncar::record_start();
+        conrec(z.data(), ni, ni, 3, flo, fhi, finc, 1, -1, ndash);
+        return log.lines();
+    }
+
+    std::vector<float> z;
+    int ni = 0;
+    float lo = 0, hi = 1;
+};
+
+TEST_F(Conrec, PaletteBandsAndWhiteBelow) {
+    field(11, 0, 10);
+    draw(2, 2, 8, 1);
+    EXPECT_EQ(ncar::cpgeti("NCL"), 7);
+    EXPECT_EQ(colour_of(1.5f), -1);      // below the lowest level: unfilled
+    EXPECT_EQ(colour_of(0.2f), -1);
+    EXPECT_EQ(colour_of(2.5f), 5 + 1);   // band above level 1
+    EXPECT_EQ(colour_of(5.5f), 5 + 4);
+    EXPECT_EQ(colour_of(9.5f), 5 + 7);   // above the highest level
+    EXPECT_EQ(range.fflo, 2.0f);
+    EXPECT_EQ(range.ffhi, 8.0f);
+    EXPECT_TRUE(plotfix::of_kind(ncar::Ev::contour).empty());  // no lines for colour palettes
+}
+
+TEST_F(Conrec, MoreLevelsThanColours) {
+    field(67, 0, 66);
+    draw(2, 1, 65, 1);
+    EXPECT_EQ(ncar::cpgeti("NCL"), 65);
+    EXPECT_EQ(colour_of(0.5f), -1);
+    EXPECT_EQ(colour_of(1.5f), 6);
+    EXPECT_EQ(colour_of(63.5f), 5 + 63);
+    EXPECT_EQ(colour_of(64.5f), 69);  // the last colour repeats
+    EXPECT_EQ(colour_of(65.5f), 69);
+    EXPECT_EQ(range.fflo, 1.0f);
+    EXPECT_EQ(range.ffhi, 65.0f);
+}
+
+TEST_F(Conrec, PastelAndGrayBands) {
+    struct Case {
+        int gray;
+        float flo, fhi;
+        std::vector<std::pair<float, int>> at;  // value, colour offset from b1 (0: unfilled)
+    } cases[] = {
+        // pastel, levels -2..2: zero level 3; bands above -2, 0, 2
+        {0, -2, 2, {{-2.5f, 0}, {-1.5f, 2}, {-0.5f, 0}, {0.5f, 1}, {1.5f, 0}, {2.5f, 1}}},
+        // pastel, levels -1.5..1.5: 0.5 is minus -0.5, zero level 3
+        {0, -1.5f, 1.5f, {{-2.f, 0}, {-1.f, 2}, {0.f, 0}, {1.f, 1}, {2.f, 0}}},
+        // gray option 1: only bands above negative levels
+        {1, -2, 2, {{-2.5f, 0}, {-1.5f, 1}, {-0.5f, 1}, {0.5f, 0}, {2.5f, 0}}},
+        // gray option 2: only bands above non-negative levels
+        {2, -2, 2, {{-1.5f, 0}, {-0.5f, 0}, {0.5f, 1}, {2.5f, 1}}},
+    };
+    for (const auto& c : cases) {
+        plotfix::reset_colours();
+        colopt.ipalet = 1;
+        {
+            Log log;
+            colors(c.gray);
+            log.lines();
+        }
+        const int b1 = colopt.ibase(1, 1);
+        field(61, -3, 3);
+        draw(1, c.flo, c.fhi, 1);
+        for (const auto& [v, off] : c.at)
+            EXPECT_EQ(colour_of(v), off == 0 ? -1 : b1 + off) << "gray " << c.gray << " value " << v;
+        // Lines over the fill.
+        EXPECT_FALSE(plotfix::of_kind(ncar::Ev::contour).empty());
+    }
+}
+
+TEST_F(Conrec, TwoLevelShading) {
+    // A 0/1 field with limits -0.5, 0.5: the zeros get colour 2 and nothing else.
+    ni = 10;
+    z.assign(30, 1.0f);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) z[i + j * 10] = 0.0f;
+    ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, 10.0f, 1.0f, 3.0f, 1);
+    auto lines = draw(101, -0.5f, 0.5f, 1);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(fill_at(2.0f, 2.0f), 2);
+    EXPECT_EQ(fill_at(9.0f, 2.0f), -1);
+
+    // Three levels: a warning, and only the band between the first two.
+    field(11, 0, 10);
+    lines = draw(102, 2, 6, 2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "WARNING - ipalet =102 should have num=2, not num=    3");
+    EXPECT_EQ(colour_of(1.f), -1);
+    EXPECT_EQ(colour_of(3.f), 4);
+    EXPECT_EQ(colour_of(5.f), -1);
+    EXPECT_EQ(colour_of(8.f), -1);
+
+    // A single level: everything above it.
+    lines = draw(100, 3, 3, 1);
+    EXPECT_EQ(lines.at(0), "WARNING - ipalet =100 should have num=2, not num=    1");
+    EXPECT_EQ(colour_of(2.f), -1);
+    EXPECT_EQ(colour_of(5.f), 3);
+    EXPECT_EQ(colour_of(9.f), 3);
+}
+
+TEST_F(Conrec, FlagPointsStayBlank) {
+    field(21, 0, 20);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 8; i <= 12; ++i) z[i + j * 21] = rt::flag;
+    draw(2, 0, 0, 2);
+    EXPECT_EQ(fill_at(11.0f, 2.0f), -1);   // inside the flag hole
+    EXPECT_GT(fill_at(17.0f, 2.0f), 5);
+    // Lines: the outline of the flag region is not drawn.
+    draw(0, 0, 0, 2);
+    const auto pieces = plotfix::of_kind(ncar::Ev::contour);
+    ASSERT_FALSE(pieces.empty());
+    for (const auto& p : pieces) {
+        EXPECT_NE(p.ival, -2);
+        EXPECT_GE(p.ival, 1);  // only contour levels, every piece at a level value
+        EXPECT_EQ(std::fmod(p.value, 2.0f), 0.0f);
+    }
+}
+
+TEST_F(Conrec, LimitsDashAndLabels) {
+    field(11, -5, 5);
+    draw(0, 0, 0, 1);
+    EXPECT_EQ(ncar::cpgetr("CMN"), 1.0f);
+    EXPECT_EQ(ncar::cpgetr("CMX"), 0.0f);
+    EXPECT_EQ(ncar::cpgeti("LLP"), 2);
+    draw(-9, 0, 5, 1);
+    EXPECT_EQ(ncar::cpgetr("CMN"), 0.0f);
+    EXPECT_EQ(ncar::cpgetr("CMX"), 5.0f);
+    EXPECT_EQ(ncar::cpgeti("LLP"), 0);
+    EXPECT_EQ(ncar::cpgeti("NCL"), 6);
+
+    draw(0, -3, 3, 1, -1);
+    const int ncl = ncar::cpgeti("NCL");
+    for (int i = 1; i <= ncl; ++i) {
+        ncar::cpseti("PAI", i);
+        const float v = ncar::cpgetr("CLV");
+        // 65: bits 6 and 0 set ($ for a 1 bit, ' for a 0 bit)
+        if (v < 0) { EXPECT_EQ(ncar::cpgetc("CLD"), "'''''''''$'''''$") << v; }
+    }
+    draw(0, -3, 3, 1, 2);
+    for (int i = 1; i <= ncl; ++i) {
+        ncar::cpseti("PAI", i);
+        EXPECT_EQ(ncar::cpgetc("CLD"), "''''''''$'''''$'");  // 130
+    }
+}
+
+TEST_F(Conrec, SingleLevelAndNoLevels) {
+    field(11, 0, 10);
+    range.fflo = -7;
+    range.ffhi = 7;
+    draw(2, 4, 4, 1);
+    EXPECT_EQ(range.fflo, 4.0f);
+    EXPECT_EQ(range.ffhi, 4.0f);
+    EXPECT_EQ(colour_of(3.f), -1);
+    EXPECT_EQ(colour_of(6.f), 6);
+
+    // A constant field: nothing drawn, range untouched.
+    z.assign(33, 2.0f);
+    range.fflo = -7;
+    draw(2, 0, 0, 1);
+    EXPECT_TRUE(plotfix::of_kind(ncar::Ev::fill).empty());
+    EXPECT_EQ(range.fflo, -7.0f);
+    // Line palettes keep the caller's range.
+    field(11, 0, 10);
+    range.fflo = -7;
+    draw(0, 0, 0, 1);
+    EXPECT_EQ(range.fflo, -7.0f);
+}
+
+}  // namespace

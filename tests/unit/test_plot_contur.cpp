@@ -1,0 +1,156 @@
+// Range and interval choice: the interval tables on known ranges, the log
+// lines, ties, flag points, constant fields and ranges that are not finite.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "contur.h"
+#include "plotfix.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+
+using plotfix::Log;
+
+namespace {
+
+// A field of ni by nj points whose values run linearly from lo at (1,1) to
+// hi at (ni,1), constant along j.
+std::vector<float> ramp(int ni, int nj, float lo, float hi) {
+    std::vector<float> a(std::size_t(ni) * nj);
+    for (int j = 0; j < nj; ++j)
+        for (int i = 0; i < ni; ++i) a[i + std::size_t(j) * ni] = lo + (hi - lo) * float(i) / float(ni - 1);
+    return a;
+}
+
+TEST(Contur, IntervalTable) {
+    struct Case {
+        float lo, hi, interval;
+        const char* line;
+    } cases[] = {
+        {0, 100, 5, "min  0.00E+00 at    1    1  max  1.00E+02 at   11    1  intvl.,lines  5.00E+00   20"},
+        {0, 695, 50, "min  0.00E+00 at    1    1  max  6.95E+02 at   11    1  intvl.,lines  5.00E+01   13"},
+        {-1, 1, 0.1f, "min -1.00E+00 at    1    1  max  1.00E+00 at   11    1  intvl.,lines  1.00E-01   19"},  // 2/c truncates below 20
+        {0, 21, 1, "min  0.00E+00 at    1    1  max  2.10E+01 at   11    1  intvl.,lines  1.00E+00   21"},
+        {1000, 1022, 2, "min  1.00E+03 at    1    1  max  1.02E+03 at   11    1  intvl.,lines  2.00E+00   11"},
+    };
+    for (const auto& c : cases) {
+        const auto a = ramp(11, 3, c.lo, c.hi);
+        Log log;
+        const float q = contur(a.data(), 11, 11, 3);
+        const auto lines = log.lines();
+        EXPECT_FLOAT_EQ(q, c.interval) << c.hi;
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.line);
+        EXPECT_EQ(conrng.amn, c.lo);
+        EXPECT_EQ(conrng.amx, c.hi);
+    }
+}
+
+TEST(ConturColors, IntervalTable) {
+    const auto a = ramp(11, 2, 0, 10);
+    {
+        Log log;
+        EXPECT_FLOAT_EQ(contur_colors(a.data(), 11, 11, 2, 20), 0.5f);
+        const auto lines = log.lines();
+        // c = 0.01, 0.02, 0.05, 0.1 (then the goto line), 0.2, 0.5.
+        ASSERT_EQ(lines.size(), 8u);
+        EXPECT_EQ(lines[0], rt::free_line({"cc = ", 0.01f}));
+        EXPECT_EQ(lines[4], rt::free_line({"cc - goto 4"}));
+        EXPECT_EQ(lines[7], "min  0.00E+00 at    1    1  max  1.00E+01 at   11    1  intvl.,lines  5.00E-01   20");
+    }
+    {
+        Log log;
+        EXPECT_FLOAT_EQ(contur_colors(a.data(), 11, 11, 2, 64), 0.2f);
+        EXPECT_EQ(log.lines().back(),
+                  "min  0.00E+00 at    1    1  max  1.00E+01 at   11    1  intvl.,lines  2.00E-01   50");
+    }
+    {
+        // maxnum 1: limit 1, so the interval grows past the whole range.
+        Log log;
+        const float q = contur_colors(a.data(), 11, 11, 2, 1);
+        log.lines();
+        EXPECT_GT(q, 10.0f);
+    }
+}
+
+TEST(Contur, PositionsFlagAndConstant) {
+    std::vector<float> a(6 * 8, 1.0f);
+    auto at = [&](int i, int j) -> float& { return a[(i - 1) + (j - 1) * 6]; };
+    at(3, 7) = 9;
+    at(5, 2) = 9;          // the same maximum later in i: the first stays
+    at(4, 4) = rt::flag;   // skipped
+    at(2, 5) = -3;
+    Log log;
+    contur(a.data(), 6, 6, 8);
+    const auto lines = log.lines();
+    EXPECT_EQ(lines.at(0).substr(0, 50), "min -3.00E+00 at    2    5  max  9.00E+00 at    3 ");
+
+    // The leading dimension is respected: only 1..2 of each column of 6.
+    Log log2;
+    const float q = contur(a.data(), 6, 2, 8);
+    const auto l2 = log2.lines();
+    EXPECT_EQ(conrng.amx, 1.0f);
+    EXPECT_EQ(conrng.amn, -3.0f);
+    EXPECT_GT(q, 0.0f);
+
+    std::vector<float> c(12, 4.0f);
+    Log log3;
+    EXPECT_EQ(contur(c.data(), 3, 3, 4), 0.0f);
+    const auto l3 = log3.lines();
+    ASSERT_EQ(l3.size(), 3u);
+    EXPECT_EQ(l3[0], "");
+    EXPECT_EQ(l3[1], "");
+    EXPECT_EQ(l3[2], " field to be contoured is constant ...  4.00000E+00");
+
+    std::vector<float> f(12, rt::flag);
+    Log log4;
+    EXPECT_EQ(contur_colors(f.data(), 3, 3, 4, 64), 0.0f);
+    EXPECT_EQ(log4.lines().back(), " field to be contoured is constant ... -1.00000E+25");
+    EXPECT_EQ(conrng.amn, 1e25f);
+    EXPECT_EQ(conrng.amx, -1e25f);
+}
+
+TEST(Contur, BadSizesAndRangesEnd) {
+    // A palette size below 1 (an empty palette file) is taken as 1.
+    const auto a = ramp(5, 2, 0, 10);
+    Log log;
+    const float q0 = contur_colors(a.data(), 5, 5, 2, 0);
+    const auto lines = log.lines();
+    EXPECT_EQ(lines.at(0).rfind("warning - ", 0), 0u) << lines.at(0);
+    Log l1;
+    EXPECT_EQ(q0, contur_colors(a.data(), 5, 5, 2, 1));
+    l1.lines();
+
+    // Infinite values and a range beyond single precision give interval 0.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::vector<float> b : {std::vector<float>{0, inf, 1, 2}, std::vector<float>{-inf, inf, 0, 0},
+                                 std::vector<float>{-3e38f, 3e38f, 0, 0}}) {
+        Log l2;
+        EXPECT_EQ(contur(b.data(), 2, 2, 2), 0.0f);
+        EXPECT_EQ(contur_colors(b.data(), 2, 2, 2, 20), 0.0f);
+        l2.lines();
+    }
+    // NaN points never become the minimum or maximum.
+    std::vector<float> c = {nan, 1, 2, nan};
+    Log l3;
+    EXPECT_GT(contur(c.data(), 2, 2, 2), 0.0f);
+    l3.lines();
+    EXPECT_EQ(conrng.amn, 1.0f);
+    EXPECT_EQ(conrng.amx, 2.0f);
+}
+
+TEST(TenPow, AsFortran) {
+    EXPECT_EQ(ten_pow(0), 1.0f);
+    EXPECT_EQ(ten_pow(3), 1000.0f);
+    EXPECT_EQ(ten_pow(-1), 0.1f);
+    EXPECT_EQ(ten_pow(-2), 0.01f);
+    EXPECT_EQ(ten_pow(10), 1e10f);
+    EXPECT_EQ(ten_pow(-50), 0.0f);
+    EXPECT_EQ(int_sat(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(int_sat(1e30f), 2147483647);
+    EXPECT_EQ(int_sat(-2.7f), -2);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The map panel: its place for every frame layout, the counter, the log
+// lines, latitude/longitude and grid-index labels, the colour-bar places,
+// the mask overlay and the layout and colour-bar stops.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bord.h"
+#include "colbar.h"
+#include "conrec.h"
+#include "horplt.h"
+#include "mod_plot.h"
+#include "plotfix.h"
+
+using plotfix::Log;
+using plotfix::trim;
+
+namespace {
+
+class Horplt : public testing::Test {
+protected:
+    void SetUp() override {
+        plotfix::start_with_palette(2);
+        bordplt_reset();
+        perframe = Perframe{1, 20};
+        grid(101, 51);
+    }
+    void TearDown() override { ncar::record_stop(); }
+
+    // An all-sea sub-domain of ni by nj points, 0.5 degrees apart, from
+    // (lon0, lat0); the field a ramp in i.
+    void grid(int ni, int nj, float lon0 = 100, float lat0 = -10) {
+        plotfix::subdomain(ni, nj);
+        using namespace mod_plot;
+        depths.fill(100.0f);
+        coast.fill(1.0f);
+        for (int j = 1; j <= nj; ++j)
+            for (int i = 1; i <= ni; ++i) {
+                plon(i, j) = lon0 + 0.5f * float(i - 1);
+                plat(i, j) = lat0 + 0.5f * float(j - 1);
+            }
+        a.assign(std::size_t(ni) * nj, 0.0f);
+        for (int j = 0; j < nj; ++j)
+            for (int i = 0; i < ni; ++i) a[i + std::size_t(j) * ni] = float(i);
+    }
+
+    std::vector<std::string> panel(int& nquad, int ipalet = 0, bool outln = true, int lalolb = 0, int lalogr = 0,
+                                   float qlo = 0, float qhi = 0, float qq = 10) {
+        colopt.ipalet = ipalet;
+        Log log;
+        ncar::record_start();
+        horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
+               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr);
+        ncar::record_stop();
+        return log.lines();
+    }
+    // The panel's own mapping: the first SET of the call.
+    static ncar::Event panel_set() { return plotfix::of_kind(ncar::Ev::set).at(0); }
+
+    // The panel without log capture (for child processes).
+    void raw_panel(int& nquad, int ipalet) {
+        colopt.ipalet = ipalet;
+        horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
+               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5);
+    }
+
+    std::vector<float> a;
+};
+
+TEST_F(Horplt, LogLinesAndWholeFrame) {
+    int nquad = 0;
+    const auto lines = panel(nquad);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "horplt called with idm,jdm,ii1,jj1 =   101    51   100    50");
+    EXPECT_EQ(lines[1], "                       qlo,qhi,qq =     0.000     0.000    10.000");
+    EXPECT_EQ(lines[2], " horiz. map: title");
+    EXPECT_EQ(lines[3], "horplt calling SET with arguments    0.040    0.960    0.270    0.730");
+    EXPECT_EQ(nquad, 0);
+    const auto s = panel_set();
+    EXPECT_EQ(s.v[4], 1.0f);
+    EXPECT_EQ(s.v[5], 100.0f);
+    EXPECT_EQ(s.v[7], 50.0f);
+    // Title centred above the map in size -1.5, at x = ii/2.
+    const auto t = plotfix::of_kind(ncar::Ev::text);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0].text, "title");
+    EXPECT_EQ(t[0].x, 50.0f);
+    EXPECT_EQ(t[0].size, -1.5f);
+    EXPECT_EQ(t[0].centre, 0.0f);
+    EXPECT_GT(t[0].y, 50.0f);
+    // The panel's mapping stays in force.
+    EXPECT_EQ(ncar::getset().wr, 100.0f);
+}
+
+TEST_F(Horplt, FrameLayouts) {
+    struct Case {
+        int nperfr;
+        float siz, csn, csb;
+        std::vector<std::pair<float, float>> centres;
+    } cases[] = {
+        {1, 0.46f, -0.9f, -1.5f, {{0.5f, 0.5f}}},
+        {2, 0.43f, -0.9f, -1.5f, {{0.46f, 0.74f}, {0.46f, 0.24f}}},
+        {4, 0.22f, -0.63f, -1.05f, {{0.25f, 0.74f}, {0.75f, 0.74f}, {0.25f, 0.24f}, {0.75f, 0.24f}}},
+        {6, 0.14f, -0.36f, -0.6f,
+         {{0.25f, 0.82f}, {0.75f, 0.82f}, {0.25f, 0.49f}, {0.75f, 0.49f}, {0.25f, 0.16f}, {0.75f, 0.16f}}},
+        {9, 0.14f, -0.36f, -0.6f,
+         {{0.16f, 0.82f}, {0.49f, 0.82f}, {0.82f, 0.82f}, {0.16f, 0.49f}, {0.49f, 0.49f}, {0.82f, 0.49f},
+          {0.16f, 0.16f}, {0.49f, 0.16f}, {0.82f, 0.16f}}},
+    };
+    for (const auto& c : cases) {
+        perframe.nperfr = c.nperfr;
+        int nquad = 0;
+        for (std::size_t n = 0; n < c.centres.size(); ++n) {
+            panel(nquad, 0, true, 5);
+            EXPECT_EQ(nquad, int(n + 1) % c.nperfr);
+            const auto s = panel_set();
+            // 101 by 51 points: the long side spans 2 siz, the short one siz.
+            EXPECT_NEAR(0.5f * (s.v[0] + s.v[1]), c.centres[n].first, 1e-5) << c.nperfr << " " << n;
+            EXPECT_NEAR(0.5f * (s.v[2] + s.v[3]), c.centres[n].second, 1e-5) << c.nperfr << " " << n;
+            EXPECT_NEAR(s.v[1] - s.v[0], 2 * c.siz, 1e-5);
+            EXPECT_NEAR(s.v[3] - s.v[2], c.siz, 1e-5);
+            const auto t = plotfix::of_kind(ncar::Ev::text);
+            EXPECT_EQ(t.at(0).size, c.csb);
+            EXPECT_EQ(t.at(1).size, c.csn);
+            // Row labels right of panels in the right half, else left.
+            for (std::size_t k = 1; k < t.size(); ++k) {
+                if (t[k].text.back() == 'N' || t[k].text.back() == 'S' || t[k].text == " EQ") {
+                    EXPECT_EQ(t[k].centre, c.centres[n].first >= 0.5f ? -1.0f : 1.0f) << t[k].text;
+                }
+            }
+        }
+    }
+    // A negative counter gives the whole frame and becomes 0.
+    perframe.nperfr = 4;
+    int nquad = -1;
+    panel(nquad);
+    EXPECT_EQ(nquad, 0);
+    EXPECT_NEAR(panel_set().v[0], 0.04f, 1e-6);
+    nquad = 3;
+    panel(nquad);
+    EXPECT_EQ(nquad, 0);
+}
+
+TEST_F(Horplt, OutlineOffAndNearlyEqualLimits) {
+    perframe.nperfr = 4;
+    int nquad = 2;
+    auto lines = panel(nquad, 2, false, 5, 5, -1, 120, 10);
+    EXPECT_EQ(nquad, 2);
+    EXPECT_TRUE(plotfix::texts().size() > 0);  // only colour-bar labels
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text)) EXPECT_NE(t.text, "title");
+    EXPECT_EQ(lines.back(), "                      fflo,ffhi,qq =  -1.000 119.000  10.000");
+
+    nquad = 0;
+    lines = panel(nquad, 0, true, 5, 5, 5, 5, 5);
+    EXPECT_EQ(nquad, 1);
+    EXPECT_TRUE(plotfix::texts().empty());
+    EXPECT_TRUE(plotfix::of_kind(ncar::Ev::perim).empty());
+}
+
+TEST_F(Horplt, LatitudeAndLongitudeLabels) {
+    grid(21, 11);
+    auto& plat = mod_plot::plat;
+    auto& plon = mod_plot::plon;
+    // Right-hand column: a row at 0, and 9.6 to 10.4 between rows 5 and 6.
+    const float lats[11] = {0, 2, 4.8f, 7.2f, 9.6f, 10.4f, 12, 14, 16, 18, 20};
+    for (int j = 1; j <= 11; ++j) plat(21, j) = lats[j - 1];
+    // Bottom row: 178 next to 542 (brought to 182): 180W half way; 179
+    // next to -179 is not brought together and gets no label.
+    for (int i = 1; i <= 21; ++i)
+        plon(i, 1) = i <= 5 ? 171.0f + 0.1f * float(i) : i <= 11 ? 542.0f + 0.1f * float(i - 6)
+                                                                   : -179.0f + 0.1f * float(i - 13);
+    plon(5, 1) = 178.0f;
+    plon(12, 1) = 179.0f;
+    int nquad = 0;
+    panel(nquad, 0, true, 5, 0);
+    std::vector<std::string> lat, lon;
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+        if (t.y == 1.0f - 1.2f * 0.009f * 20.0f / (2.0f * 0.46f)) {
+            lon.push_back(t.text);
+            if (t.text == "180W") {
+                EXPECT_FLOAT_EQ(t.x, 5.5f);
+            }
+        } else if (t.text != "title") {
+            lat.push_back(t.text);
+            if (t.text == "10N") {
+                EXPECT_FLOAT_EQ(t.y, 5.5f);
+            }
+            if (t.text == " EQ") {
+                EXPECT_FLOAT_EQ(t.y, 1.0f);
+            }
+        }
+    }
+    EXPECT_EQ(lat, (std::vector<std::string>{" EQ", " 5N", "10N", "15N"}));
+    EXPECT_EQ(lon, (std::vector<std::string>{"180W"}));
+
+    // Western and southern labels.
+    grid(21, 11, -20, -20);
+    panel(nquad, 0, true, 5, 0);
+    std::vector<std::string> all;
+    for (const auto& t : plotfix::texts()) all.push_back(t);
+    EXPECT_EQ(all, (std::vector<std::string>{"title", "20S", "20W", "15W"}));
+}
+
+TEST_F(Horplt, GridIndexLabels) {
+    grid(35, 25);
+    int nquad = 0;
+    panel(nquad, 0, true, -10, 10);
+    std::vector<std::string> rows, cols;
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+        if (t.text == "title") continue;
+        if (t.centre == 0.0f) {
+            cols.push_back(t.text);
+            EXPECT_EQ(t.x, float(std::stoi(t.text)));
+        } else {
+            rows.push_back(t.text);
+            EXPECT_EQ(t.y, float(std::stoi(t.text)));
+        }
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"  10", "  20"}));
+    EXPECT_EQ(cols, (std::vector<std::string>{"10", "20", "30"}));
+}
+
+TEST_F(Horplt, GridIndexLabelsGiveNoGrid) {
+    grid(35, 25);
+    int nquad = 0;
+    const auto lines = panel(nquad, 0, true, -10, 10);
+    bool nogrid = false;
+    for (const auto& l : lines) nogrid = nogrid || l == "bordplt - no grid over land";
+    EXPECT_TRUE(nogrid);
+}
+
+TEST_F(Horplt, ColourBarPlaces) {
+    // nperfr 4, first panel: viewport 0.03..0.47 across, 0.63..0.85 up, g 0.4.
+    struct Case {
+        int locbar;
+        float xa, xb, ya, yb;
+    } cases[] = {{10, .51f, .59f, .63f, .85f},  {20, .03f, .47f, .51f, .59f},  {11, .39f, .47f, .718f, .85f},
+                 {12, .39f, .47f, .63f, .762f}, {13, .03f, .11f, .63f, .762f}, {14, .03f, .11f, .718f, .85f},
+                 {15, .39f, .47f, .62f, .86f},  {16, .03f, .11f, .62f, .86f},  {21, .206f, .47f, .77f, .85f},
+                 {22, .206f, .47f, .63f, .71f}, {23, .03f, .294f, .63f, .71f}, {24, .03f, .294f, .77f, .85f},
+                 {25, .35f, .65f, .77f, .85f},  {26, .35f, .65f, .63f, .71f}};
+    perframe.nperfr = 4;
+    for (const auto& c : cases) {
+        perframe.locbar = c.locbar;
+        int nquad = 0;
+        panel(nquad, 2, true, 5, 5, 0, 100, 5);
+        EXPECT_NEAR(colbar_save.xa_s, c.xa, 1e-5) << c.locbar;
+        EXPECT_NEAR(colbar_save.xb_s, c.xb, 1e-5) << c.locbar;
+        EXPECT_NEAR(colbar_save.ya_s, c.ya, 1e-5) << c.locbar;
+        EXPECT_NEAR(colbar_save.yb_s, c.yb, 1e-5) << c.locbar;
+        EXPECT_EQ(colbar_save.qlo_s, range.fflo);
+        // The panel's mapping is back after the bar.
+        EXPECT_EQ(ncar::getset().wr, 100.0f);
+    }
+    // Six panels a frame: the outside bars sit closer.
+    perframe.nperfr = 6;
+    perframe.locbar = 10;
+    int nquad = 0;
+    panel(nquad, 2, true, 5, 5, 0, 100, 5);
+    const auto s = panel_set();
+    EXPECT_NEAR(colbar_save.xa_s, s.v[1] + 0.02f, 1e-6);
+    EXPECT_NEAR(colbar_save.xb_s, s.v[1] + 0.06f, 1e-6);
+}
+
+TEST_F(Horplt, MaskOverlay) {
+    grid(21, 11);
+    std::vector<float> mask(21 * 11, 1.0f);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 8; ++i) mask[i + j * 21] = 0.0f;
+    colopt.ipalet = 0;
+    int nquad = 0;
+    Log log;
+    ncar::record_start();
+    horplt_mask(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), 21, 11, 20, 10, 0, 0, 5, 0, "m", 0.0f,
+                nquad, true, 5, 5, mask.data(), true);
+    ncar::record_stop();
+    log.lines();
+    EXPECT_EQ(colopt.ipalet, 0);
+    ncar::set(panel_set().v[0], panel_set().v[1], panel_set().v[2], panel_set().v[3], 1, 20, 1, 10, 1);
+    EXPECT_EQ(plotfix::fill_at(3.0f, 5.0f), 4);
+    EXPECT_EQ(plotfix::fill_at(15.0f, 5.0f), -1);
+}
+
+TEST_F(Horplt, LayoutAndColourBarStops) {
+    for (int nquad0 : {0, -1}) {
+        const auto r = plotfix::run_child([&] {
+            perframe.nperfr = 3;
+            int nquad = nquad0;
+            raw_panel(nquad, 0);
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.log.find("nperfr must be 1,2,4,6,9, cannot be   3\n"), std::string::npos) << r.log;
+        EXPECT_EQ(r.err, "(horplt)\n");
+    }
+    const auto r = plotfix::run_child([&] {
+        perframe.locbar = 99;
+        int nquad = 0;
+        raw_panel(nquad, 2);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.log.find("error - unknown locbar =    99\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.err, "(horplt)\n");
+}
+
+}  // namespace
