@@ -176,15 +176,11 @@ class ArrayCase:
         log.append(("exact", "artype =%2d" % {"inst": 1, "mean": 2, "std": 3, "diff": 4}[self.artype]))
         recs = self.recs
         n = 0
-        layer_of = {}
         k = 0
-        times = []
-        last_time = None
         # Records before the layers, in file order.
         while n < len(recs) and names[n] != "u-vel.":
             r = recs[n]
             log.append(("exact", self.lines[self.nhead + n].rstrip()))
-            times.append(r.time)
             nm = names[n]
             tg[TARGET[nm], None, None] = self.plane_of(r)
             if nm not in ICE:
@@ -198,7 +194,6 @@ class ArrayCase:
             for nm in ICE:
                 tg[nm, None, None] = {key: 0.0 for key in self.plane_of(recs[0])}
         # Layers.
-        ntr_file = len(self.tracers)
         kread = 0
         while n < len(recs) and kread < self.kk:
             kread += 1
@@ -210,7 +205,6 @@ class ArrayCase:
                 nm = names[n]
                 if not (k == 2 and nm == "u-vel."):  # echoed where it ended layer 1's tracer scan
                     log.append(("exact", self.lines[self.nhead + n].rstrip()))
-                times.append(r.time)
                 if nm in TARGET:
                     tgt = TARGET[nm]
                     if nm == "thknss" and n > 0 and names[n - 1] == "mnthknss":
@@ -240,7 +234,7 @@ class ArrayCase:
                 log.append(("exact", self.lines[self.nhead + n].rstrip()))  # the line that ended the scan
             log.append(("exact", "finished reading data for layer%9.5f" % last_thet))
             tg["theta", k, None] = last_thet
-        return tg, log, times, ntr_file
+        return tg, log
 
 
 def compare_log(test, got, want):
@@ -274,7 +268,7 @@ class ArrayArchiveTest(unittest.TestCase):
             self.assertEqual(rc, 0, "\n".join(got[-20:]) + err)
             dump = read_dump(d)
         fl = Fields(dump, case.ii, case.jj, max(case.kk, 0))
-        tg, log, times, ntr = case.expected()
+        tg, log = case.expected()
         # Header echo: the named lines are free format "name = value".
         want = []
         for kind, line in log:
