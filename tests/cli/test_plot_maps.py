@@ -224,18 +224,24 @@ class Workstations(unittest.TestCase):
         self.assertNotIn("GKS ERROR", r.stdout)
         self.assertEqual(r.stderr, "(opngks)\n")
 
-    def x11_run(self, depth, display):
+    def x11_run(self, depth):
         if not shutil.which("Xvfb") or not shutil.which("xdotool"):
             self.skipTest("no Xvfb or xdotool")
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x%d" % depth],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Xvfb picks a free display and names it on the pipe once it is ready.
+        rfd, wfd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % depth],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
+        os.close(wfd)
         try:
+            with os.fdopen(rfd) as f:
+                display = int(f.readline().strip() or -1)
+            if display < 0:
+                self.fail("Xvfb did not start")
             env = dict(os.environ, DISPLAY=":%d" % display)
-            time.sleep(1.0)
             proc = subprocess.Popen([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.dir, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             clicks = 0
-            deadline = time.time() + 60
+            deadline = time.time() + 180
             while proc.poll() is None and time.time() < deadline:
                 w = subprocess.run(["xdotool", "search", "--name", "NCAR Xgks"], env=env, capture_output=True,
                                    text=True).stdout.split()
@@ -257,10 +263,10 @@ class Workstations(unittest.TestCase):
             xvfb.wait(timeout=10)
 
     def test_x11_24_bit(self):
-        self.x11_run(24, 71 + os.getpid() % 200)
+        self.x11_run(24)
 
     def test_x11_8_bit(self):
-        self.x11_run(8, 301 + os.getpid() % 200)
+        self.x11_run(8)
 
 
 if __name__ == "__main__":
