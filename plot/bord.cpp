@@ -126,3 +126,7 @@ void bordplt_reset() {
     qlatlon = 0;
     lfirst = true;
 }
+
+const rt::Array2<float>& bordplt_landlat() { return landlat; }
+const rt::Array2<float>& bordplt_landlon() { return landlon; }
+const rt::Array2<float>& bordplt_mcoast() { return mcoast; }

@@ -4,6 +4,8 @@
 // the first call and kept for the run.
 #pragma once
 
+#include "rt/array.h"
+
 // lalogr: grid spacing code (|lalogr| <= 999 whole degrees, from 1000 on
 // (|lalogr| - 1000)/100 degrees; 0 no grid); positive over land only,
 // negative over the whole map. Only the first call's value counts.
@@ -11,3 +13,9 @@ void bordplt(int lalogr);
 
 // Forgets the fields so that the next call builds them again (tests).
 void bordplt_reset();
+
+// The fields the first call built (tests): grid-line latitudes and
+// longitudes (flag where no line is drawn) and the model's sea mask.
+const rt::Array2<float>& bordplt_landlat();
+const rt::Array2<float>& bordplt_landlon();
+const rt::Array2<float>& bordplt_mcoast();

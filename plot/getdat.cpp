@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "extrct.h"
@@ -105,6 +106,34 @@ void scale_slice(float* a, float f) {
 
 void fill_field(Array2<float>& a, float x) { a.fill(x); }
 
+// Every value above 2^99 becomes 0.0. Blocks are tested first and written
+// only when they hold such a value, so a record without voids is only read.
+void zero_voids(float* w, std::int64_t n) {
+    typedef float v4 __attribute__((vector_size(16)));
+    typedef int i4 __attribute__((vector_size(16)));
+    constexpr std::int64_t blk = 256;
+    const float c = rt::spval_half;
+    const v4 vc = {c, c, c, c};
+    std::int64_t l0 = 0;
+    for (; l0 + blk <= n; l0 += blk) {
+        i4 any = {0, 0, 0, 0};
+        for (std::int64_t l = l0; l < l0 + blk; l += 16) {
+            v4 a, b, d, e;
+            std::memcpy(&a, w + l, 16);
+            std::memcpy(&b, w + l + 4, 16);
+            std::memcpy(&d, w + l + 8, 16);
+            std::memcpy(&e, w + l + 12, 16);
+            any |= (a > vc) | (b > vc) | (d > vc) | (e > vc);
+        }
+        if (any[0] | any[1] | any[2] | any[3])
+            for (std::int64_t l = l0; l < l0 + blk; ++l) w[l] = w[l] > c ? 0.0f : w[l];
+    }
+    for (std::int64_t l = l0; l < n; ++l) w[l] = w[l] > c ? 0.0f : w[l];
+}
+
+// getfld into a plain full-grid array.
+void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
+
 // ---------------------------------------------------------------- array-file archive
 
 // State of the array-file reader that lives from one call to the next.
@@ -155,10 +184,19 @@ struct Sequence {
         time[nvalues == 1 ? 0 : nvalues == 2 ? 1 : 2] = t;
     }
 
-    void field(bool lzero) { getfld(work, ni, hminb, hmaxb, lzero, lrange); }
+    // The record's array-file record, checked. When the sub-domain is the
+    // whole grid (an extraction that copies every point as it is), it is
+    // read straight into its target, which then needs no cut.
+    float* direct = nullptr;
+    void field(bool lzero, float* target = nullptr) {
+        const bool whole = iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6;
+        direct = whole ? target : nullptr;
+        read_field(direct ? direct : work.data(), ni, hminb, hmaxb, lzero, lrange);
+    }
 
     void cut(Extract ex, float* target) {
-        ex(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
+        if (direct == target) return;
+        ex(direct ? direct : work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     }
 
     void echo(const char* tname) { rt::fmt_write(lp, "('input  ',a,' into ',a)", {name(), tname}); }
@@ -172,7 +210,7 @@ struct Sequence {
     // The rest of a record step from the line in hand.
     void finish(bool lzero, Extract ex, float* target) {
         values();
-        field(lzero);
+        field(lzero, target);
         cut(ex, target);
     }
     // A full record step of a two-dimensional target.
@@ -262,8 +300,14 @@ void getdatb(std::string_view flnm, double time[3], int& artype, bool initl, boo
 // ---------------------------------------------------------------- array-file archive
 
 void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange) {
+    read_field(work.data(), iunit, hminb, hmaxb, lzero, lrange);
+}
+
+namespace {
+
+void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange) {
     float hmina = 0.0f, hmaxa = 0.0f;
-    mod_za::zaiord(work.data(), nullptr, false, hmina, hmaxa, iunit);
+    mod_za::zaiord(work, nullptr, false, hmina, hmaxa, iunit);
     if (lrange) {
         const float tol = 1.0e-4f;
         if (std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol) {
@@ -274,10 +318,10 @@ void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool l
             fail(lp);
         }
     }
-    if (lzero)
-        for (float& x : work)
-            if (x > rt::spval_half) x = 0.0f;
+    if (lzero) zero_voids(work, std::int64_t(mod_xc::idm) * mod_xc::jdm);
 }
+
+}  // namespace
 
 void time_hour(double time[3]) {
     for (int l = 0; l < 3; ++l) {
@@ -355,14 +399,15 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     s.record(false, extrct_p, srfht, "srfht   ");
     s.line();
     s.values();
-    s.field(false);
     if (s.name() == "steric  ") {
+        s.field(false, steric.data());
         s.cut(extrct_p, steric.data());
         s.echo("steric  ");
         s.line();
         s.values();
-        s.field(false);
+        s.field(false, surflx.data());
     } else {
+        s.field(false, surflx.data());
         fill_field(steric, 0.0f);
     }
     s.cut(extrct_p, surflx.data());
@@ -419,7 +464,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (k != 2) s.line();
             s.values();
             if (s.name() != "u-vel.  ") layer_error(lp, k);
-            s.field(true);
+            s.field(true, u.ptr(1, 1, 2 * k));
             s.cut(extrct_u, u.ptr(1, 1, 2 * k));
             s.echo("u       ", k);
             s.record(true, extrct_v, v.ptr(1, 1, 2 * k), "v       ", k);
@@ -428,7 +473,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (s.name() == "mnthknss") {
                 s.line();
                 s.values();
-                s.field(true);
+                s.field(true, itr == 2 ? trcr.ptr(1, 1, 2 * k, 1) : nullptr);
                 if (itr == 1) {
                     rt::fmt_write(lp, "('skip   ',a)", {s.name()});
                 } else {
@@ -467,7 +512,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                     }
                     if (!is_tracer_name(s.name())) break;
                     s.values();
-                    s.field(false);
+                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, 1, ktr);
                 }
                 if (ended) {
@@ -485,7 +530,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                 for (int ktr = itr; ktr <= ntr; ++ktr) {
                     s.line();
                     s.values();
-                    s.field(false);
+                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2 * k, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, k, ktr);
                 }
             }
@@ -498,19 +543,69 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     if (initl) getdepth(work);
 }
 
+// ---------------------------------------------------------------- packed field records
+
+bool packed_header(PackedField& f) {
+    std::string s;
+    if (!rt::text_read(ni, s)) return false;
+    s.resize(std::max<std::size_t>(s.size(), 91), ' ');
+    f.name = s.substr(3, 8);
+    f.rest = s.substr(11, 80);
+    return true;
+}
+
+void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
+                 bool eof_message) {
+    const int lp = linepr.lp;
+    auto at_end = [&]() {
+        if (eof_message) unexpected_end(lp);
+        rt::text_flush(lp);
+        rt::close_graphics();
+        rt::stop("(e-o-f)");
+    };
+    std::string why;
+    const rt::FreeStatus st = rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
+    if (st == rt::FreeStatus::eof) at_end();
+    if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of a packed archive: " + why);
+    nstep = f.nstep;
+
+    // The extents must fit the grid, the items the buffer (one full grid).
+    const std::string head = std::string("error in ") + routine + " - field ";
+    if (f.i < 0 || f.j < 0 || f.i > imax || f.j > jmax) {
+        rt::free_write(lp, {});
+        rt::free_write(lp, {head, f.name, " of extent i,j =", f.i, f.j, " does not fit the grid: at most", imax, jmax});
+        rt::free_write(lp, {});
+        fail(lp);
+    }
+    const std::int64_t cap = static_cast<std::int64_t>(util.size() / 2);
+    if (f.lgth > cap) {
+        rt::free_write(lp, {});
+        rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
+        rt::free_write(lp, {});
+        fail(lp);
+    }
+
+    // lgth items, 40 to a line (one line when there are none).
+    char* out = util.data();
+    int left = f.lgth;
+    do {
+        std::string s;
+        if (!rt::text_read(ni, s)) at_end();
+        const int n = std::min(left, 40);
+        for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(s.size()) ? s[c] : ' ';
+        out += 2 * std::max(n, 0);
+        left -= 40;
+    } while (left > 0);
+
+    std::vector<rt::FmtArg> a{f.name, f.nstep, f.time, f.thet, f.i, f.j, f.lgth};
+    for (int n = 0; n < 14; ++n)
+        a.emplace_back(n < f.lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));
+    rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", a);
+}
+
 // ---------------------------------------------------------------- getdatp
 
 namespace {
-
-// One field record of a packed archive: its header line and its items.
-struct PackedField {
-    std::string name;  // columns 4-11
-    std::string rest;  // columns 12-91
-    int nstep = 0;
-    double time = 0.0;
-    float thet = 0.0f;
-    int i = 0, j = 0, lgth = 0;
-};
 
 enum class Kind { u, v, p };
 
@@ -521,64 +616,14 @@ struct PackedReader {
     double& time;
     PackedField f;
 
-    // Reads a field header line; false at end of file.
-    bool header_line() {
-        std::string s;
-        if (!rt::text_read(ni, s)) return false;
-        s.resize(std::max<std::size_t>(s.size(), 91), ' ');
-        f.name = s.substr(3, 8);
-        f.rest = s.substr(11, 80);
-        return true;
-    }
+    bool header_line() { return packed_header(f); }
 
-    // The six numbers of the header line, checked against the grid of the
-    // placement and the item buffer; then the items.
+    // The numbers and items of the record, its extents checked against the
+    // grid of its placement.
     void numbers_and_items(Kind kind) {
-        std::string why;
-        const rt::FreeStatus st =
-            rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
-        if (st == rt::FreeStatus::eof) unexpected_end(lp);
-        if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of a packed archive: " + why);
-        nstep = f.nstep;
-        time = f.time;
         const int idm = mod_xc::idm, jdm = mod_xc::jdm;
-        const int imax = kind == Kind::u ? idm - 1 : idm, jmax = kind == Kind::v ? jdm - 1 : jdm;
-        if (f.i < 0 || f.j < 0 || f.i > imax || f.j > jmax) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - field ", f.name, " of extent i,j =", f.i, f.j,
-                                " does not fit the grid: at most", imax, jmax});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-        const std::int64_t cap = std::int64_t(idm) * jdm + 14;
-        if (f.lgth > cap) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - field ", f.name, " has", f.lgth, " items, more than", cap});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-        read_items(lp, f.lgth, util.data());
-        rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", echo_items());
-    }
-
-    std::vector<rt::FmtArg> echo_items() {
-        std::vector<rt::FmtArg> a{f.name, f.nstep, f.time, f.thet, f.i, f.j, f.lgth};
-        for (int n = 0; n < 14; ++n)
-            a.emplace_back(n < f.lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));
-        return a;
-    }
-
-    // `lgth` items, 40 to a line (one line when there are none).
-    static void read_items(int lp, int lgth, char* out) {
-        int left = lgth;
-        do {
-            std::string s;
-            if (!rt::text_read(ni, s)) unexpected_end(lp);
-            const int n = std::min(left, 40);
-            for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(s.size()) ? s[c] : ' ';
-            out += 2 * std::max(n, 0);
-            left -= 40;
-        } while (left > 0);
+        packed_body(f, util, kind == Kind::u ? idm - 1 : idm, kind == Kind::v ? jdm - 1 : jdm, "getdat", true);
+        time = f.time;
     }
 
     void decode(Kind kind) {
@@ -595,7 +640,7 @@ struct PackedReader {
         ex(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     }
 
-    // A whole record into target; `test` names the record it must be.
+    // A whole record into target.
     void record(Kind kind, float* target) {
         if (!header_line()) unexpected_end(lp);
         numbers_and_items(kind);

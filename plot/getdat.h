@@ -4,6 +4,7 @@
 // gives the densities of archives that carry none.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,27 @@ void time_hour(double time[3]);
 // grid each field is decoded into, zeroed by the caller.
 void getdatp(std::string_view flnm, double& time, bool initl, bool& icegln, int& iexpt, int& yrflag, int& kkin,
              std::vector<char>& util, rt::Array2<float>& work);
+
+// One field record of a packed archive (both models): a header line
+// (columns 4-11 the name, 12-91 nstep, model day, thet, the extents i, j
+// and the item count lgth), then lgth two-character items, 40 to a line.
+struct PackedField {
+    std::string name;  // 8 characters
+    std::string rest;  // 80 characters
+    int nstep = 0;
+    double time = 0.0;
+    float thet = 0.0f;
+    int i = 0, j = 0, lgth = 0;
+};
+// Reads the next header line of unit 14 into name and rest; false at end of file.
+bool packed_header(PackedField& f);
+// Reads the numbers of the header line (nstep also into mod_plot), checks
+// i <= imax, j <= jmax and lgth against util (stop with "error in ROUTINE
+// - field ..."), reads the items into util and echoes the header line. An
+// end of file, or fewer than six numbers, stops with "(e-o-f)", after the
+// unexpected-end line when eof_message.
+void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
+                 bool eof_message);
 
 // Equation of state: th3d = sigma(temp, saln) - thbase for the fit sigver
 // (1-8, 46, 48), over no by mo points (column order). A void temperature

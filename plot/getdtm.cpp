@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "getdat.h"
 #include "getdepth.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
@@ -43,58 +44,14 @@ struct OldReader {
     rt::Array2<float> work;  // (idm, jdm), decoded into as (jdm, idm): the older grid's shape
     rt::Array2<float> wrk2;
     double& time;
-    std::string name;
-    int i = 0, j = 0, lgth = 0;
-    float thet = 0.0f;
+    PackedField f;
 
-    // Header line, numbers, items and echo of the next record.
+    // Header line, numbers, items and echo of the next record. The older
+    // grid is jdm by idm points.
     void read() {
-        std::string s;
-        if (!rt::text_read(ni, s)) eof_stop(lp);
-        s.resize(std::max<std::size_t>(s.size(), 91), ' ');
-        name = s.substr(3, 8);
-        const std::string rest = s.substr(11, 80);
-        int nstp = 0;
-        double t = 0.0;
-        std::string why;
-        const rt::FreeStatus st = rt::free_parse(rest, {&nstp, &t, &thet, &i, &j, &lgth}, &why);
-        if (st == rt::FreeStatus::eof) eof_stop(lp);
-        if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of an archive: " + why);
-        nstep = nstp;
-        time = t;
-
-        // The older grid is jdm by idm points; the item buffer holds one full grid.
-        const int idm = mod_xc::idm, jdm = mod_xc::jdm;
-        if (i < 0 || j < 0 || i > jdm || j > idm) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdtm - field ", name, " of extent i,j =", i, j,
-                                " does not fit the grid: at most", jdm, idm});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-        const std::int64_t cap = std::int64_t(idm) * jdm + 14;
-        if (lgth > cap) {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdtm - field ", name, " has", lgth, " items, more than", cap});
-            rt::free_write(lp, {});
-            fail(lp);
-        }
-
-        char* out = util.data();
-        int left = lgth;
-        do {
-            std::string l;
-            if (!rt::text_read(ni, l)) eof_stop(lp);
-            const int n = std::min(left, 40);
-            for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(l.size()) ? l[c] : ' ';
-            out += 2 * std::max(n, 0);
-            left -= 40;
-        } while (left > 0);
-
-        std::vector<rt::FmtArg> a{name, nstp, t, thet, i, j, lgth};
-        for (int n = 0; n < 14; ++n)
-            a.emplace_back(n < lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));
-        rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", a);
+        if (!packed_header(f)) eof_stop(lp);
+        packed_body(f, util, mod_xc::jdm, mod_xc::idm, "getdtm", false);
+        time = f.time;
     }
 
     // Decodes into a cleared work array; `top` places the rows at
@@ -102,21 +59,21 @@ struct OldReader {
     void decode(bool top) {
         work.fill(0.0f);
         float* dest = work.data();
-        if (top && i >= 1 && j >= 1) dest += mod_xc::jdm - i;
-        unpakk(dest, mod_xc::jdm, i, j, util.data(), lgth);
+        if (top && f.i >= 1 && f.j >= 1) dest += mod_xc::jdm - f.i;
+        unpakk(dest, mod_xc::jdm, f.i, f.j, util.data(), f.lgth);
     }
 
-    void turn(Turn f, float* target, float scale) {
-        f(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj, scale, wrk2.data());
+    void turn(Turn rot, float* target, float scale) {
+        rot(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj, scale, wrk2.data());
     }
 
-    void echo(const char* tname, int k) { rt::fmt_write(lp, "('unpakk ',a,' into ',a,i3)", {name, tname, k}); }
-    void echo(const char* tname) { rt::fmt_write(lp, "('unpakk ',a,' into ',a)", {name, tname}); }
+    void echo(const char* tname, int k) { rt::fmt_write(lp, "('unpakk ',a,' into ',a,i3)", {f.name, tname, k}); }
+    void echo(const char* tname) { rt::fmt_write(lp, "('unpakk ',a,' into ',a)", {f.name, tname}); }
 
-    void record(bool top, Turn f, float* target, float scale) {
+    void record(bool top, Turn rot, float* target, float scale) {
         read();
         decode(top);
-        turn(f, target, scale);
+        turn(rot, target, scale);
     }
 };
 
@@ -151,7 +108,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
 
     for (int k = 1; k <= kk; ++k) {
         r.read();
-        if (r.name != "u-vel.  ") {
+        if (r.f.name != "u-vel.  ") {
             rt::free_write(lp, {});
             rt::free_write(lp, {"error in getdtm - layer ", k, " does not exist (kk= ", kk, ")"});
             rt::free_write(lp, {});
@@ -175,12 +132,12 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
             r.echo("th3d    ", k);
             inner([&](int i, int j) { th3d(i, j, 2) = th3d(i, j, 2) - thbase; });
         } else {
-            const float t = r.thet - thbase;
+            const float t = r.f.thet - thbase;
             inner([&](int i, int j) { th3d(i, j, 2 * k) = t; });
         }
-        rt::fmt_write(lp, "(a,f9.5)", {"finished reading data for layer", r.thet});
+        rt::fmt_write(lp, "(a,f9.5)", {"finished reading data for layer", r.f.thet});
         rt::text_flush(lp);
-        theta(k) = r.thet;
+        theta(k) = r.f.thet;
     }
 
     r.record(true, pellune_v, vbaro.data(), -0.01f);

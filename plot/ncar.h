@@ -45,6 +45,8 @@ struct Event {
     float r = 0, g = 0, b = 0;
     float value = 0;
     int ival = 0;
+    int colour = 0;  // colour index in force: polyline (move, draw, line),
+                     // polymarker (marker) or text (text)
     float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<float> xs, ys;  // polygon / polyline points
 };
@@ -58,6 +60,23 @@ void record_clear();
 // A user-coordinate point of an event in fractional frame coordinates.
 float event_fx(const Event& e, float x);
 float event_fy(const Event& e, float y);
+
+// ---- timing (benchmarks) --------------------------------------------------
+
+// Starts counting the time spent inside NCAR Graphics calls of this layer.
+void timing_start();
+double timing_ncar_seconds();
+// Declared at the top of a routine NCAR Graphics calls back (AREAS fill
+// routines): its time counts as the system's own.
+struct Callback {
+    Callback();
+    ~Callback();
+    Callback(const Callback&) = delete;
+    Callback& operator=(const Callback&) = delete;
+
+private:
+    int saved_ = 0;
+};
 
 // ---- GKS control ---------------------------------------------------------
 

@@ -161,7 +161,8 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
         float a = 0, b = 0;
         std::string why;
         if (rt::free_parse(l, {rt::FmtTarget(&a), rt::FmtTarget(&b)}, &why) != rt::FreeStatus::ok)
-            rt::io_error("track file " + flnm + ": cannot read a position from \"" + tail(" " + l) + "\"");
+            rt::io_error("track file " + flnm + ": cannot read a position from \"" +
+                         l.substr(0, l.find_last_not_of(' ') + 1) + "\"");
         return place(a, b, x, y);
     };
     auto note_mcolour = [&](const std::string& l) {
@@ -347,9 +348,13 @@ inline float londist(float a, float b) {
 }
 
 // State kept from call to call: the row latitude ranges and the
-// periodicity of the grid of the first call, and the last nearest point.
+// periodicity of the grid, and the last nearest point. The program passes
+// one grid; a call with another grid (other arrays or size) sets up anew.
 struct Locator {
     bool lfirst = true;
+    const float* plon = nullptr;
+    const float* plat = nullptr;
+    int idm = 0, jdm = 0;
     bool lperiod = false;
     std::vector<float> plat_min, plat_max;  // per row j = 1..jdm
     float plat_minall = 0, plat_maxall = 0;
@@ -363,8 +368,12 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
     auto at = [idm](int i, int j) { return (i - 1) + std::size_t(j - 1) * idm; };
     auto dist = [&](int i, int j) { return std::fabs(plat[at(i, j)] - yp) + londist(plon[at(i, j)], xp); };
 
-    if (loc.lfirst) {
+    if (loc.lfirst || plon != loc.plon || plat != loc.plat || idm != loc.idm || jdm != loc.jdm) {
         loc.lfirst = false;
+        loc.plon = plon;
+        loc.plat = plat;
+        loc.idm = idm;
+        loc.jdm = jdm;
         float lmin = plon[0], lmax = plon[0];
         for (std::size_t n = 0; n < std::size_t(idm) * jdm; ++n) {
             lmin = std::min(lmin, plon[n]);
@@ -391,11 +400,6 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
         loc.ip = idm / 2;
         loc.jp = jdm / 2;
     }
-    // The tables belong to the first grid; a later grid of other rows, or a
-    // carried point outside it, must not index past them.
-    const int jdt = static_cast<int>(loc.plat_min.size());
-    loc.ip = std::clamp(loc.ip, 1, idm);
-    loc.jp = std::clamp(loc.jp, 1, std::min(jdm, jdt));
 
     x = 0.0f;
     y = 0.0f;
@@ -408,10 +412,9 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
     auto row_passes = [&](int j) {
         return !(loc.plat_min[j - 1] - d > yp || yp > loc.plat_max[j - 1] + d);
     };
-    const int jscan = std::min(jdm, jdt);
     {
         const int i = ip;
-        for (int j = 1; j <= jscan; ++j) {
+        for (int j = 1; j <= jdm; ++j) {
             if (!row_passes(j)) continue;
             const float dd = dist(i, j);
             if (dd <= d) {
@@ -432,7 +435,7 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
             }
         }
     }
-    for (int j = 1; j <= jscan; ++j) {
+    for (int j = 1; j <= jdm; ++j) {
         if (!row_passes(j)) continue;
         if (d == 0.0f) break;
         for (int i = 1; i <= idm; ++i) {
@@ -594,48 +597,26 @@ double cub(double a, double fa, double da, double b, double fb, double db) {
     return b - (b - a) * (db + d2 - d1) / den;
 }
 
-// Steps tried in one line search with their values (at most 50); the three
-// best are kept in order of value.
-struct Tried {
-    int n = 0;
-    double s[50], f[50];
-    double best_s[3] = {0, 0, 0}, best_f[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-};
-
-void ins(double s, double f, Tried& t) {
-    if (t.n < 50) {
-        t.s[t.n] = s;
-        t.f[t.n] = f;
-        ++t.n;
-    }
-    for (int k = 0; k < 3; ++k)
-        if (f < t.best_f[k]) {
-            for (int m = 2; m > k; --m) {
-                t.best_f[m] = t.best_f[m - 1];
-                t.best_s[m] = t.best_s[m - 1];
-            }
-            t.best_f[k] = f;
-            t.best_s[k] = s;
-            break;
-        }
-}
-
 // Line search from fs, ds along L.d starting with trial step t0. On success
 // returns true with the accepted step in t. A value at most tt is accepted
 // at once.
 bool line_search(const Line& L, double fs, double ds, double t0, double tt, double& t) {
-    Tried tried;
-    ins(0.0, fs, tried);
+    double dmax = 0, xmax = 1;
+    for (int i = 0; i < L.n; ++i) {
+        dmax = std::max(dmax, std::fabs(L.d[i]));
+        xmax = std::max(xmax, std::fabs(L.x[i]));
+    }
     auto sufficient = [&](double s, double f) { return f - fs < 0.1 * s * ds; };
-
     double lo, flo, dlo;  // best step with sufficient decrease
-    double hi = 0, fhi = 0, dhi = 0;
+    double hi = 0, fhi = 0, dhi = 0;  // the other end of the bracket
     bool have_hi = false;
-    double prev = 0.0, fprev = fs, dprev = ds;  // step before lo
+    // Nearest steps tried below and above lo.
+    double below = 0.0, fbelow = fs, dbelow = ds;
+    double above = 0, fabove = 0, dabove = 0;
+    bool have_above = false;
 
     double s = t0, f, df;
     fvd(s, f, df, L);
-    ins(s, f, tried);
     if (f <= tt) {
         t = s;
         return true;
@@ -643,19 +624,18 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
     if (!sufficient(s, f)) {
         // Too long: the minimum of the quadratic through fs, ds and f(s),
         // at least 0.01*s, then shrink by 0.2 until the decrease suffices.
-        hi = s, fhi = f, dhi = df, have_hi = true;
+        above = s, fabove = f, dabove = df, have_above = true;
         const double den = f - fs - ds * s;
-        double q = den > 0.0 ? -0.5 * ds * s * s / den : 0.01 * s;
+        const double q = den > 0.0 ? -0.5 * ds * s * s / den : 0.01 * s;
         s = std::max(q, 0.01 * s);
         fvd(s, f, df, L);
-        ins(s, f, tried);
         for (int k = 0; !sufficient(s, f) && f > tt; ++k) {
-            if (k >= 25) return false;
-            hi = s, fhi = f, dhi = df;
+            // A step that no longer moves the point is no step.
+            if (k >= 25 || s * dmax <= 1e-14 * xmax) return false;
+            above = s, fabove = f, dabove = df;
             s = 0.2 * s;
             fvd(s, f, df, L);
-            ins(s, f, tried);
-        }
+            }
         lo = s, flo = f, dlo = df;
     } else {
         // Grow by 5 while the decrease stays beyond 90 % of the linear
@@ -665,34 +645,41 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
             if (k >= 25) return false;
             s = 5.0 * lo;
             fvd(s, f, df, L);
-            ins(s, f, tried);
-            if (!sufficient(s, f) || f >= flo) {
-                hi = s, fhi = f, dhi = df, have_hi = true;
+                if (!sufficient(s, f) || f >= flo) {
+                above = s, fabove = f, dabove = df, have_above = true;
                 break;
             }
-            prev = lo, fprev = flo, dprev = dlo;
+            below = lo, fbelow = flo, dbelow = dlo;
             lo = s, flo = f, dlo = df;
         }
     }
-    if (!have_hi && dlo >= 0.0) hi = prev, fhi = fprev, dhi = dprev, have_hi = true;
+    // The bracket's other end lies on the downhill side of lo.
+    if (dlo >= 0.0)
+        hi = below, fhi = fbelow, dhi = dbelow, have_hi = true;
+    else if (have_above)
+        hi = above, fhi = fabove, dhi = dabove, have_hi = true;
 
-    // Refine until the slope has fallen to 0.9 of the initial slope.
-    for (int r = 0; r <= 30; ++r) {
-        if (flo <= tt || std::fabs(dlo) <= -0.9 * ds) {
+    // Refine by cubic interpolation until the slope is at most 0.1 of the
+    // initial slope (the searches are near exact, as conjugate directions
+    // need). The slope comes from the caller's gradient, which may disagree
+    // with the values close to a minimum (a difference quotient does);
+    // after 30 refinements, or once the bracket has closed, the best step
+    // found is taken, as it has the sufficient decrease.
+    for (int r = 0;; ++r) {
+        if (flo <= tt || std::fabs(dlo) <= -0.1 * ds || r == 30 ||
+            (have_hi && std::fabs(hi - lo) <= 1e-12 * std::max(1.0, std::fabs(lo)))) {
             t = lo;
             return true;
         }
-        if (r == 30) break;
         if (!have_hi) {
             // Still going down steeply: extrapolate, at most 5 times lo.
             s = 5.0 * lo;
         } else {
             s = cub(lo, flo, dlo, hi, fhi, dhi);
             const double a = std::min(lo, hi), b = std::max(lo, hi), w = b - a;
-            if (!(s > a + 0.01 * w && s < b - 0.01 * w)) s = 0.5 * (lo + hi);
+            if (!(s > a + 0.1 * w && s < b - 0.1 * w)) s = 0.5 * (lo + hi);
         }
         fvd(s, f, df, L);
-        ins(s, f, tried);
         if (!sufficient(s, f) || f >= flo) {
             hi = s, fhi = f, dhi = df, have_hi = true;
         } else {
@@ -701,7 +688,6 @@ bool line_search(const Line& L, double fs, double ds, double t0, double tt, doub
             lo = s, flo = f, dlo = df;
         }
     }
-    return false;
 }
 
 }  // namespace
@@ -717,15 +703,18 @@ void cg(double* x, double& ee, int& it, double& step, double tt, int limit, int 
     ee = f;
     if (f <= tt) return;
 
-    if (step <= 0.0) {
+    // The automatic first step: 0.01 of the largest component over the
+    // largest gradient component, 1 when that gives nothing.
+    auto auto_step = [&] {
         double xmax = 0, gmax = 0;
         for (int i = 0; i < n; ++i) {
             xmax = std::max(xmax, std::fabs(x[i]));
             gmax = std::max(gmax, std::fabs(g[i]));
         }
-        step = gmax > 0.0 ? 0.01 * xmax / gmax : 0.0;
-        if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
-    }
+        const double a = gmax > 0.0 ? 0.01 * xmax / gmax : 0.0;
+        return a > 0.0 && std::isfinite(a) ? a : 1.0;
+    };
+    if (step <= 0.0) step = auto_step();
 
     auto dot = [n](const double* a, const double* b) {
         double s = 0;
@@ -744,12 +733,26 @@ void cg(double* x, double& ee, int& it, double& step, double tt, int limit, int 
     int since_restart = 0;
 
     const Line L{x, d, xt, g, n, value, gradient, both};
+    std::vector<double> ytrial(static_cast<std::size_t>(n)), gy(static_cast<std::size_t>(n));
     while (it < limit) {
         ++it;
         double t = 0;
         if (!line_search(L, f, ds, t0, tt, t)) {
-            it = -1;
-            return;
+            // Once more along the preconditioned steepest descent, unless
+            // that was the direction already.
+            if (since_restart == 0) {
+                it = -1;
+                return;
+            }
+            since_restart = 0;
+            precond(xt, g);
+            for (int i = 0; i < n; ++i) d[i] = -xt[i];
+            ds = -gh;
+            t0 = auto_step();
+            if (!line_search(L, f, ds, t0, tt, t)) {
+                it = -1;
+                return;
+            }
         }
         for (int i = 0; i < n; ++i) x[i] += t * d[i];
         both(f, g, x);
@@ -768,7 +771,18 @@ void cg(double* x, double& ee, int& it, double& step, double tt, int limit, int 
             since_restart = 0;
             for (int i = 0; i < n; ++i) d[i] = -xt[i];
         } else {
-            const double beta = gh_new / gh;
+            // Conjugate to the last direction with respect to the local
+            // curvature: y = g(x + e*d) - g(x) along the last direction.
+            const double e = 1.0e-4 * t;
+            for (int i = 0; i < n; ++i) ytrial[i] = x[i] + e * d[i];
+            gradient(gy.data(), ytrial.data());
+            double gyd = 0, hy = 0;
+            for (int i = 0; i < n; ++i) {
+                const double yi = gy[i] - g[i];
+                gyd += d[i] * yi;
+                hy += xt[i] * yi;
+            }
+            const double beta = gyd > 0.0 ? hy / gyd : 0.0;
             for (int i = 0; i < n; ++i) d[i] = -xt[i] + beta * d[i];
         }
         ds = dot(g, d);

@@ -32,8 +32,8 @@ void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp,
 
 // Fractional grid position (x, y) of the longitude and latitude (xp, yp),
 // or 0, 0 when the target is not on the grid. Keeps per-row latitude
-// ranges (built at the first call, sized from that call's grid) and the
-// last nearest point between calls.
+// ranges, sized from the grid and built at the first call (again when
+// another grid is passed), and the last nearest point between calls.
 void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp, float yp,
                float& x, float& y);
 

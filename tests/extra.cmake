@@ -1,6 +1,3 @@
-# Test drivers: small programs that the program tests run as processes.
-add_executable(archdriver ${CMAKE_CURRENT_SOURCE_DIR}/archdriver.cpp)
-target_link_libraries(archdriver PRIVATE plotlib)
 # Driver programs the program tests run.
 file(GLOB TEST_DRIVERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/drivers/*.cpp)
 foreach(src ${TEST_DRIVERS})

@@ -203,6 +203,8 @@ void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit
 void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
 
 std::string free_line(std::span<const FmtArg> items) {
+    // A write of no items is an empty record, as gfortran writes it.
+    if (items.empty()) return "";
     std::string s = " ";
     char b[64];
     for (const FmtArg& a : items) {

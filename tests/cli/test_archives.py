@@ -134,7 +134,10 @@ class ArrayCase:
     """One array-file archive and what reading it must give."""
 
     def __init__(self, kdm=2, kk=None, ntracr=0, artype="inst", tracers=(), nodens=None, void=None,
-                 ii=IDM, jj=JDM, io=1, jo=1, reader="getdat", **recargs):
+                 ii=None, jj=None, io=1, jo=1, reader="getdat", idm=IDM, jdm=JDM, **recargs):
+        self.idm, self.jdm = idm, jdm
+        ii = idm if ii is None else ii
+        jj = jdm if jj is None else jj
         self.kdm, self.kk = kdm, kk if kk is not None else kdm
         self.ntracr, self.artype, self.tracers, self.nodens = ntracr, artype, tracers, nodens
         self.ii, self.jj, self.io, self.jo, self.reader = ii, jj, io, jo, reader
@@ -144,7 +147,7 @@ class ArrayCase:
             r.nstep = 100 + n
 
     def write(self, d, **kw):
-        self.lines = fx.write_archive(d, "arch", IDM, JDM, self.recs, artype=self.artype, **kw)
+        self.lines = fx.write_archive(d, "arch", self.idm, self.jdm, self.recs, artype=self.artype, **kw)
 
     def value(self, r, i, j):
         """The sub-domain value of record r at (i, j), as read (before any scaling)."""
@@ -173,15 +176,11 @@ class ArrayCase:
         log.append(("exact", "artype =%2d" % {"inst": 1, "mean": 2, "std": 3, "diff": 4}[self.artype]))
         recs = self.recs
         n = 0
-        layer_of = {}
         k = 0
-        times = []
-        last_time = None
         # Records before the layers, in file order.
         while n < len(recs) and names[n] != "u-vel.":
             r = recs[n]
             log.append(("exact", self.lines[self.nhead + n].rstrip()))
-            times.append(r.time)
             nm = names[n]
             tg[TARGET[nm], None, None] = self.plane_of(r)
             if nm not in ICE:
@@ -195,7 +194,6 @@ class ArrayCase:
             for nm in ICE:
                 tg[nm, None, None] = {key: 0.0 for key in self.plane_of(recs[0])}
         # Layers.
-        ntr_file = len(self.tracers)
         kread = 0
         while n < len(recs) and kread < self.kk:
             kread += 1
@@ -207,7 +205,6 @@ class ArrayCase:
                 nm = names[n]
                 if not (k == 2 and nm == "u-vel."):  # echoed where it ended layer 1's tracer scan
                     log.append(("exact", self.lines[self.nhead + n].rstrip()))
-                times.append(r.time)
                 if nm in TARGET:
                     tgt = TARGET[nm]
                     if nm == "thknss" and n > 0 and names[n - 1] == "mnthknss":
@@ -237,7 +234,7 @@ class ArrayCase:
                 log.append(("exact", self.lines[self.nhead + n].rstrip()))  # the line that ended the scan
             log.append(("exact", "finished reading data for layer%9.5f" % last_thet))
             tg["theta", k, None] = last_thet
-        return tg, log, times, ntr_file
+        return tg, log
 
 
 def compare_log(test, got, want):
@@ -264,14 +261,14 @@ class ArrayArchiveTest(unittest.TestCase):
 
     def check(self, case):
         with tempfile.TemporaryDirectory() as d:
-            world(d)
+            world(d, case.idm, case.jdm)
             case.write(d)
             case.nhead = len(case.lines) - len(case.recs)
             got, err, rc = run(d, [case.reader, "arch.a", case.ii, case.jj, case.io, case.jo, case.kk, case.ntracr])
             self.assertEqual(rc, 0, "\n".join(got[-20:]) + err)
             dump = read_dump(d)
         fl = Fields(dump, case.ii, case.jj, max(case.kk, 0))
-        tg, log, times, ntr = case.expected()
+        tg, log = case.expected()
         # Header echo: the named lines are free format "name = value".
         want = []
         for kind, line in log:
@@ -332,6 +329,19 @@ class ArrayArchiveTest(unittest.TestCase):
         self.assertEqual(fl.f2("kemix", 3, 4), 0.0)
         self.assertEqual(fl.f2("kebaro", 3, 4), 0.0)
         self.assertEqual(fl.f2("montg", 3, 4), F32(SPVAL))
+
+    def test_voids_on_a_larger_grid(self):
+        # 70 by 40 points: voids scattered over the whole record, the last
+        # point included, in records whose voids become 0.0 and in others.
+        # Odd records hold two lone voids only, each alone in its block of values.
+        def void(n, i, j):
+            if n % 2:
+                return (i, j) in ((3, 1), (50, 4))
+            return (i * 7 + j * 3 + n) % 53 == 0 or (i, j) == (70, 40)
+        case = ArrayCase(kdm=2, idm=70, jdm=40, kemix=True, artype="mean", void=void)
+        fl, dump, *_ = self.check(case)
+        self.assertEqual(fl.f2("ubaro", 70, 40), 0.0)
+        self.assertEqual(fl.f2("montg", 3, 1), F32(SPVAL))
 
     def test_instantaneous_archive_with_kinetic_energy(self):
         # "kemix" is recognised whatever the archive type.
@@ -540,6 +550,32 @@ def placed(rec, kind, idm, jdm):
     return w
 
 
+def echo_line(rec):
+    """The field header echo (' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2) of a packed record."""
+    return " ::%-8s%8d%8.1f%8.3f%5d%5d%9d %s" % (rec.name, rec.nstep, rec.time, rec.thet, rec.ni, rec.nj,
+                                                14 + rec.ni * rec.nj, rec.items[:28])
+
+
+def want_packed_log(recs, kk, ntracr):
+    """The log lines of a main-model packed archive read with kk layers."""
+    out = []
+    per_layer = 7 if ntracr == 1 else 6
+    for n, (rec, kind) in enumerate(recs):
+        out.append(echo_line(rec))
+        tgt = PACKED_TARGET[rec.name]
+        if n < kk * per_layer:
+            k = n // per_layer + 1
+            if tgt == "trcr":
+                out.append("unpakk %-8s into %-8s%3d%3d" % (rec.name, tgt, k, 1))
+            else:
+                out.append("unpakk %-8s into %-8s%3d" % (rec.name, tgt, k))
+            if n % per_layer == per_layer - 1:
+                out.append("finished reading data for layer%9.5f" % rec.thet)
+        elif tgt not in ("covice", "thkice", "temice"):
+            out.append("unpakk %-8s into %-8s" % (rec.name, tgt))
+    return out
+
+
 class PackedArchiveTest(unittest.TestCase):
 
     def read(self, recs, kk, ntracr=0, head=True, extra=None, **headargs):
@@ -589,17 +625,13 @@ class PackedArchiveTest(unittest.TestCase):
         self.assertTrue(all(x == 0.0 for x in dump["surflx"] + dump["salflx"]))
         # theta(k): the tracer record's thet
         self.assertEqual(dump["theta"], [F32(21.0), F32(22.0)])
-        # Log: the field header echo and the unpakk line of the first record
-        r0 = recs[0][0]
-        echo = [l for l in got if l.startswith(" ::")]
-        self.assertEqual(len(echo), len(recs))
-        self.assertEqual(echo[0], " ::%-8s%8d%8.1f%8.3f%5d%5d%9d %s" % (r0.name, r0.nstep, r0.time, r0.thet, r0.ni,
-                                                                        r0.nj, 14 + r0.ni * r0.nj, r0.items[:28]))
-        self.assertIn("unpakk u-vel.   into u         1", got)
-        self.assertIn("unpakk tracer   into trcr      2  1", got)
-        self.assertIn("unpakk vmix     into vmix", [l.rstrip() for l in got])
-        self.assertEqual(sum(1 for l in got if l.startswith("finished reading data for layer")), 2)
-        self.assertNotIn("covice", " ".join(l for l in got if l.startswith("unpakk")))
+        # Log: the header echo, then per record its field header echo and
+        # its storing line (none for the ice records), a line per layer end.
+        head = fx.packed_head_lines(iexpt=33, yrflag=2)
+        n0 = [g.rstrip() for g in got].index(head[0])
+        self.assertEqual([g.rstrip() for g in got[n0:n0 + 4]], head[:4])
+        self.assertEqual(free(got[n0 + 4:n0 + 7]), free(["iversn = 22", "iexpt = 33", "yrflag = 2"]))
+        self.assertEqual(got[n0 + 7:n0 + 7 + len(want_packed_log(recs, 2, 1))], want_packed_log(recs, 2, 1))
 
     def test_headerless_without_ice_and_smaller_fields(self):
         recs = fx.packed_records(IDM, JDM, 1, extents={"u": (4, 3), "v": (5, 2), "p": (6, 5)})
@@ -739,15 +771,23 @@ class OlderArchiveTest(unittest.TestCase):
         self.assertEqual(fl.f2("dpbl", 2, 3), fl.f3("dp", 2, 3, 1))
         self.assertEqual(fl.f2("vmix", 5, 3), fl.f3("v", 5, 3, 2))
         self.assertEqual(fl.f2("tmix", IDM, 3), 0.0)
-        # Log order: echo and storing line per record, no storing line for
-        # layer 2's density, the digit map at the end.
-        self.assertEqual(sum(1 for l in got if l.startswith(" ::")), 15)
-        self.assertEqual(sum(1 for l in got if l.startswith("unpakk")), 14)
-        self.assertIn("unpakk u-vel.   into v         1", got)
-        self.assertIn("unpakk v-vel.   into u         2", got)
-        self.assertIn("unpakk srfhgt   into srfht", [l.rstrip() for l in got])
+        # Log: echo and storing line per record, no storing line for layer
+        # 2's density, a line per layer end; the bathymetry and grid lines,
+        # then the digit map.
+        want = []
+        for n, (rec, target, factor) in enumerate(recs):
+            k = n // 6 + 1
+            want.append(echo_line(rec))
+            if n >= 6 * kk:
+                want.append("unpakk %-8s into %-8s" % (rec.name, target))
+            elif not (target == "th3d" and k > 1):
+                want.append("unpakk %-8s into %-8s%3d" % (rec.name, target, k))
+            if n < 6 * kk and n % 6 == 5:
+                want.append("finished reading data for layer%9.5f" % F32(rec.thet))
+        n0 = [l.startswith(" ::") for l in got].index(True)
+        self.assertEqual([l.rstrip() for l in got[n0:n0 + len(want)]], [l.rstrip() for l in want])
+        self.assertTrue(got[n0 + len(want)].startswith("bathymtry"))
         self.assertIn("shown below: sea surface height", got)
-        self.assertEqual(dump["srfht"] is not None, True)
 
     def test_marked_extreme_shows_rotation_sign_and_scale(self):
         # One large value at plot point (3, 7) of v; everything else 0.
@@ -766,19 +806,22 @@ class OlderArchiveTest(unittest.TestCase):
         self.assertAlmostEqual(plane[top], 5.0, places=4)
 
     def test_top_rows_of_a_short_v_record(self):
-        # A v record of fewer rows lands on the last rows of the older grid.
-        value = lambda n, i, j: 1.0 * i + 0.1 * j if n == 1 else 0.0
+        # A v record of fewer rows lands on the last rows of the older grid;
+        # the rest of the turned field is zero, not what the record before
+        # it left (the barotropic v record follows six full layer records).
+        value = lambda n, i, j: 1.0 * i + 0.1 * j if n == 7 else 50.0 + i
         recs = fx.older_records(IDM, JDM, 1, plot_value=value)
-        full = recs[0][0]
+        full = recs[6][0]
         short = fx.PackedRecord(full.name, 4, IDM, lambda a, b: full.values(JDM - 4 + a, b), full.thet)
-        recs[0] = (short, "v", -0.01)
+        recs[6] = (short, "vbaro", -0.01)
         got, err, rc, dump = self.read(recs, 1)
         self.assertEqual(rc, 0, err)
         fl = Fields(dump, IDM, JDM, 1)
         # older rows jdm-3..jdm cover plot rows 1..3 (older row jdm is dropped)
         for j in (1, 2, 3):
-            self.assertAlmostEqual(fl.f3("v", 4, j, 2), 4.0 + 0.1 * j, places=2)
-        self.assertEqual(fl.f3("v", 4, 5, 2), 0.0)
+            self.assertAlmostEqual(fl.f2("vbaro", 4, j), 4.0 + 0.1 * j, places=2)
+        for j in range(4, JDM + 1):
+            self.assertEqual(fl.f2("vbaro", 4, j), 0.0)
 
     def test_failures(self):
         recs = fx.older_records(IDM, JDM, 1)

@@ -9,7 +9,7 @@ BUILD_DIR = os.environ.get("BUILD_DIR", "build")
 SOURCE_DIR = os.path.dirname(os.path.abspath(os.environ.get("TOOLS_DIR", "tools")))
 
 # Globals of the system that a module may leave for the program linking it.
-PROJECT_GLOBALS = {"linepr"}
+PROJECT_GLOBALS = {"linepr", "extrct_p", "extrct_q", "extrct_u", "extrct_v"}
 
 # module file: (routines it defines, names it leaves for its user)
 MODULES = {
@@ -18,6 +18,16 @@ MODULES = {
     "osse/calwint.o": ({"older::calwint", "older::forday"},
                        {"linepr", "rt::free_write", "rt::text_flush", "rt::stop"}),
     "topo/bindsol.o": ({"older::unpakk"}, {"rt::fmt_read", "rt::io_error", "rt::stop"}),
+    # The library's routines built alone: the extraction routines, mod_floats
+    # and the log record come from what they are linked with (mod_plot's
+    # inline variables come along as unique definitions).
+    "archive/pellune.o": ({"pellune_p", "pellune_q", "pellune_u", "pellune_v"},
+                          {"extrct_p", "extrct_q", "extrct_u", "extrct_v"}),
+    "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::stop"}),
+    "plot/tabbrix.o": ({"tabbrix"}, {"rt::fmt_write"}),
+    "osse/gosmer.o": ({"gosmer"}, {"rt::fmt_write", "rt::stop"}),
+    "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
+                                         "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
 }
 # Once the library's codec is there, bindsol holds its pakk (never its
 # unpakk) and bindrel holds the codec alone.
@@ -43,7 +53,14 @@ def symbols(path):
     return defined, undefined, weak
 
 
+# Faults the runtime's inline array code calls (bounds checks of debug and
+# sanitizer builds).
+ARRAY_FAULTS = {"rt::array_bounds_fault", "rt::array_size_fault"}
+
+
 def is_platform(name):
+    if name in ARRAY_FAULTS:
+        return True
     if name in PROJECT_GLOBALS:
         return False
     if "::" not in name:

@@ -91,3 +91,22 @@ TEST(OlderUnpakkDeathTest, UnreadableHeaderIsAnIoError) {
     const std::string packed = std::string(" 1.0000000E+00") + "   not a value" + "  ";
     EXPECT_EXIT(older::unpakk(a.data(), 1, 1, 1, packed.data(), 15), testing::ExitedWithCode(1), "");
 }
+
+#ifdef BINDSOL_HAS_PAKK
+#include "plot/pakk.h"
+
+TEST(Bindsol, PakkBesideTheOlderDecoder) {
+    // The module's encoder writes the current alphabet: its header reads
+    // back, its items do not ("." is digit 14 here, "z" digit 90).
+    const float field[2] = {0.0f, 4095.0f};
+    std::vector<char> packed(2 * 16);
+    int length = 0;
+    pakk(field, 2, 2, 1, packed.data(), length);
+    ASSERT_EQ(length, 16);
+    EXPECT_EQ(std::string(packed.data() + 28, 4), "..zz");
+    std::vector<float> a(2);
+    older::unpakk(a.data(), 2, 2, 1, packed.data(), length);
+    EXPECT_EQ(a[0], 14.0f * 64.0f + 14.0f);
+    EXPECT_EQ(a[1], 90.0f * 64.0f + 90.0f);
+}
+#endif

@@ -221,7 +221,7 @@ TEST(FreeLine, Spacing) {
     EXPECT_EQ(rt::free_line({"IOS = ", 5}), " IOS =  5");
     EXPECT_EQ(rt::free_line({1.5f, 0.1, true, -3, "x"}), "  1.5 0.1 T -3x");
     EXPECT_EQ(rt::free_line({0.1f, 1e20f, 2.5e-7}), "  0.1 1e+20 2.5e-07");
-    EXPECT_EQ(rt::free_line({}), " ");
+    EXPECT_EQ(rt::free_line({}), "");
     float back = 0;
     EXPECT_EQ(rt::free_parse(rt::free_line({3.4028235e38f}), {&back}), FreeStatus::ok);
     EXPECT_EQ(back, 3.4028235e38f);

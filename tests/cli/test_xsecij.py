@@ -1,0 +1,132 @@
+"""Section panels drawn into a metafile by the section test driver
+(tests/drivers/xsecdriver.cpp), counted and rendered: frames of 1, 2 and 4
+panels, the interface log lines, and the ground colour below a known
+bottom and not above it in the rendered picture."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+BUILD_DIR = os.environ.get("BUILD_DIR", "build")
+DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "xsecdriver"))
+
+
+def draw(d, *args):
+    proc = subprocess.run([DRIVER] + [str(a) for a in args], cwd=d, capture_output=True, text=True,
+                          timeout=120, env=dict(os.environ, NCARG_GKS_OUTPUT="gmeta"))
+    return proc
+
+
+def pictures(d):
+    out = subprocess.run(["ncgmstat", "-c", "gmeta"], cwd=d, capture_output=True, text=True).stdout
+    return int(out.split()[-1])
+
+
+def render(d, device="ppmraw", ext="ppm"):
+    """Renders every picture; the file names in order."""
+    with open(os.path.join(d, "f.ps"), "wb") as f:
+        subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=d, stdout=f, stderr=subprocess.DEVNULL,
+                       check=True)
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=" + device, "-r60",
+                    "-sOutputFile=f-%02d." + ext, "f.ps"], cwd=d, check=True)
+    return sorted(n for n in os.listdir(d) if n.startswith("f-") and n.endswith("." + ext))
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":  # a comment to the end of the line
+            pos = data.index(b"\n", pos)
+            continue
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    pos += 1
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[pos:]
+
+
+class SectionPictures(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_frames(self):
+        # (panels per frame, panels, pictures)
+        for nsecfr, n, frames in [(1, 2, 2), (2, 3, 2), (4, 4, 1), (4, 5, 2)]:
+            with self.subTest(nsecfr=nsecfr, n=n):
+                if os.path.exists(os.path.join(self.d, "gmeta")):
+                    os.remove(os.path.join(self.d, "gmeta"))
+                p = draw(self.d, nsecfr, n, 2)
+                self.assertEqual(p.returncode, 0, p.stderr)
+                self.assertEqual(pictures(self.d), frames)
+                self.assertEqual(p.stdout.count(" frame advance no."), frames)
+
+    def test_interface_lines(self):
+        p = draw(self.d, 1, 1, 2)
+        lines = [l for l in p.stdout.splitlines() if l.startswith("xsecij - interface:")]
+        self.assertEqual(lines, [
+            "xsecij - interface:  -2  3.0  1",
+            "xsecij - interface:  -1  3.0  1",
+            "xsecij - interface:   0  3.0  1",
+            "xsecij - interface:   1  3.0  1",
+            "xsecij - interface:   2  1.0  2",
+            "xsecij - interface:   3  1.0  3",
+            "xsecij - interface:   4  1.0  4",
+            "xsecij - interface:   5  1.0  5",
+            "xsecij - interface:   6  1.0  BOTT",
+        ])
+        # With isolines the interior interfaces are left out.
+        p = draw(self.d, 1, 1, 2, 0, 1000, 0.5)
+        self.assertEqual(sum(l.startswith("xsecij - interface:") for l in p.stdout.splitlines()), 5)
+
+    def test_ground_below_the_bottom(self):
+        p = draw(self.d, 1, 1, 2)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        rgb = [l for l in p.stdout.splitlines() if l.startswith("colors set to")][0].split()[3:6]
+        tan = tuple(round(float(c) * 255) for c in rgb)
+        w, h, px = read_ppm(os.path.join(self.d, render(self.d)[0]))
+
+        def is_tan(x, y):
+            o = 3 * (y * w + x)
+            return all(abs(px[o + c] - tan[c]) <= 3 for c in range(3))
+
+        cols = [x for x in range(w) if any(is_tan(x, y) for y in range(h))]
+        rows = [y for y in range(h) if any(is_tan(x, y) for x in range(w))]
+        # The ground spans the panel (frame 0.08 .. 0.92) and reaches its
+        # bottom edge (0.08): the pixel scale follows.
+        left, right, bottom = cols[0], cols[-1], rows[-1]
+        scale = (right - left) / 0.84
+
+        def fy(y):  # pixel row to fraction of the frame
+            return 0.08 + (bottom - y) / scale
+
+        def tan_top(x):
+            ys = [y for y in range(h) if is_tan(x, y)]
+            return fy(ys[0])
+
+        # Bottom 900 - 550 exp(-((n-21)/6)^2) m in a 1000 m panel: at the
+        # middle 350 m (frame y 0.08 + 0.84 * 0.65), at the ends 900 m.
+        mid = (left + right) // 2
+        self.assertAlmostEqual(tan_top(mid), 0.08 + 0.84 * 0.65, delta=0.01)
+        self.assertAlmostEqual(tan_top(left + 2), 0.08 + 0.84 * 0.1, delta=0.01)
+        # Above the bottom line there is no ground colour in those columns.
+        for x in (mid, left + 2, right - 2):
+            ys = [y for y in range(h) if is_tan(x, y)]
+            self.assertEqual(ys, list(range(ys[0], ys[-1] + 1)))
+
+    def test_pictures_render(self):
+        draw(self.d, 4, 4, -5)
+        self.assertEqual(len(render(self.d, "png16m", "png")), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

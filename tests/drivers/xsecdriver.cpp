@@ -1,0 +1,68 @@
+// Test driver: draws vertical section panels of a synthetic section into a
+// CGM metafile (NCARG_GKS_OUTPUT, else "gmeta").
+//
+//   xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO]]
+//       NPANELS panels of the same section, frames ended as the panel
+//       counter returns to 0 and at the end.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "colors.h"
+#include "fram.h"
+#include "ncar.h"
+#include "rt/stop.h"
+#include "xsecij.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) rt::stop("usage: xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO]]");
+    const int nsecfr = std::atoi(argv[1]), npanels = std::atoi(argv[2]), kpalet = std::atoi(argv[3]);
+    const float topsec = argc > 5 ? float(std::atof(argv[4])) : 0.0f;
+    const float depth = argc > 5 ? float(std::atof(argv[5])) : 1000.0f;
+    const float qqiso = argc > 6 ? float(std::atof(argv[6])) : 0.0f;
+
+    ncar::gopks(6, 0);
+    ncar::gopwk(1, 2, 1);
+    ncar::gacwk(1);
+    rt::set_graphics_closer(ncar::close_graphics_guarded);
+    colopt.ipalet = std::abs(kpalet);
+    colors(0);
+
+    // A zonal section of 41 points: a seamount in the middle, five layers
+    // whose interfaces dome over it, a mixed layer of 60 m, a boundary
+    // layer of 30 m; temperature falling with depth.
+    const int ia = 1, ib = 41, ja = 10, jb = 10, m = 41, kk = 5, kuv = 80, iuv = 41;
+    std::vector<float> p(std::size_t(iuv) * (kk + 1)), dpbl(iuv, 30.0f), dpml(iuv, 60.0f);
+    std::vector<float> uv(std::size_t(iuv) * kuv), th(std::size_t(iuv) * kuv);
+    auto P = [&](int n, int k) -> float& { return p[(n - 1) + std::size_t(k - 1) * iuv]; };
+    for (int n = 1; n <= m; ++n) {
+        const float x = float(n - 21) / 6.0f;
+        const float bottom = 900.0f - 550.0f * std::exp(-x * x);
+        const float dome = 80.0f * std::exp(-x * x);
+        P(n, 1) = 0.0f;
+        const float base[5] = {0, 100, 250, 450, 700};
+        for (int k = 2; k <= kk; ++k) P(n, k) = std::min(base[k - 1] - dome, bottom);
+        P(n, kk + 1) = bottom;
+    }
+    for (int l = 1; l <= kuv; ++l) {
+        const float d = topsec + depth * float(kuv - l) / float(kuv - 1);  // level 1 deepest
+        for (int i = 1; i <= iuv; ++i) {
+            uv[(i - 1) + std::size_t(l - 1) * iuv] = 4.0f + 20.0f * std::exp(-d / 300.0f) + 0.05f * float(i);
+            th[(i - 1) + std::size_t(l - 1) * iuv] = 24.0f + 3.0f * (1.0f - std::exp(-d / 400.0f));
+        }
+    }
+    std::vector<std::string> crlabl(99);
+    for (int k = 1; k <= kk; ++k) crlabl[std::size_t(k - 1)] = std::to_string(k);
+
+    int nquad = 0, ncount = 0;
+    for (int n = 0; n < npanels; ++n) {
+        xsecij(p.data(), kk, dpbl.data(), dpml.data(), 26.5f, 26.5f, true, true, th.data(), "temp.", uv.data(), iuv,
+               kuv, ia, ib, ja, jb, topsec, depth, "jan 15 2001", nquad, kpalet, nsecfr, 0.0f, 0.0f, 0.0f, qqiso,
+               crlabl);
+        if (nquad == 0) fram(ncount);
+    }
+    if (nquad != 0) fram(ncount);
+    ncar::clsgks();
+    return 0;
+}
