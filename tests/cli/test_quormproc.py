@@ -108,7 +108,12 @@ class VariantTest(QuormCase):
                     self.full(kpalet=kpalet, surface=ex.surface_items(barotropic=b))
         for mthrsh in (-8.0, 0.0, 12.0):
             with self.subTest(mthrsh=mthrsh):
-                self.full(surface=ex.surface_items(mthrsh=mthrsh, ice=0.0))
+                # The archive has no ice: constant fields, interval 0; the
+                # automatic palette centre is then 0, the range 0 to 0.
+                r, _ = self.full(surface=ex.surface_items(mthrsh=mthrsh, ice=0.0))
+                at = r.out.index("blkinr: icvqq  =     0.0000")
+                panel = [ln for ln in r.out[at:] if "qlo,qhi,qq" in ln][0]
+                self.assertEqual(panel.split()[-3:], ["0.000", "0.000", "0.000"])
 
     def test_interval_of_a_negative_threshold(self):
         # bthrsh -20: components at interval 20, speed at 10, palette about 0.
@@ -145,6 +150,9 @@ class VariantTest(QuormCase):
         times = [3600.0, 7200.0] + [7200.0] * (len(recs) - 2)
         self.archive(artype="mean", times=times, yrflag=0, nstep=11)
         self.full(artype="mean", date=" mean:   9.542- 20.542 [21.5Q] ")
+        # A single step has no interval between records: half interval 0.
+        self.archive(artype="mean", times=times, yrflag=0, nstep=1)
+        self.full(artype="mean", date=" mean:  10.042- 20.042 [21.5Q] ")
 
     def test_layer_groups(self):
         self.archive()
