@@ -160,6 +160,7 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
 }
 
 extern "C" int shade(float* xcs, float* ycs, int* ncs, int* iarea_, int* igrup_, int* ngrups) {
+    ncar::Callback callback;
     for (int j = 0; j < *ngrups; ++j) {
         if (igrup_[j] == 3 && iarea_[j] > 0) {
             ncar::set_fill_colour(iarea_[j]);

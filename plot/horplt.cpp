@@ -8,6 +8,7 @@
 #include "colbar.h"
 #include "colors.h"
 #include "conrec.h"
+#include "mod_xc.h"
 #include "ncar.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int lp = 6;
 
 std::string drop_leading_blanks(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
@@ -48,6 +48,7 @@ Place panel_place(int nquad) {
 void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
                  float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
                  bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt) {
+    const int lp = linepr.lp;
     rt::fmt_write(lp, "(a,4i6)", {"horplt called with idm,jdm,ii1,jj1 =", idm, jdm, ii1, jj1});
     const int ii = std::min(ii1 + 1, idm);
     const int jj = std::min(jj1 + 1, jdm);

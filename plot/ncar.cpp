@@ -1,5 +1,6 @@
 #include "ncar.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -56,6 +57,23 @@ namespace ncar {
 namespace {
 
 bool g_recording = false;
+
+// Time inside NCAR Graphics: counted while at least one layer call is in
+// progress and no callback into the system's code is running.
+bool g_timing = false;
+int g_depth = 0;
+double g_ncar_seconds = 0;
+std::chrono::steady_clock::time_point g_since;
+
+struct Timed {
+    Timed() {
+        if (g_timing && g_depth++ == 0) g_since = std::chrono::steady_clock::now();
+    }
+    ~Timed() {
+        if (g_timing && --g_depth == 0)
+            g_ncar_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_since).count();
+    }
+};
 std::vector<Event> g_events;
 
 std::string cstr(std::string_view s) { return std::string(s); }
@@ -130,6 +148,7 @@ void add_text(float x, float y, std::string_view text, float size, float angle, 
 // CPCLDM's line routine: the library's CPDRPL, with every piece it draws
 // recorded with its level.
 extern "C" int recorded_drpl(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* nai) {
+    Callback callback;
     if (g_recording) {
         bool drawn = true;
         for (int i = 0; i < *nai; ++i)
@@ -148,6 +167,29 @@ extern "C" int recorded_drpl(float* xcs, float* ycs, int* ncs, int* iai, int* ia
 
 }  // namespace
 
+// ---- timing --------------------------------------------------------------
+
+void timing_start() {
+    g_timing = true;
+    g_depth = 0;
+    g_ncar_seconds = 0;
+}
+double timing_ncar_seconds() { return g_ncar_seconds; }
+
+Callback::Callback() {
+    if (g_timing && g_depth > 0) {
+        g_ncar_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_since).count();
+        saved_ = g_depth;
+        g_depth = 0;
+    }
+}
+Callback::~Callback() {
+    if (g_timing && saved_ > 0) {
+        g_depth = saved_;
+        g_since = std::chrono::steady_clock::now();
+    }
+}
+
 // ---- recording -----------------------------------------------------------
 
 void record_start() {
@@ -164,28 +206,46 @@ float event_fy(const Event& e, float y) { return to_frac(y, e.v[6], e.v[7], e.v[
 
 // ---- GKS control ---------------------------------------------------------
 
-void gopks(int errfil, int bufa) { gopks_(&errfil, &bufa); }
-void gopwk(int wkid, int conid, int wtype) { gopwk_(&wkid, &conid, &wtype); }
-void gacwk(int wkid) { gacwk_(&wkid); }
+void gopks(int errfil, int bufa) {
+    Timed timed;
+    gopks_(&errfil, &bufa);
+}
+void gopwk(int wkid, int conid, int wtype) {
+    Timed timed;
+    gopwk_(&wkid, &conid, &wtype);
+}
+void gacwk(int wkid) {
+    Timed timed;
+    gacwk_(&wkid);
+}
 
 int op_state() {
+    Timed timed;
     int st = 0;
     gqops_(&st);
     return st;
 }
 
-bool gks_open() { return op_state() > 0; }
+bool gks_open() {
+    Timed timed;
+    return op_state() > 0;
+}
 
 bool ws_open(int wkid) {
+    Timed timed;
     if (op_state() < 2) return false;
     int err = 0, st = 0;
     gqwks_(&wkid, &err, &st);
     return err == 0;
 }
 
-void clsgks() { c_clsgks(); }
+void clsgks() {
+    Timed timed;
+    c_clsgks();
+}
 
 void close_graphics_guarded() {
+    Timed timed;
     const int st = op_state();
     if (st <= 0) return;
     int wkid = 1, err = 0, wst = 0;
@@ -210,6 +270,7 @@ void close_graphics_guarded() {
 }
 
 int& iutlcm_iu6() {
+    Timed timed;
     // Keeps BLOCK DATA UTILBD, which gives IUTLCM its start values, linked in.
     static void (*volatile keep)() = utilbd_;
     (void)keep;
@@ -217,63 +278,90 @@ int& iutlcm_iu6() {
 }
 
 int icfell(std::string_view message, int nerr) {
+    Timed timed;
     std::string m = cstr(message);
     return c_icfell(m.data(), nerr);
 }
 
 void ngseti(std::string_view name, int value) {
+    Timed timed;
     std::string n = cstr(name);
     c_ngseti(n.data(), value);
 }
 
 int nggeti(std::string_view name) {
+    Timed timed;
     std::string n = cstr(name);
     int v = 0;
     c_nggeti(n.data(), &v);
     return v;
 }
 
-void flush() { c_plotif(0.f, 0.f, 2); }
+void flush() {
+    Timed timed;
+    c_plotif(0.f, 0.f, 2);
+}
 
 // ---- SPPS ----------------------------------------------------------------
 
 void set(float vl, float vr, float vb, float vt, float wl, float wr, float wb, float wt, int lf) {
+    Timed timed;
     c_set(vl, vr, vb, vt, wl, wr, wb, wt, lf);
     if (g_recording) add(Ev::set);
 }
 
-void set(const Mapping& m) { set(m.vl, m.vr, m.vb, m.vt, m.wl, m.wr, m.wb, m.wt, m.lf); }
+void set(const Mapping& m) {
+    Timed timed;
+    set(m.vl, m.vr, m.vb, m.vt, m.wl, m.wr, m.wb, m.wt, m.lf);
+}
 
-Mapping getset() { return current(); }
+Mapping getset() {
+    Timed timed;
+    return current();
+}
 
 void frstpt(float x, float y) {
+    Timed timed;
     c_frstpt(x, y);
     if (g_recording) add_point(Ev::move, x, y);
 }
 
 void vector(float x, float y) {
+    Timed timed;
     c_vector(x, y);
     if (g_recording) add_point(Ev::draw, x, y);
 }
 
-void plotif(float x, float y, int ip) { c_plotif(x, y, ip); }
+void plotif(float x, float y, int ip) {
+    Timed timed;
+    c_plotif(x, y, ip);
+}
 
 void curve(const float* x, const float* y, int n) {
+    Timed timed;
     c_curve(const_cast<float*>(x), const_cast<float*>(y), n);
     if (g_recording) add_points(add(Ev::line), n, x, y);
 }
 
 void frame() {
+    Timed timed;
     if (g_recording) add(Ev::frame);
     c_frame();
 }
 
-float cufx(float x) { return frac_x(current(), x); }
-float cufy(float y) { return frac_y(current(), y); }
+float cufx(float x) {
+    Timed timed;
+    return frac_x(current(), x);
+}
+float cufy(float y) {
+    Timed timed;
+    return frac_y(current(), y);
+}
 
 // ---- GRIDAL --------------------------------------------------------------
 
 void perim(int mj1, int mn1, int mj2, int mn2) {
+    Timed timed;
     c_perim(mj1, mn1, mj2, mn2);
     if (g_recording) add(Ev::perim);
 }
@@ -298,6 +386,7 @@ struct NoClip {
 };
 
 void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre) {
+    Timed timed;
     std::string t = cstr(text);
     {
         NoClip noclip;
@@ -307,6 +396,7 @@ void pcloqu(float x, float y, std::string_view text, float size, float angle, fl
 }
 
 void plchhq(float x, float y, std::string_view text, float size, float angle, float centre) {
+    Timed timed;
     std::string t = cstr(text);
     {
         NoClip noclip;
@@ -318,6 +408,7 @@ void plchhq(float x, float y, std::string_view text, float size, float angle, fl
 // ---- GKS primitives and attributes ----------------------------------------
 
 void set_colour(int wkid, int index, float r, float g, float b) {
+    Timed timed;
     gscr_(&wkid, &index, &r, &g, &b);
     if (g_recording) {
         Event& e = add(Ev::colour);
@@ -329,15 +420,23 @@ void set_colour(int wkid, int index, float r, float g, float b) {
 }
 
 bool get_colour(int wkid, int index, float& r, float& g, float& b) {
+    Timed timed;
     int type = 0, err = 0;
     gqcr_(&wkid, &index, &type, &err, &r, &g, &b);
     return err == 0;
 }
 
-void set_fill_style(int style) { gsfais_(&style); }
-void set_fill_colour(int index) { gsfaci_(&index); }
+void set_fill_style(int style) {
+    Timed timed;
+    gsfais_(&style);
+}
+void set_fill_colour(int index) {
+    Timed timed;
+    gsfaci_(&index);
+}
 
 void fill_area(int n, const float* x, const float* y) {
+    Timed timed;
     gfa_(&n, const_cast<float*>(x), const_cast<float*>(y));
     if (g_recording) {
         Event& e = add(Ev::fill);
@@ -349,11 +448,13 @@ void fill_area(int n, const float* x, const float* y) {
 }
 
 void polyline(int n, const float* x, const float* y) {
+    Timed timed;
     gpl_(&n, const_cast<float*>(x), const_cast<float*>(y));
     if (g_recording) add_points(add(Ev::line), n, x, y);
 }
 
 void polymarker(int n, const float* x, const float* y) {
+    Timed timed;
     gpm_(&n, const_cast<float*>(x), const_cast<float*>(y));
     if (g_recording) {
         Event& e = add(Ev::marker);
@@ -363,29 +464,53 @@ void polymarker(int n, const float* x, const float* y) {
     }
 }
 
-void set_marker_type(int type) { gsmk_(&type); }
-void set_marker_size(float scale) { gsmksc_(&scale); }
-void set_marker_colour(int index) { gspmci_(&index); }
-void set_line_width(float scale) { gslwsc_(&scale); }
-void set_line_colour(int index) { gsplci_(&index); }
+void set_marker_type(int type) {
+    Timed timed;
+    gsmk_(&type);
+}
+void set_marker_size(float scale) {
+    Timed timed;
+    gsmksc_(&scale);
+}
+void set_marker_colour(int index) {
+    Timed timed;
+    gspmci_(&index);
+}
+void set_line_width(float scale) {
+    Timed timed;
+    gslwsc_(&scale);
+}
+void set_line_colour(int index) {
+    Timed timed;
+    gsplci_(&index);
+}
 
 int line_colour() {
+    Timed timed;
     int err = 0, ci = 1;
     gqplci_(&err, &ci);
     return ci;
 }
 
 float line_width() {
+    Timed timed;
     int err = 0;
     float w = 1;
     gqlwsc_(&err, &w);
     return w;
 }
 
-void set_text_colour(int index) { gstxci_(&index); }
-void set_text_font(int font, int prec) { gstxfp_(&font, &prec); }
+void set_text_colour(int index) {
+    Timed timed;
+    gstxci_(&index);
+}
+void set_text_font(int font, int prec) {
+    Timed timed;
+    gstxfp_(&font, &prec);
+}
 
 void cell_array(float x1, float y1, float x2, float y2, int nx, int ny, const int* colia) {
+    Timed timed;
     int isc = 1, isr = 1;
     gca_(&x1, &y1, &x2, &y2, &nx, &ny, &isc, &isr, &nx, &ny, const_cast<int*>(colia));
     if (g_recording) {
@@ -402,21 +527,25 @@ void cell_array(float x1, float y1, float x2, float y2, int nx, int ny, const in
 // ---- CONPACK ---------------------------------------------------------------
 
 void cpseti(std::string_view name, int value) {
+    Timed timed;
     std::string n = cstr(name);
     c_cpseti(n.data(), value);
 }
 
 void cpsetr(std::string_view name, float value) {
+    Timed timed;
     std::string n = cstr(name);
     c_cpsetr(n.data(), value);
 }
 
 void cpsetc(std::string_view name, std::string_view value) {
+    Timed timed;
     std::string n = cstr(name), v = cstr(value);
     c_cpsetc(n.data(), v.data());
 }
 
 int cpgeti(std::string_view name) {
+    Timed timed;
     std::string n = cstr(name);
     int v = 0;
     c_cpgeti(n.data(), &v);
@@ -424,6 +553,7 @@ int cpgeti(std::string_view name) {
 }
 
 std::string cpgetc(std::string_view name) {
+    Timed timed;
     std::string n = cstr(name);
     char buf[257] = {0};
     c_cpgetc(n.data(), buf, 256);
@@ -433,6 +563,7 @@ std::string cpgetc(std::string_view name) {
 }
 
 float cpgetr(std::string_view name) {
+    Timed timed;
     std::string n = cstr(name);
     float v = 0;
     c_cpgetr(n.data(), &v);
@@ -440,28 +571,50 @@ float cpgetr(std::string_view name) {
 }
 
 void cprect(const float* z, int kz, int mz, int nz, float* rwrk, int lrwk, int* iwrk, int liwk) {
+    Timed timed;
     c_cprect(const_cast<float*>(z), kz, mz, nz, rwrk, lrwk, iwrk, liwk);
 }
 
-void cppkcl(const float* z, float* rwrk, int* iwrk) { c_cppkcl(const_cast<float*>(z), rwrk, iwrk); }
-void cpclam(const float* z, float* rwrk, int* iwrk, int* iam) { c_cpclam(const_cast<float*>(z), rwrk, iwrk, iam); }
-void cplbam(const float* z, float* rwrk, int* iwrk, int* iam) { c_cplbam(const_cast<float*>(z), rwrk, iwrk, iam); }
-void cplbdr(const float* z, float* rwrk, int* iwrk) { c_cplbdr(const_cast<float*>(z), rwrk, iwrk); }
-void cpcldr(const float* z, float* rwrk, int* iwrk) { c_cpcldr(const_cast<float*>(z), rwrk, iwrk); }
+void cppkcl(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cppkcl(const_cast<float*>(z), rwrk, iwrk);
+}
+void cpclam(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
+    c_cpclam(const_cast<float*>(z), rwrk, iwrk, iam);
+}
+void cplbam(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
+    c_cplbam(const_cast<float*>(z), rwrk, iwrk, iam);
+}
+void cplbdr(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cplbdr(const_cast<float*>(z), rwrk, iwrk);
+}
+void cpcldr(const float* z, float* rwrk, int* iwrk) {
+    Timed timed;
+    c_cpcldr(const_cast<float*>(z), rwrk, iwrk);
+}
 
 void cpcldm(const float* z, float* rwrk, int* iwrk, int* iam) {
+    Timed timed;
     c_cpcldm(const_cast<float*>(z), rwrk, iwrk, iam, recorded_drpl);
 }
 
 // ---- AREAS -----------------------------------------------------------------
 
-void arinam(int* iam, int lam) { c_arinam(iam, lam); }
+void arinam(int* iam, int lam) {
+    Timed timed;
+    c_arinam(iam, lam);
+}
 
 void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, int idr) {
+    Timed timed;
     c_aredam(iam, const_cast<float*>(x), const_cast<float*>(y), n, igi, idl, idr);
 }
 
 void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill) {
+    Timed timed;
     c_arscam(iam, xcs, ycs, mcs, iai, iag, mai, fill);
 }
 

@@ -11,15 +11,20 @@
 
 namespace {
 
-// NCAR's private colour model hangs libX11 on TrueColor and DirectColor
-// visuals (every 24-bit display): ask for it only on other visuals.
-bool private_colour_model_safe() {
+// The class of the default visual of the display DISPLAY names; -1 when
+// the display cannot be reached.
+int default_visual_class() {
     Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return false;
+    if (!dpy) return -1;
     Visual* vis = DefaultVisual(dpy, DefaultScreen(dpy));
     const int cls = vis ? vis->c_class : TrueColor;
     XCloseDisplay(dpy);
-    return cls != TrueColor && cls != DirectColor;
+    return cls;
+}
+
+[[noreturn]] void no_window() {
+    rt::fmt_write(6, "(a)", {"error in opngks - can't open the X11 window (is DISPLAY set?)"});
+    rt::stop("(opngks)");
 }
 
 }  // namespace
@@ -28,12 +33,15 @@ void opngks() {
     rt::fmt_write(6, "(a)", {" calling X11 version of opngks"});
     ncar::gopks(6, 0);
     rt::set_graphics_closer(ncar::close_graphics_guarded);
-    if (private_colour_model_safe()) ncar::ngseti("PC", -1);
+    // A display that cannot be reached is found before GOPWK: NCAR's GKS
+    // would print its errors, leave itself half open and go on.
+    const int cls = default_visual_class();
+    if (cls < 0) no_window();
+    // NCAR's private colour model hangs libX11 on TrueColor and DirectColor
+    // visuals (every 24-bit display): ask for it only on other visuals.
+    if (cls != TrueColor && cls != DirectColor) ncar::ngseti("PC", -1);
     ncar::gopwk(1, 2, 8);
-    if (!ncar::ws_open(1)) {
-        rt::fmt_write(6, "(a)", {"error in opngks - can't open the X11 window (is DISPLAY set?)"});
-        rt::stop("(opngks)");
-    }
+    if (!ncar::ws_open(1)) no_window();
     ncar::gacwk(1);
     ncar::set_text_font(-4, 2);
 }

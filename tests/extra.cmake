@@ -11,3 +11,6 @@ add_executable(mapdriver ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
 target_link_libraries(mapdriver PRIVATE opngks_meta plotlib)
 add_executable(mapdriver_x11 ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
 target_link_libraries(mapdriver_x11 PRIVATE opngks_x11 plotlib)
+
+# Tests of the stand-alone object modules: each links one module alone.
+add_subdirectory(standalone)

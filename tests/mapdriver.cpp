@@ -2,13 +2,17 @@
 // synthetic sub-domain (an edge continent, an island, a flag hole at sea)
 // on the workstation it is linked with.
 //
-//   mapdriver layout NPERFR LOCBAR IPALET NPANELS LALOLB LALOGR [GRAY]
+//   mapdriver layout NPERFR LOCBAR IPALET NPANELS LALOLB LALOGR [GRAY [QQ QLO QHI]]
 //       NPANELS panels of the field, frames ended as the panel counter
-//       returns to 0 and at the end; IPALET -9..20 or 100..102.
+//       returns to 0 and at the end; IPALET -9..20 or 100..102. The
+//       interval and the palette range are automatic unless given.
 //   mapdriver colors GRAY P1 P2 ...
 //       selects the palettes in turn (colour table only, no drawing).
 //   mapdriver arrows
 //       one arrow map panel with arrows and the legend.
+//   mapdriver reopen
+//       opens the workstation twice, then draws one frame.
+// MAPDRIVER_GRID=IIxJJ changes the sub-domain size (61x41).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +88,8 @@ void start(int gray) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    const int ii = 61, jj = 41;
+    int ii = 61, jj = 41;
+    if (const char* g = std::getenv("MAPDRIVER_GRID")) std::sscanf(g, "%dx%d", &ii, &jj);
     int ncount = 0;
     if (mode == "layout" && argc >= 8) {
         perframe.nperfr = std::atoi(argv[2]);
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
         const int lalolb = std::atoi(argv[6]);
         const int lalogr = std::atoi(argv[7]);
         const int gray = argc > 8 ? std::atoi(argv[8]) : 0;
+        const bool fixed = argc > 11;
         fill_grid(ii, jj);
         const std::vector<float> a = field(ii, jj);
         colopt.ipalet = ipalet >= 2 && ipalet <= 20 ? ipalet : (ipalet == 1 ? 1 : 2);
@@ -105,7 +111,11 @@ int main(int argc, char** argv) {
         int nquad = 0;
         for (int n = 0; n < npanels; ++n) {
             float qq, qlo = 0, qhi = 0;
-            if (ipalet >= 2 && ipalet <= 20) {
+            if (fixed) {
+                qq = float(std::atof(argv[9]));
+                qlo = float(std::atof(argv[10]));
+                qhi = float(std::atof(argv[11]));
+            } else if (ipalet >= 2 && ipalet <= 20) {
                 qq = contur_colors(a.data(), ii, ii - 1, jj - 1, rt::nint(cntrs(ipalet)));
                 const float c = float(rt::nint((conrng.amn + conrng.amx) * 0.5f / qq)) * qq;
                 qlo = c - qq * 0.5f * cntrs(ipalet);
@@ -151,6 +161,21 @@ int main(int argc, char** argv) {
                 arrow1(float(i) - du, float(j) - dv, float(i) + du, float(j) + dv, 4.0f);
             }
         legend1(50.0f, 36.0f, 10.0f, 4.0f);
+        fram(ncount);
+        rt::close_graphics();
+        rt::stop("(normal)");
+    }
+    if (mode == "reopen") {
+        opngks();
+        opngks();
+        perframe.nperfr = 1;
+        fill_grid(ii, jj);
+        const std::vector<float> a = field(ii, jj);
+        colopt.ipalet = 0;
+        start(0);
+        int nquad = 0;
+        horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, 0, 0, 5, 0, "lines",
+               0.0f, nquad, true, 5, 5);
         fram(ncount);
         rt::close_graphics();
         rt::stop("(normal)");

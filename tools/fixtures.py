@@ -220,6 +220,342 @@ def write_mask(outdir, idm, jdm, mask):
 
 
 # ---------------------------------------------------------------------------
+# Archives of the main model: array-file archives (".a" records, ".b" header)
+# ---------------------------------------------------------------------------
+
+# Tracer record names an array-file archive may carry after each density.
+TRACER_NAMES = ("tracer  ", "q2      ", "q2l     ", "viscty  ", "t-diff  ", "s-diff  ")
+
+# Characters 25-28 of the column-heading line per archive type.
+ARTYPE_WORD = {"inst": "mode", "mean": "mean", "std": "std.", "diff": "diff"}
+
+
+def marked_value(n, i, j):
+    """The value a fixture record n holds at point (i, j): 1000*n + i + 0.01*j,
+    so that a misplaced record or point shows in every digit."""
+    return 1000.0 * n + i + 0.01 * j
+
+
+def archive_heading(artype="inst"):
+    """The column-heading line; its characters 25 to 28 name the type."""
+    day = "model day" if artype == "inst" else ARTYPE_WORD[artype] + " day"
+    return ("field       time step   " + day).ljust(24 + len(day)) + "  k  dens        min              max"
+
+
+def archive_head_lines(idm, jdm, iexpt=10, yrflag=3, iversn=22, titles=None, jexpt=None, artype="inst"):
+    """The header up to the column-heading line: four titles, iversn,
+    (jexpt,) iexpt, yrflag, idm, jdm, headings."""
+    titles = titles or ["fixture archive written by tools/fixtures.py",
+                        "synthetic fields 1000*n + i + 0.01*j",
+                        "", "title line 4"]
+    lines = list(titles)
+    lines.append("%5d    'iversn' = hycom version number x10" % iversn)
+    if jexpt is not None:
+        lines.append("%5d    'jexpt ' = second experiment number" % jexpt)
+    lines.append("%5d    'iexpt ' = experiment number x10" % iexpt)
+    lines.append("%5d    'yrflag' = days in year flag" % yrflag)
+    lines.append("%5d    'idm   ' = longitudinal array size" % idm)
+    lines.append("%5d    'jdm   ' = latitudinal  array size" % jdm)
+    lines.append(archive_heading(artype))
+    return lines
+
+
+def archive_record_line(name, nstep, time, layer, thet, hmin, hmax):
+    """One record line: the name in 8 characters, " = ", then nstep, the
+    model day, the layer, the target density, minimum and maximum."""
+    return "%-8s = %10d %11.3f %2d %6.3f %s" % (name, nstep, time, layer, thet, minmax_text(hmin, hmax))
+
+
+class ArchiveRecord:
+    """One record of an array-file archive: its name, a field f(i, j) (or a
+    flat list), the layer value and target density of its line, the model
+    day and, filled by the writer, its range in the ".a" file."""
+
+    def __init__(self, name, field, layer=0, thet=0.0, time=None, nstep=None):
+        self.name = "%-8s" % name
+        self.field = field
+        self.layer = layer
+        self.thet = thet
+        self.time = time
+        self.nstep = nstep
+        self.hmin = self.hmax = None
+
+
+def archive_records(kdm, steric=True, kemix=False, ice=False, tracers=(), nodens=None,
+                    mnthknss=False, thetas=None, value=marked_value, void=None):
+    """The records of an array-file archive in the reader's order.
+
+    kdm layers; steric/kemix/ice: optional records; tracers: record names
+    after each layer's density (e.g. ("tracer", "q2")); nodens: None, or
+    (sigver, thbase): the first line names the equation of state, and the
+    archive carries no density and no mixed-layer T/S/density/velocity
+    records; mnthknss: each layer's thickness is named "mnthknss" and a
+    second thickness follows; thetas: per-layer target densities
+    (default 20 + k). Record n (from 1) holds value(n, i, j); void(n, i, j)
+    true puts the data void 2^100 there instead.
+    Returns the list of ArchiveRecord."""
+    recs = []
+    thetas = thetas or [20.0 + k for k in range(1, kdm + 1)]
+
+    def add(name, layer=0, thet=0.0):
+        n = len(recs) + 1
+
+        def f(i, j, n=n):
+            if void is not None and void(n, i, j):
+                return SPVAL
+            return value(n, i, j)
+
+        recs.append(ArchiveRecord(name, f, layer, thet))
+
+    if nodens is None:
+        add("montg1")
+    else:
+        add("montg1", nodens[0], nodens[1])
+    add("srfhgt")
+    if steric:
+        add("steric")
+    add("surflx")
+    add("salflx")
+    add("bl_dpth")
+    add("mix_dpth")
+    if nodens is None:
+        for name in ("tmix", "smix", "thmix", "umix", "vmix"):
+            add(name)
+    if kemix:
+        add("kemix")
+    if ice:
+        for name in ("covice", "thkice", "temice"):
+            add(name)
+    add("u_btrop")
+    add("v_btrop")
+    if kemix:
+        add("kebtrop")
+    for k in range(1, kdm + 1):
+        th = thetas[k - 1]
+        add("u-vel.", k, th)
+        add("v-vel.", k, th)
+        if kemix:
+            add("k.e.", k, th)
+        if mnthknss:
+            add("mnthknss", k, th)
+            add("thknss", k, th)
+        else:
+            add("thknss", k, th)
+        add("temp", k, th)
+        add("salin", k, th)
+        if nodens is None:
+            add("density", k, th)
+        for t in tracers:
+            add(t, k, th)
+    return recs
+
+
+def write_archive(outdir, base, idm, jdm, records, nstep=7200, times=None, head=None, **head_args):
+    """Writes the array-file archive base+".a" / base+".b" into outdir.
+
+    records: ArchiveRecord list (archive_records); times: model day of each
+    record (default 1.0, 1.0, ... per record); head: the header lines up to
+    the column headings (default archive_head_lines(idm, jdm, **head_args)).
+    Fills each record's hmin/hmax and returns the ".b" lines."""
+    ranges = write_array_file(os.path.join(outdir, base + ".a"), idm, jdm, [r.field for r in records])
+    lines = list(head) if head is not None else archive_head_lines(idm, jdm, **head_args)
+    for n, (r, (hmin, hmax)) in enumerate(zip(records, ranges)):
+        r.hmin, r.hmax = hmin, hmax
+        t = r.time if r.time is not None else (times[n] if times else 1.0)
+        st = r.nstep if r.nstep is not None else nstep
+        lines.append(archive_record_line(r.name, st, t, r.layer, r.thet, hmin, hmax))
+    write_text(os.path.join(outdir, base + ".b"), lines)
+    return lines
+
+
+# ---------------------------------------------------------------------------
+# Packed fields and packed archives (both models)
+# ---------------------------------------------------------------------------
+
+# Base-64 digits of a packed item, 0 to 63.
+PACK_DIGITS = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+def e14_7(x):
+    """A number as the format (1p,e14.7) writes it."""
+    s = "%14.7E" % x
+    return s
+
+
+def pack_field(values, ni, nj):
+    """Packs a field given as values(a, b), a = 1..ni, b = 1..nj, into its
+    items: the base and scale texts, then one two-digit level per point,
+    b fastest. Returns (items text, base, scale) with base and scale the
+    32-bit values the text holds."""
+    vals = [[f32(values(a, b)) for b in range(1, nj + 1)] for a in range(1, ni + 1)]
+    flat = [v for row in vals for v in row]
+    base = f32(min(flat + [f32(1e22)]))
+    rng = max([0.0] + [v - base for v in flat])
+    scale = f32(rng / 4095.0)
+    text = [e14_7(base), e14_7(scale)]
+    for v in flat:
+        if scale == 0.0:
+            text.append("  ")
+        else:
+            n = int((v - base) / scale + 0.5)
+            n = min(max(n, 0), 4095)
+            text.append(PACK_DIGITS[n // 64] + PACK_DIGITS[n % 64])
+    return "".join(text), float(e14_7(base)), float(e14_7(scale))
+
+
+def packed_lines(items):
+    """The packed lines of a field's items: 80 characters (40 items) to a
+    line; one (empty) line when there are none."""
+    if not items:
+        return [""]
+    return [items[c:c + 80] for c in range(0, len(items), 80)]
+
+
+def packed_header_line(name, nstep, time, thet, ni, nj, lgth):
+    """A field header line: "::" and a blank (columns 1-3, which the readers
+    pass over; "::" in columns 1-2 of a file's first line marks a file
+    without header), the name in 8 characters, then nstep, the model day,
+    thet, the two extents and the item count."""
+    return ":: %-8s %9d %12.4f %8.4f %5d %5d %9d" % (name, nstep, time, thet, ni, nj, lgth)
+
+
+class PackedRecord:
+    """One record of a packed archive: name, extents, values(a, b), nstep,
+    model day and target density. pack() fills items, base, scale."""
+
+    def __init__(self, name, ni, nj, values, thet=0.0, time=1.0, nstep=7200, lgth=None):
+        self.name, self.ni, self.nj, self.values = name, ni, nj, values
+        self.thet, self.time, self.nstep = thet, time, nstep
+        self.lgth = lgth
+        self.items = self.base = self.scale = None
+
+    def pack(self):
+        self.items, self.base, self.scale = pack_field(self.values, self.ni, self.nj)
+        return self
+
+    def lines(self):
+        if self.items is None:
+            self.pack()
+        lgth = self.lgth if self.lgth is not None else 14 + self.ni * self.nj
+        return [packed_header_line(self.name, self.nstep, self.time, self.thet, self.ni, self.nj, lgth)] + \
+            packed_lines(self.items)
+
+
+def packed_head_lines(iexpt=10, yrflag=3, iversn=22, titles=None):
+    """The seven header lines of a main-model packed archive."""
+    titles = titles or ["packed fixture archive written by tools/fixtures.py", "", "", "title line 4"]
+    return list(titles) + ["%5d    'iversn' = version" % iversn,
+                           "%5d    'iexpt ' = experiment number" % iexpt,
+                           "%5d    'yrflag' = days in year flag" % yrflag]
+
+
+def packed_records(idm, jdm, kdm, ntracr=0, ice=False, value=marked_value, thetas=None,
+                   extents=None, time=1.0):
+    """The records of a main-model packed archive in the reader's order.
+
+    Record n holds value(n, a, b) at decoded point (a, b). Extents per kind
+    (default the largest each placement allows): u kind idm-1 by jdm, v kind
+    idm by jdm-1, p kind idm by jdm; extents={"u": (i, j), ...} overrides.
+    Returns a list of (PackedRecord, kind)."""
+    ext = {"u": (idm - 1, jdm), "v": (idm, jdm - 1), "p": (idm, jdm)}
+    ext.update(extents or {})
+    thetas = thetas or [20.0 + k for k in range(1, kdm + 1)]
+    recs = []
+
+    def add(name, kind, thet=0.0):
+        n = len(recs) + 1
+        ni, nj = ext[kind]
+        recs.append((PackedRecord(name, ni, nj, lambda a, b, n=n: value(n, a, b), thet, time), kind))
+
+    for k in range(1, kdm + 1):
+        th = thetas[k - 1]
+        add("u-vel.", "u", th)
+        add("v-vel.", "v", th)
+        add("thknss", "p", th)
+        add("temp", "p", th)
+        add("salin", "p", th)
+        add("density", "p", th)
+        if ntracr == 1:
+            add("tracer", "p", th)
+    for name, kind in (("u_btrop", "u"), ("v_btrop", "v"), ("montg1", "p"), ("srfhgt", "p"),
+                       ("bl_dpth", "p"), ("mix_dpth", "p"), ("tmix", "p"), ("smix", "p"),
+                       ("thmix", "p"), ("umix", "u"), ("vmix", "v")):
+        add(name, kind)
+    if ice:
+        for name in ("covice", "thkice", "temice"):
+            add(name, "p")
+    return recs
+
+
+def write_packed_archive(path, records, head=True, **head_args):
+    """Writes a packed archive: the seven header lines (unless head is
+    False; a list replaces them), then every record's header line and
+    packed lines. records: PackedRecord or (PackedRecord, kind) items."""
+    lines = []
+    if head is True:
+        lines += packed_head_lines(**head_args)
+    elif head:
+        lines += list(head)
+    for r in records:
+        rec = r[0] if isinstance(r, tuple) else r
+        lines += rec.lines()
+    write_text(path, lines)
+    return lines
+
+
+# ---------------------------------------------------------------------------
+# Packed archives of the older model (grid turned by a quarter turn)
+# ---------------------------------------------------------------------------
+
+# Per layer: name, target field, factor the reader applies, placement at
+# the top rows; then the three barotropic records.
+OLDER_LAYER = (("u-vel.", "v", -0.01, True), ("v-vel.", "u", 0.01, False), ("thknss", "dp", 0.1, False),
+               ("temp", "temp", 1.0, False), ("salin", "saln", 1.0, False), ("density", "th3d", 1000.0, False))
+OLDER_BAROTROPIC = (("u_btrop", "vbaro", -0.01, True), ("v_btrop", "ubaro", 0.01, False),
+                    ("srfhgt", "srfht", 0.0001, False))
+
+
+def older_from_plot(plot, idm, jdm, factor):
+    """The older-grid field (jdm rows by idm columns, first index from the
+    plot grid's top) whose turned and scaled form is plot(i, j) on the plot
+    grid: older(r, c) = plot(c, jdm - r) / factor for r < jdm, c < idm; the
+    older grid's last row and column, which the turn drops, hold 0."""
+    def older(r, c):
+        if r >= jdm or c >= idm:
+            return 0.0
+        return plot(c, jdm - r) / factor
+    return older
+
+
+def older_records(idm, jdm, kdm, plot_value=marked_value, thetas=None, time=1.0, rows=None):
+    """The records of an older-model packed archive, each made from the
+    plot-grid field it must become: record n becomes plot_value(n, i, j)
+    at plot point (i, j) (after the reader's turn and factor).
+
+    rows: the older-grid rows a record covers (default jdm, the whole
+    turned grid); a top-placed record of fewer rows holds the last rows.
+    Returns a list of (PackedRecord, target name, factor)."""
+    thetas = thetas or [0.020 + 0.001 * k for k in range(1, kdm + 1)]
+    nrows = rows or jdm
+    recs = []
+
+    def add(name, target, factor, top, thet):
+        n = len(recs) + 1
+        older = older_from_plot(lambda i, j, n=n: plot_value(n, i, j), idm, jdm, factor)
+        first = jdm - nrows + 1 if top else 1
+        rec = PackedRecord(name, nrows, idm, lambda a, b, older=older, first=first: older(first + a - 1, b),
+                           thet, time)
+        recs.append((rec, target, factor))
+
+    for k in range(1, kdm + 1):
+        for name, target, factor, top in OLDER_LAYER:
+            add(name, target, factor, top, thetas[k - 1])
+    for name, target, factor, top in OLDER_BAROTROPIC:
+        add(name, target, factor, top, 0.0)
+    return recs
+
+
+# ---------------------------------------------------------------------------
 # The synthetic example
 # ---------------------------------------------------------------------------
 

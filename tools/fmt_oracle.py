@@ -4,8 +4,9 @@
 Each write case is a format text and its items; gfortran writes them and the
 lines it produces become the expected lines. Each read case is a format
 text, an input line and the kinds of the targets; gfortran reads them and
-its values (or its failure) become the expected result. Run it after adding cases and paste
-the output into the table (the test itself does not need gfortran).
+its values (or its failure) become the expected result. Run it after adding cases as
+  tools/fmt_oracle.py > tests/unit/fmt_cases.inc
+(the test itself does not need gfortran).
 Items: ('i', n) integer, ('r', 'text') REAL literal, ('d', 'text') DOUBLE
 PRECISION literal (Fortran exponent letter d), ('l', True/False), ('s', 'text').
 """
@@ -128,6 +129,24 @@ CASES = [
     ("('none')", []),
     ("('a',i3,'b')", []),
     ("(2(1x,2(i1,'.')),'|')", [('i', n) for n in range(1, 8)]),
+    ("(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)",
+     [('s', 'u-vel.  '), ('i', 1200), ('d', '1826.25d0'), ('r', '25.5'), ('i', 57), ('i', 1), ('i', 2850)]
+     + [('s', 'AB')] * 14),
+    ("(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
+     [('s', 'range'), ('s', 'min'), ('r', '-1.5'), ('r', '0.0'), ('r', '3.25e-7'), ('s', 'max'), ('d', '1d10'),
+      ('d', '-2.5d0'), ('d', '123456789.0d0')]),
+    ("(5x,a6,'   calls =',i9,'   time =',f11.5,'   time/call =',f14.8)",
+     [('s', 'getdat'), ('i', 3), ('d', '12.3456789d0'), ('d', '4.1152263d0')]),
+    ("(/, A, 2I5, A, /)", [('s', 'size'), ('i', 150), ('i', -20), ('s', '.')]),
+    ("(' contour interval in plot below is',1p,e9.1,6x,'min/max =',2e11.3,/)",
+     [('r', '0.25'), ('r', '-12.5'), ('r', '1003.7')]),
+    ("('   ',A3,I3.2,',',I5,'  ',I2.2,'Z  ')", [('s', 'JAN'), ('i', 5), ('i', 1999), ('i', 6)]),
+    ("(' [',I2.2,'.',I1.1,'T]')", [('i', 7), ('i', 3)]),
+    ("(1x,130a1)", [('s', c) for c in 'digits 0123'] ),
+    ("(a,3f10.2)", [('s', 'bordplt - qlatlo,qlathi,qlatlon = '), ('r', '-80.0'), ('r', '90.0'), ('r', '10.0')]),
+    ("(' color index',i4,'  <==> rgb combination',3f7.3)", [('i', 21), ('r', '1.0'), ('r', '0.5019608'), ('r', '0.0')]),
+    ("(' ci ',F6.2    ,' deg')", [('r', '0.125')]),
+    ("(1P,E12.4,I5,F8.3,A,L2)", [('r', '-3.75e-3'), ('i', 42), ('r', '2.0'), ('s', '|'), ('l', True)]),
 ]
 
 READ_CASES = [
@@ -272,17 +291,20 @@ def main():
             got[cur] = []
         elif cur is not None:
             got[cur].append(line)
+    sys.stdout.write('// Written by tools/fmt_oracle.py from gfortran\'s output: do not edit.\n')
+    sys.stdout.write('// clang-format off\n#define FMT_WRITE_CASES \\\n')
     for n, (fmt, items) in enumerate(CASES):
         vals = ', '.join(cpp_value(k, v) for k, v in items)
         exp = ', '.join(cpp_string(s) for s in got[str(n)])
-        sys.stdout.write('    {%s, {%s}, {%s}},\n' % (cpp_string(fmt), vals, exp))
-    sys.stdout.write('\n// read cases\n')
+        sys.stdout.write('    {%s, {%s}, {%s}}, \\\n' % (cpp_string(fmt), vals, exp))
+    sys.stdout.write('\n#define FMT_READ_CASES \\\n')
     for n, (fmt, line, kinds) in enumerate(READ_CASES):
         res = got['r%d' % n]
         ok = res != ['bad']
         vals = ', '.join(cpp_read_value(k, t) for k, t in zip(kinds, res)) if ok else ''
-        sys.stdout.write('    {%s, %s, "%s", %s, {%s}},\n' % (cpp_string(fmt), cpp_string(line), ' '.join(kinds),
-                                                        'true' if ok else 'false', vals))
+        sys.stdout.write('    {%s, %s, "%s", %s, {%s}}, \\\n' % (cpp_string(fmt), cpp_string(line), ' '.join(kinds),
+                                                           'true' if ok else 'false', vals))
+    sys.stdout.write('\n// clang-format on\n')
 
 
 if __name__ == '__main__':

@@ -41,6 +41,10 @@ struct Format {
 };
 
 constexpr int max_count = 100000;  // largest repeat count or width accepted
+// Bounds on what one write may produce, so that a format text from input
+// with nested repeat counts cannot exhaust memory.
+constexpr std::size_t max_line = 1000000;
+constexpr std::size_t max_idle = 1000000;  // control edit descriptors in a row without an item
 
 // ---------------------------------------------------------------- parsing
 
@@ -592,20 +596,49 @@ void out_i(std::string& out, std::int64_t v, int w, int m, bool plus) {
 
 // ------------------------------------------------------------ writing
 
-struct Writer {
+// What writing and reading share: the column, the scale factor, the
+// error, and the guard against formats that run on without items.
+struct Cursor {
+    std::size_t pos = 0;
+    int scale = 0;
+    std::size_t idle = 0;
+    std::string err;
+
+    // Counts a control edit descriptor; false once too many came in a row.
+    bool count() {
+        if (++idle <= max_idle) return true;
+        err = "more than " + std::to_string(max_idle) + " edit descriptors without an item";
+        return false;
+    }
+
+    // Column moves and the scale factor; false for other descriptors.
+    bool position(const Node& n) {
+        switch (n.op) {
+            case Op::X:
+            case Op::TR: pos += static_cast<std::size_t>(n.w); return true;
+            case Op::T: pos = static_cast<std::size_t>(n.w - 1); return true;
+            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; return true;
+            case Op::P: scale = n.w; return true;
+            default: return false;
+        }
+    }
+};
+
+struct Writer : Cursor {
     std::span<const FmtArg> items;
     std::size_t k = 0;
     std::vector<std::string> lines;
     std::string cur;
-    std::size_t pos = 0;
-    int scale = 0;
     bool plus = false;
-    std::string err;
     std::string field;
 
     bool more() const { return err.empty() && k < items.size(); }
 
     void put(std::string_view s) {
+        if (pos + s.size() > max_line) {
+            err = "line longer than " + std::to_string(max_line) + " characters";
+            return;
+        }
         if (cur.size() < pos + s.size()) cur.resize(pos + s.size(), ' ');
         cur.replace(pos, s.size(), s);
         pos += s.size();
@@ -619,17 +652,19 @@ struct Writer {
     }
 
     bool control(const Node& n) {
+        if (!count()) return false;
         switch (n.op) {
-            case Op::Lit: put(n.lit); break;
-            case Op::X:
-            case Op::TR: pos += static_cast<std::size_t>(n.w); break;
-            case Op::T: pos = static_cast<std::size_t>(n.w - 1); break;
-            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; break;
-            case Op::Slash: newline(); break;
-            case Op::P: scale = n.w; break;
+            case Op::Lit:
+                put(n.lit);
+                return err.empty();
+            case Op::Slash: return newline();
             case Op::SP: plus = true; break;
             case Op::SS: plus = false; break;
-            default: break;
+            default: position(n); break;
+        }
+        if (pos > max_line) {
+            err = "line longer than " + std::to_string(max_line) + " characters";
+            return false;
         }
         return true;
     }
@@ -641,6 +676,7 @@ struct Writer {
     }
 
     bool data(const Node& n) {
+        idle = 0;
         const FmtArg& a = items[k++];
         const bool real = a.kind == FmtArg::R4 || a.kind == FmtArg::R8;
         const double x = a.kind == FmtArg::R4 ? static_cast<double>(a.r4) : a.r8;
@@ -657,7 +693,7 @@ struct Writer {
                     pos += static_cast<std::size_t>(n.w) - a.s.size();
                     put(a.s);
                 }
-                return true;
+                return err.empty();
             case Op::I:
                 if (a.kind != FmtArg::I) return mismatch(n, a);
                 out_i(field, a.i, n.w, n.op == Op::I ? n.e : -1, plus);
@@ -692,20 +728,17 @@ struct Writer {
             default: break;
         }
         put(field);
-        return true;
+        return err.empty();
     }
 };
 
 // ------------------------------------------------------------ reading
 
-struct Reader {
+struct Reader : Cursor {
     std::string_view line;
     std::span<const FmtTarget> targets;
     std::size_t k = 0;
-    std::size_t pos = 0;
-    int scale = 0;
     bool bz = false;
-    std::string err;
 
     bool more() const { return err.empty() && k < targets.size(); }
 
@@ -715,17 +748,13 @@ struct Reader {
     }
 
     bool control(const Node& n) {
+        if (!count()) return false;
         switch (n.op) {
             case Op::Lit: err = "text in an input format"; return false;
-            case Op::X:
-            case Op::TR: pos += static_cast<std::size_t>(n.w); break;
-            case Op::T: pos = static_cast<std::size_t>(n.w - 1); break;
-            case Op::TL: pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0; break;
             case Op::Slash: return newline();
-            case Op::P: scale = n.w; break;
             case Op::BN: bz = false; break;
             case Op::BZ: bz = true; break;
-            default: break;
+            default: position(n); break;
         }
         return true;
     }
@@ -760,6 +789,7 @@ struct Reader {
     }
 
     bool data(const Node& n) {
+        idle = 0;
         const FmtTarget& t = targets[k++];
         Op op = n.op;
         const bool real = t.kind == FmtTarget::R4 || t.kind == FmtTarget::R8;
@@ -769,14 +799,15 @@ struct Reader {
         switch (op) {
             case Op::A: {
                 if (t.kind != FmtTarget::S) return err = wrong, false;
-                const int w = n.w <= 0 ? t.len : n.w;
+                const int len = t.len > 0 ? t.len : 0;
+                const int w = n.w <= 0 ? len : n.w;
                 std::string_view f = take(w);
                 std::string v(f);
                 v.resize(static_cast<std::size_t>(w), ' ');
-                if (w >= t.len) {
-                    v.erase(0, static_cast<std::size_t>(w - t.len));
+                if (w >= len) {
+                    v.erase(0, static_cast<std::size_t>(w - len));
                 } else {
-                    v.resize(static_cast<std::size_t>(t.len), ' ');
+                    v.resize(static_cast<std::size_t>(len), ' ');
                 }
                 *static_cast<std::string*>(t.p) = std::move(v);
                 return true;

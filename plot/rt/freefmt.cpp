@@ -41,8 +41,9 @@ struct ListRead {
 
     bool store(const FmtTarget& t, std::string_view v, bool quoted) {
         if (t.kind == FmtTarget::S) {
-            std::string s(v.substr(0, static_cast<std::size_t>(t.len)));
-            s.resize(static_cast<std::size_t>(t.len), ' ');
+            const std::size_t len = t.len > 0 ? static_cast<std::size_t>(t.len) : 0;
+            std::string s(v.substr(0, len));
+            s.resize(len, ' ');
             *static_cast<std::string*>(t.p) = std::move(s);
             return true;
         }
@@ -202,6 +203,8 @@ void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit
 void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
 
 std::string free_line(std::span<const FmtArg> items) {
+    // A write of no items is an empty record, as gfortran writes it.
+    if (items.empty()) return "";
     std::string s = " ";
     char b[64];
     for (const FmtArg& a : items) {

@@ -29,7 +29,7 @@ FreeStatus free_parse(std::string_view line, std::span<const FmtTarget> targets,
 FreeStatus free_read(int unit, std::span<const FmtTarget> targets, std::string* why = nullptr);
 
 // The line a list-directed write of the items produces (one leading blank;
-// texts as they are; numbers each preceded by a blank).
+// texts as they are; numbers each preceded by a blank; no items: an empty line).
 std::string free_line(std::initializer_list<FmtArg> items);
 void free_write(int unit, std::initializer_list<FmtArg> items);
 std::string free_line(std::span<const FmtArg> items);

@@ -1,6 +1,7 @@
 // Text units 1..999 on C stdio. Unit 5 is standard input, unit 6 standard
 // output; both stay connected for the whole run. A read unit remembers the
-// offset of every line it has handed out so that backspace can step back.
+// offsets of the last lines it has handed out so that backspace can step
+// back (further back, it counts lines again from the start of the file).
 #include "rt/units.h"
 
 #include <unistd.h>
@@ -17,14 +18,19 @@ namespace rt {
 
 namespace {
 
+constexpr std::size_t kept_offsets = 4096;
+
 struct TextUnit {
     std::FILE* f = nullptr;
     std::string name;
     TextMode mode = TextMode::read;
-    bool writing = false;            // last transfer was a write (scratch units do both)
-    std::vector<long> offsets;       // start offset of line k (0-based), as far as read
-    std::size_t next = 0;            // index of the next line to read
-    std::vector<std::string> kept;   // standard input: the lines read, for backspace
+    bool writing = false;           // last transfer was a write (scratch units do both)
+    bool at_eof = false;            // the last read met the end of the file
+    long pos = 0;                   // file offset of the next line
+    std::size_t next = 0;           // index (0-based) of the next line to read
+    std::size_t seen = 0;           // lines whose offsets were recorded: 0 .. seen-1
+    std::vector<long> offsets;      // offset of line k at k % kept_offsets, for k >= seen - kept_offsets
+    std::vector<std::string> kept;  // standard input: the lines read, for backspace
 };
 
 TextUnit g_units[max_unit + 1];
@@ -54,20 +60,51 @@ TextUnit& open_unit(int unit) {
     return u;
 }
 
-// Reads one line of f into line; false at end of file. A last line without
-// a newline still counts as a line.
-bool get_line(std::FILE* f, std::string& line) {
+// Reads one line of f into line and returns the bytes taken; 0 at end of
+// file. A last line without a newline still counts as a line.
+long get_line(std::FILE* f, std::string& line) {
     line.clear();
     int c;
-    bool any = false;
-    while ((c = std::getc(f)) != EOF) {
-        any = true;
+    long n = 0;
+    while ((c = getc_unlocked(f)) != EOF) {
+        ++n;
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
-    if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return n;
+}
+
+// Records the offset of the next line.
+void record(TextUnit& u) {
+    if (u.offsets.size() < kept_offsets) u.offsets.resize(kept_offsets);
+    u.offsets[u.next % kept_offsets] = u.pos;
+    if (u.next + 1 > u.seen) u.seen = u.next + 1;
+}
+
+// Positions a file unit at the start of line k.
+void seek_line(TextUnit& u, std::size_t k) {
+    std::fflush(u.f);
+    u.writing = false;
+    u.at_eof = false;
+    if (k < u.seen && k + kept_offsets >= u.seen) {
+        u.pos = u.offsets[k % kept_offsets];
+        std::fseek(u.f, u.pos, SEEK_SET);
+        u.next = k;
+        return;
+    }
+    std::fseek(u.f, 0, SEEK_SET);
+    u.pos = 0;
+    u.next = 0;
+    u.seen = 0;
+    std::string skip;
+    while (u.next < k) {
+        record(u);
+        const long n = get_line(u.f, skip);
+        if (n == 0) break;
+        u.pos += n;
+        ++u.next;
+    }
 }
 
 }  // namespace
@@ -119,43 +156,60 @@ bool text_read(int unit, std::string& line) {
             line = u.kept[u.next++];
             return true;
         }
-        if (!get_line(u.f, line)) return false;
+        if (get_line(u.f, line) == 0) {
+            u.at_eof = true;
+            return false;
+        }
         u.kept.push_back(line);
         u.next = u.kept.size();
         return true;
     }
     if (u.writing) {  // scratch unit: a read after a write goes on from the current place
         std::fflush(u.f);
-        std::fseek(u.f, 0, SEEK_CUR);
+        u.pos = std::ftell(u.f);
+        std::fseek(u.f, u.pos, SEEK_SET);
         u.writing = false;
     }
-    if (u.next == u.offsets.size()) u.offsets.push_back(std::ftell(u.f));
-    if (!get_line(u.f, line)) return false;
+    const long n = get_line(u.f, line);
+    if (n == 0) {
+        u.at_eof = true;
+        return false;
+    }
+    record(u);
+    u.pos += n;
     ++u.next;
     return true;
 }
 
 void text_backspace(int unit) {
     TextUnit& u = open_unit(unit);
-    if (u.next == 0) return;
-    --u.next;
-    if (unit == 5) return;
     if (u.mode == TextMode::write || u.mode == TextMode::append)
         io_error("text unit " + std::to_string(unit) + " is not open for reading");
-    std::fflush(u.f);
-    std::fseek(u.f, u.offsets[u.next], SEEK_SET);
-    u.writing = false;
+    // After the end of the file was met, the first backspace steps back over
+    // the end itself, as in Fortran.
+    if (u.at_eof) {
+        u.at_eof = false;
+        if (unit != 5) std::clearerr(u.f);
+        return;
+    }
+    if (u.next == 0) return;
+    if (unit == 5) {
+        --u.next;
+        return;
+    }
+    seek_line(u, u.next - 1);
 }
 
 void text_rewind(int unit) {
     TextUnit& u = open_unit(unit);
-    u.next = 0;
-    if (unit == 5) return;
     if (u.mode == TextMode::write || u.mode == TextMode::append)
         io_error("text unit " + std::to_string(unit) + " is not open for reading");
-    std::fflush(u.f);
-    std::fseek(u.f, 0, SEEK_SET);
-    u.writing = false;
+    u.at_eof = false;
+    if (unit == 5) {
+        u.next = 0;
+        return;
+    }
+    seek_line(u, 0);
 }
 
 void text_write(int unit, std::string_view line) {
@@ -165,14 +219,21 @@ void text_write(int unit, std::string_view line) {
         // Scratch unit: a write after reads ends the file at the current line,
         // as a sequential write does.
         std::fflush(u.f);
-        const long pos = std::ftell(u.f);
-        std::fseek(u.f, pos, SEEK_SET);
-        if (pos >= 0 && ftruncate(fileno(u.f), pos) != 0) io_error("text unit " + std::to_string(unit) + " cannot be written");
-        if (u.next < u.offsets.size()) u.offsets.resize(u.next);
+        u.pos = std::ftell(u.f);
+        std::fseek(u.f, u.pos, SEEK_SET);
+        if (u.pos < 0 || ftruncate(fileno(u.f), u.pos) != 0)
+            io_error("text unit " + std::to_string(unit) + " cannot be written");
         u.writing = true;
+        u.at_eof = false;
+        if (u.seen > u.next) u.seen = u.next;
     }
     std::fwrite(line.data(), 1, line.size(), u.f);
     std::fputc('\n', u.f);
+    if (u.mode == TextMode::scratch) {  // a scratch line can be read back after a backspace
+        record(u);
+        u.pos += static_cast<long>(line.size()) + 1;
+        ++u.next;
+    }
 }
 
 void text_flush(int unit) {

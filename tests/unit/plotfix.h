@@ -42,6 +42,10 @@ inline void reset_colours() {
     cellplot_build = false;
 }
 
+// start_with_palette(ipalet): the workstation open and a fresh colour table
+// holding one palette (its log lines dropped). subdomain(ni, nj): mod_plot
+// sizes set and plon, plat, coast, depths allocated. (Defined below.)
+
 // Captures what the log (standard output) receives.
 struct Log {
     Log() {
@@ -176,6 +180,33 @@ inline Child run_child(const std::function<void()>& f) {
     c.log = slurp(log);
     c.err = slurp(err);
     return c;
+}
+
+}  // namespace plotfix
+
+#include "mod_plot.h"
+
+namespace plotfix {
+
+inline void start_with_palette(int ipalet) {
+    open_workstation();
+    reset_colours();
+    Log log;
+    colopt.ipalet = ipalet;
+    colors(0);
+    log.lines();
+}
+
+inline void subdomain(int ni, int nj) {
+    using namespace mod_plot;
+    ii = ni;
+    jj = nj;
+    ii1 = ni - 1;
+    jj1 = nj - 1;
+    plon.alloc(ni, nj);
+    plat.alloc(ni, nj);
+    coast.alloc(ni, nj);
+    depths.alloc(rt::Bounds(0, ni), rt::Bounds(0, nj));
 }
 
 }  // namespace plotfix

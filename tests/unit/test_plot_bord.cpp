@@ -17,12 +17,7 @@ namespace {
 class Bord : public testing::Test {
 protected:
     void SetUp() override {
-        plotfix::open_workstation();
-        plotfix::reset_colours();
-        Log log;
-        colopt.ipalet = 2;
-        colors(0);
-        log.lines();
+        plotfix::start_with_palette(2);
         bordplt_reset();
     }
     void TearDown() override { ncar::record_stop(); }
@@ -31,15 +26,8 @@ protected:
     // dlon*(i-1); land (coast 0, depth 0) where land(i, j) says.
     template <class Land>
     void grid(int ni, int nj, float lon0, float dlon, float lat0, float dlat, Land land) {
+        plotfix::subdomain(ni, nj);
         using namespace mod_plot;
-        ii = ni;
-        jj = nj;
-        ii1 = ni - 1;
-        jj1 = nj - 1;
-        plon.alloc(ni, nj);
-        plat.alloc(ni, nj);
-        coast.alloc(ni, nj);
-        depths.alloc(rt::Bounds(0, ni), rt::Bounds(0, nj));
         for (int j = 1; j <= nj; ++j)
             for (int i = 1; i <= ni; ++i) {
                 plon(i, j) = lon0 + dlon * float(i - 1);

@@ -18,13 +18,8 @@ namespace {
 class Colbar : public testing::Test {
 protected:
     void SetUp() override {
-        plotfix::open_workstation();
-        plotfix::reset_colours();
+        plotfix::start_with_palette(2);
         perframe.nperfr = 1;
-        Log log;
-        colopt.ipalet = 2;
-        colors(0);
-        log.lines();
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, 50.0f, 1.0f, 30.0f, 1);
     }
     void TearDown() override { ncar::record_stop(); }
@@ -68,9 +63,7 @@ TEST_F(Colbar, IntegerLabelsHorizontal) {
     EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 0.25f, 1.5f), 6);
     EXPECT_EQ(plotfix::fill_at(1.0f + 3.4f * 9.75f, 1.5f), 25);
     // The caller's mapping is back.
-    const auto m = ncar::getset();
-    (void)m;
-    const auto& last = plotfix::of_kind(ncar::Ev::set).back();
+    const auto last = plotfix::of_kind(ncar::Ev::set).back();
     EXPECT_EQ(last.v[0], 0.1f);
     EXPECT_EQ(last.v[5], 50.0f);
 }

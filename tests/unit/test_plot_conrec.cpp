@@ -17,12 +17,7 @@ namespace {
 class Conrec : public testing::Test {
 protected:
     void SetUp() override {
-        plotfix::open_workstation();
-        plotfix::reset_colours();
-        Log log;
-        colopt.ipalet = 2;
-        colors(0);  // sst: colour g at index 5 + g
-        log.lines();
+        plotfix::start_with_palette(2);  // sst: colour g at index 5 + g
     }
     void TearDown() override { ncar::record_stop(); }
 

@@ -20,12 +20,7 @@ namespace {
 class Horplt : public testing::Test {
 protected:
     void SetUp() override {
-        plotfix::open_workstation();
-        plotfix::reset_colours();
-        Log log;
-        colopt.ipalet = 2;
-        colors(0);
-        log.lines();
+        plotfix::start_with_palette(2);
         bordplt_reset();
         perframe = Perframe{1, 20};
         grid(101, 51);
@@ -35,15 +30,8 @@ protected:
     // An all-sea sub-domain of ni by nj points, 0.5 degrees apart, from
     // (lon0, lat0); the field a ramp in i.
     void grid(int ni, int nj, float lon0 = 100, float lat0 = -10) {
+        plotfix::subdomain(ni, nj);
         using namespace mod_plot;
-        ii = ni;
-        jj = nj;
-        ii1 = ni - 1;
-        jj1 = nj - 1;
-        plon.alloc(ni, nj);
-        plat.alloc(ni, nj);
-        coast.alloc(ni, nj);
-        depths.alloc(rt::Bounds(0, ni), rt::Bounds(0, nj));
         depths.fill(100.0f);
         coast.fill(1.0f);
         for (int j = 1; j <= nj; ++j)

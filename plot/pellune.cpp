@@ -1,0 +1,47 @@
+#include "pellune.h"
+
+#include <cstdint>
+
+#include "extrct.h"
+
+namespace {
+
+using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
+
+// Older row r lands on plot row m-r, older column c on plot column c; the
+// last plot column and the top plot row have no source and are zero.
+void turn(const float* work, int n, int m, float scale, float* wrot) {
+    const std::int64_t ldw = m;  // work(m, *)
+    const std::int64_t ldr = n;  // wrot(n, m)
+    for (int j = 1; j <= m - 1; ++j) {
+        for (int i = 1; i <= n - 1; ++i) wrot[(i - 1) + (j - 1) * ldr] = scale * work[(m - j - 1) + (i - 1) * ldw];
+        wrot[(n - 1) + (j - 1) * ldr] = 0.0f;
+    }
+    if (m >= 1)
+        for (int i = 1; i <= n; ++i) wrot[(i - 1) + (m - 1) * ldr] = 0.0f;
+}
+
+void pellune(Extract extract, const float* work, int n, int m, int io, int jo, float* array, int no, int mo,
+             float scale, float* wrot) {
+    turn(work, n, m, scale, wrot);
+    extract(wrot, n, m, io, jo, array, no, mo);
+}
+
+}  // namespace
+
+void pellune_p(const float* work, int n, int m, int io, int jo, float* array, int no, int mo, float scale,
+               float* wrot) {
+    pellune(extrct_p, work, n, m, io, jo, array, no, mo, scale, wrot);
+}
+void pellune_q(const float* work, int n, int m, int io, int jo, float* array, int no, int mo, float scale,
+               float* wrot) {
+    pellune(extrct_q, work, n, m, io, jo, array, no, mo, scale, wrot);
+}
+void pellune_u(const float* work, int n, int m, int io, int jo, float* array, int no, int mo, float scale,
+               float* wrot) {
+    pellune(extrct_u, work, n, m, io, jo, array, no, mo, scale, wrot);
+}
+void pellune_v(const float* work, int n, int m, int io, int jo, float* array, int no, int mo, float scale,
+               float* wrot) {
+    pellune(extrct_v, work, n, m, io, jo, array, no, mo, scale, wrot);
+}

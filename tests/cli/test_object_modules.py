@@ -1,0 +1,96 @@
+"""Object modules: each is one object file holding exactly its routines,
+leaving to its user only what it names (nm)."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+BUILD_DIR = os.environ.get("BUILD_DIR", "build")
+SOURCE_DIR = os.path.dirname(os.path.abspath(os.environ.get("TOOLS_DIR", "tools")))
+
+# Globals of the system that a module may leave for the program linking it.
+PROJECT_GLOBALS = {"linepr", "extrct_p", "extrct_q", "extrct_u", "extrct_v"}
+
+# module file: (routines it defines, names it leaves for its user)
+MODULES = {
+    "archive/saltery.o": ({"saltery::theta", "saltery::atg", "saltery::p80"}, set()),
+    "topo/arcspan.o": ({"arcspan"}, set()),
+    "osse/calwint.o": ({"older::calwint", "older::forday"},
+                       {"linepr", "rt::free_write", "rt::text_flush", "rt::stop"}),
+    "topo/bindsol.o": ({"older::unpakk"}, {"rt::fmt_read", "rt::io_error", "rt::stop"}),
+    # The library's routines built alone: the extraction routines, mod_floats
+    # and the log record come from what they are linked with (mod_plot's
+    # inline variables come along as unique definitions).
+    "archive/pellune.o": ({"pellune_p", "pellune_q", "pellune_u", "pellune_v"},
+                          {"extrct_p", "extrct_q", "extrct_u", "extrct_v"}),
+    "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::stop"}),
+    "plot/tabbrix.o": ({"tabbrix"}, {"rt::fmt_write"}),
+    "osse/gosmer.o": ({"gosmer"}, {"rt::fmt_write", "rt::stop"}),
+    "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
+                                         "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
+}
+# Once the library's codec is there, bindsol holds its pakk (never its
+# unpakk) and bindrel holds the codec alone.
+if os.path.isfile(os.path.join(SOURCE_DIR, "plot", "pakk.cpp")):
+    MODULES["topo/bindsol.o"][0].add("pakk")
+    MODULES["topo/bindsol.o"][1].add("rt::fmt_string")
+    MODULES["topo/bindrel.o"] = ({"pakk", "unpakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"})
+
+
+def symbols(path):
+    out = subprocess.run(["nm", "-C", path], capture_output=True, text=True, check=True).stdout
+    defined, undefined, weak = set(), set(), set()
+    for line in out.splitlines():
+        parts = line.split(None, 2) if not line.startswith(" ") else ["", *line.split(None, 1)]
+        kind, name = parts[1], parts[2]
+        base = name.split("(")[0].replace("[abi:cxx11]", "")
+        if kind in "TDBR":
+            defined.add(base)
+        elif kind == "U":
+            undefined.add(base)
+        elif kind in "WVwv":
+            weak.add(base)
+    return defined, undefined, weak
+
+
+# Faults the runtime's inline array code calls (bounds checks of debug and
+# sanitizer builds).
+ARRAY_FAULTS = {"rt::array_bounds_fault", "rt::array_size_fault"}
+
+
+def is_platform(name):
+    if name in ARRAY_FAULTS:
+        return True
+    if name in PROJECT_GLOBALS:
+        return False
+    if "::" not in name:
+        return True  # C library, compiler and sanitizer runtime
+    return name.startswith(("std::", "__gnu_cxx::", "__cxxabiv1::"))
+
+
+class ObjectModuleTest(unittest.TestCase):
+    def test_symbols(self):
+        for rel, (defines, leaves) in MODULES.items():
+            with self.subTest(module=rel):
+                path = os.path.join(BUILD_DIR, rel)
+                self.assertTrue(os.path.isfile(path), path)
+                defined, undefined, weak = symbols(path)
+                self.assertEqual(defined, defines)
+                self.assertEqual({u for u in undefined if not is_platform(u)}, leaves)
+                # Inline helpers of the runtime headers may come along as
+                # weak definitions; no routine of the system may.
+                self.assertEqual({w for w in weak if w.split("::")[0] in ("older", "saltery")}, set())
+
+    def test_install(self):
+        # Programs into bin/, object modules into lib/ under the prefix.
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+                           capture_output=True, check=True)
+            for prog in ("endian", "tellerr"):
+                self.assertTrue(os.access(os.path.join(prefix, "bin", prog), os.X_OK), prog)
+            for rel in MODULES:
+                self.assertTrue(os.path.isfile(os.path.join(prefix, "lib", os.path.basename(rel))), rel)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,49 @@
+"""tellerr: its arguments on standard error, exactly."""
+import os
+import subprocess
+import unittest
+
+TELLERR = os.path.join(os.environ.get("BUILD_DIR", "build"), "utilities", "tellerr")
+
+CASES = [
+    ([], b"\n"),
+    (["-n"], b""),
+    (["hello"], b"hello\n"),
+    (["two", "words"], b"two words\n"),
+    (["-n", "no", "newline"], b"no newline"),
+    (["a", "", "b"], b"a  b\n"),
+    ([""], b"\n"),
+    (["-n", ""], b""),
+    (["-nx", "word"], b"-nx word\n"),
+    (["-n-", "word"], b"-n- word\n"),
+    (["-", "n"], b"- n\n"),
+    (["word", "-n"], b"word -n\n"),
+    (["-n", "-n"], b"-n"),
+    (["back\\slash", "\\n", "%s%d", "tab\there"], b"back\\slash \\n %s%d tab\there\n"),
+    (["  spaced  "], b"  spaced  \n"),
+]
+
+
+class TellerrTest(unittest.TestCase):
+    def test_table(self):
+        for args, expect in CASES:
+            with self.subTest(args=args):
+                r = subprocess.run([TELLERR, *args], stdin=subprocess.DEVNULL, capture_output=True)
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(r.stdout, b"")
+                self.assertEqual(r.stderr, expect)
+
+    def test_many_words(self):
+        # More words than a 16-bit counter holds.
+        words = ["w%d" % (k % 10) for k in range(40000)]
+        r = subprocess.run([TELLERR, *words], capture_output=True)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, (" ".join(words) + "\n").encode())
+
+    def test_stdin_not_read(self):
+        r = subprocess.run([TELLERR, "x"], input=b"ignored\n", capture_output=True)
+        self.assertEqual((r.stdout, r.stderr), (b"", b"x\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()

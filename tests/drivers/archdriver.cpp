@@ -1,0 +1,103 @@
+// Test driver for the archive readers and the calendar, run as a process by
+// the program tests:
+//   archdriver getdat|getdatb NAME ii jj iorign jorign kk ntracr
+//   archdriver getdtm NAME ii jj iorign jorign kk thbase
+//   archdriver calendar          (lines "dtime yrflag" on stdin)
+// The readers need "regional.grid.b/.a" and the bathymetry in the working
+// directory. After a reader returns, the driver writes one result line to
+// the log and every field of mod_plot to "mod_plot.dump": per array a
+// 16-character name, an int32 count and the values (float32 or int32).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "calwint.h"
+#include "getdat.h"
+#include "getdtm.h"
+#include "mod_plot.h"
+#include "mod_xc.h"
+#include "mod_za.h"
+#include "rt/stop.h"
+#include "rt/units.h"
+
+using namespace mod_plot;
+
+namespace {
+
+template <class A>
+void dump(std::FILE* f, const char* name, const A& a) {
+    char n[16] = {};
+    std::snprintf(n, sizeof n, "%s", name);
+    const std::int32_t count = a.allocated() ? static_cast<std::int32_t>(a.size()) : -1;
+    std::fwrite(n, 1, 16, f);
+    std::fwrite(&count, 4, 1, f);
+    if (count > 0) std::fwrite(a.data(), sizeof(*a.data()), a.size(), f);
+}
+
+void dump_all() {
+    std::FILE* f = std::fopen("mod_plot.dump", "wb");
+    if (!f) std::exit(3);
+#define D(a) dump(f, #a, a)
+    D(trcr); D(u); D(v); D(ke); D(temp); D(saln); D(th3d); D(dp);
+    D(ubaro); D(vbaro); D(kebaro); D(montg); D(srfht); D(steric); D(dpbl); D(dpmixl);
+    D(tmix); D(smix); D(thmix); D(umix); D(vmix); D(kemix); D(surflx); D(salflx);
+    D(covice); D(thkice); D(temice); D(theta); D(depths); D(coast); D(plon); D(plat);
+#undef D
+    std::fclose(f);
+}
+
+int calendar() {
+    double dtime;
+    int yrflag;
+    while (std::cin >> dtime >> yrflag) {
+        int iyear = -9, month = -9, iday = -9, ihour = -9, jday = -9, jyear = -9, jhour = -9;
+        forday(dtime, yrflag, jyear, jday, jhour);
+        calwint(dtime, yrflag, iyear, month, iday, ihour);
+        std::printf("%d %d %d %d %d\n", iyear, month, iday, ihour, jday);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    if (mode == "calendar") return calendar();
+    if (argc < 9) return 2;
+    const std::string name = argv[2];
+    ii = std::atoi(argv[3]);
+    jj = std::atoi(argv[4]);
+    iorign = std::atoi(argv[5]);
+    jorign = std::atoi(argv[6]);
+    kk = std::atoi(argv[7]);
+    mod_xc::xcspmd();
+    mod_za::zaiost();
+    char line[400];
+    if (mode == "getdtm") {
+        ntracr = 0;
+        plot_alloc();
+        double time = 0.0;
+        getdtm(name, time, true, static_cast<float>(std::atof(argv[8])));
+        std::snprintf(line, sizeof line, "archdriver: time=%.6f nstep=%d", time, nstep);
+    } else {
+        ntracr = std::atoi(argv[8]);
+        plot_alloc();
+        double time[3] = {0, 0, 0};
+        int artype = 0, iexpt = 0, yrflag = 0, kkin = -99;
+        bool icegln = false;
+        if (mode == "getdatb")
+            getdatb(name, time, artype, true, icegln, iexpt, yrflag, kkin);
+        else
+            getdat(name, time, artype, true, icegln, iexpt, yrflag, kkin);
+        std::snprintf(line, sizeof line,
+                      "archdriver: time=%.6f,%.6f,%.6f artype=%d icegln=%d iexpt=%d yrflag=%d kkin=%d nstep=%d",
+                      time[0], time[1], time[2], artype, icegln ? 1 : 0, iexpt, yrflag, kkin, nstep);
+    }
+    rt::text_write(6, line);
+    dump_all();
+    rt::text_flush_all();
+    return 0;
+}

@@ -1,0 +1,244 @@
+// Text units: files by unit number, standard input and output, scratch
+// files, positioning, error stops and the environment.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "rt/units.h"
+
+namespace {
+
+// Files of this process only: several builds may run the tests at once.
+std::string tmp(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "." + name; }
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void put(const std::string& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+TEST(TextUnits, WriteAppendRead) {
+    const std::string path = tmp("units_rw.txt");
+    ASSERT_TRUE(rt::text_open(30, path, rt::TextMode::write));
+    EXPECT_TRUE(rt::text_is_open(30));
+    EXPECT_EQ(rt::text_name(30), path);
+    rt::text_write(30, "first");
+    rt::text_write(30, "");
+    rt::text_flush(30);
+    EXPECT_EQ(slurp(path), "first\n\n");
+    rt::text_close(30);
+    EXPECT_FALSE(rt::text_is_open(30));
+    EXPECT_EQ(rt::text_name(30), "");
+
+    ASSERT_TRUE(rt::text_open(30, path, rt::TextMode::append));
+    rt::text_write(30, "third");
+    rt::text_flush_all();
+    EXPECT_EQ(slurp(path), "first\n\nthird\n");
+    // Opening an open unit closes it first (and so writes out its buffer).
+    rt::text_write(30, "fourth");
+    ASSERT_TRUE(rt::text_open(30, path, rt::TextMode::read));
+    std::string line;
+    const char* want[] = {"first", "", "third", "fourth"};
+    for (const char* w : want) {
+        ASSERT_TRUE(rt::text_read(30, line));
+        EXPECT_EQ(line, w);
+    }
+    EXPECT_FALSE(rt::text_read(30, line));
+    EXPECT_FALSE(rt::text_read(30, line));
+    rt::text_close(30);
+    std::remove(path.c_str());
+}
+
+TEST(TextUnits, LineEndsAndPositioning) {
+    const std::string path = tmp("units_pos.txt");
+    put(path, "one\r\ntwo\n\nfour");  // CR-LF line, empty line, last line without newline
+    ASSERT_TRUE(rt::text_open(999, path, rt::TextMode::read));
+    std::string line;
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "one");
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "two");
+    rt::text_backspace(999);
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "two");
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "four");
+    EXPECT_FALSE(rt::text_read(999, line));
+    rt::text_backspace(999);  // back over the end of the file only, as in Fortran
+    EXPECT_FALSE(rt::text_read(999, line));
+    rt::text_backspace(999);
+    rt::text_backspace(999);
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "four");
+    rt::text_backspace(999);
+    rt::text_backspace(999);
+    rt::text_backspace(999);
+    rt::text_backspace(999);
+    rt::text_backspace(999);  // at the first line: stays there
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "one");
+    rt::text_rewind(999);
+    ASSERT_TRUE(rt::text_read(999, line));
+    EXPECT_EQ(line, "one");
+    rt::text_close(999);
+    std::remove(path.c_str());
+}
+
+TEST(TextUnits, Scratch) {
+    ASSERT_TRUE(rt::text_open(12, "ignored", rt::TextMode::scratch));
+    EXPECT_EQ(rt::text_name(12), "");
+    rt::text_write(12, "a");
+    rt::text_write(12, "b");
+    rt::text_write(12, "c");
+    rt::text_rewind(12);
+    std::string line;
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "a");
+    // A write after reading ends the file after the new line.
+    rt::text_write(12, "B");
+    rt::text_rewind(12);
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "a");
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "B");
+    EXPECT_FALSE(rt::text_read(12, line));
+    rt::text_backspace(12);
+    rt::text_backspace(12);
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "B");
+    // Backspace right after a write steps back over the line written.
+    rt::text_write(12, "C");
+    rt::text_backspace(12);
+    ASSERT_TRUE(rt::text_read(12, line));
+    EXPECT_EQ(line, "C");
+    EXPECT_FALSE(rt::text_read(12, line));
+    rt::text_close(12);
+    EXPECT_FALSE(std::ifstream("ignored").good());
+}
+
+// Backspace far beyond the remembered offsets counts lines from the start.
+TEST(TextUnits, LongBackspace) {
+    const std::string path = tmp("units_long.txt");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        for (int i = 0; i < 10000; ++i) std::fprintf(f, "line %d\n", i);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(rt::text_open(40, path, rt::TextMode::read));
+    std::string line;
+    for (int i = 0; i < 9000; ++i) ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 8999");
+    for (int i = 0; i < 8000; ++i) rt::text_backspace(40);
+    ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 1000");
+    for (int i = 0; i < 5; ++i) rt::text_backspace(40);
+    ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 996");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rt::text_read(40, line));
+    EXPECT_EQ(line, "line 999");
+    rt::text_close(40);
+    std::remove(path.c_str());
+}
+
+TEST(TextUnits, OpenRefusals) {
+    EXPECT_FALSE(rt::text_open(6, tmp("units_six.txt"), rt::TextMode::write));
+    EXPECT_FALSE(rt::text_open(5, tmp("units_five.txt"), rt::TextMode::write));
+    EXPECT_FALSE(std::ifstream(tmp("units_six.txt")).good());
+    EXPECT_TRUE(rt::text_is_open(6));
+    EXPECT_TRUE(rt::text_is_open(5));
+    EXPECT_FALSE(rt::text_open(31, tmp("no/such/dir/file"), rt::TextMode::read));
+    EXPECT_FALSE(rt::text_is_open(31));
+    EXPECT_FALSE(rt::text_is_open(0));
+    EXPECT_FALSE(rt::text_is_open(1000));
+}
+
+// Standard input is unit 5; backspace works on it too (a pipe cannot seek).
+TEST(TextUnitsDeath, StandardInput) {
+    const std::string path = tmp("units_stdin.txt");
+    put(path, "2 'kpalet'\nnext\n");
+    auto body = [&] {
+        std::freopen(path.c_str(), "r", stdin);
+        std::string a;
+        std::string b;
+        std::string c;
+        std::string d;
+        bool ok = rt::text_read(5, a) && rt::text_read(5, b);
+        rt::text_backspace(5);
+        ok = ok && rt::text_read(5, c) && !rt::text_read(5, d);
+        ok = ok && a == "2 'kpalet'" && b == "next" && c == "next";
+        std::exit(ok ? 0 : 3);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    std::remove(path.c_str());
+}
+
+// Error stops: the message framed by empty lines on the log, exit status 1.
+std::string stop_log(void (*body)()) {
+    const std::string log = tmp("units_death.log");
+    EXPECT_EXIT(
+        {
+            std::freopen(log.c_str(), "w", stdout);
+            body();
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::string s = slurp(log);
+    std::remove(log.c_str());
+    return s;
+}
+
+TEST(TextUnitsDeath, ErrorStops) {
+    EXPECT_EQ(stop_log([] { rt::text_write(1000, "x"); }), "\nerror - text unit 1000 outside 1..999\n\n");
+    EXPECT_EQ(stop_log([] { rt::text_open(0, "x", rt::TextMode::read); }), "\nerror - text unit 0 outside 1..999\n\n");
+    EXPECT_EQ(stop_log([] { rt::text_write(44, "x"); }), "\nerror - text unit 44 is not open\n\n");
+    EXPECT_EQ(stop_log([] {
+                  std::string l;
+                  rt::text_read(44, l);
+              }),
+              "\nerror - text unit 44 is not open\n\n");
+    EXPECT_EQ(stop_log([] {
+                  std::string l;
+                  rt::text_read(6, l);
+              }),
+              "\nerror - text unit 6 is not open for reading\n\n");
+    EXPECT_EQ(stop_log([] { rt::io_error("end of the deck"); }), "\nerror - end of the deck\n\n");
+    // Lines written to the log before the stop come first.
+    EXPECT_EQ(stop_log([] {
+                  rt::text_write(6, "echo");
+                  rt::io_error("x");
+              }),
+              "echo\n\nerror - x\n\n");
+    EXPECT_EQ(stop_log([] {
+                  setenv("RT_TEST_LONG", "abcdefghij", 1);
+                  rt::env_value("RT_TEST_LONG", 9);
+              }),
+              "\nerror - environment variable RT_TEST_LONG longer than 9 characters\n\n");
+}
+
+TEST(Environment, Values) {
+    unsetenv("RT_TEST_UNSET");
+    EXPECT_FALSE(rt::env_is_set("RT_TEST_UNSET"));
+    EXPECT_EQ(rt::env_value("RT_TEST_UNSET"), "");
+    setenv("RT_TEST_SET", "", 1);
+    EXPECT_TRUE(rt::env_is_set("RT_TEST_SET"));
+    EXPECT_EQ(rt::env_value("RT_TEST_SET"), "");
+    setenv("RT_TEST_SET", " path with blanks ", 1);
+    EXPECT_EQ(rt::env_value("RT_TEST_SET", 18), " path with blanks ");
+    EXPECT_EQ(rt::env_value("RT_TEST_SET"), " path with blanks ");
+}
+
+}  // namespace

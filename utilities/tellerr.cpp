@@ -1,0 +1,23 @@
+// tellerr: writes its arguments to standard error, separated by single
+// blanks and followed by a newline, as echo does on standard output. A
+// first argument of exactly "-n" is dropped and leaves out the newline.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    int first = 1;
+    bool newline = true;
+    if (argc > 1 && std::strcmp(argv[1], "-n") == 0) {
+        first = 2;
+        newline = false;
+    }
+    std::string text;
+    for (int a = first; a < argc; ++a) {
+        text += argv[a];
+        if (a + 1 < argc) text += ' ';
+    }
+    if (newline) text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return 0;
+}
