@@ -11,51 +11,12 @@
 #include "grdtrns.h"
 #include "mod_plot.h"
 #include "psmoo.h"
+#include "../tests/unit/sea_lists.h"
 
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Sea everywhere but a border, a continent and scattered islands; the row
-// and column runs of the p grid (the smoother's lists).
-void sea_lists(int ii, int jj) {
-    using namespace mod_plot;
-    mod_plot::ii = ii, mod_plot::jj = jj, ii1 = ii - 1, jj1 = jj - 1;
-    auto sea = [](int i, int j) {
-        if (i < 3 || j < 3) return false;
-        if (i < 400 && j > 700) return false;
-        return ((i / 37) * 7 + (j / 29) * 3) % 23 != 0;
-    };
-    isp.alloc(jj);
-    ifp.alloc(jj, 99);
-    ilp.alloc(jj, 99);
-    jsp.alloc(ii);
-    jfp.alloc(ii, 99);
-    jlp.alloc(ii, 99);
-    for (int j = 1; j <= jj; ++j) {
-        isp(j) = 0;
-        for (int i = 1; i <= ii; ++i)
-            if (sea(i, j) && (i == 1 || !sea(i - 1, j)) && isp(j) < 99) {
-                int e = i;
-                while (e < ii && sea(e + 1, j)) ++e;
-                ++isp(j);
-                ifp(j, isp(j)) = i;
-                ilp(j, isp(j)) = e;
-            }
-    }
-    for (int i = 1; i <= ii; ++i) {
-        jsp(i) = 0;
-        for (int j = 1; j <= jj; ++j)
-            if (sea(i, j) && (j == 1 || !sea(i, j - 1)) && jsp(i) < 99) {
-                int e = j;
-                while (e < jj && sea(i, e + 1)) ++e;
-                ++jsp(i);
-                jfp(i, jsp(i)) = j;
-                jlp(i, jsp(i)) = e;
-            }
-    }
 }
 
 }  // namespace
@@ -65,7 +26,14 @@ int main() {
     const std::size_t n2 = std::size_t(ii) * jj;
 
     // Smoothing.
-    sea_lists(ii, jj);
+    // Sea everywhere but a border, a continent and scattered islands.
+    sea_lists::size(ii, jj);
+    auto sea = [](int i, int j) {
+        if (i < 3 || j < 3) return false;
+        if (i < 400 && j > 700) return false;
+        return ((i / 37) * 7 + (j / 29) * 3) % 23 != 0;
+    };
+    sea_lists::build(sea, sea);
     std::vector<float> a(n2), b(n2), c(n2);
     for (std::size_t n = 0; n < n2; ++n) a[n] = float(n % 977) * 0.01f;
     // Best of a number of calls, each against the best of as many copies.
