@@ -202,6 +202,13 @@ class Workstations(unittest.TestCase):
     def x11_run(self, depth):
         if not shutil.which("Xvfb") or not shutil.which("xdotool"):
             self.skipTest("no Xvfb or xdotool")
+        # A display that a loaded machine fails to hand over is retried with a
+        # fresh server; the program's own failure is reported on the last try.
+        for attempt in range(3):
+            if self.x11_attempt(depth, last=attempt == 2):
+                return
+
+    def x11_attempt(self, depth, last):
         # Xvfb picks a free display and names it on the pipe once it is ready.
         rfd, wfd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % depth],
@@ -228,11 +235,14 @@ class Workstations(unittest.TestCase):
             if proc.poll() is None:
                 proc.kill()
             out, err = proc.communicate(timeout=10)
+            if not last and "error opening display" in out:
+                return False
             self.assertEqual(proc.returncode, 0, out[-2000:] + err)
             self.assertEqual(err, "(normal)\n")
             self.assertIn(" calling X11 version of opngks\n", out)
             self.assertIn(" frame advance no.   2\n", out)
             self.assertGreaterEqual(clicks, 2)
+            return True
         finally:
             xvfb.terminate()
             xvfb.wait(timeout=10)
