@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -25,6 +28,64 @@ struct Bounds {
 
 [[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
 [[noreturn]] void array_size_fault(std::int64_t n);
+
+// Element storage. Numbers live in zero-filled memory from calloc: the
+// pages of a large field are only touched when the field is written, so
+// arrays that a run never fills cost no time and no memory. Other element
+// types use a vector.
+template <class T, bool Plain = std::is_arithmetic_v<T>>
+class ArrayStore {
+public:
+    void assign(std::size_t n) { v_.assign(n, T{}); }
+    void clear() { v_.clear(); }
+    std::size_t size() const { return v_.size(); }
+    T* data() { return v_.data(); }
+    const T* data() const { return v_.data(); }
+
+private:
+    std::vector<T> v_;
+};
+
+template <class T>
+class ArrayStore<T, true> {
+public:
+    ArrayStore() = default;
+    ArrayStore(const ArrayStore& o) { copy_from(o); }
+    ArrayStore& operator=(const ArrayStore& o) {
+        if (this != &o) copy_from(o);
+        return *this;
+    }
+    ArrayStore(ArrayStore&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+    ArrayStore& operator=(ArrayStore&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        return *this;
+    }
+    ~ArrayStore() { std::free(p_); }
+
+    void assign(std::size_t n) {
+        clear();
+        p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
+        if (!p_) array_size_fault(static_cast<std::int64_t>(n));
+        n_ = n;
+    }
+    void clear() {
+        std::free(p_);
+        p_ = nullptr;
+        n_ = 0;
+    }
+    std::size_t size() const { return n_; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
+
+private:
+    void copy_from(const ArrayStore& o) {
+        assign(o.n_);
+        if (o.n_ > 0) std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+    }
+    T* p_ = nullptr;
+    std::size_t n_ = 0;
+};
 
 template <class T, int R>
 class Array {
@@ -55,12 +116,12 @@ public:
             off_ += lo_[d] * s;
             s *= ext_[d];
         }
-        v_.assign(static_cast<std::size_t>(n), T{});
+        v_.assign(static_cast<std::size_t>(n));
         allocated_ = true;
     }
 
     void dealloc() {
-        std::vector<T>().swap(v_);
+        v_.clear();
         allocated_ = false;
         for (int d = 0; d < R; ++d) ext_[d] = 0;
     }
@@ -78,12 +139,12 @@ public:
     const T* begin() const { return v_.data(); }
     const T* end() const { return v_.data() + v_.size(); }
 
-    void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+    void fill(const T& x) { std::fill(begin(), end(), x); }
 
     template <class... I>
-    T& operator()(I... idx) { return v_[index(idx...)]; }
+    T& operator()(I... idx) { return v_.data()[index(idx...)]; }
     template <class... I>
-    const T& operator()(I... idx) const { return v_[index(idx...)]; }
+    const T& operator()(I... idx) const { return v_.data()[index(idx...)]; }
 
     // Pointer to element (i, j, ...), for handing a column or slab to a
     // routine that takes a plain array.
@@ -108,7 +169,7 @@ private:
         return static_cast<std::size_t>(p);
     }
 
-    std::vector<T> v_;
+    ArrayStore<T> v_;
     std::array<int, R> lo_{};
     std::array<std::int64_t, R> ext_{};
     std::array<std::int64_t, R> stride_{};

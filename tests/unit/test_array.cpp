@@ -34,3 +34,20 @@ TEST(ArrayDeathTest, OutOfBoundsStops) {
     EXPECT_EXIT(a(4, 1) = 1.0f, testing::ExitedWithCode(1), "");
 }
 #endif
+
+TEST(Array, CopiesAreIndependentAndMovesTakeTheStorage) {
+    rt::Array2<float> a(3, 2);
+    a(2, 2) = 4.5f;
+    rt::Array2<float> b = a;
+    b(2, 2) = 1.0f;
+    EXPECT_EQ(a(2, 2), 4.5f);
+    EXPECT_EQ(b(1, 1), 0.0f);
+    rt::Array2<float> c = std::move(b);
+    EXPECT_EQ(c(2, 2), 1.0f);
+    EXPECT_EQ(c.size(), 6);
+    a.dealloc();
+    EXPECT_FALSE(a.allocated());
+    EXPECT_EQ(a.size(), 0);
+    a.alloc(2, 2);
+    for (float x : a) EXPECT_EQ(x, 0.0f);
+}
