@@ -230,17 +230,9 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
             ncar::flush();
             ncar::set_line_colour(colour);
             ncar::frstpt(x, y);
-            if (!read_pos(nxt, x, y)) {
-                line_old = blank;
-                blank_old = true;
-                continue;
-            }
-            ncar::vector(x, y);
-            line_old = nxt;
-            blank_old = false;
-            continue;
+            line = nxt;
         }
-        // A further point of a polyline.
+        // The next point of a polyline; a dropped point ends the run.
         if (!read_pos(line, x, y)) {
             line_old = blank;
             blank_old = true;
@@ -248,6 +240,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
         }
         ncar::vector(x, y);
         line_old = line;
+        blank_old = false;
     }
 
     rt::text_close(98);
@@ -412,40 +405,20 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
     auto row_passes = [&](int j) {
         return !(loc.plat_min[j - 1] - d > yp || yp > loc.plat_max[j - 1] + d);
     };
-    {
-        const int i = ip;
-        for (int j = 1; j <= jdm; ++j) {
-            if (!row_passes(j)) continue;
-            const float dd = dist(i, j);
-            if (dd <= d) {
-                d = dd;
-                ip = i;
-                jp = j;
-            }
-        }
-    }
-    {
-        const int j = jp;
-        for (int i = 1; i <= idm; ++i) {
-            const float dd = dist(i, j);
-            if (dd <= d) {
-                d = dd;
-                ip = i;
-                jp = j;
-            }
-        }
-    }
+    // A candidate at most as far as the best so far replaces it.
+    auto consider = [&](int i, int j) {
+        const float dd = dist(i, j);
+        if (dd <= d) d = dd, ip = i, jp = j;
+    };
+    const int icol = ip;
+    for (int j = 1; j <= jdm; ++j)
+        if (row_passes(j)) consider(icol, j);
+    const int jrow = jp;
+    for (int i = 1; i <= idm; ++i) consider(i, jrow);
     for (int j = 1; j <= jdm; ++j) {
         if (!row_passes(j)) continue;
         if (d == 0.0f) break;
-        for (int i = 1; i <= idm; ++i) {
-            const float dd = dist(i, j);
-            if (dd <= d) {
-                d = dd;
-                ip = i;
-                jp = j;
-            }
-        }
+        for (int i = 1; i <= idm; ++i) consider(i, j);
     }
     loc.ip = ip;
     loc.jp = jp;

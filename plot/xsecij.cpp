@@ -106,24 +106,22 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     // Title.
     std::string text;
     const std::string date30 = fixed_len(std::string(date), 30);
-    if (ja == jb) {
-        rt::fmt_write(lp, "(a,i5,2f9.3)", {"xsecij - ja,xla = ", ja, xlonlat0, xlonlat1});
+    if (ja == jb || ia == ib) {
+        // Zonal (tested first) or meridional: the latitudes or longitudes of
+        // the ends with their hemisphere letters.
+        const bool zonal = ja == jb;
+        rt::fmt_write(lp, "(a,i5,2f9.3)",
+                      {zonal ? "xsecij - ja,xla = " : "xsecij - ia,xlo = ", zonal ? ja : ia, xlonlat0, xlonlat1});
         rt::text_flush(lp);
-        const char* c0 = xlonlat0 >= 0.0f ? "n" : "s";
-        const char* c1 = xlonlat1 >= 0.0f ? "n" : "s";
+        const char* pos = zonal ? "n" : "e";
+        const char* neg = zonal ? "s" : "w";
+        const char* c0 = xlonlat0 >= 0.0f ? pos : neg;
+        const char* c1 = xlonlat1 >= 0.0f ? pos : neg;
         if (xlonlat0 != xlonlat1)
             text = rt::fmt_string("(f6.2,a1,' - ',f6.2,a1,1x,a30)",
                                   {std::fabs(xlonlat0), c0, std::fabs(xlonlat1), c1, date30});
-        else
+        else if (zonal)
             text = rt::fmt_string("('zonal sec.',f6.2,a1,1x,a30)", {std::fabs(xlonlat0), c0, date30});
-    } else if (ia == ib) {
-        rt::fmt_write(lp, "(a,i5,2f9.3)", {"xsecij - ia,xlo = ", ia, xlonlat0, xlonlat1});
-        rt::text_flush(lp);
-        const char* c0 = xlonlat0 >= 0.0f ? "e" : "w";
-        const char* c1 = xlonlat1 >= 0.0f ? "e" : "w";
-        if (xlonlat0 != xlonlat1)
-            text = rt::fmt_string("(f6.2,a1,' - ',f6.2,a1,1x,a30)",
-                                  {std::fabs(xlonlat0), c0, std::fabs(xlonlat1), c1, date30});
         else
             text = rt::fmt_string("('merid.sec.',f6.2,a1,1x,a30)", {std::fabs(xlonlat0), c0, date30});
     } else {

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Writes the bundled synthetic example into example/out.
+# Writes the bundled synthetic example into example/out, runs the archive
+# plot program on it (metafile workstation) and renders every frame to PNG.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
+case "$build" in /*) ;; *) build=$here/$build ;; esac
 out=$here/example/out
+rm -rf "$out"
 mkdir -p "$out"
-python3 "$here/tools/fixtures.py" example "$out"
-echo "synthetic example data written to $out (no plot program is built yet)"
+python3 "$here/tools/example.py" "$out"
+cd "$out"
+CROSS_LABEL=NONE "$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
+ctrans -d ps.color gmeta > frames.ps 2>/dev/null
+gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.ps
+echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"

@@ -14,6 +14,7 @@ Command line:
 writes a small synthetic example (40 by 30 points: a basin with land
 around it and an island) into OUTDIR.
 """
+import array
 import math
 import os
 import struct
@@ -62,7 +63,7 @@ def record_range(values):
     """Minimum and maximum of a record as the array-file reader reports an
     unmasked read: 32-bit values equal to 2^100 left out; (2^100, -2^100)
     when nothing is left."""
-    vals = [f32(v) for v in values]
+    vals = array.array("f", values).tolist()  # each value rounded to 32 bits
     data = [v for v in vals if v != SPVAL]
     if not data:
         return SPVAL, -SPVAL

@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from pictures import frames, read_ppm, render_pages
+
 BUILD = os.environ.get("BUILD_DIR", "build")
 DRIVER = os.path.join(BUILD, "tests", "mapdriver")
 DRIVER_X11 = os.path.join(BUILD, "tests", "mapdriver_x11")
@@ -21,29 +23,6 @@ def run(args, cwd, env=None, timeout=120, exe=DRIVER):
         e.update(env)
     return subprocess.run([exe] + [str(a) for a in args], cwd=cwd, env=e, capture_output=True, text=True,
                           timeout=timeout)
-
-
-def frames(cwd):
-    out = subprocess.run(["ncgmstat", "-c", "gmeta"], cwd=cwd, capture_output=True, text=True).stdout
-    return int(out.split()[0])
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
 class Picture:
@@ -88,11 +67,7 @@ def near(c, want, tol=8):
 
 
 def render(cwd):
-    subprocess.run("ctrans -d ps.color gmeta > f.ps", shell=True, cwd=cwd, check=True, capture_output=True)
-    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ppmraw", "-r60", "-sOutputFile=f-%02d.ppm",
-                    "f.ps"], cwd=cwd, check=True, capture_output=True)
-    names = sorted(n for n in os.listdir(cwd) if n.startswith("f-") and n.endswith(".ppm"))
-    return [Picture(os.path.join(cwd, n)) for n in names]
+    return [Picture(os.path.join(cwd, n)) for n in render_pages(cwd)]
 
 
 class MapLayouts(unittest.TestCase):
@@ -227,6 +202,13 @@ class Workstations(unittest.TestCase):
     def x11_run(self, depth):
         if not shutil.which("Xvfb") or not shutil.which("xdotool"):
             self.skipTest("no Xvfb or xdotool")
+        # A display that a loaded machine fails to hand over is retried with a
+        # fresh server; the program's own failure is reported on the last try.
+        for attempt in range(3):
+            if self.x11_attempt(depth, last=attempt == 2):
+                return
+
+    def x11_attempt(self, depth, last):
         # Xvfb picks a free display and names it on the pipe once it is ready.
         rfd, wfd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % depth],
@@ -253,11 +235,14 @@ class Workstations(unittest.TestCase):
             if proc.poll() is None:
                 proc.kill()
             out, err = proc.communicate(timeout=10)
+            if not last and "error opening display" in out:
+                return False
             self.assertEqual(proc.returncode, 0, out[-2000:] + err)
             self.assertEqual(err, "(normal)\n")
             self.assertIn(" calling X11 version of opngks\n", out)
             self.assertIn(" frame advance no.   2\n", out)
             self.assertGreaterEqual(clicks, 2)
+            return True
         finally:
             xvfb.terminate()
             xvfb.wait(timeout=10)

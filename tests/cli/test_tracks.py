@@ -7,6 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
+from pictures import frames
+
 BUILD_DIR = os.environ.get("BUILD_DIR", "build")
 DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "trackdriver"))
 
@@ -48,8 +50,7 @@ class TrackPicture(unittest.TestCase):
         lines = p.stdout.splitlines()
         self.assertIn(" txtsize =  -1.2", lines)
         self.assertIn("warning - track line colour index 999 outside 0 to 255, using 1", lines)
-        out = subprocess.run(["ncgmstat", "-c", "gmeta"], cwd=self.d, capture_output=True, text=True).stdout
-        self.assertEqual(int(out.split()[-1]), 1)
+        self.assertEqual(frames(self.d), 1)
 
     def test_missing_file_and_bad_setting(self):
         p = self.run_driver("no-such-file")

@@ -7,6 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
+from pictures import frames, read_ppm, render_pages
+
 BUILD_DIR = os.environ.get("BUILD_DIR", "build")
 DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "xsecdriver"))
 
@@ -15,40 +17,6 @@ def draw(d, *args):
     proc = subprocess.run([DRIVER] + [str(a) for a in args], cwd=d, capture_output=True, text=True,
                           timeout=120, env=dict(os.environ, NCARG_GKS_OUTPUT="gmeta"))
     return proc
-
-
-def pictures(d):
-    out = subprocess.run(["ncgmstat", "-c", "gmeta"], cwd=d, capture_output=True, text=True).stdout
-    return int(out.split()[-1])
-
-
-def render(d, device="ppmraw", ext="ppm"):
-    """Renders every picture; the file names in order."""
-    with open(os.path.join(d, "f.ps"), "wb") as f:
-        subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=d, stdout=f, stderr=subprocess.DEVNULL,
-                       check=True)
-    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=" + device, "-r60",
-                    "-sOutputFile=f-%02d." + ext, "f.ps"], cwd=d, check=True)
-    return sorted(n for n in os.listdir(d) if n.startswith("f-") and n.endswith("." + ext))
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":  # a comment to the end of the line
-            pos = data.index(b"\n", pos)
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    pos += 1
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos:]
 
 
 class SectionPictures(unittest.TestCase):
@@ -61,14 +29,14 @@ class SectionPictures(unittest.TestCase):
 
     def test_frames(self):
         # (panels per frame, panels, pictures)
-        for nsecfr, n, frames in [(1, 2, 2), (2, 3, 2), (4, 4, 1), (4, 5, 2)]:
+        for nsecfr, n, nframes in [(1, 2, 2), (2, 3, 2), (4, 4, 1), (4, 5, 2)]:
             with self.subTest(nsecfr=nsecfr, n=n):
                 if os.path.exists(os.path.join(self.d, "gmeta")):
                     os.remove(os.path.join(self.d, "gmeta"))
                 p = draw(self.d, nsecfr, n, 2)
                 self.assertEqual(p.returncode, 0, p.stderr)
-                self.assertEqual(pictures(self.d), frames)
-                self.assertEqual(p.stdout.count(" frame advance no."), frames)
+                self.assertEqual(frames(self.d), nframes)
+                self.assertEqual(p.stdout.count(" frame advance no."), nframes)
 
     def test_interface_lines(self):
         p = draw(self.d, 1, 1, 2)
@@ -93,7 +61,7 @@ class SectionPictures(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         rgb = [l for l in p.stdout.splitlines() if l.startswith("colors set to")][0].split()[3:6]
         tan = tuple(round(float(c) * 255) for c in rgb)
-        w, h, px = read_ppm(os.path.join(self.d, render(self.d)[0]))
+        w, h, px = read_ppm(os.path.join(self.d, render_pages(self.d)[0]))
 
         def is_tan(x, y):
             o = 3 * (y * w + x)
@@ -125,7 +93,7 @@ class SectionPictures(unittest.TestCase):
 
     def test_pictures_render(self):
         draw(self.d, 4, 4, -5)
-        self.assertEqual(len(render(self.d, "png16m", "png")), 1)
+        self.assertEqual(len(render_pages(self.d, "png16m", "png")), 1)
 
 
 if __name__ == "__main__":

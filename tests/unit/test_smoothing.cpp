@@ -2,6 +2,7 @@
 // bottom-bounded interface smoother and the whole-array filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -86,6 +87,9 @@ TEST(SeaSegmentSmoothers, RunEndsAndFlagNeighbours) {
         {{3}, {3}},
         {{1, flag, 4, 8}, {1, flag, 5, 7}},
         {{flag, 2, 6}, {flag, 3, 5}},
+        // The first new value is the flag: the second point then takes
+        // itself as its western neighbour.
+        {{0, -0.125f, 1}, {flag, 0.15625f, 0.71875f}},
     };
     for (const Case& c : cases) {
         const int ii = static_cast<int>(c.in.size());
@@ -100,6 +104,66 @@ TEST(SeaSegmentSmoothers, RunEndsAndFlagNeighbours) {
         EXPECT_EQ(a(1, 2), 99.0f);
         EXPECT_EQ(a(ii + 2, 2), 99.0f);
     }
+}
+
+// The two passes as the lists define them, point by point.
+void reference(float* alist, float* blist, const rt::Array1<int>& js, const rt::Array2<int>& jf,
+               const rt::Array2<int>& jl, const rt::Array1<int>& is, const rt::Array2<int>& ifr,
+               const rt::Array2<int>& ilr) {
+    const int ii = mod_plot::ii, jj = mod_plot::jj;
+    auto A = [&](int i, int j) -> float& { return alist[(i - 1) + std::size_t(j - 1) * ii]; };
+    auto B = [&](int i, int j) -> float& { return blist[(i - 1) + std::size_t(j - 1) * ii]; };
+    for (int i = 1; i <= ii; ++i)
+        for (int l = 1; l <= js(i); ++l)
+            for (int j = jf(i, l); j <= jl(i, l); ++j) {
+                int ja = std::max(j - 1, jf(i, l)), jb = std::min(j + 1, jl(i, l));
+                if (A(i, ja) == flag) ja = j;
+                if (A(i, jb) == flag) jb = j;
+                if (A(i, j) != flag) B(i, j) = 0.5f * A(i, j) + 0.25f * (A(i, ja) + A(i, jb));
+            }
+    for (int j = 1; j <= jj; ++j)
+        for (int l = 1; l <= is(j); ++l)
+            for (int i = ifr(j, l); i <= ilr(j, l); ++i) {
+                int ia = std::max(i - 1, ifr(j, l)), ib = std::min(i + 1, ilr(j, l));
+                if (A(ia, j) == flag) ia = i;
+                if (A(ib, j) == flag) ib = i;
+                if (A(i, j) != flag) A(i, j) = 0.5f * B(i, j) + 0.25f * (B(ia, j) + B(ib, j));
+            }
+}
+
+// Random fields with flags on random sea patterns (single rows and
+// columns included): the same values, bit for bit, as the two passes
+// done point by point; called twice, so that the kept run ends are used
+// and, after the lists change, rebuilt.
+TEST(SeaSegmentSmoothers, MatchRunByRunRule) {
+    using namespace mod_plot;
+    const std::pair<int, int> sizes[] = {{1, 9}, {9, 1}, {2, 2}, {23, 17}, {64, 40}, {31, 45}};
+    unsigned seed = 3;
+    for (auto [ni, nj] : sizes)
+        for (int round = 0; round < 3; ++round, ++seed) {
+            SCOPED_TRACE(std::to_string(ni) + "x" + std::to_string(nj) + " seed " + std::to_string(seed));
+            const auto pm = sea_lists::random_mask(ni, nj, 0.8, seed);
+            const auto qm = sea_lists::random_mask(ni, nj, 0.6, seed + 50);
+            build(pm, qm);
+            std::mt19937 gen(seed);
+            std::uniform_real_distribution<float> r(-3.0f, 3.0f);
+            rt::Array2<float> a(ni, nj), b(ni, nj), ref(ni, nj), rb(ni, nj);
+            for (int rep = 0; rep < 2; ++rep) {
+                for (float& v : a) v = r(gen) > 2.2f ? flag : r(gen);
+                for (const Grid& g : grids) {
+                    SCOPED_TRACE(g.name);
+                    ref = a;
+                    rt::Array2<float> x = a;
+                    g.smooth(x.data(), b.data());
+                    if (g.smooth == psmoo) reference(ref.data(), rb.data(), jsp, jfp, jlp, isp, ifp, ilp);
+                    if (g.smooth == usmoo) reference(ref.data(), rb.data(), jsu, jfu, jlu, isu, ifu, ilu);
+                    if (g.smooth == vsmoo) reference(ref.data(), rb.data(), jsv, jfv, jlv, isv, ifv, ilv);
+                    if (g.smooth == qsmoo) reference(ref.data(), rb.data(), jsq, jfq, jlq, isq, ifq, ilq);
+                    for (int j = 1; j <= nj; ++j)
+                        for (int i = 1; i <= ni; ++i) ASSERT_EQ(x(i, j), ref(i, j)) << i << "," << j;
+                }
+            }
+        }
 }
 
 struct Interfaces {

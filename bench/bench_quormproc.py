@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Benchmark of quormproc_meta on a 1500 by 1100 archive with 30 layers and
+a deck that draws every surface map and one layer group of 3 layers.
+
+    python3 bench/bench_quormproc.py [BUILD_DIR] [WORK_DIR]
+
+Prints the wall time and peak memory of the run, and the share of its CPU
+time spent outside NCAR Graphics' own routines: a second run carries the
+stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD), and a sample
+counts as inside NCAR Graphics when any frame of its stack is a routine of
+libncarg, libncarg_gks or libncarg_c (area-fill callbacks that NCAR calls
+count as inside). A benchmark, not a test: it writes about 1.5 GB of input.
+"""
+import bisect
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+import example as ex  # noqa: E402
+import fixtures as fx  # noqa: E402
+
+IDM, JDM, KDM = 1500, 1100, 30
+NCAR_LIBS = ("libncarg.a", "libncarg_gks.a", "libncarg_c.a")
+
+
+class Lazy:
+    """A field whose values are made only when the writer takes them, so
+    that one record at a time is held in memory."""
+
+    def __init__(self, make):
+        self.make = make
+
+    def __iter__(self):
+        return iter(self.make())
+
+
+def write_inputs(d):
+    n = IDM * JDM
+    t0 = time.time()
+    # Grid: uniform, built from rows and columns.
+    lon0, lat0, dlon, dlat, deg = -60.0, 10.0, 0.02, 0.02, 111200.0
+    rows = [lon0 + (i - 1) * dlon for i in range(1, IDM + 1)]
+    lats = [lat0 + (j - 1) * dlat for j in range(1, JDM + 1)]
+
+    def by_i(off=0.0):
+        return Lazy(lambda: [x + off * dlon for x in rows] * JDM)
+
+    def by_j(f):
+        return Lazy(lambda: [v for v in (f(j) for j in lats) for _ in range(IDM)])
+
+    dx = lambda lat: dlon * deg * math.cos(math.radians(lat))  # noqa: E731
+    grid = {"plon": by_i(), "plat": by_j(lambda y: y), "qlon": by_i(-0.5), "qlat": by_j(lambda y: y - 0.5 * dlat),
+            "ulon": by_i(-0.5), "ulat": by_j(lambda y: y), "vlon": by_i(), "vlat": by_j(lambda y: y - 0.5 * dlat),
+            "pang": Lazy(lambda: [0.0] * n),
+            "scpx": by_j(dx), "scpy": Lazy(lambda: [dlat * deg] * n), "scqx": by_j(lambda y: dx(y - 0.5 * dlat)),
+            "scqy": Lazy(lambda: [dlat * deg] * n), "scux": by_j(dx), "scuy": Lazy(lambda: [dlat * deg] * n),
+            "scvx": by_j(lambda y: dx(y - 0.5 * dlat)), "scvy": Lazy(lambda: [dlat * deg] * n)}
+    fx.write_grid(d, IDM, JDM, grid)
+
+    depthf = fx.example_depth(IDM, JDM)
+    depth = [depthf(i, j) for j in range(1, JDM + 1) for i in range(1, IDM + 1)]
+    fx.write_depth(d, IDM, JDM, depth)
+    fx.write_mask(d, IDM, JDM, [1.0 if v > 0.0 else 0.0 for v in depth])
+    land = [k for k, v in enumerate(depth) if v <= 0.0]
+
+    # Patterns every record is made from: x, y and the double gyre.
+    xs = [(i - 1.0) / (IDM - 1.0) for i in range(1, IDM + 1)]
+    sx = [math.sin(math.pi * x) for x in xs]
+    cx = [math.cos(math.pi * x) for x in xs]
+    ys = [(j - 1.0) / (JDM - 1.0) for j in range(1, JDM + 1)]
+    psi = [a * math.sin(2.0 * math.pi * y) for y in ys for a in sx]
+    ugyre = [-a * math.cos(2.0 * math.pi * y) for y in ys for a in sx]
+    vgyre = [0.5 * a * math.sin(2.0 * math.pi * y) for y in ys for a in cx]
+    yy = [y for y in ys for _ in xs]
+
+    def field(base, scale, pattern):
+        def make():
+            v = [base + scale * p for p in pattern]
+            for k in land:
+                v[k] = fx.SPVAL
+            return v
+        return Lazy(make)
+
+    thetas = ex.layer_thetas(KDM)
+    weights = [(2 * k - 1) / float(KDM * KDM) for k in range(1, KDM + 1)]
+    recs = fx.archive_records(KDM, thetas=thetas)
+    twod = {"montg1": field(0.0, 35.0 * ex.ONECM, psi), "srfhgt": field(0.0, 45.0 * ex.ONECM, psi),
+            "steric": field(0.0, 12.0 * ex.ONECM, psi), "surflx": field(-20.0, 120.0, yy),
+            "salflx": field(0.0, 2.0e-5, psi), "bl_dpth": field(30.0 * ex.ONEM, 40.0 * ex.ONEM, yy),
+            "mix_dpth": field(40.0 * ex.ONEM, 60.0 * ex.ONEM, yy), "tmix": field(26.0, 1.5, psi),
+            "smix": field(35.6, -0.3, yy), "thmix": field(thetas[0], 0.3, yy), "umix": field(0.0, 0.25, ugyre),
+            "vmix": field(0.0, 0.25, vgyre), "u_btrop": field(0.0, 0.05, ugyre), "v_btrop": field(0.0, 0.05, vgyre)}
+
+    def thickness(k):
+        w = weights[k - 1] * ex.ONEM
+
+        def make():
+            v = [w * z for z in depth]
+            for q in land:
+                v[q] = fx.SPVAL
+            return v
+        return Lazy(make)
+
+    for r in recs:
+        name, k = r.name.strip(), r.layer
+        if not k:
+            r.field = twod[name]
+        elif name == "thknss":
+            r.field = thickness(k)
+        else:
+            s = (k - 1) / (KDM - 1.0)
+            r.field = {"u-vel.": field(0.0, 0.2 / k, ugyre), "v-vel.": field(0.0, 0.2 / k, vgyre),
+                       "temp": field(26.0 - 21.0 * s, 1.5, psi), "salin": field(35.6 - 0.9 * s, -0.3, yy),
+                       "density": field(thetas[k - 1], 0.3, yy)}[name]
+    fx.write_archive(d, "archv.bench", IDM, JDM, recs, nstep=43200, times=[37256.0] * len(recs), iexpt=215,
+                     yrflag=3)
+
+    items = [(n, 0.0) for n in ("botqq", "flxqq", "empqq", "ttrqq", "strqq", "icvqq", "ithqq", "ictqq")]
+    items += [("montqq", 0.0), ("baroqq", 0.0), ("sshqq", 0.0), ("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq", 0.0),
+              ("mthrsh", 10.0)]
+    items += [(n, 0.0) for n in ("bltqq", "mltqq", "sstqq", "sssqq", "ssdqq")]
+    items += ex.group_items(1, 3) + [("kf", 0)]
+    deck = ex.deck_head("archv.bench.a", tracers=(), idm=IDM, jdm=JDM, kdm=KDM, i_th=20) + ex.deck_body(4, items)
+    fx.write_text(os.path.join(d, "deck"), deck)
+    return time.time() - t0
+
+
+def run(prog, d, env):
+    e = dict(os.environ)
+    e.update(env)
+    e.pop("DISPLAY", None)
+    with open(os.path.join(d, "deck")) as deck, open(os.path.join(d, "log"), "w") as log:
+        t0 = time.time()
+        p = subprocess.Popen([prog], stdin=deck, stdout=log, stderr=subprocess.PIPE, cwd=d, env=e)
+        _, status, ru = os.wait4(p.pid, 0)
+        wall = time.time() - t0
+        err = p.stderr.read().decode()
+        p.stderr.close()
+    return wall, ru, os.waitstatus_to_exitcode(status), err
+
+
+def ncar_names():
+    names = set()
+    for lib in NCAR_LIBS:
+        path = os.path.join("/usr/lib/x86_64-linux-gnu", lib)
+        out = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            f = line.split()
+            if len(f) == 3 and f[1] in "Tt":
+                names.add(f[2])
+    return names
+
+
+def share_outside(prog, samples_path):
+    syms = []
+    out = subprocess.run(["nm", "-n", "--defined-only", prog], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        f = line.split()
+        if len(f) == 3 and f[1] in "Tt":
+            syms.append((int(f[0], 16), f[2]))
+    addrs = [a for a, _ in syms]
+    ncar = ncar_names()
+    exe = os.path.realpath(prog)
+    base = None
+    inside = outside = 0
+    where = {}
+    with open(samples_path) as f:
+        for line in f:
+            if line.startswith("map "):
+                parts = line.split()
+                if base is None and len(parts) >= 7 and os.path.realpath(parts[-1]) == exe and int(parts[3], 16) == 0:
+                    base = int(parts[1].split("-")[0], 16)
+                continue
+            pcs = [int(x, 16) for x in line.split()[1:]]
+            hit = False
+            first = None
+            for pc in pcs[1:]:  # the first address is the signal handler's
+                a = pc - 1 - (base or 0)
+                k = bisect.bisect_right(addrs, a) - 1
+                if 0 <= k < len(syms) - 1 and a < addrs[k + 1]:
+                    if first is None:
+                        first = syms[k][1]
+                    if syms[k][1] in ncar:
+                        hit = True
+                        break
+            inside += hit
+            outside += not hit
+            if not hit:
+                where[first] = where.get(first, 0) + 1
+    total = inside + outside
+    return outside / total if total else float("nan"), total, sorted(where.items(), key=lambda x: -x[1])[:12]
+
+
+def main(argv):
+    build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
+    prog = os.path.join(build, "plot", "quormproc_meta")
+    sampler = os.path.join(build, "bench", "libncar_sampler.so")
+    work = argv[2] if len(argv) > 2 else None
+    d = tempfile.mkdtemp(prefix="bench_quormproc_", dir=work)
+    try:
+        t_in = write_inputs(d)
+        print("inputs: %d by %d, %d layers, written in %.1f s" % (IDM, JDM, KDM, t_in))
+        wall, ru, rc, err = run(prog, d, {"CROSS_LABEL": "NONE"})
+        frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
+                                text=True).stdout.strip()
+        print("quormproc_meta: exit %d, %s, %s frames" % (rc, err.strip().splitlines()[-1] if err.strip() else "",
+                                                          frames))
+        print("wall time      %8.2f s  (user %.2f s, system %.2f s)" % (wall, ru.ru_utime, ru.ru_stime))
+        print("peak memory    %8.1f MiB" % (ru.ru_maxrss / 1024.0))
+        if os.path.exists(sampler):
+            samples = os.path.join(d, "samples")
+            run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
+            share, n, top = share_outside(prog, samples)
+            print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
+            print("where, outside NCAR (innermost routine of the program, samples):")
+            for name, count in top:
+                name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()
+                print("  %6d  %s" % (count, name[:100]))
+        else:
+            print("outside NCAR   (sampler %s not built)" % sampler)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

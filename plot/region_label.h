@@ -1,0 +1,19 @@
+// The three-line label block of a map: region name, contour interval with
+// its units, and the field's range.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
+                  std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
+                  std::string_view cf2, float csn);
+
+// The interval line and the range line of the block, 24 characters each:
+// "ci " with the interval and its units, and the minimum " to " the
+// maximum with superfluous trailing zeros removed.
+struct RegionLabelTexts {
+    std::string textc, textm;
+};
+RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
+                                    std::string_view cf2);

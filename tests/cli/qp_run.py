@@ -1,0 +1,127 @@
+"""Running quormproc_meta in a temporary directory on the example's
+fixtures (grid, bathymetry, archive) and checking a whole run against the
+model of its map sequence (qp_model)."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+import example as ex
+import fixtures as fx
+import qp_model as qm
+
+BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
+META = os.path.join(BUILD, "plot", "quormproc_meta")
+X11 = os.path.join(BUILD, "plot", "quormproc")
+
+IDM, JDM, KDM = 16, 12, 3
+TRACER = ("tracer", "f6.2", " mg/l", "passive tracer")
+THETAS = ex.layer_thetas(KDM)
+ARTYPES = {"inst": 1, "mean": 2, "std": 3, "diff": 4}
+# Date and experiment texts (label columns 51-81) of the default archive:
+# model day 37256 on the real calendar, experiment 215.
+DATE_INST = "   Jan 01, 2003 00Z    [21.5Q] "
+DATE_MEAN = "   Jan 01, 2003 MEAN   [21.5Q] "
+NORMAL = "(normal: no cross-sections)"
+
+
+class Result:
+    def __init__(self, d, proc):
+        self.dir = d
+        self.rc = proc.returncode
+        self.out = proc.stdout.splitlines()
+        self.err = proc.stderr
+        self.own = qm.own_lines(self.out)
+
+    def frames(self):
+        """Pictures in the metafile (0 when there is none)."""
+        path = os.path.join(self.dir, "gmeta")
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            return 0
+        r = subprocess.run(["ncgmstat", "-c", path], capture_output=True, text=True, timeout=60)
+        return int(r.stdout.split()[0]) if r.stdout.strip() else 0
+
+    def advances(self):
+        return [ln for ln in self.out if ln.startswith(" frame advance no.")]
+
+    def stop_text(self):
+        lines = [ln for ln in self.err.splitlines() if ln.strip()]
+        return lines[-1] if lines else ""
+
+
+class QuormCase(unittest.TestCase):
+    """A temporary directory with the grid, the bathymetry and an archive."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        fx.write_example(self.d, IDM, JDM)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def archive(self, base="archv.case", **kw):
+        kw.setdefault("idm", IDM)
+        kw.setdefault("jdm", JDM)
+        kw.setdefault("kdm", KDM)
+        ex.write_example_archive(self.d, base, **kw)
+        return base + ".a"
+
+    def run_deck(self, deck, env=None, prog=META, timeout=120):
+        e = {k: v for k, v in os.environ.items()
+             if k not in ("TRACKS", "TRACKS_XY", "CROSS_LABEL", "PALETTE", "DISPLAY")}
+        e["CROSS_LABEL"] = "NONE"
+        if prog == X11 and "DISPLAY" in os.environ:
+            e["DISPLAY"] = os.environ["DISPLAY"]
+        for k, v in (env or {}).items():
+            if v is None:
+                e.pop(k, None)
+            else:
+                e[k] = v
+        with open(os.path.join(self.d, "deck"), "w") as f:
+            f.write("\n".join(deck) + "\n")
+        with open(os.path.join(self.d, "deck")) as f:
+            p = subprocess.run([prog], stdin=f, cwd=self.d, capture_output=True, text=True, timeout=timeout,
+                               env=e)
+        return Result(self.d, p)
+
+    # A whole run: deck, expected own lines, frame counts.
+    def full(self, archive="archv.case.a", artype="inst", kpalet=4, nperfr=4, tracers=(TRACER,),
+             tracer_form=True, surface=None, groups=None, head=None, date=DATE_INST, kkin=KDM, baclin=None,
+             centres=None, env=None, stop=NORMAL, sections_line=False, after_ranges=()):
+        ke = ARTYPES[artype] >= 2
+        h = dict(tracers=tracers, tracer_form=tracer_form, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr,
+                 kpalet=kpalet, baclin=baclin)
+        h.update(head or {})
+        deck = ex.deck_head(archive, **h)
+        items = surface if surface is not None else ex.surface_items(ke=ke)
+        if groups is None:
+            groups = ex.group_items(-1, -2, ntracr=len(tracers), ke=ke) + [("kf", 0)]
+        items = list(items) + list(groups)
+        deck += ex.deck_body(kpalet, items, centres)
+        r = self.run_deck(deck, env)
+
+        hk = dict(archive=archive, region="example basin", iexpt=215, yrflag=3, tracers=tracers,
+                  tracer_form=tracer_form, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr, loclab=3, locbar=11,
+                  kpalet=kpalet, smooth=0, mthin=0, i_th=3, baclin=baclin)
+        hk.update({k: v for k, v in (head or {}).items() if k in (
+            "yrflag", "loclab", "ilabel", "jlabel", "locbar", "gray", "smooth", "mthin", "i_th", "iorign",
+            "jorign", "idmp", "jdmp", "iexpt")})
+        expected = qm.head_lines(**hk)
+        expected += ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude  range =    10.00   15.50",
+                     ] + list(after_ranges) + [qm.free("srfht = "), " now plotting:" + date[:30]]
+        seq = qm.Sequence(items, kpalet, ARTYPES[artype], nperfr, date, kkin, THETAS, tracers,
+                          baclin=baclin == 1, centres=centres)
+        seq.surface()
+        seq.groups()
+        expected += seq.out
+        if sections_line:
+            expected.append("cross-sections are not drawn yet by this version")
+        qm.compare(self, r.own, expected)
+        self.assertEqual(r.stop_text(), stop, r.err)
+        self.assertEqual(r.rc, 0 if stop == NORMAL else 1)
+        self.assertEqual(len(r.advances()), seq.frames)
+        self.assertEqual(r.frames(), seq.frames)
+        return r, seq
+
+

@@ -1,0 +1,161 @@
+"""quormproc's pictures: the bundled example rendered and checked at known
+points, and one run on a real X11 display (under Xvfb) with frames advanced
+by clicks."""
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+import example as ex
+from qp_run import IDM, JDM, KDM, NORMAL, TRACER, X11, QuormCase
+
+
+class PictureTest(QuormCase):
+    """The bundled example, rendered: land colour, a band colour and the
+    colour bar at known places."""
+
+    LAND = (191, 159, 127)  # colour index 3: 0.75, 0.625, 0.5
+
+    @staticmethod
+    def read_ppm(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields, pos = [], 0
+        while len(fields) < 4:  # magic, width, height, maximum; comments skipped
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        assert fields[0] == b"P6"
+        w, h = int(fields[1]), int(fields[2])
+        return w, h, data[pos + 1:]
+
+    def render(self, d):
+        ps = os.path.join(d, "f.ps")
+        with open(ps, "wb") as f:
+            subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=d, stdout=f, stderr=subprocess.DEVNULL,
+                           check=True, timeout=120)
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ppmraw", "-r40",
+                        "-sOutputFile=" + os.path.join(d, "f-%02d.ppm"), ps], check=True, timeout=120)
+        return sorted(p for p in os.listdir(d) if p.endswith(".ppm"))
+
+    def test_example_pictures(self):
+        if not (shutil.which("ctrans") and shutil.which("gs")):
+            self.skipTest("ctrans or gs missing")
+        d = self.d
+        subprocess.run(["python3", os.path.join(os.path.dirname(ex.__file__), "example.py"), d], check=True)
+        deck = open(os.path.join(d, "quormproc.deck")).read().splitlines()
+        r = self.run_deck(deck)
+        self.assertEqual((r.rc, r.stop_text()), (0, NORMAL))
+        pages = self.render(d)
+        self.assertEqual(len(pages), r.frames())
+        self.assertEqual(len(pages), 13)
+        w, h, pix = self.read_ppm(os.path.join(d, pages[0]))
+
+        def at(x, y):
+            o = 3 * (y * w + x)
+            return tuple(pix[o:o + 3])
+
+        def close(c, ref, tol=3):
+            return all(abs(a - b) <= tol for a, b in zip(c, ref))
+
+        # The map panel of the whole-frame bathymetry map: the bounding box
+        # of the land colour (the coast ring of two grid points).
+        land = [(x, y) for y in range(h) for x in range(w) if close(at(x, y), self.LAND)]
+        self.assertGreater(len(land), 500)
+        x0, x1 = min(x for x, _ in land), max(x for x, _ in land)
+        y0, y1 = min(y for _, y in land), max(y for _, y in land)
+
+        def grid(i, j):
+            # Grid point (i, j) of the 40 by 30 example, window 1..39 by 1..29.
+            return (round(x0 + (i - 1) / 38.0 * (x1 - x0)), round(y1 - (j - 1) / 28.0 * (y1 - y0)))
+
+        # Land: the island (26..28, 18..20) and the corner.
+        self.assertTrue(close(at(*grid(27, 19)), self.LAND), at(*grid(27, 19)))
+        self.assertTrue(close(at(*grid(1.5, 1.5)), self.LAND), at(*grid(1.5, 1.5)))
+        # Bands of the two-tone palette: the deep middle of the basin is at
+        # the red end, the shallow shelf near the coast at the blue end.
+        rr, gg, bb = at(*grid(20, 12))
+        self.assertTrue(rr > 200 and gg < 60 and bb < 60, (rr, gg, bb))
+        rr, gg, bb = at(*grid(4, 6))
+        self.assertTrue(bb > 200 and rr < 150, (rr, gg, bb))
+        # The colour bar: a column right of the map's centre holding a ramp
+        # from blue to red, top down red first.
+        reds = blues = 0
+        for x in range(w):
+            col = [at(x, y) for y in range(y0, y1)]
+            red = [y for y, c in enumerate(col) if c[0] > 200 and c[1] < 60 and c[2] < 60]
+            blue = [y for y, c in enumerate(col) if c[2] > 200 and c[0] < 60 and c[1] < 60]
+            if red and blue and max(red) < min(blue) and x > (x0 + x1) // 2:
+                reds, blues = len(red), len(blue)
+                break
+        self.assertGreater(reds, 3)
+        self.assertGreater(blues, 3)
+
+
+class X11Test(QuormCase):
+    """One run on a real X11 display: frames advanced by clicks."""
+
+    def test_x11_run(self):
+        if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+            self.skipTest("Xvfb or xdotool missing")
+        if not os.path.exists(X11):
+            self.skipTest("quormproc not built")
+        disp = None
+        xvfb = None
+        for n in range(91, 120):
+            if not os.path.exists("/tmp/.X%d-lock" % n):
+                disp = ":%d" % n
+                xvfb = subprocess.Popen(["Xvfb", disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1.0)
+                if xvfb.poll() is None:
+                    break
+                xvfb = None
+        if xvfb is None:
+            self.skipTest("no X display could be started")
+        try:
+            self.archive()
+            items = ex.surface_items(barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+            items = [(n, -1.0 if n not in ("botqq", "flxqq", "mthrsh") else v) for n, v in items]
+            deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+            deck += ex.deck_body(4, items + [("kf", 0)])
+            with open(os.path.join(self.d, "deck"), "w") as f:
+                f.write("\n".join(deck) + "\n")
+            env = {k: v for k, v in os.environ.items() if k not in ("TRACKS", "TRACKS_XY", "PALETTE")}
+            env.update(DISPLAY=disp, CROSS_LABEL="NONE")
+            with open(os.path.join(self.d, "deck")) as f:
+                p = subprocess.Popen([X11], stdin=f, cwd=self.d, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, env=env)
+                clicks = 0
+                deadline = time.time() + 60
+                while p.poll() is None and time.time() < deadline:
+                    w = subprocess.run(["xdotool", "search", "--name", "NCAR Xgks"], capture_output=True,
+                                       text=True, env=env).stdout.split()
+                    if w:
+                        subprocess.run(["xdotool", "mousemove", "--window", w[0], "20", "20", "click", "1"],
+                                       capture_output=True, env=env)
+                        clicks += 1
+                    time.sleep(0.3)
+                if p.poll() is None:
+                    p.kill()
+                out, err = p.communicate(timeout=30)
+            self.assertEqual(p.returncode, 0, err)
+            self.assertEqual(err.strip().splitlines()[-1], NORMAL)
+            adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
+            self.assertEqual(len(adv), 2)
+            self.assertGreaterEqual(clicks, 2)
+        finally:
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The bundled synthetic example: a closed basin with an island, three
+layers and one tracer, a wind-driven double gyre, written as an array-file
+archive with its grid and bathymetry, and a parameter deck that draws every
+kind of map of the archive plot program.
+
+    python3 tools/example.py OUTDIR
+
+writes into OUTDIR: regional.grid.[ab], regional.depth.[ab], regional.mask.a,
+archv.example.[ab] and quormproc.deck.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixtures as fx  # noqa: E402
+
+IDM, JDM, KDM = 40, 30, 3
+ONEM = 9806.0  # pressure units per metre
+ONECM = 0.09806  # height units per centimetre
+
+
+def layer_thetas(kdm):
+    """Target densities of the layers: 24.5, 26.0, 27.2 for three layers."""
+    if kdm == 3:
+        return [24.5, 26.0, 27.2]
+    return [24.5 + 3.0 * (k - 1) / max(1, kdm - 1) for k in range(1, kdm + 1)]
+
+
+def example_fields(idm=IDM, jdm=JDM, kdm=KDM):
+    """The archive's fields as functions f(i, j): a dict of the 2-D fields
+    by record name, a dict of the layer fields by layer and record name,
+    and the bathymetry."""
+    depth = fx.example_depth(idm, jdm)
+
+    def xy(i, j):
+        return (i - 1.0) / (idm - 1.0), (j - 1.0) / (jdm - 1.0)
+
+    def psi(x, y):
+        # Double gyre: subtropical below mid-basin, subpolar above.
+        return math.sin(math.pi * x) * math.sin(2.0 * math.pi * y)
+
+    def uvel(scale):
+        def f(i, j):
+            # u at the u point (i - 1/2, j) from -d(psi)/dy.
+            x, y = xy(i - 0.5, j)
+            return -scale * math.sin(math.pi * x) * math.cos(2.0 * math.pi * y)
+        return f
+
+    def vvel(scale):
+        def f(i, j):
+            x, y = xy(i, j - 0.5)
+            return scale * 0.5 * math.cos(math.pi * x) * math.sin(2.0 * math.pi * y)
+        return f
+
+    def interface(i, j, k):
+        # Depth of the bottom of layer k (k < kdm): 150 m, 600 m, ... for
+        # three layers, lifted and lowered by the gyres.
+        base = 150.0 * k * k * 9.0 / (max(kdm, 3) ** 2)
+        return min(depth(i, j), base * (1.0 + 0.25 * psi(*xy(i, j))))
+
+    def thick(k):
+        def f(i, j):
+            top = interface(i, j, k - 1) if k > 1 else 0.0
+            bot = depth(i, j) if k == kdm else interface(i, j, k)
+            return max(0.0, bot - top) * ONEM
+        return f
+
+    thetas = layer_thetas(kdm)
+
+    def temp(k):
+        return lambda i, j: 26.0 - 21.0 * (k - 1) / max(1, kdm - 1) - 6.0 * xy(i, j)[1] + 1.5 * psi(*xy(i, j))
+
+    def saln(k):
+        return lambda i, j: 35.6 - 0.9 * (k - 1) / max(1, kdm - 1) + 0.4 * xy(i, j)[0] - 0.3 * xy(i, j)[1]
+
+    def dens(k):
+        return lambda i, j: thetas[k - 1] + 0.3 * xy(i, j)[1] - 0.2 * psi(*xy(i, j))
+
+    def height(cm):
+        return lambda i, j: cm * psi(*xy(i, j)) * ONECM
+
+    def ke(scale):
+        return lambda i, j: scale * (1.0 + psi(*xy(i, j)) ** 2)
+
+    def tracer(k):
+        return lambda i, j: 10.0 * math.exp(-((xy(i, j)[0] - 0.3) ** 2 + (xy(i, j)[1] - 0.5) ** 2) * 8.0 * k)
+
+    fields = {
+        "montg1": height(35.0),
+        "srfhgt": height(45.0),
+        "steric": height(12.0),
+        "surflx": lambda i, j: 120.0 * math.cos(math.pi * xy(i, j)[1]) - 20.0,
+        "salflx": lambda i, j: 2.0e-5 * math.sin(2.0 * math.pi * xy(i, j)[1]),
+        "bl_dpth": lambda i, j: (30.0 + 40.0 * xy(i, j)[1]) * ONEM,
+        "mix_dpth": lambda i, j: (40.0 + 60.0 * xy(i, j)[1]) * ONEM,
+        "tmix": temp(1),
+        "smix": saln(1),
+        "thmix": dens(1),
+        "umix": uvel(0.25),
+        "vmix": vvel(0.25),
+        "kemix": ke(0.01),
+        "covice": lambda i, j: max(0.0, min(1.0, 4.0 * (xy(i, j)[1] - 0.7))),
+        "thkice": lambda i, j: max(0.0, 8.0 * (xy(i, j)[1] - 0.7)),
+        "temice": lambda i, j: -1.8 - 3.0 * max(0.0, xy(i, j)[1] - 0.7),
+        "u_btrop": uvel(0.05),
+        "v_btrop": vvel(0.05),
+        "kebtrop": ke(0.001),
+    }
+    layers = {}
+    for k in range(1, kdm + 1):
+        s = 0.2 / k
+        layers[k] = {
+            "u-vel.": uvel(s),
+            "v-vel.": vvel(s),
+            "k.e.": ke(0.02 / k),
+            "thknss": thick(k),
+            "temp": temp(k),
+            "salin": saln(k),
+            "density": dens(k),
+            "tracer": tracer(k),
+            "q2": tracer(k + 1),
+        }
+    return depth, fields, layers
+
+
+def write_example_archive(outdir, base="archv.example", idm=IDM, jdm=JDM, kdm=KDM, artype="inst",
+                          kemix=False, ice=False, tracers=("tracer",), steric=True, layers_written=None,
+                          nstep=43200, times=None, iexpt=215, yrflag=3, override=None):
+    """Writes the example archive base.[ab] into outdir (the grid and the
+    bathymetry come from write_example). artype: "inst", "mean", "std" or
+    "diff"; kemix: the kinetic-energy records; ice: the ice records;
+    layers_written: the number of layers the file holds (default kdm; 1
+    writes an archive of its first layer only); times: the model day of
+    every record (default 37256.0); override(name, layer, i, j) may return
+    a value that replaces the field's (fixtures.SPVAL for a void).
+    Land points hold the data void."""
+    depth, fields, layers = example_fields(idm, jdm, kdm)
+    recs = fx.archive_records(kdm, steric=steric, kemix=kemix, ice=ice, tracers=tracers,
+                              thetas=layer_thetas(kdm))
+    if layers_written is not None:
+        recs = [r for r in recs if r.layer <= layers_written]
+
+    def field(name, layer):
+        f = layers[layer][name] if layer else fields[name]
+
+        def g(i, j):
+            if override is not None:
+                v = override(name, layer, i, j)
+                if v is not None:
+                    return v
+            return f(i, j) if depth(i, j) > 0.0 else fx.SPVAL
+        return g
+
+    for r in recs:
+        r.field = field(r.name.strip(), r.layer)
+    times = times or [37256.0] * len(recs)
+    fx.write_archive(outdir, base, idm, jdm, recs, nstep=nstep, times=times, iexpt=iexpt, yrflag=yrflag,
+                     artype=artype)
+    return recs
+
+
+def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, time=37256.0):
+    """The example as a packed archive of the main model. Packed fields
+    hold no data void, except the sea-surface height, which is void on
+    land so that its sea/land pattern matches the bathymetry."""
+    depth, fields, layers = example_fields(idm, jdm, kdm)
+    recs = fx.packed_records(idm, jdm, kdm, ntracr=ntracr, ice=ice, thetas=layer_thetas(kdm), time=time)
+    names = []
+    for k in range(1, kdm + 1):
+        names += [(n, k) for n in ("u-vel.", "v-vel.", "thknss", "temp", "salin", "density")]
+        if ntracr == 1:
+            names.append(("tracer", k))
+    names += [(n, 0) for n in ("u_btrop", "v_btrop", "montg1", "srfhgt", "bl_dpth", "mix_dpth", "tmix",
+                               "smix", "thmix", "umix", "vmix")]
+    if ice:
+        names += [(n, 0) for n in ("covice", "thkice", "temice")]
+    for (rec, kind), (name, layer) in zip(recs, names):
+        f = layers[layer][name] if layer else fields[name]
+        # Where a decoded point (a, b) lands on the grid, by placement kind.
+        shift = {"u": (0, 0), "v": (0, 1), "p": (0, 0)}[kind]
+        if name == "srfhgt":
+            rec.values = (lambda f: lambda a, b: f(a, b) if depth(a, b) > 0.0 else fx.SPVAL)(f)
+        else:
+            rec.values = (lambda f, s: lambda a, b: f(a + s[0], b + s[1]))(f, shift)
+        rec.name = name
+    fx.write_packed_archive(path, recs, iexpt=215, yrflag=3)
+    return recs
+
+
+def deck_line(value, name):
+    """One parameter line: a value and the quoted six-character name."""
+    return "%10s '%-6s'" % (value, name)
+
+
+# Lines that never have a centre line after them.
+NO_CENTRE = {"bthrsh", "mthrsh", "vthrsh", "kf", "kl"}
+
+
+def deck_body(kpalet, items, centres=None):
+    """The deck lines after the head: items are (name, value) pairs in deck
+    order; a centre line follows each interval line whose value is
+    positive when the palette is a colour palette (kpalet >= 2), as the
+    program reads it. centres: name -> centre value (default 0.0)."""
+    lines = []
+    for name, value in items:
+        lines.append(deck_line(value, name))
+        if kpalet >= 2 and name not in NO_CENTRE and float(value) > 0.0:
+            lines.append(deck_line((centres or {}).get(name, "0.0"), "center"))
+    return lines
+
+
+def deck_head(archive, region="example basin", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
+              idm=IDM, jdm=JDM, kdm=KDM, thbase="0.0", nperfr=4, lalolb=5, lalogr=5, loclab=3,
+              ilabel=None, jlabel=None, locbar=11, gray=None, kpalet=4, smooth=0, mthin=0, baclin=None,
+              i_th=3, iorign=1, jorign=1, idmp=0, jdmp=0):
+    """The head of a quormproc deck. tracers: (title, format, units, long
+    name) per tracer, written under an "ntracr" line (tracer_form true) or
+    none and an "idm" line at once (tracer_form false); gray, baclin: None
+    leaves their line out."""
+    d = [archive, region, deck_line(iexpt, "iexpt"), deck_line(yrflag, "yrflag")]
+    if tracer_form:
+        d.append(deck_line(len(tracers), "ntracr"))
+        d += ["%-8s%-8s%-8s%s" % t for t in tracers]
+    d += [deck_line(idm, "idm"), deck_line(jdm, "jdm"), deck_line(kdm, "kdm"), deck_line(thbase, "thbase")]
+    d += [deck_line(nperfr, "nperfr"), deck_line(lalolb, "lalolb"), deck_line(lalogr, "lalogr"),
+          deck_line(loclab, "loclab")]
+    if loclab == 0:
+        d += [deck_line(ilabel, "ilabel"), deck_line(jlabel, "jlabel")]
+    d.append(deck_line(locbar, "locbar"))
+    if gray is not None:
+        d.append(deck_line(gray, "gray"))
+    d += [deck_line(kpalet, "kpalet"), deck_line(smooth, "smooth"), deck_line(mthin, "mthin")]
+    if baclin is not None:
+        d.append(deck_line(baclin, "baclin"))
+    d += [deck_line(i_th, "i_th"), deck_line(iorign, "iorign"), deck_line(jorign, "jorign"),
+          deck_line(idmp, "idmp"), deck_line(jdmp, "jdmp")]
+    return d
+
+
+def surface_items(ke=False, heights=(("montqq", 0.0), ("baroqq", 0.0), ("sshqq", 0.0)),
+                  barotropic=(("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq", 0.0)), mthrsh=10.0,
+                  ice=-1.0, value=0.0):
+    """The surface-map lines in deck order: every interval `value` (the ice
+    maps `ice`), the height chain and the barotropic lines as given, the
+    kinetic-energy lines only when ke (archives of type 2 to 4)."""
+    items = [(n, value) for n in ("botqq", "flxqq", "empqq", "ttrqq", "strqq")]
+    items += [(n, ice) for n in ("icvqq", "ithqq", "ictqq")]
+    items += list(heights)
+    if ke:
+        items.append(("bkeqq", value))
+    items += list(barotropic)
+    items.append(("mthrsh", mthrsh))
+    items += [(n, value) for n in ("bltqq", "mltqq", "sstqq", "sssqq", "ssdqq")]
+    if ke:
+        items.append(("mkeqq", value))
+    return items
+
+
+def group_items(kf, kl, ntracr=0, ke=False, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)),
+                vertical=(("wvelqq", 0.0), ("infqq", 0.0)), value=0.0):
+    """One layer group's lines: kf, kl, then its interval lines."""
+    items = [("kf", kf), ("kl", kl)] + list(velocity) + list(vertical)
+    items += [(n, value) for n in ("thkqq", "temqq", "salqq", "tthqq")]
+    items += [("trcqq", value)] * ntracr
+    if ke:
+        items.append(("keqq", value))
+    items.append(("sfnqq", value))
+    return items
+
+
+def deck_lines(archive):
+    """A deck for quormproc that draws every map kind of the archive."""
+    tracers = [("tracer", "f6.2", " mg/l", "passive tracer")]
+    d = deck_head(archive, tracers=tracers)
+    # Surface maps: automatic intervals; the ice maps are skipped.
+    items = surface_items()
+    # One layer group, layers 1 to 2 with "layer=" titles.
+    items += group_items(-1, -2, ntracr=1)
+    items.append(("kf", 0))
+    return d + deck_body(4, items)
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: example.py OUTDIR\n")
+        return 2
+    out = argv[1]
+    os.makedirs(out, exist_ok=True)
+    fx.write_example(out, IDM, JDM)
+    write_example_archive(out)
+    fx.write_text(os.path.join(out, "quormproc.deck"), deck_lines("archv.example.a"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
