@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mod_xc.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -15,13 +16,6 @@ namespace {
 
 // The deck (standard input).
 constexpr int deck = 5;
-
-// A name as the six-character text it is compared as.
-std::string name6(std::string_view s) {
-    std::string n(s.substr(0, 6));
-    n.resize(6, ' ');
-    return n;
-}
 
 // Reads one parameter line: the value, then the name into cvarin. End of
 // the deck and an unreadable value end the run with the reader's report.
@@ -38,7 +32,7 @@ int match(const std::string& cvarin, std::initializer_list<std::string_view> exp
     int n = 0;
     for (std::string_view c : expected) {
         ++n;
-        if (cvarin == name6(c)) return n;
+        if (cvarin == rt::fixed_length(c, 6)) return n;
     }
     return 0;
 }
@@ -49,14 +43,10 @@ int match(const std::string& cvarin, std::initializer_list<std::string_view> exp
     std::string should;
     for (std::string_view c : expected) {
         if (!should.empty()) should += " or ";
-        should += name6(c);
+        should += rt::fixed_length(c, 6);
     }
     const std::string head = "error in " + std::string(routine) + " - input ";
-    rt::text_write(linepr.lp, "");
-    rt::free_write(linepr.lp, {head, cvarin, " but should be ", should});
-    rt::text_write(linepr.lp, "");
-    rt::text_flush(linepr.lp);
-    rt::stop();
+    rt::free_stop(linepr.lp, {head, cvarin, " but should be ", should});
 }
 
 void echo_int(const std::string& cvarin, int ivar) {

@@ -21,12 +21,7 @@ constexpr int month0[13][3] = {
 
 namespace {
 [[noreturn]] void forday_error(const char* text) {
-    const int lp = linepr.lp;
-    rt::free_write(lp, {});
-    rt::free_write(lp, {text});
-    rt::free_write(lp, {});
-    rt::text_flush(lp);
-    rt::stop("(forday)");
+    rt::free_stop(linepr.lp, {text}, "(forday)");
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -188,15 +189,8 @@ void scaled(int& nbase, int* ibase, std::string_view name, const std::vector<Rgb
     });
 }
 
-std::string trim(std::string s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 // The file named by PALETTE, "" when it is unset or blank.
-std::string palette_file() { return trim(rt::env_value("PALETTE", 256)); }
+std::string palette_file() { return std::string(rt::trim_blanks(rt::env_value("PALETTE", 256))); }
 
 // Reads the colours of the palette file on the 0..255 scale: three numbers
 // a read, until a read fails or ends the file, at most 249 colours.

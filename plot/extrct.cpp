@@ -33,22 +33,12 @@ constexpr FoldRule rule_vs{"extrct_vs", false, 0, false};
 
 // One free-format line between blank lines on the log, then an error stop.
 [[noreturn]] void window_error(const char* name, const char* what, long long a, long long b) {
-    const int lp = linepr.lp;
     const std::string head = std::string("error in ") + name + " - " + what;
-    rt::text_write(lp, "");
-    rt::free_write(lp, {head, a, b});
-    rt::text_write(lp, "");
-    rt::text_flush(lp);
-    rt::stop();
+    rt::free_stop(linepr.lp, {head, a, b});
 }
 [[noreturn]] void window_error(const char* name, const char* what, long long a) {
-    const int lp = linepr.lp;
     const std::string head = std::string("error in ") + name + " - " + what;
-    rt::text_write(lp, "");
-    rt::free_write(lp, {head, a});
-    rt::text_write(lp, "");
-    rt::text_flush(lp);
-    rt::stop();
+    rt::free_stop(linepr.lp, {head, a});
 }
 
 // The sizes every form needs; a window with no points is a valid no-op.

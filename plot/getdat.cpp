@@ -12,6 +12,7 @@
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "pakk.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
@@ -26,31 +27,9 @@ constexpr int ni = 14;  // text unit and array I/O unit of the archive
 
 using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
 
-// A line as a character*80 variable: its first 80 characters, blank-padded.
-std::string pad80(const std::string& s) {
-    std::string t = s.substr(0, 80);
-    t.resize(80, ' ');
-    return t;
-}
-
-std::string rtrim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-// The reader's stops: log flushed, graphics closed, run ended.
-[[noreturn]] void fail(int lp) {
-    rt::text_flush(lp);
-    rt::close_graphics();
-    rt::stop();
-}
-
 [[noreturn]] void unexpected_end(int lp) {
     rt::free_write(lp, {"***** unexpected end of archive file *****"});
-    rt::text_flush(lp);
-    rt::close_graphics();
-    rt::stop("(e-o-f)");
+    archive_stop(lp, "(e-o-f)");
 }
 
 [[noreturn]] void cant_open(int lp, const std::string& name, int ios) {
@@ -58,7 +37,7 @@ std::string rtrim(std::string_view s) {
     rt::free_write(lp, {"error in getdat - can't open ", name});
     rt::free_write(lp, {"iostat = ", ios});
     rt::free_write(lp, {});
-    fail(lp);
+    archive_stop(lp);
 }
 
 // Opens a text file for reading on unit 14; the status is non-zero on failure.
@@ -82,17 +61,14 @@ void read_named(int lp, int& value, std::string& cvarin) {
 
 void check_name(int lp, const std::string& cvarin, const char* want) {
     if (cvarin == want) return;
-    rt::free_write(lp, {});
-    rt::free_write(lp, {"error in getdat - input ", cvarin, std::string(" but should be ") + want});
-    rt::free_write(lp, {});
-    fail(lp);
+    rt::free_stop(lp, {"error in getdat - input ", cvarin, std::string(" but should be ") + want});
 }
 
 void read_titles(int lp) {
     for (auto& t : ctitle) {
         std::string line;
         if (!rt::text_read(ni, line)) rt::io_error("archive header on unit 14: end of file in the title lines");
-        t = pad80(line);
+        t = rt::fixed_length(line, 80);
     }
     rt::fmt_write(lp, "(a80/a80/a80/a80)", {ctitle[0], ctitle[1], ctitle[2], ctitle[3]});
 }
@@ -162,8 +138,8 @@ struct Sequence {
             if (eof_ok) return false;
             unexpected_end(lp);
         }
-        cline = pad80(s);
-        rt::fmt_write(lp, "(a)", {rtrim(cline)});
+        cline = rt::fixed_length(s, 80);
+        rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
         return true;
     }
 
@@ -177,7 +153,7 @@ struct Sequence {
         std::string why;
         const rt::FreeStatus st = rt::free_parse(rest, {&nstp, &t, &layer, &thet, &hminb, &hmaxb}, &why);
         if (st != rt::FreeStatus::ok)
-            rt::io_error("unreadable archive record line: " + rtrim(cline) +
+            rt::io_error("unreadable archive record line: " + std::string(rt::trim_right(cline)) +
                          (st == rt::FreeStatus::eof ? std::string(" (too few values)") : " (" + why + ")"));
         nstep = nstp;
         ++nvalues;
@@ -251,10 +227,7 @@ void keep_tracer(Sequence& s, int k, int ktr) {
 }
 
 [[noreturn]] void layer_error(int lp, int k) {
-    rt::free_write(lp, {});
-    rt::free_write(lp, {"error in getdat - layer ", k, " does not exist (kk= ", kk, ")"});
-    rt::free_write(lp, {});
-    fail(lp);
+    rt::free_stop(lp, {"error in getdat - layer ", k, " does not exist (kk= ", kk, ")"});
 }
 
 void layer_end(int lp, int k, float thet) {
@@ -272,7 +245,7 @@ namespace {
 void entry(std::string_view flnm, double time[3], int& artype, bool lrange, bool initl, bool& icegln, int& iexpt,
            int& yrflag, int& kkin) {
     rt::Array2<float> work(mod_xc::idm, mod_xc::jdm);
-    const std::string name = rtrim(flnm);
+    const std::string name(rt::trim_right(flnm));
     const std::size_t l = name.size();
     if (l >= 2 && (name.compare(l - 2, 2, ".a") == 0 || name.compare(l - 2, 2, ".b") == 0)) {
         getdata(flnm, time, artype, lrange, initl, icegln, iexpt, yrflag, kkin, work);
@@ -315,7 +288,7 @@ void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bo
             rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
                           {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
                            ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
-            fail(lp);
+            archive_stop(lp);
         }
     }
     if (lzero) zero_voids(work, std::int64_t(mod_xc::idm) * mod_xc::jdm);
@@ -340,7 +313,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     std::string& cvarin = g_cvarin;
 
     if (initl) {
-        const std::string name = rtrim(flnm);
+        const std::string name(rt::trim_right(flnm));
         const std::string base = name.size() > 2 ? name.substr(0, name.size() - 2) : std::string();
         mod_za::zaiopf(base + ".a", "old", ni);
         const int ios = open_read(base + ".b");
@@ -367,13 +340,13 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
         rt::free_write(lp, {"idm,jdm = ", mod_xc::idm, mod_xc::jdm, "  (REGION)"});
         rt::free_write(lp, {"idm,jdm = ", idmtst, jdmtst, "  (input)"});
         rt::free_write(lp, {});
-        fail(lp);
+        archive_stop(lp);
     }
     {
         std::string s;
         if (!rt::text_read(ni, s)) rt::io_error("archive header on unit 14: end of file at the column headings");
-        g_cline = pad80(s);
-        rt::fmt_write(lp, "(a)", {rtrim(g_cline)});
+        g_cline = rt::fixed_length(s, 80);
+        rt::fmt_write(lp, "(a)", {rt::trim_right(g_cline)});
         const std::string t = g_cline.substr(24, 4);
         artype = t == "mean" ? 2 : t == "std." ? 3 : t == "diff" ? 4 : 1;
         rt::fmt_write(lp, "(a,i2)", {"artype =", artype});
@@ -393,7 +366,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             rt::free_write(lp, {});
             rt::free_write(lp, {"error in getdat - unknown equation of state: sigver = ", sigver});
             rt::free_write(lp, {});
-            fail(lp);
+            archive_stop(lp);
         }
     }
     s.record(false, extrct_p, srfht, "srfht   ");
@@ -524,7 +497,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                     rt::free_write(lp, {});
                     rt::free_write(lp, {"error in getdat - fewer tracers than requested"});
                     rt::free_write(lp, {});
-                    fail(lp);
+                    archive_stop(lp);
                 }
             } else {
                 for (int ktr = itr; ktr <= ntr; ++ktr) {
@@ -554,14 +527,18 @@ bool packed_header(PackedField& f) {
     return true;
 }
 
+void archive_stop(int lp, std::string_view text) {
+    rt::text_flush(lp);
+    rt::close_graphics();
+    rt::stop(text);
+}
+
 void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
                  bool eof_message) {
     const int lp = linepr.lp;
     auto at_end = [&]() {
         if (eof_message) unexpected_end(lp);
-        rt::text_flush(lp);
-        rt::close_graphics();
-        rt::stop("(e-o-f)");
+        archive_stop(lp, "(e-o-f)");
     };
     std::string why;
     const rt::FreeStatus st = rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
@@ -575,14 +552,14 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
         rt::free_write(lp, {});
         rt::free_write(lp, {head, f.name, " of extent i,j =", f.i, f.j, " does not fit the grid: at most", imax, jmax});
         rt::free_write(lp, {});
-        fail(lp);
+        archive_stop(lp);
     }
     const std::int64_t cap = static_cast<std::int64_t>(util.size() / 2);
     if (f.lgth > cap) {
         rt::free_write(lp, {});
         rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
         rt::free_write(lp, {});
-        fail(lp);
+        archive_stop(lp);
     }
 
     // lgth items, 40 to a line (one line when there are none).
@@ -662,7 +639,7 @@ struct PackedReader {
 void getdatp(std::string_view flnm, double& time, bool initl, bool& icegln, int& iexpt, int& yrflag, int& kkin,
              std::vector<char>& util, rt::Array2<float>& work) {
     const int lp = linepr.lp;
-    const std::string name = rtrim(flnm);
+    const std::string name(rt::trim_right(flnm));
     if (initl) {
         const int ios = open_read(name);
         if (ios != 0) cant_open(lp, name, ios);

@@ -8,6 +8,7 @@
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/fortran.h"
@@ -19,18 +20,6 @@ namespace {
 constexpr int iunit = 9;  // text unit and array I/O unit of this reader
 
 using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
-
-std::string rtrim(std::string s) {
-    const auto e = s.find_last_not_of(' ');
-    s.erase(e == std::string::npos ? 0 : e + 1);
-    return s;
-}
-
-// A line taken as a character variable of length len: cut or blank-padded.
-std::string as_length(std::string s, std::size_t len) {
-    s.resize(len, ' ');
-    return s;
-}
 
 std::string read_line(const std::string& file) {
     std::string line;
@@ -125,22 +114,18 @@ void getdepth(rt::Array2<float>& work) {
     const int lp = linepr.lp;
 
     if (iorign < 1 || jorign < 1) {
-        rt::text_write(lp, "");
-        rt::free_write(lp, {"error in getdepth - sub-domain origin below 1: iorign,jorign =", iorign, jorign});
-        rt::text_write(lp, "");
-        rt::text_flush(lp);
-        rt::stop();
+        rt::free_stop(lp, {"error in getdepth - sub-domain origin below 1: iorign,jorign =", iorign, jorign});
     }
 
     // Bathymetry header: five preamble lines, then the min/max line.
-    const std::string base = rtrim(dpthfil);
+    const std::string base(rt::trim_right(dpthfil));
     const std::string fileb = base + ".b";
     if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::io_error("can't open " + fileb);
     std::string preambl[5];
-    for (auto& p : preambl) p = as_length(read_line(fileb), 79);
+    for (auto& p : preambl) p = rt::fixed_length(read_line(fileb), 79);
     for (const auto& p : preambl) rt::fmt_write(lp, "(a79)", {p});
-    std::string cline = as_length(read_line(fileb), 80);
-    rt::fmt_write(lp, "(a)", {rtrim(cline)});
+    std::string cline = rt::fixed_length(read_line(fileb), 80);
+    rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
     rt::text_flush(lp);
     float hminb = 0.0f, hmaxb = 0.0f, hmina = 0.0f, hmaxa = 0.0f;
     header_range(cline, fileb, hminb, hmaxb);
@@ -184,8 +169,8 @@ void getdepth(rt::Array2<float>& work) {
     for (int l = 0; l < 3; ++l) read_line(gridb);
 
     auto read_record = [&](Extract extract, rt::Array2<float>& target) {
-        cline = as_length(read_line(gridb), 80);
-        rt::fmt_write(lp, "(a)", {rtrim(cline)});
+        cline = rt::fixed_length(read_line(gridb), 80);
+        rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
         rt::text_flush(lp);
         header_range(cline, gridb, hminb, hmaxb);
         mod_za::zaiord(work, ip, false, hmina, hmaxa, iunit);
@@ -193,7 +178,7 @@ void getdepth(rt::Array2<float>& work) {
         extract(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target.data(), ii, jj);
     };
     auto skip_record = [&]() {
-        cline = as_length(read_line(gridb), 80);
+        cline = rt::fixed_length(read_line(gridb), 80);
         mod_za::zaiosk(iunit);
     };
 

@@ -11,6 +11,7 @@
 #include "mod_xc.h"
 #include "pakk.h"
 #include "pellune.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -25,19 +26,6 @@ constexpr int ni = 14;
 
 using Turn = void (*)(const float*, int, int, int, int, float*, int, int, float, float*);
 
-// End of the file anywhere, or a header line short of numbers: no message.
-[[noreturn]] void eof_stop(int lp) {
-    rt::text_flush(lp);
-    rt::close_graphics();
-    rt::stop("(e-o-f)");
-}
-
-[[noreturn]] void fail(int lp) {
-    rt::text_flush(lp);
-    rt::close_graphics();
-    rt::stop();
-}
-
 struct OldReader {
     int lp;
     std::vector<char> util;
@@ -49,7 +37,7 @@ struct OldReader {
     // Header line, numbers, items and echo of the next record. The older
     // grid is jdm by idm points.
     void read() {
-        if (!packed_header(f)) eof_stop(lp);
+        if (!packed_header(f)) archive_stop(lp, "(e-o-f)");  // end of file: no message
         packed_body(f, util, mod_xc::jdm, mod_xc::idm, "getdtm", false);
         time = f.time;
     }
@@ -97,8 +85,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
                 {}};
 
     if (initl) {
-        std::string name(flnm);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
+        const std::string name(rt::trim_right(flnm));
         if (!rt::text_open(ni, name, rt::TextMode::read)) rt::io_error("can't open " + name);
     }
 
@@ -109,10 +96,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
     for (int k = 1; k <= kk; ++k) {
         r.read();
         if (r.f.name != "u-vel.  ") {
-            rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdtm - layer ", k, " does not exist (kk= ", kk, ")"});
-            rt::free_write(lp, {});
-            fail(lp);
+            rt::free_stop(lp, {"error in getdtm - layer ", k, " does not exist (kk= ", kk, ")"});
         }
         r.decode(true);
         r.turn(pellune_v, v.ptr(1, 1, 2 * k), -0.01f);

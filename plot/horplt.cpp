@@ -10,17 +10,13 @@
 #include "conrec.h"
 #include "mod_xc.h"
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
 
 namespace {
 
-
-std::string drop_leading_blanks(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 struct Place {
     float xmid, ymid, siz, csn, csb;
@@ -137,7 +133,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 if (!(f >= 0.0f && f < 1.0f)) continue;
                 const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
                 const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
-                ncar::pcloqu(float(i) + f, ycol, drop_leading_blanks(lab), csn, 0.0f, 0.0f);
+                ncar::pcloqu(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f, 0.0f);
             }
         } else if (lalolb < 0) {
             const int w = -lalolb;
@@ -147,7 +143,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             }
             for (int k = 1; k <= ii / w; ++k) {
                 const int index = k * w;
-                ncar::pcloqu(float(index), ycol, drop_leading_blanks(rt::fmt_string("(i4)", {index})), csn, 0.0f,
+                ncar::pcloqu(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f,
                              0.0f);
             }
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -38,21 +39,11 @@ void read_head_line(int unit, int& value, std::string& cvarin) {
 }
 
 void name_error(const std::string& cvarin, const char* expected) {
-    const int lp = linepr.lp;
-    rt::text_write(lp, "");
-    rt::free_write(lp, {"error in xcspmd - regional.grid.b input ", cvarin, expected});
-    rt::text_write(lp, "");
-    rt::text_flush(lp);
-    rt::stop();
+    rt::free_stop(linepr.lp, {"error in xcspmd - regional.grid.b input ", cvarin, expected});
 }
 
 void size_error(const char* what) {
-    const int lp = linepr.lp;
-    rt::text_write(lp, "");
-    rt::free_write(lp, {"error in xcspmd - ", what});
-    rt::text_write(lp, "");
-    rt::text_flush(lp);
-    rt::stop();
+    rt::free_stop(linepr.lp, {"error in xcspmd - ", what});
 }
 
 }  // namespace
@@ -93,9 +84,7 @@ void xctmri() {
 }
 
 void xctmrn(int n, std::string_view cname) {
-    std::string s(cname.substr(0, 6));
-    s.resize(6, ' ');
-    cc(n) = s;
+    cc(n) = rt::fixed_length(cname, 6);
 }
 
 void xctmr0(int n) { t0(n) = wtime(); }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "mod_xc.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/fortran.h"
@@ -40,8 +41,6 @@ struct Connection {
     std::string name;  // empty for an unnamed temporary file
 };
 Connection conn[maxunit + 1];
-
-std::string_view trim_right(std::string_view s) { return s.substr(0, static_cast<std::size_t>(len_trim(s))); }
 
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -88,7 +87,7 @@ void check_free(const char* routine, int iaunit) {
 // temporary file, name ignored) with the status and access that cstat
 // gives; the I/O status (0 on success).
 int open_connection(int iaunit, const std::string& name, std::string_view cstat, bool scratch_ok) {
-    const std::string_view st = trim_right(cstat);
+    const std::string_view st = rt::trim_right(cstat);
     int access = O_RDWR;
     if (st == "old" || st == "OLD")
         access = O_RDONLY;
@@ -312,7 +311,7 @@ void zaiopn(std::string_view cstat, int iaunit) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03d", iaunit);
     const std::string cenv = std::string("FOR") + digits + "A";
-    std::string cfile(trim_right(rt::env_value(cenv.c_str(), 256)));
+    std::string cfile(rt::trim_right(rt::env_value(cenv.c_str(), 256)));
     if (cfile.empty()) cfile = std::string("fort.") + digits + "a";
     const int ios = open_connection(iaunit, cfile, cstat, true);
     if (ios != 0) {
@@ -325,8 +324,8 @@ void zaiopn(std::string_view cstat, int iaunit) {
 
 void zaiope(std::string_view cenv, std::string_view cstat, int iaunit) {
     check_free("zaiope", iaunit);
-    const std::string name(trim_right(cenv));
-    const std::string cfile(trim_right(name.empty() ? std::string() : rt::env_value(name.c_str(), 256)));
+    const std::string name(rt::trim_right(cenv));
+    const std::string cfile(rt::trim_right(name.empty() ? std::string() : rt::env_value(name.c_str(), 256)));
     if (cfile.empty()) {
         rt::fmt_write(6, "(/ /10x,'error in zaiope -  environment variable ',a,' not defined'/ /)", {name});
         rt::free_write(6, {"iaunit = ", iaunit});
@@ -345,7 +344,7 @@ void zaiope(std::string_view cenv, std::string_view cstat, int iaunit) {
 
 void zaiopf(std::string_view cfile, std::string_view cstat, int iaunit) {
     check_free("zaiopf", iaunit);
-    const std::string name(trim_right(cfile));
+    const std::string name(rt::trim_right(cfile));
     const int ios = open_connection(iaunit, name, cstat, false);
     if (ios != 0) {
         rt::fmt_write(6, "(/ /10x,'error in zaiopf -  can''t open unit ',i3,', for array I/O.'/10x,'cfile = ',a/ /)",

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -27,8 +28,6 @@ struct BinaryUnit {
     int reclen = 0;  // bytes; 0 for sequential access
 };
 BinaryUnit binary[maxunit + 1];
-
-std::string_view trim_right(std::string_view s) { return s.substr(0, static_cast<std::size_t>(len_trim(s))); }
 
 std::string lower(std::string_view s) {
     std::string r(s);
@@ -53,7 +52,7 @@ void check_unit(const char* routine, int iunit) {
 // Direct access needs the unformatted form, spelt "UNFORMATTED" or
 // "unformatted".
 void check_direct_form(const char* routine, int iunit, std::string_view cform) {
-    const std::string_view f = trim_right(cform);
+    const std::string_view f = rt::trim_right(cform);
     if (f == "UNFORMATTED" || f == "unformatted") return;
     rt::fmt_write(6,
                   std::string("(/ / 10x,'ERROR IN ") + routine +
@@ -73,8 +72,8 @@ void close_unit(int iunit) {
 // unknown, scratch (any letter case).
 int open_unit(int iunit, const std::string& name, std::string_view cform, std::string_view cstat, int irlen,
               bool scratch) {
-    const std::string form = lower(trim_right(cform));
-    const std::string st = lower(trim_right(cstat));
+    const std::string form = lower(rt::trim_right(cform));
+    const std::string st = lower(rt::trim_right(cstat));
     if (form != "formatted" && form != "unformatted") return EINVAL;
     if (!scratch && st == "scratch") return EINVAL;  // a scratch file has no name
     if (!scratch && st != "old" && st != "new" && st != "replace" && st != "unknown") return EINVAL;
@@ -125,7 +124,7 @@ void zhopen(int iunit, std::string_view cform, std::string_view cstat, int irlen
     check_unit("ZHOPEN", iunit);
     char var[16];
     std::snprintf(var, sizeof var, "FOR%03d", iunit);
-    std::string cfile(trim_right(rt::env_value(var, 240)));
+    std::string cfile(rt::trim_right(rt::env_value(var, 240)));
     if (cfile.empty()) {
         char def[16];
         std::snprintf(def, sizeof def, "fort.%02d", iunit);
@@ -134,7 +133,7 @@ void zhopen(int iunit, std::string_view cform, std::string_view cstat, int irlen
     if (irlen != 0) check_direct_form("ZHOPEN", iunit, cform);
     // Standard output stays where it is.
     if (iunit == 6) return;
-    const std::string_view st = trim_right(cstat);
+    const std::string_view st = rt::trim_right(cstat);
     const bool scratch = st == "SCRATCH" || st == "scratch";
     const int ios = open_unit(iunit, cfile, cform, cstat, irlen, scratch);
     if (ios != 0) {
@@ -146,7 +145,7 @@ void zhopen(int iunit, std::string_view cform, std::string_view cstat, int irlen
 
 void zhopnc(int iunit, std::string_view cfile, std::string_view cform, std::string_view cstat, int irlen) {
     check_unit("ZHOPNC", iunit);
-    const std::string name(trim_right(cfile));
+    const std::string name(rt::trim_right(cfile));
     if (irlen != 0) check_direct_form("ZHOPNC", iunit, cform);
     int ios = EBADF;  // standard input and output are not reopened
     if (iunit != 5 && iunit != 6) ios = open_unit(iunit, name, cform, cstat, irlen, false);
@@ -182,8 +181,4 @@ void zhsec(double& sec) {
     sec = static_cast<double>(user + sys);
 }
 
-int len_trim(std::string_view cstr) {
-    for (std::size_t i = cstr.size(); i > 0; --i)
-        if (cstr[i - 1] != ' ') return static_cast<int>(i);
-    return 0;
-}
+int len_trim(std::string_view cstr) { return static_cast<int>(rt::trim_right(cstr).size()); }

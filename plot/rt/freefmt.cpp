@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "rt/stop.h"
 #include "rt/units.h"
 
 namespace rt {
@@ -201,6 +202,14 @@ std::string free_line(std::initializer_list<FmtArg> items) {
 void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit, free_line(items)); }
 
 void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
+
+void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view stop_text) {
+    text_write(unit, "");
+    free_write(unit, items);
+    text_write(unit, "");
+    text_flush(unit);
+    stop(stop_text);
+}
 
 std::string free_line(std::span<const FmtArg> items) {
     // A write of no items is an empty record, as gfortran writes it.

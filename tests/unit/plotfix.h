@@ -13,6 +13,7 @@
 
 #include "colors.h"
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 
@@ -78,11 +79,7 @@ inline std::vector<std::string> texts() {
     return out;
 }
 
-inline std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+inline std::string trim(const std::string& s) { return std::string(rt::trim_blanks(s)); }
 
 // Colour index defined last for each index in the recorded calls.
 struct Rgb {
