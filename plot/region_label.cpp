@@ -5,26 +5,15 @@
 #include <string>
 
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/units.h"
 
 namespace {
 
-std::string fixed(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string trim_right(std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return std::string(n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1));
-}
-
-std::string trim_both(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return "";
-    return trim_right(s.substr(a));
-}
+using rt::fixed_length;
+using rt::trim_blanks;
+using rt::trim_right;
 
 // True for a format text of one integer item, "(iw)" or "(iw.m)" (a
 // tracer's format from the deck may be one).
@@ -49,7 +38,7 @@ std::string record10(std::string_view cf, float x) {
         s = rt::fmt_string(cf, {x});
     }
     if (s.size() > 10) return std::string(10, '*');
-    return fixed(s, 10);
+    return fixed_length(s, 10);
 }
 
 // Blanks superfluous trailing zeros of a fixed-point range text; texts
@@ -80,8 +69,8 @@ RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_
 
     std::size_t a3 = text3.find_first_not_of(' ');
     RegionLabelTexts t;
-    t.textc = fixed("ci " + trim_both(text1) + trim_right(cu), 24);
-    t.textm = fixed(trim_both(text2) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), 24);
+    t.textc = fixed_length("ci " + std::string(trim_blanks(text1)) + std::string(trim_right(cu)), 24);
+    t.textm = fixed_length(std::string(trim_blanks(text2)) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), 24);
     return t;
 }
 

@@ -108,19 +108,17 @@ class X11Test(QuormCase):
             self.skipTest("Xvfb or xdotool missing")
         if not os.path.exists(X11):
             self.skipTest("quormproc not built")
-        disp = None
-        xvfb = None
-        for n in range(91, 120):
-            if not os.path.exists("/tmp/.X%d-lock" % n):
-                disp = ":%d" % n
-                xvfb = subprocess.Popen(["Xvfb", disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                time.sleep(1.0)
-                if xvfb.poll() is None:
-                    break
-                xvfb = None
-        if xvfb is None:
+        # Xvfb picks a free display and names it on the pipe once it is ready.
+        rfd, wfd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
+        os.close(wfd)
+        with os.fdopen(rfd) as f:
+            number = f.readline().strip()
+        if not number:
+            xvfb.wait(timeout=10)
             self.skipTest("no X display could be started")
+        disp = ":" + number
         try:
             self.archive()
             items = ex.surface_items(barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
