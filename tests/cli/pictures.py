@@ -10,11 +10,11 @@ def frames(cwd, name="gmeta"):
     return int(out.split()[0])
 
 
-def render_pages(cwd, device="ppmraw", ext="ppm", name="gmeta"):
-    """Renders every picture of the metafile at 60 dpi; the file names, in order."""
+def render_pages(cwd, device="ppmraw", ext="ppm", name="gmeta", dpi=60):
+    """Renders every picture of the metafile at dpi; the file names, in order."""
     with open(os.path.join(cwd, "f.ps"), "wb") as f:
         subprocess.run(["ctrans", "-d", "ps.color", name], cwd=cwd, stdout=f, stderr=subprocess.DEVNULL, check=True)
-    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=" + device, "-r60", "-sOutputFile=f-%02d." + ext,
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=" + device, "-r%d" % dpi, "-sOutputFile=f-%02d." + ext,
                     "f.ps"], cwd=cwd, check=True, capture_output=True)
     return sorted(n for n in os.listdir(cwd) if n.startswith("f-") and n.endswith("." + ext))
 
@@ -35,4 +35,5 @@ def read_ppm(path):
             end += 1
         fields.append(data[pos:end])
         pos = end
+    assert fields[0] == b"P6", fields[0]
     return int(fields[1]), int(fields[2]), data[pos + 1:]

@@ -8,6 +8,7 @@ import time
 import unittest
 
 import example as ex
+from pictures import read_ppm, render_pages
 from qp_run import IDM, JDM, KDM, NORMAL, TRACER, X11, QuormCase
 
 
@@ -17,35 +18,6 @@ class PictureTest(QuormCase):
 
     LAND = (191, 159, 127)  # colour index 3: 0.75, 0.625, 0.5
 
-    @staticmethod
-    def read_ppm(path):
-        with open(path, "rb") as f:
-            data = f.read()
-        fields, pos = [], 0
-        while len(fields) < 4:  # magic, width, height, maximum; comments skipped
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            if data[pos:pos + 1] == b"#":
-                pos = data.index(b"\n", pos) + 1
-                continue
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        assert fields[0] == b"P6"
-        w, h = int(fields[1]), int(fields[2])
-        return w, h, data[pos + 1:]
-
-    def render(self, d):
-        ps = os.path.join(d, "f.ps")
-        with open(ps, "wb") as f:
-            subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=d, stdout=f, stderr=subprocess.DEVNULL,
-                           check=True, timeout=120)
-        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ppmraw", "-r40",
-                        "-sOutputFile=" + os.path.join(d, "f-%02d.ppm"), ps], check=True, timeout=120)
-        return sorted(p for p in os.listdir(d) if p.endswith(".ppm"))
-
     def test_example_pictures(self):
         if not (shutil.which("ctrans") and shutil.which("gs")):
             self.skipTest("ctrans or gs missing")
@@ -54,10 +26,10 @@ class PictureTest(QuormCase):
         deck = open(os.path.join(d, "quormproc.deck")).read().splitlines()
         r = self.run_deck(deck)
         self.assertEqual((r.rc, r.stop_text()), (0, NORMAL))
-        pages = self.render(d)
+        pages = render_pages(d, dpi=40)
         self.assertEqual(len(pages), r.frames())
         self.assertEqual(len(pages), 13)
-        w, h, pix = self.read_ppm(os.path.join(d, pages[0]))
+        w, h, pix = read_ppm(os.path.join(d, pages[0]))
 
         def at(x, y):
             o = 3 * (y * w + x)
