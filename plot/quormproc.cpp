@@ -31,6 +31,7 @@
 #include "psmoo.h"
 #include "region_label.h"
 #include "rt/array.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
@@ -58,16 +59,10 @@ constexpr float none = std::numeric_limits<float>::quiet_NaN();
 
 // ---------------------------------------------------------------- texts
 
-std::string trim(std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return std::string(n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1));
-}
+// Trailing blanks off, as an owned text for building others.
+std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
 
-std::string fixed(std::string_view s, std::size_t n) {
-    std::string t(s.substr(0, std::min(s.size(), n)));
-    t.resize(n, ' ');
-    return t;
-}
+using rt::fixed_length;
 
 void log_flush() { rt::text_flush(6); }
 
@@ -165,23 +160,23 @@ void deck_head() {
     cntrs.alloc(Bounds(-2, 99));
     colors_no(cntrs, maxpal);
 
-    flnm = fixed(read_plain_line("archive name"), 240);
+    flnm = fixed_length(read_plain_line("archive name"), 240);
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(flnm)});
     log_flush();
 
-    flnmtr = fixed(rt::env_value("TRACKS"), 240);
+    flnmtr = fixed_length(rt::env_value("TRACKS"), 240);
     if (!trim(flnmtr).empty()) {
         ltrack = true;
         ltrack_xy = false;
         rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(flnmtr)});
     } else {
-        flnmtr = fixed(rt::env_value("TRACKS_XY"), 240);
+        flnmtr = fixed_length(rt::env_value("TRACKS_XY"), 240);
         ltrack = ltrack_xy = !trim(flnmtr).empty();
         if (ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(flnmtr)});
     }
     log_flush();
 
-    region = fixed(read_plain_line("region name"), 12);
+    region = fixed_length(read_plain_line("region name"), 12);
     rt::fmt_write(6, "(2a)", {"       region: ", region});
     log_flush();
 
@@ -742,10 +737,10 @@ void title_text() {
         else
             date = span_text(head, start, end, time3[1] / year > 100.0);
     }
-    label.replace(50, 22, fixed(date, 22));
+    label.replace(50, 22, fixed_length(date, 22));
     const std::string expt =
         rt::fmt_string("(' [',i2.2,'.',i1.1,a1,']')", {iexpt / 10, iexpt % 10, "Q"});
-    label.replace(72, 9, fixed(expt, 9));
+    label.replace(72, 9, fixed_length(expt, 9));
     rt::fmt_write(6, "(' now plotting:',a30)", {label.substr(50, 31)});
     log_flush();
     nquad = -1;
@@ -805,7 +800,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
     }
     if (qqin != 0.0f) qq = qqin;
     if (m.echo) rt::free_write(6, {m.echo, conrng.amn, conrng.amx, qq});
-    label.replace(32, 18, fixed(m.title, 18));
+    label.replace(32, 18, fixed_length(m.title, 18));
 
     const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
     if (m.line_pass) {
@@ -858,7 +853,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
 template <class Keep>
 void arrow_map(const char* title, const float* uu, const float* vv, Keep keep) {
     if (i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", i_th});
-    label.replace(32, 18, fixed(title, 18));
+    label.replace(32, 18, fixed_length(title, 18));
     work.fill(0.0f);
     colopt.ipalet = 0;
     horplt(work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, label.substr(32, 49), 0.0f,
@@ -1011,7 +1006,7 @@ void surface_maps() {
     nquad = -1;
     blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
     if (qqin >= 0.0f) {
-        label.replace(32, 18, fixed(" bathymetry       ", 18));
+        label.replace(32, 18, fixed_length(" bathymetry       ", 18));
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) util1(i, j) = p(i, j, kk + 1);
         MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .line_pass = true};
@@ -1114,7 +1109,7 @@ void surface_maps() {
     }
     flow_maps(ubaro.data(), vbaro.data(), false);
     if (qqsf >= 0.0f) {
-        label.replace(32, 18, fixed("barotropic strmf. ", 18));
+        label.replace(32, 18, fixed_length("barotropic strmf. ", 18));
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
@@ -1328,9 +1323,9 @@ void layer_maps(int k, int kf, int kin) {
            [&] { window_field([&](int i, int j) { return th3d(i, j, 2 * k); }, layer_rule); });
     for (int ktr = 1; ktr <= ntracr; ++ktr) {
         const std::string cline = tracer_line_format(ktr);
-        const std::string cfrmt = fixed("(" + trim(ctrc_format[ktr]) + ")", 10);
+        const std::string cfrmt = fixed_length("(" + trim(ctrc_format[ktr]) + ")", 10);
         const std::string units = trim(ctrc_units[ktr]);
-        tt = title("('sig=',f5.2,1x,a8)", "('layer=',i2.2,2x,a8)", fixed(ctrc_title[ktr], 8));
+        tt = title("('sig=',f5.2,1x,a8)", "('layer=',i2.2,2x,a8)", fixed_length(ctrc_title[ktr], 8));
         scalar({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = units.c_str(), .cf1 = cfrmt.c_str(),
                 .cf2 = cfrmt.c_str()},
                qqtrc[ktr], qqctrc[ktr], "trcqq ", cline.c_str(), cline.c_str(),
@@ -1349,7 +1344,7 @@ void layer_maps(int k, int kf, int kin) {
     if (first) blkinr(qqsfn, "sfnqq ", fsv.c_str());
     if (qqsfn >= 0.0f) {
         tt = title("('sig=',f5.2,'   strmf ')", "('layer=',i2.2,'    strmf ')");
-        label.replace(32, 18, fixed(tt, 18));
+        label.replace(32, 18, fixed_length(tt, 18));
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);

@@ -12,6 +12,7 @@
 #include "contur.h"
 #include "mod_xc.h"
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/units.h"
@@ -28,12 +29,6 @@ std::string label4(std::span<const std::string> crlabl, int k) {
     std::string s;
     if (k >= 1 && std::size_t(k) <= crlabl.size()) s = crlabl[std::size_t(k) - 1];
     s.resize(4, ' ');
-    return s;
-}
-
-std::string rtrim(std::string s) {
-    const auto e = s.find_last_not_of(' ');
-    s.erase(e == std::string::npos ? 0 : e + 1);
     return s;
 }
 
@@ -235,7 +230,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
             if (label4(crlabl, k) == number4(k) || k == klast || label4(crlabl, k) == label4(crlabl, k - 1))
                 width = 1.0f;
         }
-        rt::fmt_write(lp, "(a,i3,f5.1,2x,a)", {"xsecij - interface: ", k, width, rtrim(lab)});
+        rt::fmt_write(lp, "(a,i3,f5.1,2x,a)", {"xsecij - interface: ", k, width, rt::trim_right(lab)});
         ncar::set_line_colour(colour);
         ncar::set_line_width(width);
         ncar::set(panel);
@@ -319,7 +314,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
                     if (lab == "    ") continue;
                     const float pt = P(n, k), pb = P(n, k + 1);
                     if (pb > thkmin && pt < depth - thkmin && pb - pt >= thkmin)
-                        ncar::pcloqu(fi + fj, depth - 0.5f * (std::max(pt, 0.0f) + std::min(pb, depth)), rtrim(lab),
+                        ncar::pcloqu(fi + fj, depth - 0.5f * (std::max(pt, 0.0f) + std::min(pb, depth)), rt::trim_right(lab),
                                      -0.5f, 0.0f, 0.0f);
                 }
             }
