@@ -19,7 +19,7 @@ function(add_object_module name)
   cmake_parse_arguments(OM "" "" "SOURCES;INCLUDES;DROP" ${ARGN})
   add_library(${name} OBJECT ${OM_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${OM_INCLUDES}
-                             ${PROJECT_SOURCE_DIR}/plot)
+                             ${PROJECT_SOURCE_DIR}/plot ${PROJECT_SOURCE_DIR}/plot/input)
   if(OM_DROP)
     target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
   endif()

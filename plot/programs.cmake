@@ -1,10 +1,14 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
+add_library(quormproc_units OBJECT region_label.cpp)
+target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(quormproc_units PUBLIC plotlib)
+
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta quormproc_units plotlib)

@@ -14,3 +14,9 @@ target_link_libraries(mapdriver_x11 PRIVATE opngks_x11 plotlib)
 
 # Tests of the stand-alone object modules: each links one module alone.
 add_subdirectory(standalone)
+
+# Layer check: the model-input layer links alone, every object of it, with
+# the runtime layer only: no drawing routine and no NCAR Graphics.
+add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.cpp)
+target_link_libraries(input_layer_check PRIVATE -Wl,--whole-archive plot_input -Wl,--no-whole-archive plot_rt)
+add_test(NAME input_layer_check COMMAND input_layer_check)

@@ -17,7 +17,10 @@ MODULES = {
     "topo/arcspan.o": ({"arcspan"}, set()),
     "osse/calwint.o": ({"older::calwint", "older::forday"},
                        {"linepr", "rt::free_write", "rt::text_flush", "rt::stop"}),
-    "topo/bindsol.o": ({"older::unpakk"}, {"rt::fmt_read", "rt::io_error", "rt::stop"}),
+    # bindsol holds the library codec's pakk (never its unpakk) with the
+    # older unpakk; bindrel holds the codec alone.
+    "topo/bindsol.o": ({"older::unpakk", "pakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"}),
+    "topo/bindrel.o": ({"pakk", "unpakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"}),
     # The library's routines built alone: the extraction routines, mod_floats
     # and the log record come from what they are linked with (mod_plot's
     # inline variables come along as unique definitions).
@@ -29,12 +32,6 @@ MODULES = {
     "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
                                          "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
 }
-# Once the library's codec is there, bindsol holds its pakk (never its
-# unpakk) and bindrel holds the codec alone.
-if os.path.isfile(os.path.join(SOURCE_DIR, "plot", "pakk.cpp")):
-    MODULES["topo/bindsol.o"][0].add("pakk")
-    MODULES["topo/bindsol.o"][1].add("rt::fmt_string")
-    MODULES["topo/bindrel.o"] = ({"pakk", "unpakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"})
 
 
 def symbols(path):

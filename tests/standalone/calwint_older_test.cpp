@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "osse/calwint.h"
-#include "plot/mod_xc.h"
+#include "plot/input/mod_xc.h"
 
 // The record the program linking the module provides.
 linepr_t linepr;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/pellune.h"
+#include "plot/input/pellune.h"
 
 namespace {
 std::string called;

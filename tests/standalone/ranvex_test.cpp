@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lagrangian/mod_floats.h"
-#include "plot/mod_xc.h"
-#include "plot/ranvex.h"
+#include "plot/input/mod_xc.h"
+#include "plot/input/ranvex.h"
 
 // The record the program linking the module provides.
 linepr_t linepr;

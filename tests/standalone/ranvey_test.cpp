@@ -1,9 +1,9 @@
 // The ranvey object module: mod_plot's sizes from whatever links it.
 #include <gtest/gtest.h>
 
-#include "plot/mod_plot.h"
-#include "plot/mod_xc.h"
-#include "plot/ranvey.h"
+#include "plot/input/mod_plot.h"
+#include "plot/input/mod_xc.h"
+#include "plot/input/ranvey.h"
 
 linepr_t linepr;
 

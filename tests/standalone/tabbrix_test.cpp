@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/mod_plot.h"
-#include "plot/tabbrix.h"
+#include "plot/input/mod_plot.h"
+#include "plot/draw/tabbrix.h"
 #include "rt/units.h"
 
 TEST(TabbrixModule, SubmergesIslandsAlone) {

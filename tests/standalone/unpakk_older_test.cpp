@@ -93,7 +93,7 @@ TEST(OlderUnpakkDeathTest, UnreadableHeaderIsAnIoError) {
 }
 
 #ifdef BINDSOL_HAS_PAKK
-#include "plot/pakk.h"
+#include "plot/input/pakk.h"
 
 TEST(Bindsol, PakkBesideTheOlderDecoder) {
     // The module's encoder writes the current alphabet: its header reads

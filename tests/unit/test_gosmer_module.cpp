@@ -1,7 +1,7 @@
 // The stream-function solver as the stand-alone object module: its run
 // lists must stay inside the interior of the field.
 #define GOSMER_OBJECT_MODULE
-#include "../../plot/gosmer.cpp"
+#include "../../plot/draw/gosmer.cpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (no marker-colour lines, no edge margins, fixed text size in the current
 // text colour, only three settings read).
 #define PLOT_CELL_BUILD
-#include "../../plot/tracks.cpp"
+#include "../../plot/draw/tracks.cpp"
 
 #include "plotfix.h"
 

@@ -5,10 +5,6 @@
 #include "rt/stop.h"
 #include "rt/units.h"
 
-extern "C" {
-#include <ncarg/ncargC.h>
-}
-
 namespace mod_plot {
 
 namespace {
@@ -75,11 +71,11 @@ void plot_alloc_field() {
     ALLOC(ip, bi, bj);
 }
 
-void plot_init_celloverlay() {
+void plot_init_celloverlay(MapTransform maptrn) {
     ALLOC(xtrn, ii, jj);
     ALLOC(ytrn, ii, jj);
     for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) c_maptrn(plat(i, j), plon(i, j), &xtrn(i, j), &ytrn(i, j));
+        for (int i = 1; i <= ii; ++i) maptrn(plat(i, j), plon(i, j), &xtrn(i, j), &ytrn(i, j));
 }
 
 }  // namespace mod_plot

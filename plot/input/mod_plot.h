@@ -48,7 +48,10 @@ inline Array1<int> nsec;
 void plot_alloc();
 // Allocates the set a single-field program needs.
 void plot_alloc_field();
-// Allocates xtrn, ytrn and fills them with the map-projected positions.
-void plot_init_celloverlay();
+// Allocates xtrn, ytrn and fills them with the map-projected positions:
+// maptrn(lat, lon, x, y) is the current map projection (NCAR's MAPTRN in
+// the cell plot program), handed in so that model input needs no graphics.
+using MapTransform = void (*)(float lat, float lon, float* x, float* y);
+void plot_init_celloverlay(MapTransform maptrn);
 
 }  // namespace mod_plot
