@@ -20,3 +20,6 @@ add_subdirectory(standalone)
 add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.cpp)
 target_link_libraries(input_layer_check PRIVATE -Wl,--whole-archive plot_input -Wl,--no-whole-archive plot_rt)
 add_test(NAME input_layer_check COMMAND input_layer_check)
+
+# The forced graphics-library abort draws through the metafile workstation.
+target_link_libraries(abortdriver PRIVATE opngks_meta)
