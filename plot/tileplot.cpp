@@ -219,7 +219,7 @@ void deck_head() {
     perframe.locbar = locbar;
     if (kpalet < 2 || kpalet > maxpal) fail({"error - illegal kpalet"});
     if (cntrs(kpalet) < 1.0f)
-        fail({"error - palette", kpalet, "has no colours (PALETTE unset, blank or an empty file)"});
+        fail({"error - palette", kpalet, " has no colours (PALETTE unset, blank or an empty file)"});
 }
 
 // ------------------------------------------------------------- set-up
@@ -365,7 +365,7 @@ int read_record_number(std::string_view name) {
     int n = 0;
     blkini(n, name);
     if (n == 0)
-        fail({"error -", trim(name), "= 0: records are numbered from 1 (a negative number ends the run)"});
+        fail({"error - " + trim(name) + " = 0: records are numbered from 1 (a negative number ends the run)"});
     return n;
 }
 
