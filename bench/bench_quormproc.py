@@ -197,6 +197,22 @@ def share_outside(prog, samples_path):
     return outside / total if total else float("nan"), total, sorted(where.items(), key=lambda x: -x[1])[:12]
 
 
+def print_share(prog, sampler, d, run_sampled):
+    """Runs the program once more under the sampler (run_sampled(env)) and
+    prints the share of its CPU time outside NCAR Graphics and where."""
+    if not os.path.exists(sampler):
+        print("outside NCAR   (sampler %s not built)" % sampler)
+        return
+    samples = os.path.join(d, "samples")
+    run_sampled({"LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
+    share, n, top = share_outside(prog, samples)
+    print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
+    print("where, outside NCAR (innermost routine of the program, samples):")
+    for name, count in top:
+        name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()
+        print("  %6d  %s" % (count, name[:100]))
+
+
 def main(argv):
     build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
     prog = os.path.join(build, "plot", "quormproc_meta")
@@ -213,17 +229,7 @@ def main(argv):
                                                           frames))
         print("wall time      %8.2f s  (user %.2f s, system %.2f s)" % (wall, ru.ru_utime, ru.ru_stime))
         print("peak memory    %8.1f MiB" % (ru.ru_maxrss / 1024.0))
-        if os.path.exists(sampler):
-            samples = os.path.join(d, "samples")
-            run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
-            share, n, top = share_outside(prog, samples)
-            print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
-            print("where, outside NCAR (innermost routine of the program, samples):")
-            for name, count in top:
-                name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()
-                print("  %6d  %s" % (count, name[:100]))
-        else:
-            print("outside NCAR   (sampler %s not built)" % sampler)
+        print_share(prog, sampler, d, lambda env: run(prog, d, dict(env, CROSS_LABEL="NONE")))
     finally:
         shutil.rmtree(d, ignore_errors=True)
     return 0

@@ -19,11 +19,14 @@ inline bool missing(float x) { return x >= void_min; }
 
 // A longitude within 180 degrees of ref (the same longitude on the circle).
 inline float near_lon(float l, float ref) {
-    float d = std::fmod(l - ref, 360.0f);
-    if (d > 180.0f)
-        d -= 360.0f;
-    else if (d < -180.0f)
-        d += 360.0f;
+    float d = l - ref;
+    if (d > 180.0f || d < -180.0f) {
+        d = std::fmod(d, 360.0f);
+        if (d > 180.0f)
+            d -= 360.0f;
+        else if (d < -180.0f)
+            d += 360.0f;
+    }
     return ref + d;
 }
 
@@ -89,22 +92,46 @@ void field_magnify(const float* a, int ii, int jj, float* a_m, int iimag, int jj
     // Neighbours of a longitude brought next to it.
     auto align = [lon](float v, float ref) { return lon && !missing(v) && !missing(ref) ? near_lon(v, ref) : v; };
 
+    // The weights of every sub-point of a cell, (1-dx)*(1-dy) and so on,
+    // as the bilinear formula forms them.
+    const std::size_t mm = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
+    std::vector<float> w00(mm), w10(mm), w01(mm), w11(mm);
+    for (int jm = 0; jm < m; ++jm)
+        for (int im = 0; im < m; ++im) {
+            const float dx = w[static_cast<std::size_t>(im)], dy = w[static_cast<std::size_t>(jm)];
+            const std::size_t k = static_cast<std::size_t>(im + jm * m);
+            w11[k] = dx * dy;
+            w01[k] = (1 - dx) * dy;
+            w10[k] = dx * (1 - dy);
+            w00[k] = (1 - dx) * (1 - dy);
+        }
+    std::vector<unsigned char> voids(ni);  // per cell of a row: a corner is missing
+
     for (int j = 1; j < jj; ++j) {
+        const float* r0 = &a[static_cast<std::size_t>(j - 1) * ni];
+        const float* r1 = r0 + ni;
+        for (int i = 1; i < ii; ++i)
+            voids[static_cast<std::size_t>(i)] =
+                missing(r0[i - 1]) || missing(r0[i]) || missing(r1[i - 1]) || missing(r1[i]);
         for (int jm = 0; jm < m; ++jm) {
             const float dy = w[static_cast<std::size_t>(jm)];
             const int jo = (j - 1) * m + 1 + jm;
             float* row = &out(1, jo);
+            const float* c00 = &w00[static_cast<std::size_t>(jm * m)];
+            const float* c10 = &w10[static_cast<std::size_t>(jm * m)];
+            const float* c01 = &w01[static_cast<std::size_t>(jm * m)];
+            const float* c11 = &w11[static_cast<std::size_t>(jm * m)];
             for (int i = 1; i < ii; ++i) {
-                const float a00 = at(i, j);
-                const float a10 = align(at(i + 1, j), a00);
-                const float a01 = align(at(i, j + 1), a00);
-                const float a11 = align(at(i + 1, j + 1), a00);
+                const float a00 = r0[i - 1];
+                float a10 = r0[i], a01 = r1[i - 1], a11 = r1[i];
                 float* o = row + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m);
-                if (!missing(a00) && !missing(a10) && !missing(a01) && !missing(a11)) {
-                    for (int im = 0; im < m; ++im) {
-                        const float dx = w[static_cast<std::size_t>(im)];
-                        o[im] = dx * dy * a11 + (1 - dx) * dy * a01 + dx * (1 - dy) * a10 + (1 - dx) * (1 - dy) * a00;
+                if (!voids[static_cast<std::size_t>(i)]) {
+                    if (lon) {
+                        a10 = near_lon(a10, a00);
+                        a01 = near_lon(a01, a00);
+                        a11 = near_lon(a11, a00);
                     }
+                    for (int im = 0; im < m; ++im) o[im] = c11[im] * a11 + c01[im] * a01 + c10[im] * a10 + c00[im] * a00;
                 } else {
                     for (int im = 0; im < m; ++im) {
                         const float dx = w[static_cast<std::size_t>(im)];

@@ -51,13 +51,7 @@ std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
 void log_flush() { rt::text_flush(6); }
 
 // A message between blank lines, then an error stop.
-[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) {
-    rt::text_write(6, "");
-    rt::free_write(6, items);
-    rt::text_write(6, "");
-    log_flush();
-    rt::stop();
-}
+[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) { rt::free_stop(6, items); }
 
 // ------------------------------------------------------ program settings
 
