@@ -14,6 +14,7 @@ not a test: it writes about 200 MB of input.
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -78,6 +79,14 @@ def run(prog, d, nframes, env):
     return bq.run(prog, d, e)
 
 
+def sampled(prog, d, nframes, sampler):
+    """Samples outside NCAR Graphics and in all of a run under the sampler."""
+    samples = os.path.join(d, "samples")
+    run(prog, d, nframes, {"LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
+    share, total, top, _ = bq.share_outside(prog, samples)
+    return share * total, total, top
+
+
 def main(argv):
     build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
     prog = os.path.join(build, "plot", "tileplot")
@@ -87,8 +96,8 @@ def main(argv):
     try:
         t_in = write_inputs(d)
         print("inputs: %d by %d, magnfy 2, 1000 by 800 cells, %d frames, written in %.1f s" % (IDM, JDM, NFRAMES, t_in))
-        wall0, _, rc0, _ = run(prog, d, 0, {})
-        wall, ru, rc, err = run(prog, d, NFRAMES, {})
+        wall0, _, rc0, _, _ = run(prog, d, 0, {})
+        wall, ru, rc, err, _ = run(prog, d, NFRAMES, {})
         with open(os.path.join(d, "pages.ps"), "rb") as f:
             pages = f.read().count(b"%%Page:")
         print("tileplot: exit %d, %s, %d pages" % (rc, err.strip().splitlines()[-1] if err.strip() else "", pages))
@@ -96,7 +105,19 @@ def main(argv):
         print("start-up       %8.2f s  (the same deck without frames, exit %d)" % (wall0, rc0))
         print("per frame      %8.3f s" % ((wall - wall0) / NFRAMES))
         print("peak memory    %8.1f MiB" % (ru.ru_maxrss / 1024.0))
-        bq.print_share(prog, sampler, d, lambda env: run(prog, d, NFRAMES, env))
+        if not os.path.exists(sampler):
+            print("outside NCAR   (sampler %s not built)" % sampler)
+            return 0
+        out0, n0, _ = sampled(prog, d, 0, sampler)
+        out, n, top = sampled(prog, d, NFRAMES, sampler)
+        print("outside NCAR   %8.1f %%  of the CPU time of the whole run (%d samples)" % (100.0 * out / n, n))
+        if n > n0:
+            print("outside NCAR   %8.1f %%  of the CPU time of the frames (the run less its start-up, %d samples)"
+                  % (100.0 * (out - out0) / (n - n0), n - n0))
+        print("where, outside NCAR (innermost routine of the program, samples, whole run):")
+        for name, count in top:
+            name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()
+            print("  %6d  %s" % (count, name[:100]))
     finally:
         shutil.rmtree(d, ignore_errors=True)
     return 0
