@@ -211,7 +211,7 @@ def deck_body(kpalet, items, centres=None):
     return lines
 
 
-def deck_head(archive, region="example basin", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
+def deck_head(archive, region="example gyre", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
               idm=IDM, jdm=JDM, kdm=KDM, thbase="0.0", nperfr=4, lalolb=5, lalogr=5, loclab=3,
               ilabel=None, jlabel=None, locbar=11, gray=None, kpalet=4, smooth=0, mthin=0, baclin=None,
               i_th=3, iorign=1, jorign=1, idmp=0, jdmp=0):

@@ -123,7 +123,9 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         text = rt::fmt_string("('(',i2,',',i2,')=>(',i2,',',i2,'), ',a30)", {ia, ja, ib, jb, date30});
     }
     const std::string title = std::string(ctitle) + " " + fixed_len(text, 48);
-    ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, -1.5f, 0.0f, 0.0f);
+    // At size 1.5, or the largest size that keeps the title in its column.
+    const float tsize = ncar::pcloqu_fit(title, -1.5f, ncar::centred_room(xmid, nsecfr == 4 ? 0.24f : 0.5f));
+    ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, tsize, 0.0f, 0.0f);
     rt::fmt_write(lp, "(a,a)", {" cross section: ", title});
 
     // Contouring grid: positions 1..m by levels 1..kuv.

@@ -101,7 +101,7 @@ class QuormCase(unittest.TestCase):
         deck += ex.deck_body(kpalet, items, centres)
         r = self.run_deck(deck, env)
 
-        hk = dict(archive=archive, region="example basin", iexpt=215, yrflag=3, tracers=tracers,
+        hk = dict(archive=archive, region="example gyre", iexpt=215, yrflag=3, tracers=tracers,
                   tracer_form=tracer_form, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr, loclab=3, locbar=11,
                   kpalet=kpalet, smooth=0, mthin=0, i_th=3, baclin=baclin)
         hk.update({k: v for k, v in (head or {}).items() if k in (
