@@ -1,6 +1,7 @@
 // The map panel: its place for every frame layout, the counter, the log
 // lines, latitude/longitude and grid-index labels, the colour-bar places,
 // the mask overlay and the layout and colour-bar stops.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -170,7 +171,8 @@ TEST_F(Horplt, LatitudeAndLongitudeLabels) {
     auto& plon = mod_plot::plon;
     // Right-hand column: a row at 0, and 9.6 to 10.4 between rows 5 and 6.
     const float lats[11] = {0, 2, 4.8f, 7.2f, 9.6f, 10.4f, 12, 14, 16, 18, 20};
-    for (int j = 1; j <= 11; ++j) plat(21, j) = lats[j - 1];
+    // Both columns alike: labels read the same on either side.
+    for (int j = 1; j <= 11; ++j) plat(1, j) = plat(21, j) = lats[j - 1];
     // Bottom row: 178 next to 542 (brought to 182): 180W half way; 179
     // next to -179 is not brought together and gets no label.
     for (int i = 1; i <= 21; ++i)
@@ -211,18 +213,24 @@ TEST_F(Horplt, LatitudeAndLongitudeLabels) {
 // Latitude labels on the left of the map read the left-hand column: on a
 // rotated grid the two columns differ.
 TEST_F(Horplt, LeftLabelsReadTheLeftColumn) {
-    grid(21, 11);
-    perframe.nperfr = 2;  // the panel sits left of the middle: labels left
-    for (int j = 1; j <= 11; ++j) {
-        mod_plot::plat(1, j) = 30.0f + 2.0f * float(j - 1);   // 30 .. 50
-        mod_plot::plat(21, j) = -8.0f + 2.0f * float(j - 1);  // -8 .. 12
+    grid(11, 21);
+    perframe.nperfr = 4;  // the first panel is in the left column: labels left
+    for (int j = 1; j <= 21; ++j) {
+        mod_plot::plat(1, j) = 30.0f + float(j - 1);   // 30 .. 50
+        mod_plot::plat(11, j) = -8.0f + float(j - 1);  // -8 .. 12
     }
     int nquad = 0;
     panel(nquad, 0, true, 10, 0);
     std::vector<std::string> lat;
     for (const auto& t : plotfix::of_kind(ncar::Ev::text))
         if (t.centre == 1.0f) lat.push_back(t.text);
-    EXPECT_EQ(lat, (std::vector<std::string>{"30N", "40N", "50N"}));
+    EXPECT_EQ(lat, (std::vector<std::string>{"30N", "40N"}));
+    // The right-hand column of a panel in the right column.
+    panel(nquad, 0, true, 10, 0);
+    lat.clear();
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text))
+        if (t.centre == -1.0f) lat.push_back(t.text);
+    EXPECT_EQ(lat, (std::vector<std::string>{" EQ", "10N"}));
 }
 
 // A title wider than its place is drawn at the largest size that fits:
@@ -264,7 +272,8 @@ TEST_F(Horplt, TwoMapsKeepToTheirHalves) {
         EXPECT_LE(top.v[3], 1.0f - 0.04f + 1e-6f) << ni;
         EXPECT_GE(bottom.v[2], 0.02f - 1e-6f) << ni;
         EXPECT_LE(bottom.v[3], 0.5f - 0.04f + 1e-6f) << ni;
-        EXPECT_EQ(std::fabs(top.v[3] - top.v[2] - 0.43f) > 1e-5f, changed) << ni;
+        const float sh = std::min(1.0f, float(nj - 1) / float(ni - 1));
+        EXPECT_EQ(std::fabs(top.v[3] - top.v[2] - 0.86f * sh) > 1e-5f, changed) << ni;
     }
 }
 
