@@ -10,7 +10,7 @@ rm -rf "$out"
 mkdir -p "$out"
 python3 "$here/tools/example.py" "$out"
 cd "$out"
-CROSS_LABEL=NONE "$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
+"$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
 ctrans -d ps.color gmeta > frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.ps
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
