@@ -201,7 +201,7 @@ std::vector<std::string> file_labels(const std::string& name, int kk_) {
     for (int k = 1; k <= kk_; ++k) {
         if (!rt::text_read(unit, line)) {
             rt::text_close(unit);
-            rt::free_stop(6, {"error - layer-label file " + name + " has", k - 1, "lines, needs one per layer:", kk_});
+            rt::free_stop(6, {"error - layer-label file " + name + " has", k - 1, " lines, needs one per layer:", kk_});
         }
         l.push_back(rt::fixed_length(line, 4));
     }

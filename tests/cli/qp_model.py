@@ -446,6 +446,9 @@ class Sections:
         if self.nquad > 0:
             self.frame()
         self.nquad = 0
+        if self.labels == "NONE":
+            self.stopped = "(normal: no cross-sections)"
+            return self
         if not self.deck() or self.stopped is not None:
             return self
         self.sections()

@@ -114,7 +114,7 @@ class QuormCase(unittest.TestCase):
                   kpalet=kpalet, smooth=0, mthin=0, i_th=3, baclin=baclin)
         hk.update({k: v for k, v in (head or {}).items() if k in (
             "yrflag", "loclab", "ilabel", "jlabel", "locbar", "gray", "smooth", "mthin", "i_th", "iorign",
-            "jorign", "idmp", "jdmp", "iexpt")})
+            "jorign", "idmp", "jdmp", "iexpt", "lalolb")})
         expected = qm.head_lines(**hk)
         expected += ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude  range =    10.00   15.50",
                      ] + list(after_ranges) + [qm.free("srfht = "), " now plotting:" + date[:30]]

@@ -49,5 +49,138 @@ class FullDeckTest(QuormCase):
                 self.assertEqual("salinity" in names, not anom)
 
 
+class VariantTest(QuormCase):
+    """Section-deck variants from the edge cases, each compared line by line."""
+
+    def depth_file(self, name, value):
+        """An array file of one depth record (metres) and the lines the
+        program writes for it: the total range of the record, the range
+        over the sub-domain's sea points."""
+        depth = fx.example_depth(IDM, JDM)
+        (lo, hi), = fx.write_array_file(os.path.join(self.d, name), IDM, JDM, [value])
+        sea = [fx.f32(value(i, j)) for j in range(1, JDM + 1) for i in range(1, IDM + 1) if depth(i, j) > 0]
+        return lo, hi, min(sea), max(sea)
+
+    def files(self, mixed=None, bnd=None):
+        out = {}
+        for env, head, nm, v in (("MIXED_LAYER", "mixed-layer file: ", "dpmixl", mixed),
+                                 ("BND_LAYER", "  bnd-layer file: ", "  dpbl", bnd)):
+            if v is None:
+                continue
+            name, f = v
+            lo, hi, slo, shi = self.depth_file(name, f)
+            out[env] = [head + name, "new %s total  min,max =%8.2f%8.2f" % (nm, lo, hi),
+                        "new %s region min,max =%8.2f%8.2f" % (nm, slo, shi)]
+        return out
+
+    def test_section_deck_variants(self):
+        self.archive()
+        ml = ("mixed.a", lambda i, j: 20.0 + 2.0 * i + j)
+        bl = ("bnd.a", lambda i, j: 10.0 + i)
+        one = dict(velqq=(0.0, -1.0), temqq=(-1.0, 0.0), salqq=(-1.0, 0.0), tthqq=(-1.0, 0.0), tracers=((-1.0, 0.0),))
+        four = dict(one, velqq=(0.0, 0.5), temqq=(0.0, 10.0), salqq=(0.0, 35.0))
+        cases = [
+            ("depth alone", dict(depth=500.0), {}),
+            ("topsec and depth", dict(topsec=100.4, depth=600.6), {}),
+            ("tthovr vscale vstep", dict(tthovr=0.5, vscale=2.0, vstep=0.5), {}),
+            ("tthovr vstep", dict(tthovr=-0.5, vstep=0.0), {}),
+            ("vscale vstep", dict(vscale=0.5), {}),
+            ("normal component only", dict(velqq=(0.0,), vcentre=1.0), {}),
+            ("wvelqq and keqq forms", dict(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0)), {}),
+            ("mxlflg 0", dict(mxlflg=0), {}),
+            ("mxlflg 1", dict(mxlflg=1), {}),
+            ("mxlflg 8 with MIXED_LAYER", dict(mxlflg=8), dict(mixed=ml)),
+            ("mxlflg 10 with both", dict(mxlflg=10), dict(mixed=ml, bnd=bl)),
+            ("mxlflg 7 with MIXED_LAYER", dict(mxlflg=7), dict(mixed=ml)),
+            ("mxlflg 11", dict(mxlflg=11), {}),
+            ("mxlflg 12", dict(mxlflg=12), {}),
+            ("mxlflg -1", dict(mxlflg=-1), {}),
+            ("mxlflg 8 without MIXED_LAYER", dict(mxlflg=8), {}),
+            ("mxlflg 9 without BND_LAYER", dict(mxlflg=9), dict(mixed=ml)),
+            ("no sections", dict(isecs=(), jsecs=()), {}),
+            ("mirrored", dict(isecs=(-8,), jsecs=(-6,)), {}),
+            ("mirrored diagonals", dict(isecs=((-3, -12),), jsecs=((-4, -9),)), {}),
+            ("diagonals", dict(isecs=((3, 12), (12, 3)), jsecs=((4, 9),)), {}),
+            ("i1st 3 with iend -12", dict(isecs=((3, -12),)), {}),
+            ("all-land sections", dict(isecs=(1, (1, 2), 15), jsecs=(1, (11, 11))), {}),
+            ("isec beyond", dict(isecs=(16,)), {}),
+            ("jsec 0", dict(jsecs=(0,)), {}),
+            ("jend beyond", dict(jsecs=((3, 12),)), {}),
+            ("one field shares a frame", dict(one), {}),
+            ("one field, two i-sections", dict(one, isecs=(8, 9)), {}),
+            ("four fields at nsecfr 2", dict(four), {}),
+            ("three fields at nsecfr 4", dict(four, tracers=((-1.0, 0.0),), salqq=(-1.0, 0.0), nsecfr=4), {}),
+            ("nsecfr 1", dict(one, nsecfr=1, isecs=(8, 9)), {}),
+            ("kpalet 0", dict(kpalet=0), {}),
+            ("kpalet 1", dict(kpalet=1), {}),
+        ]
+        for name, items, f in cases:
+            with self.subTest(name):
+                files = self.files(**f)
+                env = {"MIXED_LAYER": "mixed.a" if "MIXED_LAYER" in files else None,
+                       "BND_LAYER": "bnd.a" if "BND_LAYER" in files else None}
+                r, seq = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(**items), files=files, env=env)
+                log = "\n".join(r.out)
+                self.assertNotIn("GKS ERROR", log)
+                self.assertNotIn("nan", log.lower().replace("nanom", ""))
+                mxl = items.get("mxlflg", 6)
+                if seq.sections.stopped == "(normal)" and seq.sections.titles:
+                    self.assertEqual("xsecij - interface:   0" in log, mxl in (1, 2, 5, 6, 7, 8, 9, 10), name)
+                    self.assertEqual("xsecij - interface:  -2" in log, mxl in (3, 4, 5, 6, 9, 10), name)
+                if name == "topsec and depth":
+                    self.assertIn("xsecij - tdepth,ilab,size =  601.0  2  1.00", r.out)
+                if name == "depth alone":
+                    self.assertIn("xsecij - tdepth,ilab,size =  500.0  2  1.00", r.out)
+
+    def test_index_labels_and_region(self):
+        # Index labels every 5 points, mirrored and not; region name place by loclab.
+        self.archive()
+        for loclab in (3, 1):
+            with self.subTest(loclab=loclab):
+                self.full(surface=NO_MAPS, groups=NO_GROUPS, head=dict(lalolb=-5, loclab=loclab),
+                          sections=sec(isecs=(-8, 8), jsecs=(6, -7)))
+
+    def test_standard_deviation_eddy_date(self):
+        # k.e. on a standard-deviation archive: " eddy" in place of " sdev".
+        self.archive(artype="std", kemix=True)
+        date = " sdev: 2003.00-2003.00 [21.5Q] "
+        r, seq = self.full(artype="std", date=date, surface=ex.surface_items(ke=True), groups=NO_GROUPS,
+                           sections=sec(keqq=(0.0, 1.0), jsecs=()))
+        self.assertIn("k.e./mass merid.sec. 56.50w  eddy: 2003.00-2003.00 [21.5Q]", seq.sections.titles)
+        self.assertIn("salinity merid.sec. 56.50w  sdev: 2003.00-2003.00 [21.5Q]", seq.sections.titles)
+
+    def test_cross_label(self):
+        self.archive()
+        # NONE: nothing of the section deck is read.
+        self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(), env={"CROSS_LABEL": "NONE"}, labels="NONE")
+        # CONTOUR_NL needs a negative kpalet.
+        for kp in (0, 5):
+            with self.subTest(kpalet=kp):
+                self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=kp),
+                          env={"CROSS_LABEL": "CONTOUR_NL"}, labels="NL")
+        r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=-5),
+                         env={"CROSS_LABEL": "CONTOUR_NL"}, labels="NL")
+        self.assertNotIn("xsecij - interface:   2", "\n".join(r.out))
+        # A layer-label file: a long line cut to 4 characters, a short one padded.
+        with open(os.path.join(self.d, "labels"), "w") as f:
+            f.write("sw\nthermocline\nab\nextra line\n")
+        r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=4, tthqq=(0.0, 25.0)),
+                         env={"CROSS_LABEL": "labels"})
+        self.assertIn("xsecij - interface:   2  3.0  ther", r.out)
+        self.assertIn("xsecij - interface:   3  3.0  ab", r.out)
+        # Too few lines: a clear message naming the file, an error stop.
+        with open(os.path.join(self.d, "short"), "w") as f:
+            f.write("a\nb\n")
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, NO_MAPS + NO_GROUPS) + ex.section_lines(sec())
+        r = self.run_deck(deck, {"CROSS_LABEL": "short"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - layer-label file short has 2 lines, needs one per layer: 3", r.out)
+        self.assertNotIn("blkinr: depth  =  1000.0000 m", r.out)
+        r = self.run_deck(deck, {"CROSS_LABEL": "missing"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - can't open the layer-label file missing", r.out)
+
+
 if __name__ == "__main__":
     unittest.main()
