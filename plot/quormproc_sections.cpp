@@ -64,8 +64,8 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     const std::uintmax_t rec = std::uintmax_t(mod_za::n2drec) * 4;
     if (!ec && (bytes < rec || bytes % rec != 0))
         rt::free_stop(6, {"error - " + std::string(env) + " file " + file + " holds",
-                          static_cast<long long>(bytes), "bytes, not whole records of the grid of",
-                          static_cast<long long>(rec), "bytes"});
+                          static_cast<long long>(bytes), " bytes, not whole records of the grid of",
+                          static_cast<long long>(rec), " bytes"});
     rt::Array2<float> workin(mod_xc::idm, mod_xc::jdm);
     float hmina = 0, hmaxa = 0;
     mod_za::zaiopf(file, "old", 9);

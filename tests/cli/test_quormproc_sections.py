@@ -182,5 +182,59 @@ class VariantTest(QuormCase):
         self.assertIn(" error - can't open the layer-label file missing", r.out)
 
 
+class ErrorTest(QuormCase):
+    """The error stops of the section phase: message, status 1, and the
+    pictures drawn before kept in the metafile."""
+
+    def test_error_stops(self):
+        self.archive()
+        one_map = [(n, 0.0 if n == "botqq" else v) for n, v in NO_MAPS]
+        # Positions out of range after a drawn section, the gray case.
+        self.full(surface=one_map, groups=NO_GROUPS, sections=sec(isecs=(8, 16)))
+        self.full(surface=one_map, groups=NO_GROUPS, sections=sec(jsecs=(6, (3, -12))))
+        self.full(kpalet=1, head=dict(gray=1), surface=one_map, groups=NO_GROUPS, sections=sec(kpalet=-4))
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, one_map + NO_GROUPS)
+        # A section range of 0 or less below topsec.
+        for items, value in ((dict(topsec=500.0, depth=400.0), "-100"), (dict(depth=0.2), "0")):
+            r = self.run_deck(deck + ex.section_lines(sec(**items)), {"CROSS_LABEL": None})
+            self.assertEqual(r.rc, 1)
+            self.assertIn(" error - the sections need a positive depth below topsec, depth = " + value, r.out)
+            self.assertEqual(r.frames(), 1)
+            self.assertEqual(len(r.advances()), 1)
+        # A MIXED_LAYER file that is not whole records of the grid: named,
+        # nothing read.
+        fx.write_array_file(os.path.join(self.d, "cut.a"), IDM, JDM, [lambda i, j: 50.0], truncate_last=100)
+        r = self.run_deck(deck + ex.section_lines(sec(mxlflg=8)), {"CROSS_LABEL": None, "MIXED_LAYER": "cut.a"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - MIXED_LAYER file cut.a holds 16284 bytes, not whole records of the grid of 16384 bytes",
+                      r.out)
+        self.assertNotIn("new dpmixl total  min,max =", "\n".join(r.out))
+        self.assertEqual(r.frames(), 1)
+        # A missing one: the array-file layer's message, status 1.
+        r = self.run_deck(deck + ex.section_lines(sec(mxlflg=9)),
+                          {"CROSS_LABEL": None, "MIXED_LAYER": "nofile.a", "BND_LAYER": "nofile.a"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn("mixed-layer file: nofile.a", r.out)
+        self.assertEqual(r.frames(), 1)
+
+
+class ThinLayerTest(QuormCase):
+    """A coast with vanishing and thin layers: sections through it end
+    normally and no NaN reaches a panel."""
+
+    def test_thin_and_vanishing_layers(self):
+        def override(name, layer, i, j):
+            if name == "thknss" and (i in (3, 4) or j == 3):
+                return {1: 0.0, 2: 0.0005 * ex.ONEM}.get(layer)
+            return None
+        self.archive(override=override)
+        r, seq = self.full(surface=NO_MAPS, groups=NO_GROUPS,
+                           sections=sec(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0), isecs=(3, 4, (3, 8)), jsecs=(3,)))
+        log = "\n".join(r.out).lower()
+        self.assertNotIn("nan", log.replace("nanom", ""))
+        self.assertNotIn("inf", log.replace("info", ""))
+
+
 if __name__ == "__main__":
     unittest.main()
