@@ -12,3 +12,14 @@ install(TARGETS quormproc DESTINATION bin)
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
 target_link_libraries(quormproc_meta PRIVATE opngks_meta quormproc_units plotlib)
+
+# The cell plot program: its own routines (the overlay's mapping cpmpxy,
+# which replaces CONPACK's, the magnifier, land fill and cell binning) and
+# the PostScript workstation. Installed.
+add_library(tileplot_units OBJECT cpmpxy_cell.cpp)
+target_include_directories(tileplot_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tileplot_units PUBLIC plotlib)
+
+add_executable(tileplot tileplot.cpp)
+target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units plotlib)
+install(TARGETS tileplot DESTINATION bin)
