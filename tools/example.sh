@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the bundled synthetic example into example/out, runs the archive
-# plot program on it (metafile workstation) and renders every frame to PNG.
+# Writes the bundled synthetic example into example/out, runs both archive
+# plot programs on it (metafile workstation) and renders every frame to PNG:
+# quormproc into example/out, tavikproc (the older model) into example/out/tavik.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,3 +15,8 @@ CROSS_LABEL=NONE "$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
 ctrans -d ps.color gmeta > frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.ps
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
+mkdir -p tavik
+CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
+ctrans -d ps.color tavik/gmeta > tavik/frames.ps 2>/dev/null
+gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=tavik/frame-%02d.png tavik/frames.ps
+echo "example: $(ls tavik/frame-*.png | wc -l) frames in $out/tavik (frame-NN.png; log in tavikproc.log)"
