@@ -102,13 +102,16 @@ def write_inputs(d):
 
 
 def filled_arrays_mib():
-    """The arrays the run fills: the layer fields u, v, temp, saln, th3d
-    (2 kk slots each), dp, p, w (2 kk), the thirty-odd 2-D fields of the
-    plot data and the program's work arrays, 4 bytes a value."""
-    n = IDM * JDM
-    layered = (5 + 1) * 2 * KDM + KDM + (KDM + 1)
-    two_d = 32 + 10
-    return (layered + two_d) * n * 4 / 2.0 ** 20
+    """The arrays the run fills, 4 bytes a value: of the layer fields the
+    slots written (u, v: kk each; temp, saln, th3d and w: 2 kk each, their
+    second slots being copies; dp: kk; p: kk + 1), and 47 fields of one
+    sub-domain: 28 of the plot data (surface, mixed-layer and barotropic
+    fields, bathymetry, land, grid positions), 6 grid metrics, 4 sea masks
+    and the program's 9 work arrays. Arrays that are allocated but never
+    written (the kinetic energies, the tracers, the odd slots of u and v)
+    take no memory and are not counted."""
+    slices = 2 * KDM + 6 * KDM + 2 * KDM + KDM + (KDM + 1) + 47
+    return slices * IDM * JDM * 4 / 2.0 ** 20
 
 
 def main(argv):

@@ -1,6 +1,7 @@
 #include "tavik_fields.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "contur.h"
 #include "mod_plot.h"
@@ -303,15 +304,18 @@ void smooth_fields(const Settings& s, Work& wk) {
     }
 }
 
-// Slot 2k-1 of the scalar layer fields and of w: a copy of slot 2k.
+// Slot 2k-1 of the scalar layer fields and of w: a copy of slot 2k on
+// 1..ii1 by 1..jj1, one row of i at a time.
 void second_slots(Work& wk) {
-    for (int k = 1; k <= kk; ++k)
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
-                wk.w(i, j, 2 * k - 1) = wk.w(i, j, 2 * k);
-                scalar_fields(0, [&](Array3<float>& f, int, int) { f(i, j, 2 * k - 1) = f(i, j, 2 * k); });
-                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n);
-            }
+    auto copy = [](float* to, const float* from) {
+        for (int j = 1; j <= jj1; ++j) std::copy(from + std::int64_t(j - 1) * ii, from + std::int64_t(j - 1) * ii + ii1,
+                                                 to + std::int64_t(j - 1) * ii);
+    };
+    for (int k = 1; k <= kk; ++k) {
+        copy(wk.w.ptr(1, 1, 2 * k - 1), wk.w.ptr(1, 1, 2 * k));
+        scalar_fields(0, [&](Array3<float>& f, int, int) { copy(f.ptr(1, 1, 2 * k - 1), f.ptr(1, 1, 2 * k)); });
+        for (int n = 1; n <= ntracr; ++n) copy(trcr.ptr(1, 1, 2 * k - 1, n), trcr.ptr(1, 1, 2 * k, n));
+    }
 }
 
 }  // namespace
