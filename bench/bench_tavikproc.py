@@ -124,7 +124,7 @@ def main(argv):
         t_in = write_inputs(d)
         size = os.path.getsize(os.path.join(d, "tavik.pk")) / 2.0 ** 20
         print("inputs: %d by %d, %d layers (archive %.0f MiB), written in %.1f s" % (IDM, JDM, KDM, size, t_in))
-        wall, ru, rc, err = bq.run(prog, d, {"CROSS_LABEL": "NONE"})
+        wall, ru, rc, err, _ = bq.run(prog, d, {"CROSS_LABEL": "NONE"})
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
         print("tavikproc_meta: exit %d, %s, %s frames" % (rc, err.strip().splitlines()[-1] if err.strip() else "",
@@ -137,7 +137,7 @@ def main(argv):
         if os.path.exists(sampler):
             samples = os.path.join(d, "samples")
             bq.run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
-            share, n, top = bq.share_outside(prog, samples)
+            share, n, top, _ = bq.share_outside(prog, samples)
             print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
             print("where, outside NCAR (innermost routine of the program, samples):")
             for name, count in top:
