@@ -25,3 +25,13 @@ target_link_libraries(tavikproc PRIVATE opngks_x11 tavikproc_units plotlib)
 add_executable(tavikproc_meta tavikproc.cpp)
 target_link_libraries(tavikproc_meta PRIVATE opngks_meta tavikproc_units plotlib)
 install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
+# The cell plot program: its own routines (the overlay's mapping cpmpxy,
+# which replaces CONPACK's, the magnifier, land fill and cell binning) and
+# the PostScript workstation. Installed.
+add_library(tileplot_units OBJECT cpmpxy_cell.cpp)
+target_include_directories(tileplot_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tileplot_units PUBLIC plotlib)
+
+add_executable(tileplot tileplot.cpp)
+target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units plotlib)
+install(TARGETS tileplot DESTINATION bin)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the bundled synthetic example into example/out, runs both archive
 # plot programs on it (metafile workstation) and renders every frame to PNG:
-# quormproc into example/out, tavikproc (the older model) into example/out/tavik.
+# quormproc into example/out, tavikproc (the older model) into example/out/tavik;
+# then the cell plot example into example/out/cell (PostScript pages to PNG).
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,3 +21,11 @@ CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tav
 ctrans -d ps.color tavik/gmeta > tavik/frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=tavik/frame-%02d.png tavik/frames.ps
 echo "example: $(ls tavik/frame-*.png | wc -l) frames in $out/tavik (frame-NN.png; log in tavikproc.log)"
+
+cell=$out/cell
+mkdir -p "$cell"
+python3 "$here/tools/example.py" cell "$cell"
+cd "$cell"
+OVERLAY=CONTOUR TRACKS=track.txt NCARG_GKS_PS=tileplot.ps "$build/plot/tileplot" < tileplot.deck > tileplot.log
+gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=page-%02d.png tileplot.ps
+echo "example: $(ls page-*.png | wc -l) cell plot pages in $cell (page-NN.png; log in tileplot.log)"
