@@ -1,6 +1,6 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
-add_library(quormproc_units OBJECT region_label.cpp)
+add_library(quormproc_units OBJECT region_label.cpp sections.cpp quormproc_sections.cpp)
 target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_units PUBLIC plotlib)
 

@@ -261,7 +261,7 @@ def deck_body(kpalet, items, centres=None):
     return lines
 
 
-def deck_head(archive, region="example basin", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
+def deck_head(archive, region="example gyre", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
               idm=IDM, jdm=JDM, kdm=KDM, thbase="0.0", nperfr=4, lalolb=5, lalogr=5, loclab=3,
               ilabel=None, jlabel=None, locbar=11, gray=None, kpalet=4, smooth=0, mthin=0, baclin=None,
               i_th=3, iorign=1, jorign=1, idmp=0, jdmp=0):
@@ -320,6 +320,50 @@ def group_items(kf, kl, ntracr=0, ke=False, velocity=(("spdqq", 0.0), ("vthrsh",
     return items
 
 
+def section_items(topsec=None, depth=1000.0, tthovr=None, vscale=None, vstep=1.0, velqq=(0.0, 0.0),
+                  vcentre=0.0, wvelqq=None, temqq=(0.0, 10.0), salqq=(0.0, 35.0), keqq=None, tthqq=(0.0, 25.0),
+                  tracers=((0.0, 5.0),), mxlflg=6, nsecfr=None, kpalet=-4, isecs=(20,), jsecs=(15,)):
+    """The section deck in deck order, as (name, value) pairs: every line is
+    written as given (the section deck has its centre lines always).
+    velqq: two intervals (u and v), or one (then the centre stands in for
+    the second: only the component across each section); wvelqq, keqq:
+    (interval, centre) or None for the other form; isecs, jsecs: one item
+    per section, a number (straight) or a pair (diagonal ends)."""
+    items = [("topsec", topsec), ("depth", depth)] if topsec is not None else [("depth", depth)]
+    if tthovr is not None:
+        items.append(("tthovr", tthovr))
+    if vscale is not None:
+        items.append(("vscale", vscale))
+    items.append(("vstep", vstep))
+    items += [("velqq", q) for q in velqq] + [("center", vcentre)]
+    if wvelqq is not None:
+        items += [("wvelqq", wvelqq[0]), ("center", wvelqq[1])]
+    items += [("temqq", temqq[0]), ("center", temqq[1]), ("salqq", salqq[0]), ("center", salqq[1])]
+    if keqq is not None:
+        items += [("keqq", keqq[0]), ("center", keqq[1])]
+    items += [("tthqq", tthqq[0]), ("center", tthqq[1])]
+    for q, c in tracers:
+        items += [("trcqq", q), ("center", c)]
+    items.append(("mxlflg", mxlflg))
+    if nsecfr is not None:
+        items.append(("nsecfr", nsecfr))
+    items.append(("kpalet", kpalet))
+    for count, (single, first, end), secs in (("noisec", ("isec", "i1st", "iend"), isecs),
+                                               ("nojsec", ("jsec", "j1st", "jend"), jsecs)):
+        items.append((count, len(secs)))
+        for sec in secs:
+            if isinstance(sec, tuple):
+                items += [(first, sec[0]), (end, sec[1])]
+            else:
+                items.append((single, sec))
+    return items
+
+
+def section_lines(items):
+    """The section deck's lines."""
+    return [deck_line(v, n) for n, v in items]
+
+
 def deck_lines(archive):
     """A deck for quormproc that draws every map kind of the archive."""
     tracers = [("tracer", "f6.2", " mg/l", "passive tracer")]
@@ -329,7 +373,9 @@ def deck_lines(archive):
     # One layer group, layers 1 to 2 with "layer=" titles.
     items += group_items(-1, -2, ntracr=1)
     items.append(("kf", 0))
-    return d + deck_body(4, items)
+    # Sections: one at fixed i, one at fixed j and a diagonal, every field.
+    sections = section_items(wvelqq=(0.0, 0.0), isecs=(20, (8, 32)), jsecs=(15,))
+    return d + deck_body(4, items) + section_lines(sections)
 
 
 def tavik_deck_head(archive, region="example", iexpt=215, yrflag=3, tracers=(), tracer_form=True, idm=IDM,

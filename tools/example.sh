@@ -12,9 +12,22 @@ rm -rf "$out"
 mkdir -p "$out"
 python3 "$here/tools/example.py" "$out"
 cd "$out"
-CROSS_LABEL=NONE "$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
+"$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
 ctrans -d ps.color gmeta > frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.ps
+# The README's small pictures: a whole-frame map (frame 1) and a frame of
+# four maps (frame 2).
+pics=$here/doc/pictures
+mkdir -p "$pics"
+# ctrans puts the square frame 51.5 points from the left edge of the page;
+# the pictures are cut to the frame.
+small() {  # small PAGE FILE
+  gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r45 -dFirstPage="$1" -dLastPage="$1" \
+     -dDEVICEWIDTHPOINTS=507 -dDEVICEHEIGHTPOINTS=507 -dFIXEDMEDIA -sOutputFile="$pics/$2" \
+     -c "<</PageOffset [-51.5 158]>> setpagedevice" -f frames.ps
+}
+small 1 example-one-map.png
+small 2 example-four-maps.png
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
 mkdir -p tavik
 CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
