@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the bundled synthetic example into example/out, runs the archive
-# plot program on it (metafile workstation) and renders every frame to PNG;
+# Writes the bundled synthetic example into example/out, runs both archive
+# plot programs on it (metafile workstation) and renders every frame to PNG:
+# quormproc into example/out, tavikproc (the older model) into example/out/tavik;
 # then the cell plot example into example/out/cell (PostScript pages to PNG).
 set -euo pipefail
 build=${1:-build}
@@ -28,6 +29,11 @@ small() {  # small PAGE FILE
 small 1 example-one-map.png
 small 2 example-four-maps.png
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
+mkdir -p tavik
+CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
+ctrans -d ps.color tavik/gmeta > tavik/frames.ps 2>/dev/null
+gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=tavik/frame-%02d.png tavik/frames.ps
+echo "example: $(ls tavik/frame-*.png | wc -l) frames in $out/tavik (frame-NN.png; log in tavikproc.log)"
 
 cell=$out/cell
 mkdir -p "$cell"
