@@ -29,6 +29,7 @@
 #include "ncar.h"
 #include "opngks.h"
 #include "psmoo.h"
+#include "quormproc_sections.h"
 #include "region_label.h"
 #include "rt/array.h"
 #include "rt/chars.h"
@@ -1390,17 +1391,22 @@ void layer_groups() {
 // ------------------------------------------------------------- sections
 
 void sections() {
-    if (nquad > 0) fram(ncount);
-    nquad = 0;
-    const std::string crflnm = trim(rt::env_value("CROSS_LABEL", 240));
-    if (kkin == 1 || crflnm == "NONE") {
-        rt::close_graphics();
-        rt::stop("(normal: no cross-sections)");
-    }
-    rt::fmt_write(6, "(a)", {"cross-sections are not drawn yet by this version"});
-    log_flush();
-    rt::close_graphics();
-    rt::stop("(normal: no cross-sections)");
+    QuormRun run;
+    run.kkin = kkin;
+    run.artype = artype;
+    run.gray = gray;
+    run.baclin = baclin;
+    run.ctrc_name = ctrc_name;
+    run.ctrc_units = ctrc_units;
+    run.label = label;
+    run.region = region;
+    run.lalolb = lalolb;
+    run.loclab = loclab;
+    run.csn = csn;
+    run.csb = csb;
+    run.cntrs = &cntrs;
+    run.w = &w;
+    quormproc_sections(run, nquad, ncount);
 }
 
 }  // namespace
