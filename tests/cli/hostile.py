@@ -29,7 +29,7 @@ def full_deck(archive="archv.case.a", **head):
     """A deck drawing every surface map and one layer group."""
     h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
     h.update(head)
-    items = ex.surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)]
+    items = ex.surface_items() + ex.group_items(-1, -2, ntracr=len(h["tracers"])) + [("kf", 0)]
     return ex.deck_head(archive, **h) + ex.deck_body(h.get("kpalet", 4), items)
 
 
