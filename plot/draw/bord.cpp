@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "colors.h"
 #include "conrec.h"
 #include "mod_plot.h"
+#include "records.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"

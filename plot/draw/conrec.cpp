@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "colors.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 
