@@ -6,10 +6,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from pictures import frames, read_ppm, render_pages
+import x11
 
 BUILD = os.environ.get("BUILD_DIR", "build")
 DRIVER = os.path.join(BUILD, "tests", "mapdriver")
@@ -200,52 +200,13 @@ class Workstations(unittest.TestCase):
         self.assertEqual(r.stderr, "(opngks)\n")
 
     def x11_run(self, depth):
-        if not shutil.which("Xvfb") or not shutil.which("xdotool"):
-            self.skipTest("no Xvfb or xdotool")
-        # A display that a loaded machine fails to hand over is retried with a
-        # fresh server; the program's own failure is reported on the last try.
-        for attempt in range(3):
-            if self.x11_attempt(depth, last=attempt == 2):
-                return
-
-    def x11_attempt(self, depth, last):
-        # Xvfb picks a free display and names it on the pipe once it is ready.
-        rfd, wfd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % depth],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
-        os.close(wfd)
-        try:
-            with os.fdopen(rfd) as f:
-                display = int(f.readline().strip() or -1)
-            if display < 0:
-                self.fail("Xvfb did not start")
-            env = dict(os.environ, DISPLAY=":%d" % display)
-            proc = subprocess.Popen([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.dir, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            clicks = 0
-            deadline = time.time() + 180
-            while proc.poll() is None and time.time() < deadline:
-                w = subprocess.run(["xdotool", "search", "--name", "NCAR Xgks"], env=env, capture_output=True,
-                                   text=True).stdout.split()
-                if w:
-                    subprocess.run(["xdotool", "mousemove", "--window", w[0], "20", "20", "click", "1"], env=env,
-                                   capture_output=True)
-                    clicks += 1
-                time.sleep(0.5)
-            if proc.poll() is None:
-                proc.kill()
-            out, err = proc.communicate(timeout=10)
-            if not last and "error opening display" in out:
-                return False
-            self.assertEqual(proc.returncode, 0, out[-2000:] + err)
-            self.assertEqual(err, "(normal)\n")
-            self.assertIn(" calling X11 version of opngks\n", out)
-            self.assertIn(" frame advance no.   2\n", out)
-            self.assertGreaterEqual(clicks, 2)
-            return True
-        finally:
-            xvfb.terminate()
-            xvfb.wait(timeout=10)
+        status, out, err, clicks = x11.run([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.dir,
+                                           depth=depth)
+        self.assertEqual(status, 0, out[-2000:] + err)
+        self.assertEqual(err, "(normal)\n")
+        self.assertIn(" calling X11 version of opngks\n", out)
+        self.assertIn(" frame advance no.   2\n", out)
+        self.assertGreaterEqual(clicks, 2)
 
     def test_x11_24_bit(self):
         self.x11_run(24)

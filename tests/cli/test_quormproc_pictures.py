@@ -4,11 +4,11 @@ by clicks."""
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 import example as ex
 from pictures import read_ppm, render_pages
+import x11
 from qp_run import IDM, JDM, KDM, NORMAL, TRACER, X11, QuormCase
 
 
@@ -19,8 +19,7 @@ class PictureTest(QuormCase):
     LAND = (191, 159, 127)  # colour index 3: 0.75, 0.625, 0.5
 
     def test_example_pictures(self):
-        if not (shutil.which("ctrans") and shutil.which("gs")):
-            self.skipTest("ctrans or gs missing")
+        self.assertTrue(shutil.which("ctrans") and shutil.which("gs"), "ctrans and gs are needed")
         d = self.d
         subprocess.run(["python3", os.path.join(os.path.dirname(ex.__file__), "example.py"), d], check=True)
         deck = open(os.path.join(d, "quormproc.deck")).read().splitlines()
@@ -76,55 +75,23 @@ class X11Test(QuormCase):
     """One run on a real X11 display: frames advanced by clicks."""
 
     def test_x11_run(self):
-        if not (shutil.which("Xvfb") and shutil.which("xdotool")):
-            self.skipTest("Xvfb or xdotool missing")
-        if not os.path.exists(X11):
-            self.skipTest("quormproc not built")
-        # Xvfb picks a free display and names it on the pipe once it is ready.
-        rfd, wfd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
-        os.close(wfd)
-        with os.fdopen(rfd) as f:
-            number = f.readline().strip()
-        if not number:
-            xvfb.wait(timeout=10)
-            self.skipTest("no X display could be started")
-        disp = ":" + number
-        try:
-            self.archive()
-            items = ex.surface_items(barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
-            items = [(n, -1.0 if n not in ("botqq", "flxqq", "mthrsh") else v) for n, v in items]
-            deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
-            deck += ex.deck_body(4, items + [("kf", 0)])
-            with open(os.path.join(self.d, "deck"), "w") as f:
-                f.write("\n".join(deck) + "\n")
-            env = {k: v for k, v in os.environ.items() if k not in ("TRACKS", "TRACKS_XY", "PALETTE")}
-            env.update(DISPLAY=disp, CROSS_LABEL="NONE")
-            with open(os.path.join(self.d, "deck")) as f:
-                p = subprocess.Popen([X11], stdin=f, cwd=self.d, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, env=env)
-                clicks = 0
-                deadline = time.time() + 60
-                while p.poll() is None and time.time() < deadline:
-                    w = subprocess.run(["xdotool", "search", "--name", "NCAR Xgks"], capture_output=True,
-                                       text=True, env=env).stdout.split()
-                    if w:
-                        subprocess.run(["xdotool", "mousemove", "--window", w[0], "20", "20", "click", "1"],
-                                       capture_output=True, env=env)
-                        clicks += 1
-                    time.sleep(0.3)
-                if p.poll() is None:
-                    p.kill()
-                out, err = p.communicate(timeout=30)
-            self.assertEqual(p.returncode, 0, err)
-            self.assertEqual(err.strip().splitlines()[-1], NORMAL)
-            adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
-            self.assertEqual(len(adv), 2)
-            self.assertGreaterEqual(clicks, 2)
-        finally:
-            xvfb.terminate()
-            xvfb.wait(timeout=10)
+        self.assertTrue(os.path.exists(X11), "quormproc not built")
+        self.archive()
+        items = ex.surface_items(barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+        items = [(n, -1.0 if n not in ("botqq", "flxqq", "mthrsh") else v) for n, v in items]
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+        deck += ex.deck_body(4, items + [("kf", 0)])
+        with open(os.path.join(self.d, "deck"), "w") as f:
+            f.write("\n".join(deck) + "\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("TRACKS", "TRACKS_XY", "PALETTE")}
+        env.update(CROSS_LABEL="NONE")
+        status, out, err, clicks = x11.run([X11], cwd=self.d, stdin_path=os.path.join(self.d, "deck"), env=env,
+                                           timeout=120)
+        self.assertEqual(status, 0, out[-2000:] + err)
+        self.assertEqual(err.strip().splitlines()[-1], NORMAL)
+        adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
+        self.assertEqual(len(adv), 2)
+        self.assertGreaterEqual(clicks, 2)
 
 
 if __name__ == "__main__":
