@@ -2,14 +2,24 @@
 """Benchmark of quormproc_meta on a 1500 by 1100 archive with 30 layers and
 a deck that draws every surface map and one layer group of 3 layers.
 
-    python3 bench/bench_quormproc.py [BUILD_DIR] [WORK_DIR]
+    python3 bench/bench_quormproc.py [BUILD_DIR] [WORK_DIR] [--runs N] [--inputs DIR] [--prog PATH]
 
-Prints the wall time and peak memory of the run, and the share of its CPU
-time spent outside NCAR Graphics' own routines: a second run carries the
-stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD), and a sample
-counts as inside NCAR Graphics when any frame of its stack is a routine of
-libncarg, libncarg_gks or libncarg_c (area-fill callbacks that NCAR calls
-count as inside). A benchmark, not a test: it writes about 1.5 GB of input.
+Prints, for N timed runs (default 3), the wall time, the CPU time (user and
+system), the page faults and the peak memory of each, their medians, and
+the number of threads the program ran on (sampled while it runs). A further
+run carries the stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD):
+a sample counts as inside NCAR Graphics when any frame of its stack is a
+routine of libncarg, libncarg_gks or libncarg_c (area-fill callbacks that
+NCAR calls count as inside). It prints the share of CPU time outside NCAR
+Graphics overall and per phase of the run (the phase is the outermost
+phase routine on the stack), and the routines that share goes to.
+
+The inputs (about 1.5 GB) are written into a fresh folder under WORK_DIR
+and removed at the end, or, with --inputs DIR, written into DIR once and
+kept, so that runs of two builds can be compared on the same files.
+--prog runs another quormproc_meta (e.g. a copy of an earlier build) with
+the same sampler. On a machine shared with other work, compare the CPU
+times and the medians of several runs. A benchmark, not a test.
 """
 import bisect
 import math
@@ -131,18 +141,39 @@ def write_inputs(d):
     return time.time() - t0
 
 
+def threads_of(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def run(prog, d, env):
+    """One run in d; wall time, resource use, exit status, standard error
+    and the largest number of threads seen."""
     e = dict(os.environ)
     e.update(env)
     e.pop("DISPLAY", None)
-    with open(os.path.join(d, "deck")) as deck, open(os.path.join(d, "log"), "w") as log:
+    with open(os.path.join(d, "deck")) as deck, open(os.path.join(d, "log"), "w") as log, \
+            tempfile.TemporaryFile() as errf:
         t0 = time.time()
-        p = subprocess.Popen([prog], stdin=deck, stdout=log, stderr=subprocess.PIPE, cwd=d, env=e)
-        _, status, ru = os.wait4(p.pid, 0)
+        p = subprocess.Popen([prog], stdin=deck, stdout=log, stderr=errf, cwd=d, env=e)
+        nthreads = 0
+        while True:
+            pid, status, ru = os.wait4(p.pid, os.WNOHANG)
+            if pid:
+                break
+            nthreads = max(nthreads, threads_of(p.pid))
+            time.sleep(0.05)
         wall = time.time() - t0
-        err = p.stderr.read().decode()
-        p.stderr.close()
-    return wall, ru, os.waitstatus_to_exitcode(status), err
+        p.returncode = os.waitstatus_to_exitcode(status)
+        errf.seek(0)
+        err = errf.read().decode()
+    return wall, ru, p.returncode, err, nthreads
 
 
 def ncar_names():
@@ -155,6 +186,16 @@ def ncar_names():
             if len(f) == 3 and f[1] in "Tt":
                 names.add(f[2])
     return names
+
+
+PHASES = ("input_and_graphics", "derived_fields", "title_text", "surface_maps", "layer_groups", "sections")
+
+
+def phase_of(name):
+    for ph in PHASES:
+        if name and ("%d%s" % (len(ph), ph)) in name:
+            return ph
+    return None
 
 
 def share_outside(prog, samples_path):
@@ -170,6 +211,7 @@ def share_outside(prog, samples_path):
     base = None
     inside = outside = 0
     where = {}
+    phases = {}
     with open(samples_path) as f:
         for line in f:
             if line.startswith("map "):
@@ -180,6 +222,7 @@ def share_outside(prog, samples_path):
             pcs = [int(x, 16) for x in line.split()[1:]]
             hit = False
             first = None
+            phase = None
             for pc in pcs[1:]:  # the first address is the signal handler's
                 a = pc - 1 - (base or 0)
                 k = bisect.bisect_right(addrs, a) - 1
@@ -188,36 +231,81 @@ def share_outside(prog, samples_path):
                         first = syms[k][1]
                     if syms[k][1] in ncar:
                         hit = True
-                        break
+                    phase = phase_of(syms[k][1]) or phase  # the outermost one counts
             inside += hit
             outside += not hit
             if not hit:
                 where[first] = where.get(first, 0) + 1
+            ph = phases.setdefault(phase or "(other)", [0, 0])
+            ph[0 if hit else 1] += 1
     total = inside + outside
-    return outside / total if total else float("nan"), total, sorted(where.items(), key=lambda x: -x[1])[:12]
+    return (outside / total if total else float("nan"), total, sorted(where.items(), key=lambda x: -x[1])[:12],
+            phases)
+
+
+def median(xs):
+    xs = sorted(xs)
+    return xs[len(xs) // 2] if len(xs) % 2 else 0.5 * (xs[len(xs) // 2 - 1] + xs[len(xs) // 2])
 
 
 def main(argv):
-    build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
-    prog = os.path.join(build, "plot", "quormproc_meta")
+    opts = {"--runs": "3", "--inputs": None, "--prog": None}
+    pos = []
+    k = 1
+    while k < len(argv):
+        if argv[k] in opts and k + 1 < len(argv):
+            opts[argv[k]] = argv[k + 1]
+            k += 2
+        else:
+            pos.append(argv[k])
+            k += 1
+    build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
+    prog = os.path.abspath(opts["--prog"] or os.path.join(build, "plot", "quormproc_meta"))
     sampler = os.path.join(build, "bench", "libncar_sampler.so")
-    work = argv[2] if len(argv) > 2 else None
-    d = tempfile.mkdtemp(prefix="bench_quormproc_", dir=work)
+    work = pos[1] if len(pos) > 1 else None
+    keep = opts["--inputs"]
+    if keep:
+        d = os.path.abspath(keep)
+        os.makedirs(d, exist_ok=True)
+    else:
+        d = tempfile.mkdtemp(prefix="bench_quormproc_", dir=work)
     try:
-        t_in = write_inputs(d)
-        print("inputs: %d by %d, %d layers, written in %.1f s" % (IDM, JDM, KDM, t_in))
-        wall, ru, rc, err = run(prog, d, {"CROSS_LABEL": "NONE"})
+        if keep and os.path.exists(os.path.join(d, "deck")):
+            print("inputs: %d by %d, %d layers, kept in %s" % (IDM, JDM, KDM, d))
+        else:
+            t_in = write_inputs(d)
+            print("inputs: %d by %d, %d layers, written in %.1f s" % (IDM, JDM, KDM, t_in))
+        print("program: %s" % prog)
+        rows = []
+        for r in range(max(1, int(opts["--runs"]))):
+            wall, ru, rc, err, nth = run(prog, d, {"CROSS_LABEL": "NONE"})
+            rows.append((wall, ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
+            print("run %d: exit %d (%s), wall %6.2f s, CPU %6.2f s (user %6.2f, system %5.2f), "
+                  "page faults %d minor %d major, peak %7.1f MiB, threads %d"
+                  % (r + 1, rc, err.strip().splitlines()[-1] if err.strip() else "", wall, ru.ru_utime + ru.ru_stime,
+                     ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
-        print("quormproc_meta: exit %d, %s, %s frames" % (rc, err.strip().splitlines()[-1] if err.strip() else "",
-                                                          frames))
-        print("wall time      %8.2f s  (user %.2f s, system %.2f s)" % (wall, ru.ru_utime, ru.ru_stime))
-        print("peak memory    %8.1f MiB" % (ru.ru_maxrss / 1024.0))
+        med = [median([row[c] for row in rows]) for c in range(7)]
+        print("frames         %8s" % frames)
+        print("wall time      %8.2f s  (median of %d runs)" % (med[0], len(rows)))
+        print("CPU time       %8.2f s  (user %.2f s, system %.2f s)" % (med[1] + med[2], med[1], med[2]))
+        print("page faults    %8d minor, %d major" % (med[3], med[4]))
+        print("peak memory    %8.1f MiB" % med[5])
+        print("threads        %8d  (largest number seen while running; one thread: the run above)" % max(
+            row[6] for row in rows))
         if os.path.exists(sampler):
             samples = os.path.join(d, "samples")
             run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
-            share, n, top = share_outside(prog, samples)
+            share, n, top, phases = share_outside(prog, samples)
+            os.remove(samples)
             print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
+            print("per phase      samples  share of run  outside NCAR (of the phase)")
+            for ph in PHASES + ("(other)",):
+                if ph in phases:
+                    a, b = phases[ph]
+                    print("  %-20s %7d  %6.1f %%  %6.1f %%" % (ph, a + b, 100.0 * (a + b) / n,
+                                                               100.0 * b / (a + b)))
             print("where, outside NCAR (innermost routine of the program, samples):")
             for name, count in top:
                 name = subprocess.run(["c++filt", name or "?"], capture_output=True, text=True).stdout.strip()
@@ -225,7 +313,8 @@ def main(argv):
         else:
             print("outside NCAR   (sampler %s not built)" % sampler)
     finally:
-        shutil.rmtree(d, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(d, ignore_errors=True)
     return 0
 
 

@@ -1,5 +1,6 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
+
 # The core both archive programs link: run state, shared derived fields,
 # flow maps, the map road and the layer-group loop.
 add_library(archive_maps OBJECT archive_maps.cpp)
@@ -18,3 +19,14 @@ install(TARGETS quormproc DESTINATION bin)
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
 target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps quormproc_units plotlib)
+
+# The cell plot program: its own routines (the overlay's mapping cpmpxy,
+# which replaces CONPACK's, the magnifier, land fill and cell binning) and
+# the PostScript workstation. Installed.
+add_library(tileplot_units OBJECT cpmpxy_cell.cpp)
+target_include_directories(tileplot_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tileplot_units PUBLIC plotlib)
+
+add_executable(tileplot tileplot.cpp)
+target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units plotlib)
+install(TARGETS tileplot DESTINATION bin)

@@ -20,3 +20,7 @@ add_subdirectory(standalone)
 add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.cpp)
 target_link_libraries(input_layer_check PRIVATE -Wl,--whole-archive plot_input -Wl,--no-whole-archive plot_rt)
 add_test(NAME input_layer_check COMMAND input_layer_check)
+
+# The cell plot program's own routines (cpmpxy replaces CONPACK's mapping
+# routine, so only this test links them).
+target_link_libraries(test_cpmpxy_cell PRIVATE tileplot_units)

@@ -8,6 +8,12 @@ kind of map of the archive plot program.
 
 writes into OUTDIR: regional.grid.[ab], regional.depth.[ab], regional.mask.a,
 archv.example.[ab] and quormproc.deck.
+
+    python3 tools/example.py cell OUTDIR
+
+writes the cell plot example: the same basin moved onto the Gulf of Mexico,
+an array file of three records (field.a), an overlay file (over.a), a
+track file and tileplot.deck.
 """
 import math
 import os
@@ -282,9 +288,97 @@ def deck_lines(archive):
     return d + deck_body(4, items)
 
 
+# ---------------------------------------------------------------------------
+# The cell plot example (tileplot)
+# ---------------------------------------------------------------------------
+
+CELL_LON0, CELL_LAT0 = -90.0, 15.0  # p point (1, 1): the basin over the Gulf
+
+
+def write_cell_world(outdir, idm=IDM, jdm=JDM, records=None, overlay=None, lon0=CELL_LON0, lat0=CELL_LAT0):
+    """Grid (uniform, 0.5 degrees, point (1, 1) at lon0, lat0), bathymetry
+    (fx.example_depth, no mask file), the input array file field.a of the
+    records (functions f(i, j) of sea points; land is the data void;
+    default three records 10k + i + 0.5j) and, when given, the overlay
+    file over.a."""
+    os.makedirs(outdir, exist_ok=True)
+    fx.write_grid(outdir, idm, jdm, fx.uniform_grid_fields(idm, jdm, lon0=lon0, lat0=lat0))
+    depth = fx.example_depth(idm, jdm)
+    fx.write_depth(outdir, idm, jdm, depth)
+
+    def sea(f):
+        return lambda i, j: f(i, j) if depth(i, j) > 0.0 else fx.SPVAL
+
+    if records is None:
+        records = [(lambda k: lambda i, j: 10.0 * k + i + 0.5 * j)(k) for k in (1, 2, 3)]
+    fx.write_array_file(os.path.join(outdir, "field.a"), idm, jdm, [sea(f) for f in records])
+    if overlay is not None:
+        fx.write_array_file(os.path.join(outdir, "over.a"), idm, jdm, [sea(f) for f in overlay])
+
+
+def cell_head(flnm="field.a", overlay=None, region="Gulf", proj="CE", cenlon=-80.0, cenlat=0.0, rotmap=0.0,
+              jlts="CO", plm=(14.0, -91.0, 30.5, -69.0), iicell=60, jjcell=45, shape="sub", magnfy=2,
+              iorign=1, jorign=1, idmp=IDM, jdmp=JDM - 1, lalogr=5, lablon=-75.0, lablat=27.0, locbar=10,
+              kpalet=2):
+    """The tileplot deck head. overlay: the overlay file line (with OVERLAY
+    set). shape: "lalogr" (line 15 is lalogr), "magnfy" (magnfy then
+    lalogr) or "sub" (magnfy and the sub-domain)."""
+    d = [flnm]
+    if overlay is not None:
+        d.append(overlay)
+    d += [region, proj, deck_line(cenlon, "cenlon"), deck_line(cenlat, "cenlat"), deck_line(rotmap, "rotmap"), jlts]
+    d += [deck_line(v, n) for v, n in zip(plm, ("plm1", "plm2", "plm3", "plm4"))]
+    d += [deck_line(iicell, "iicell"), deck_line(jjcell, "jjcell")]
+    if shape != "lalogr":
+        d.append(deck_line(magnfy, "magnfy"))
+        if shape == "sub":
+            d += [deck_line(iorign, "iorign"), deck_line(jorign, "jorign"), deck_line(idmp, "idmp"),
+                  deck_line(jdmp, "jdmp")]
+    d += [deck_line(lalogr, "lalogr"), deck_line(lablon, "lablon"), deck_line(lablat, "lablat"),
+          deck_line(locbar, "locbar"), deck_line(kpalet, "kpalet")]
+    return d
+
+
+def cell_frame(nrec, title="", qscale=1.0, qq=1.0, center=0.0, nrec2=None, qq2=None):
+    """One frame's lines: nrec (and nrec2 with an overlay), the title,
+    qscale, qq, center (and qq2 for a drawn frame with an overlay)."""
+    d = [deck_line(nrec, "nrec")]
+    if nrec2 is not None:
+        d.append(deck_line(nrec2, "nrec2"))
+    d += [title, deck_line(qscale, "qscale"), deck_line(qq, "qq"), deck_line(center, "center")]
+    if qq2 is not None and qq > 0:
+        d.append(deck_line(qq2, "qq2"))
+    return d
+
+
+def cell_example(out):
+    """The bundled cell plot example: a double gyre with a contour overlay
+    and a track, three frames."""
+    def gyre(k):
+        return lambda i, j: 20.0 + 8.0 * k * math.sin(math.pi * (i - 1) / (IDM - 1)) * math.sin(
+            2.0 * math.pi * (j - 1) / (JDM - 1))
+
+    def ssh(i, j):
+        return 30.0 * math.cos(math.pi * (i - 1) / (IDM - 1)) * math.sin(math.pi * (j - 1) / (JDM - 1))
+
+    write_cell_world(out, records=[gyre(1), gyre(2), gyre(3)], overlay=[ssh])
+    fx.write_text(os.path.join(out, "track.txt"),
+                  ["# a drifter", "-87.0 24.0", "-85.5 25.0", "-84.0 25.5", "-82.5 25.2", "", "***start",
+                   "-87.0 24.0"])
+    deck = cell_head(overlay="over.a", iicell=180, jjcell=135, magnfy=4)
+    deck += cell_frame(1, "double gyre, record 1", 1.0, 0.5, 20.0, nrec2=1, qq2=0.0)
+    deck += cell_frame(2, "double gyre, record 2", 1.0, 0.5, 20.0, nrec2=1, qq2=5.0)
+    deck += cell_frame(3, "double gyre, record 3", 1.0, 0.5, 20.0, nrec2=1, qq2=0.0)
+    deck += [deck_line(-1, "nrec")]
+    fx.write_text(os.path.join(out, "tileplot.deck"), deck)
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "cell":
+        cell_example(argv[2])
+        return 0
     if len(argv) != 2:
-        sys.stderr.write("usage: example.py OUTDIR\n")
+        sys.stderr.write("usage: example.py OUTDIR | example.py cell OUTDIR\n")
         return 2
     out = argv[1]
     os.makedirs(out, exist_ok=True)

@@ -6,22 +6,94 @@
 // on the first or last row or column are left as boundary values. Built as
 // the stand-alone object module (GOSMER_OBJECT_MODULE), a run that leaves
 // the interior is an error: the routine says so and stops.
+//
+// The sweeps work on copies of the fields stored diagonal by diagonal, j
+// ascending within each: a run, and the neighbours of its points on the
+// diagonals before and after it, are then contiguous, and the points of a
+// run (which do not depend on each other) are relaxed in vector lanes with
+// the same operations, in the same order, as one point at a time. The error
+// sum stays one sequential sum in run order. The result is copied back.
 #include "gosmer.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "mod_plot.h"
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
 
+namespace {
+
+typedef float v4 __attribute__((vector_size(16)));
+typedef float v8 __attribute__((vector_size(32)));
+
+// Residuals of the points k = 0..cnt-1 of a run: c the run's own diagonal,
+// m the one before (west at k, south at k-1), p the one after (east at k,
+// north at k+1); each pointer is placed at the run's first j. dv and du are
+// the weights in the same layout, rhs the right-hand side.
+struct Run {
+    const float *sm, *sp, *dvc, *dvm, *duc, *dum, *rhs;
+    float* sc;
+};
+
+// Vector lanes from and to floats at any place in memory.
+template <class V>
+__attribute__((always_inline)) inline void get(V& v, const float* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+__attribute__((always_inline)) inline void put(float* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+__attribute__((always_inline)) inline void residuals(const Run& r, float* res, int cnt) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    int k = 0;
+    for (; k + L <= cnt; k += L) {
+        V dvc, dvm, duc, dum, e, w, nn, s, rhs, c;
+        get(dvc, r.dvc + k), get(dvm, r.dvm + k), get(duc, r.duc + k), get(dum, r.dum + k - 1);
+        get(e, r.sp + k), get(w, r.sm + k), get(nn, r.sp + k + 1), get(s, r.sm + k - 1);
+        get(rhs, r.rhs + k), get(c, r.sc + k);
+        put(res + k, V((dvc * e + dvm * w + duc * nn + dum * s - rhs) / (dvc + dvm + duc + dum) - c));
+    }
+    for (; k < cnt; ++k)
+        res[k] = (r.dvc[k] * r.sp[k] + r.dvm[k] * r.sm[k] + r.duc[k] * r.sp[k + 1] + r.dum[k - 1] * r.sm[k - 1] -
+                  r.rhs[k]) /
+                     (r.dvc[k] + r.dvm[k] + r.duc[k] + r.dum[k - 1]) -
+                 r.sc[k];
+}
+
+// Relaxes the run's points and adds their squared residuals to err.
+template <class V>
+__attribute__((always_inline)) inline float relax(const Run& r, const float* res, int cnt, float err) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    constexpr float rfc = 1.7f;
+    int k = 0;
+    for (; k + L <= cnt; k += L) {
+        V c, d;
+        get(c, r.sc + k), get(d, res + k);
+        put(r.sc + k, V(c + rfc * d));
+    }
+    for (; k < cnt; ++k) r.sc[k] = r.sc[k] + rfc * res[k];
+    for (k = 0; k < cnt; ++k) err = err + res[k] * res[k];
+    return err;
+}
+
+__attribute__((target("avx2"))) void residuals_avx2(const Run& r, float* res, int cnt) { residuals<v8>(r, res, cnt); }
+__attribute__((target("avx2"))) float relax_avx2(const Run& r, const float* res, int cnt, float err) {
+    return relax<v8>(r, res, cnt, err);
+}
+
+}  // namespace
+
 void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const float* dv, float* res) {
     using namespace mod_plot;
-    constexpr float rfc = 1.7f;
     constexpr float errmin = 1.0e-6f;
     constexpr float errmax = 1.0e37f;
     constexpr int itrmin = 25, itrmax = 1500;
-    auto at = [m](int i, int j) { return (i - 1) + std::size_t(j - 1) * m; };
 
 #ifdef GOSMER_OBJECT_MODULE
     for (int nd = 3; nd <= m + n - 3; ++nd)
@@ -37,32 +109,62 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
             }
 #endif
 
+    // Diagonal d = i + j - 1 (1..m+n-1) holds j = jlo(d)..jhi(d); point
+    // (i, j) is element start(d) + j of the diagonal layout.
+    const int nds = m + n - 1;
+    rt::Array1<std::ptrdiff_t> start(nds);
+    std::ptrdiff_t next = 0;
+    for (int d = 1; d <= nds; ++d) {
+        const int jlo = std::max(1, d + 1 - m), jhi = std::min(n, d);
+        start(d) = next - jlo;
+        next += jhi - jlo + 1;
+    }
+    const bool one_weight = du == dv;  // the same array serves both links
+    rt::Array1<float> ds(next), ddv(next), ddu(one_weight ? 0 : next), drhs(next);
+    auto to_diagonals = [&](const float* src, float* dst) {
+        for (int d = 1; d <= nds; ++d) {
+            const int jlo = std::max(1, d + 1 - m), jhi = std::min(n, d);
+            float* o = dst + start(d);
+            for (int j = jlo; j <= jhi; ++j) o[j] = src[(d - j) + std::size_t(j - 1) * m];
+        }
+    };
+    to_diagonals(soln, ds.data());
+    to_diagonals(dv, ddv.data());
+    if (!one_weight) to_diagonals(du, ddu.data());
+    to_diagonals(rhs, drhs.data());
+    float* const S = ds.data();
+    const float* const DV = ddv.data();
+    const float* const DU = one_weight ? ddv.data() : ddu.data();
+    const float* const R = drhs.data();
+
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     int iter = 1;
     float errmx = 0.0f;
-    for (;;) {
+    bool done = false;
+    while (!done) {
         errmx = 0.0f;
         for (int nd = 3; nd <= m + n - 3; ++nd) {
             const int ns = nsec(nd);
             if (ns == 0) continue;
             float err = 0.0f;
             int nptsd = 0;
+            // The run lies on diagonal nd of the layout (i = nd + 1 - j).
+            const std::ptrdiff_t c0 = start(nd), m0 = start(nd - 1), p0 = start(nd + 1);
             for (int l = 1; l <= ns; ++l) {
                 // Points of the run inside the field: i = nd+1-j in 2..m-1.
                 const int ja = std::max({jfd(nd, l), 2, nd + 2 - m});
                 const int jb = std::min({jld(nd, l), n - 1, nd - 1});
-                nptsd = nptsd + std::max(jb - ja + 1, 0);
-                for (int j = ja; j <= jb; ++j) {
-                    const int i = nd + 1 - j;
-                    const std::size_t c = at(i, j), w = at(i - 1, j), e = at(i + 1, j), s = at(i, j - 1),
-                                      nn = at(i, j + 1);
-                    res[j] = (dv[c] * soln[e] + dv[w] * soln[w] + du[c] * soln[nn] + du[s] * soln[s] - rhs[c]) /
-                                 (dv[c] + dv[w] + du[c] + du[s]) -
-                             soln[c];
-                }
-                for (int j = ja; j <= jb; ++j) {
-                    const int i = nd + 1 - j;
-                    soln[at(i, j)] = soln[at(i, j)] + rfc * res[j];
-                    err = err + res[j] * res[j];
+                const int cnt = std::max(jb - ja + 1, 0);
+                nptsd = nptsd + cnt;
+                if (cnt == 0) continue;
+                const Run r{S + m0 + ja, S + p0 + ja, DV + c0 + ja, DV + m0 + ja,
+                            DU + c0 + ja, DU + m0 + ja, R + c0 + ja, S + c0 + ja};
+                if (avx2) {
+                    residuals_avx2(r, res, cnt);
+                    err = relax_avx2(r, res, cnt, err);
+                } else {
+                    residuals<v4>(r, res, cnt);
+                    err = relax<v4>(r, res, cnt, err);
                 }
             }
             if (nptsd > 0) err = err / static_cast<float>(nptsd);
@@ -70,18 +172,26 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
             if (err > errmax) {
                 rt::fmt_write(6, "(' warning - errmx exceeded in s.o.r. routine - iter=',i4,'  errmx=',1p,e10.3)",
                               {iter, errmx});
-                return;
+                done = true;
+                break;
             }
         }
+        if (done) break;
         if (iter >= itrmin && errmx <= errmin) {
             rt::fmt_write(6, "(' s.o.r. converged at',i4,' iterations -- errmx =',1p,e11.3)", {iter, errmx});
-            return;
+            break;
         }
         iter = iter + 1;
         if (iter > itrmax) {
             rt::fmt_write(6, "(' warning - errmx exceeded in s.o.r. routine - iter=',i4,'  errmx=',1p,e10.3)",
                           {iter, errmx});
-            return;
+            break;
         }
+    }
+
+    for (int d = 1; d <= nds; ++d) {
+        const int jlo = std::max(1, d + 1 - m), jhi = std::min(n, d);
+        const float* o = S + start(d);
+        for (int j = jlo; j <= jhi; ++j) soln[(d - j) + std::size_t(j - 1) * m] = o[j];
     }
 }

@@ -637,3 +637,72 @@ int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b) {
 }
 
 }  // namespace ncar
+
+// ---- additions for the cell plot program ------------------------------------
+
+extern "C" void guwk_(int* wkid, int* regfl);
+
+namespace ncar {
+
+namespace {
+
+// A call into NCAR Graphics, counted as its time (see timing_start).
+template <class F>
+auto timed(F f) {
+    Timed t;
+    return f();
+}
+
+}  // namespace
+
+void set_clip(int clsw) { timed([&] { gsclip_(&clsw); }); }
+void guwk(int wkid, int regfl) { timed([&] { guwk_(&wkid, &regfl); }); }
+void ngsetc(std::string_view name, std::string_view value) {
+    std::string n = cstr(name), v = cstr(value);
+    timed([&] { c_ngsetc(n.data(), v.data()); });
+}
+float cfux(float rx) { return timed([&] { return c_cfux(rx); }); }
+float cfuy(float ry) { return timed([&] { return c_cfuy(ry); }); }
+void mappos(float xl, float xr, float yb, float yt) { timed([&] { c_mappos(xl, xr, yb, yt); }); }
+void mapsti(std::string_view name, int value) {
+    std::string n = cstr(name);
+    timed([&] { c_mapsti(n.data(), value); });
+}
+void maproj(std::string_view proj, float plat, float plon, float rota) {
+    std::string p = cstr(proj);
+    timed([&] { c_maproj(p.data(), plat, plon, rota); });
+}
+void mapset(std::string_view jlts, float* plm1, float* plm2, float* plm3, float* plm4) {
+    std::string j = cstr(jlts);
+    timed([&] { c_mapset(j.data(), plm1, plm2, plm3, plm4); });
+}
+void mapint() { timed([&] { c_mapint(); }); }
+void maptrn(float rlat, float rlon, float& u, float& v) { timed([&] { c_maptrn(rlat, rlon, &u, &v); }); }
+void mdlnam(std::string_view flnm, int ilvl, int* iama) {
+    std::string f = cstr(flnm);
+    timed([&] { c_mdlnam(f.data(), ilvl, iama); });
+}
+void mdlndr(std::string_view flnm, int ilvl) {
+    std::string f = cstr(flnm);
+    timed([&] { c_mdlndr(f.data(), ilvl); });
+}
+void mdplbl() { timed([&] { c_mdplbl(); }); }
+void mdpgrd() { timed([&] { c_mdpgrd(); }); }
+bool mdipan(int iain, std::string_view anme) {
+    std::string a = cstr(anme);
+    return timed([&] { return c_mdipan(iain, a.data()) != 0; });
+}
+
+void entsr(int& irold, int irnew) { timed([&] { c_entsr(&irold, irnew); }); }
+int nerro(int& nerr) { return timed([&] { return c_nerro(&nerr); }); }
+std::string semess(int itrim) {
+    return timed([&] {
+        const char* m = c_semess(itrim);
+        std::string s = m ? std::string(m) : std::string();
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    });
+}
+void errof() { timed([&] { c_errof(); }); }
+
+}  // namespace ncar

@@ -197,3 +197,41 @@ void maptra(float rlat, float rlon, float& uval, float& vval);
 int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b);
 
 }  // namespace ncar
+
+// ---- additions for the cell plot program ------------------------------------
+
+namespace ncar {
+
+// GSCLIP: clipping indicator (0 off, 1 on).
+void set_clip(int clsw);
+// GUWK: update workstation wkid (regfl 1: perform).
+void guwk(int wkid, int regfl);
+// NGSETC.
+void ngsetc(std::string_view name, std::string_view value);
+// Fractional to user coordinates in the mapping in force (CFUX, CFUY).
+float cfux(float rx);
+float cfuy(float ry);
+// EZMAP set-up: MAPPOS, MAPSTI, MAPROJ, MAPSET, MAPINT; MAPTRN.
+void mappos(float xl, float xr, float yb, float yt);
+void mapsti(std::string_view name, int value);
+void maproj(std::string_view proj, float plat, float plon, float rota);
+void mapset(std::string_view jlts, float* plm1, float* plm2, float* plm3, float* plm4);
+void mapint();
+void maptrn(float rlat, float rlon, float& u, float& v);
+// EZMAP's outline data sets: MDLNAM (add the outlines of data set flnm at
+// level ilvl to the area map), MDLNDR (draw them), MDPLBL, MDPGRD, and
+// MDIPAN (is area iain a part of the area named anme?).
+void mdlnam(std::string_view flnm, int ilvl, int* iama);
+void mdlndr(std::string_view flnm, int ilvl);
+void mdplbl();
+void mdpgrd();
+bool mdipan(int iain, std::string_view anme);
+// The error package: ENTSR (recovery mode irnew, the old one in irold),
+// NERRO (the error number, 0 when none), SEMESS (its message), ERROF
+// (clears it).
+void entsr(int& irold, int irnew);
+int nerro(int& nerr);
+std::string semess(int itrim);
+void errof();
+
+}  // namespace ncar

@@ -16,9 +16,11 @@ struct Colopt {
 };
 inline Colopt colopt;
 
-// The cell plot program's build: palette 0 defines no colours, two-level
-// shading above 100 uses colour 2 only, the colour bar keeps no copy of its
-// arguments. Its main program sets this before drawing.
+// The cell plot program's build of the library, the one switch for all of
+// it: palette 0 defines no colours, two-level shading above 100 uses colour
+// 2 only, the colour bar keeps no copy of its arguments, and the track
+// overlay keeps its older grammar (tracks.h). Its main program sets this
+// once, before anything else.
 inline bool cellplot_build = false;
 
 // The lowest and highest level bounding a band filled with a palette colour

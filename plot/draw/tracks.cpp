@@ -3,7 +3,8 @@
 // interpolation, and the track locator lonlat2xy with its conjugate-
 // gradient minimiser cg.
 //
-// PLOT_CELL_BUILD selects the cell plot program's older track grammar.
+// cellplot_build (records.h) selects the cell plot program's older track
+// grammar.
 #include "tracks.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "mod_xc.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -58,23 +60,18 @@ struct Settings {
 
 Settings read_settings(bool margins) {
     Settings s;
-#ifdef PLOT_CELL_BUILD
-    (void)margins;
-    s.plthick = env_setting("TRACKS_PLTHICK", s.plthick);
-    s.plcolor = checked_colour(env_setting("TRACKS_PLCOLOR", s.plcolor), 1, "TRACKS_PLCOLOR");
-    s.pmcolor = checked_colour(env_setting("TRACKS_PMCOLOR", s.pmcolor), 1, "TRACKS_PMCOLOR");
-#else
-    if (margins) {
+    if (margins && !cellplot_build) {
         s.xedge = env_setting("TRACKS_XEDGE", s.xedge);
         s.yedge = env_setting("TRACKS_YEDGE", s.yedge);
     }
     s.plthick = env_setting("TRACKS_PLTHICK", s.plthick);
     s.plcolor = checked_colour(env_setting("TRACKS_PLCOLOR", s.plcolor), 1, "TRACKS_PLCOLOR");
     s.pmcolor = checked_colour(env_setting("TRACKS_PMCOLOR", s.pmcolor), 1, "TRACKS_PMCOLOR");
-    s.txcolor = checked_colour(env_setting("TRACKS_TXCOLOR", s.txcolor), 1, "TRACKS_TXCOLOR");
-    s.txtsize = env_setting("TRACKS_TXTSIZE", s.txtsize);
-    rt::free_write(6, {"txtsize = ", s.txtsize});
-#endif
+    if (!cellplot_build) {
+        s.txcolor = checked_colour(env_setting("TRACKS_TXCOLOR", s.txcolor), 1, "TRACKS_TXCOLOR");
+        s.txtsize = env_setting("TRACKS_TXTSIZE", s.txtsize);
+        rt::free_write(6, {"txtsize = ", s.txtsize});
+    }
     return s;
 }
 
@@ -91,9 +88,7 @@ Kind kind_of(const std::string& l) {
     const std::string_view h(l.data(), 3);
     if (h == ">>>") return Kind::marker;
     if (h == "+++") return Kind::lcolour;
-#ifndef PLOT_CELL_BUILD
-    if (h == ">+>") return Kind::mcolour;
-#endif
+    if (h == ">+>" && !cellplot_build) return Kind::mcolour;
     if (h == "***") return Kind::text;
     return Kind::data;
 }
@@ -139,9 +134,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
     ncar::set_line_width(s.plthick);
     ncar::set_line_colour(s.plcolor);
     ncar::set_marker_colour(s.pmcolor);
-#ifndef PLOT_CELL_BUILD
-    ncar::set_text_colour(s.txcolor);
-#endif
+    if (!cellplot_build) ncar::set_text_colour(s.txcolor);
     ncar::set_line_type(1);
     ncar::flush();
 
@@ -151,11 +144,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
     std::string line_old = blank;
     bool blank_old = true;
     int mcolor_req = s.pmcolor, mcolor_cur = s.pmcolor;
-#ifdef PLOT_CELL_BUILD
-    const float txtsize = -0.8f;
-#else
-    const float txtsize = s.txtsize;
-#endif
+    const float txtsize = cellplot_build ? -0.8f : s.txtsize;
 
     auto read_pos = [&](const std::string& l, float& x, float& y) {
         float a = 0, b = 0;
@@ -248,9 +237,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
     ncar::set_line_width(1.0f);
     ncar::set_line_colour(1);
     ncar::set_marker_colour(1);
-#ifndef PLOT_CELL_BUILD
-    ncar::set_text_colour(1);
-#endif
+    if (!cellplot_build) ncar::set_text_colour(1);
     ncar::set_line_type(1);
     ncar::flush();
 }
@@ -260,11 +247,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
 // ---------------------------------------------------------------------------
 
 void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm) {
-#ifdef PLOT_CELL_BUILD
-    const Settings s = read_settings(false);
-#else
     const Settings s = read_settings(true);
-#endif
     const float xlo = s.xedge, xhi = static_cast<float>(idm) - s.xedge;
     const float ylo = s.yedge, yhi = static_cast<float>(jdm) - s.yedge;
     draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
@@ -275,11 +258,7 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
             lonlat2xy(plon, plat, idm, jdm, a, b, x, y);
         }
         if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0f) return false;
-#ifndef PLOT_CELL_BUILD
-        if (x <= xlo || x >= xhi || y <= ylo || y >= yhi) return false;
-#else
-        (void)xlo, (void)xhi, (void)ylo, (void)yhi;
-#endif
+        if (!cellplot_build && (x <= xlo || x >= xhi || y <= ylo || y >= yhi)) return false;
         return true;
     });
 }

@@ -7,8 +7,8 @@
 // environment (TRACKS_XEDGE, TRACKS_YEDGE, TRACKS_PLTHICK, TRACKS_PLCOLOR,
 // TRACKS_PMCOLOR, TRACKS_TXCOLOR, TRACKS_TXTSIZE).
 //
-// Built with PLOT_CELL_BUILD defined (the cell plot program's build), both
-// tracks and tracks_cell keep the older grammar: only TRACKS_PLTHICK,
+// In the cell plot program's build (cellplot_build, colors.h), both tracks
+// and tracks_cell keep the older grammar: only TRACKS_PLTHICK,
 // TRACKS_PLCOLOR and TRACKS_PMCOLOR are read, there is no ">+>" line and no
 // edge margin, texts are drawn at size -0.8 in the current text colour.
 //

@@ -1,10 +1,8 @@
 // The cell plot program's build of the track overlay: the older grammar
 // (no marker-colour lines, no edge margins, fixed text size in the current
-// text colour, only three settings read).
-#define PLOT_CELL_BUILD
-#include "../../plot/draw/tracks.cpp"
-
+// text colour, only three settings read), chosen at run time.
 #include "plotfix.h"
+#include "tracks.h"
 
 namespace {
 
@@ -12,6 +10,7 @@ class CellBuildTracks : public testing::Test {
 protected:
     void SetUp() override {
         plotfix::open_workstation();
+        cellplot_build = true;
         lon.alloc(idm, jdm);
         lat.alloc(idm, jdm);
         for (int j = 1; j <= jdm; ++j)
@@ -20,6 +19,7 @@ protected:
     }
     void TearDown() override {
         ncar::record_stop();
+        cellplot_build = false;
         for (const char* s : {"TRACKS_TXTSIZE", "TRACKS_TXCOLOR", "TRACKS_XEDGE", "TRACKS_PMCOLOR"}) unsetenv(s);
     }
     std::vector<ncar::Event> draw(const std::string& text) {

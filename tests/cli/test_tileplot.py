@@ -1,0 +1,424 @@
+"""tileplot as users run it: a deck on standard input, the fixture writer's
+grid, bathymetry and array files in the working directory; the log, the
+stop text and status, the PostScript pages and their pixels."""
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+import example as ex
+import fixtures as fx
+from pictures import read_ppm
+
+BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
+PROG = os.path.join(BUILD, "plot", "tileplot")
+IDM, JDM = ex.IDM, ex.JDM
+NORMAL = "(normal)"
+SPVAL = fx.SPVAL
+
+# Environment variables the program reads; each run starts without them.
+OWN_ENV = ("OVERLAY", "TRACKS", "TRACKS_XY", "PALETTE", "NCARG_GKS_PS", "NCARG_GKS_PS_CYMK", "TRACKS_PLTHICK",
+           "TRACKS_PLCOLOR", "TRACKS_PMCOLOR")
+
+
+class Result:
+    def __init__(self, d, proc, ps):
+        self.dir = d
+        self.rc = proc.returncode
+        self.out = proc.stdout.splitlines()
+        self.err = proc.stderr
+        self.ps = os.path.join(d, ps)
+
+    def stop_text(self):
+        lines = [ln for ln in self.err.splitlines() if ln.strip()]
+        return lines[-1] if lines else ""
+
+    def pages(self):
+        """Pages of the PostScript file (None when there is no file)."""
+        if not os.path.exists(self.ps):
+            return None
+        with open(self.ps, "rb") as f:
+            return f.read().count(b"%%Page:")
+
+    def render(self, dpi=60):
+        """The pages as (width, height, rgb) triples."""
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ppmraw", "-r%d" % dpi,
+                        "-sOutputFile=" + os.path.join(self.dir, "page-%02d.ppm"), self.ps], check=True,
+                       capture_output=True, timeout=120)
+        names = sorted(n for n in os.listdir(self.dir) if n.startswith("page-") and n.endswith(".ppm"))
+        return [read_ppm(os.path.join(self.dir, n)) for n in names]
+
+    def advances(self):
+        return [ln for ln in self.out if ln.startswith(" frame advance no.")]
+
+    def fields(self):
+        return [ln for ln in self.out if ln.startswith(" field = ")]
+
+
+def const(v):
+    return lambda i, j: v
+
+
+class TileCase(unittest.TestCase):
+    """A temporary directory with the cell world (records 10k + i + 0.5j)."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        self.world()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def world(self, records=None, overlay=None):
+        ex.write_cell_world(self.d, records=records, overlay=overlay)
+
+    def run_deck(self, deck, ps="gmeta1.ps", **env):
+        e = {k: v for k, v in os.environ.items() if k not in OWN_ENV}
+        e.update(env)
+        if os.path.exists(os.path.join(self.d, ps)):
+            os.remove(os.path.join(self.d, ps))
+        proc = subprocess.run([PROG], input="\n".join(deck) + "\n", cwd=self.d, env=e, capture_output=True,
+                              text=True, timeout=120)
+        return Result(self.d, proc, ps)
+
+    def normal(self, r, pages):
+        self.assertEqual((r.rc, r.stop_text()), (0, NORMAL), r.out[-8:])
+        self.assertFalse([ln for ln in r.out if "GKS ERROR" in ln], r.out)
+        self.assertEqual(len(r.advances()), pages)
+        self.assertEqual(r.pages(), pages)
+
+    def stopped(self, r, message, pages=None, blank_around=True):
+        """An error stop: status 1, no normal stop text, the message (between
+        blank lines) and the pages drawn before it (None: no PostScript
+        file, graphics never opened)."""
+        self.assertEqual(r.rc, 1, r.out[-8:])
+        self.assertNotEqual(r.stop_text(), NORMAL)
+        lines = [ln for ln in r.out if re.search(message, ln)]
+        self.assertTrue(lines, "no line %r in %r" % (message, r.out[-8:]))
+        if blank_around:
+            n = r.out.index(lines[0])
+            self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
+        self.assertEqual(r.pages(), pages)
+
+
+def frames(*nrecs, **kw):
+    d = []
+    for n in nrecs:
+        d += ex.cell_frame(n, "record %d" % n, **kw)
+    return d
+
+
+END = [ex.deck_line(-1, "nrec")]
+
+
+class LogTest(TileCase):
+    def test_whole_run_log(self):
+        deck = ex.cell_head() + frames(1, 3, qq=2.0, center=40.0) + END
+        r = self.run_deck(deck)
+        self.normal(r, 2)
+        head = [
+            "overlay  type: NONE",
+            "input    file: field.a",
+            "       region: Gulf    ",
+            "         proj: CE",
+            "blkinr: cenlon =     -80.000 degE",
+            "blkinr: cenlat =       0.000 degN",
+            "blkinr: rotmap =       0.000 deg",
+            "         jlts: CO",
+            "blkinr: plm1   =      14.000",
+            "blkinr: plm2   =     -91.000",
+            "blkinr: plm3   =      30.500",
+            "blkinr: plm4   =     -69.000",
+            "blkini: iicell =    60",
+            "blkini: jjcell =    45",
+            "blkini: magnfy =     2",
+            "blkini: iorign =     1",
+            "blkini: jorign =     1",
+            "blkini: idmp   =    40",
+            "blkini: jdmp   =    29",
+            "blkini: lalogr =     5",
+            "blkinr: lablon =     -75.000 degE",
+            "blkinr: lablat =      27.000 degN",
+            "blkini: locbar =    10",
+            "blkini: kpalet =     2",
+        ]
+        n = r.out.index(head[0])
+        self.assertEqual(r.out[n:n + len(head)], head)
+        self.assertIn(" calling portrait RGB PostScript version of opngks", r.out)
+        self.assertIn(" filename: gmeta1.ps", r.out)
+        self.assertIn(" xa,xb,ya,yb =  0.15 0.85 0.2375 0.7625", r.out)
+        frame = [
+            "blkini: nrec   =     3",
+            "blkinr: qscale =   1.000E+00",
+            "blkinr: qq     =   2.000E+00",
+            "blkinr: center =   4.000E+01",
+        ]
+        n = r.out.index(frame[0])
+        self.assertEqual(r.out[n:n + 4], frame)
+        self.assertIn(" now plotting: record 3", r.out)
+        self.assertEqual(r.advances(), [" frame advance no.   1", " frame advance no.   2"])
+        self.assertEqual(r.out[-1], "blkini: nrec   =    -1")
+
+    def test_records_forward_again_and_skipped(self):
+        # Record k holds 10k everywhere: the frame's range tells the record.
+        self.world(records=[const(10.0 * k) for k in (1, 2, 3, 4)])
+        deck = ex.cell_head() + frames(2, 2, 1, 4, 3) + END
+        r = self.run_deck(deck)
+        self.normal(r, 5)
+        self.assertEqual([ln.split()[2] for ln in r.fields()], ["20", "20", "10", "40", "30"])
+
+    def test_skipped_frame_reads_no_later_lines(self):
+        # qq 0 and -1: no drawing, no qq2 line; the overlay record line is
+        # read all the same.
+        self.world(overlay=[const(1.0), const(2.0)])
+        deck = ex.cell_head(overlay="over.a")
+        deck += ex.cell_frame(1, "drawn", qq=1.0, center=20.0, nrec2=1, qq2=0.5)
+        deck += ex.cell_frame(2, "skipped", qq=0.0, nrec2=2, qq2=0.5)
+        deck += ex.cell_frame(3, "skipped too", qq=-1.0, nrec2=2, qq2=0.5)
+        deck += ex.cell_frame(3, "drawn", qq=1.0, center=20.0, nrec2=2, qq2=0.0) + END
+        r = self.run_deck(deck, OVERLAY="CONTOUR")
+        self.normal(r, 2)
+        self.assertEqual(len([ln for ln in r.out if ln.startswith("blkinr: qq2    =")]), 2)
+        self.assertEqual(len(r.fields()), 2)
+        self.assertEqual([ln for ln in r.out if ln.startswith(" now plotting")],
+                         [" now plotting: drawn", " now plotting: drawn"])
+
+    def test_first_record_negative(self):
+        r = self.run_deck(ex.cell_head() + END)
+        self.normal(r, 0)
+
+    def test_sea_point_without_value_and_land_with_one(self):
+        # Two sea points void, one NaN (a data void too), one land point
+        # with a value: point (1, 1), counted twice, as the sub-domain's
+        # extra column wraps onto column 1.
+        depth = fx.example_depth(IDM, JDM)
+
+        def rec(i, j):
+            if (i, j) in ((10, 10), (11, 10)):
+                return SPVAL
+            if (i, j) == (12, 10):
+                return float("nan")
+            return 5.0
+
+        self.world(records=[rec])
+        # The world's writer makes land void: put a value on land by hand.
+        path = os.path.join(self.d, "field.a")
+        values = fx.read_array_record(path, IDM, JDM, 1)[:IDM * JDM]
+        self.assertEqual(depth(1, 1), 0.0)
+        values[0] = 7.0
+        fx.write_array_file(path, IDM, JDM, [values])
+        r = self.run_deck(ex.cell_head() + frames(1) + END)
+        self.normal(r, 1)
+        n = r.out.index(" warning - wrong bathymetry for this field")
+        self.assertEqual(r.out[n - 1:n + 4], ["", " warning - wrong bathymetry for this field",
+                                               " number of topo sea  mismatches =  3",
+                                               " number of topo land mismatches =  2", ""])
+        self.assertEqual(r.fields(), [" field =  5 5 1"])
+
+    def test_label_point_off_the_map(self):
+        r = self.run_deck(ex.cell_head(lablon=100.0, lablat=0.0) + frames(1) + END)
+        self.normal(r, 1)
+        self.assertTrue([ln for ln in r.out if ln.startswith(" warning - the region label point is not on the map")])
+
+
+class DeckVariantTest(TileCase):
+    def test_head_shapes(self):
+        cases = [
+            ("lalogr on line 15", dict(shape="lalogr"), ["blkini: jjcell =    45", "blkini: lalogr =     5"]),
+            ("magnfy then lalogr", dict(shape="magnfy", magnfy=3), ["blkini: magnfy =     3", "blkini: lalogr =     5"]),
+            ("sub-domain", dict(idmp=0, jdmp=0, iorign=3, jorign=2),
+             ["blkini: iorign =     3", "blkini: jorign =     2", "blkini: idmp   =     0", "blkini: jdmp   =     0"]),
+        ]
+        for name, kw, lines in cases:
+            with self.subTest(name):
+                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END)
+                self.normal(r, 1)
+                n = r.out.index(lines[0])
+                self.assertEqual(r.out[n:n + len(lines)], lines)
+
+    def test_overlay_variable(self):
+        self.world(overlay=[const(1.0)])
+        cases = [(None, "NONE"), ("CONTOUR", "CONTOUR"), (" CONTOUR", "NONE"), ("contour", "NONE"),
+                 ("CONTOUR  ", "CONTOUR"), ("CONTOUR_NL", "CONTOUR_NL"), ("", "NONE")]
+        for value, shown in cases:
+            with self.subTest(value):
+                over = shown != "NONE"
+                deck = ex.cell_head(overlay="over.a" if over else None)
+                deck += ex.cell_frame(1, "t", center=20.0, nrec2=1 if over else None, qq2=0.0 if over else None) + END
+                env = {} if value is None else {"OVERLAY": value}
+                r = self.run_deck(deck, **env)
+                self.normal(r, 1)
+                self.assertIn("overlay  type: " + shown, r.out)
+                self.assertEqual("overlay  file: over.a" in r.out, over)
+
+    def test_tracks_variables(self):
+        fx.write_text(os.path.join(self.d, "t.txt"), ["-85 22", "-80 24"])
+        cases = [({}, None), ({"TRACKS": "t.txt"}, "tracks   file: t.txt"),
+                 ({"TRACKS_XY": "t.txt"}, "tracksxy file: t.txt"),
+                 ({"TRACKS": "t.txt", "TRACKS_XY": "other"}, "tracks   file: t.txt")]
+        fx.write_text(os.path.join(self.d, "t.txt"), ["10 10", "20 15"])
+        for env, line in cases:
+            with self.subTest(env):
+                r = self.run_deck(ex.cell_head() + frames(1) + END, **env)
+                self.normal(r, 1)
+                got = [ln for ln in r.out if ln.startswith("tracks")]
+                self.assertEqual(got, [line] if line else [])
+
+    def test_locbar(self):
+        for locbar, xa in ((0, "0.05"), (10, "0.15"), (20, "0.05")):
+            with self.subTest(locbar):
+                r = self.run_deck(ex.cell_head(locbar=locbar) + frames(1) + END)
+                self.normal(r, 1)
+                self.assertTrue([ln for ln in r.out if ln.startswith(" xa,xb,ya,yb =  %s " % xa)])
+
+    def test_kpalet_range(self):
+        fx.write_text(os.path.join(self.d, "pal.txt"), ["255 0 0", "0 255 0", "0 0 255"])
+        for kpalet in (2, 20):
+            with self.subTest(kpalet):
+                r = self.run_deck(ex.cell_head(kpalet=kpalet) + frames(1) + END, PALETTE="pal.txt")
+                self.normal(r, 1)
+        for kpalet in (1, 21):
+            with self.subTest(kpalet):
+                r = self.run_deck(ex.cell_head(kpalet=kpalet) + frames(1) + END, PALETTE="pal.txt")
+                self.stopped(r, r"^ error - illegal kpalet$")
+
+    def test_postscript_file_names(self):
+        cases = [({}, "gmeta1.ps", "RGB"), ({"NCARG_GKS_PS": "a.ps"}, "a.ps", "RGB"),
+                 ({"NCARG_GKS_PS": "a.ps", "NCARG_GKS_PS_CYMK": "c.ps"}, "c.ps", "CYMK"),
+                 ({"NCARG_GKS_PS": "   "}, "gmeta1.ps", "RGB")]
+        for env, name, model in cases:
+            with self.subTest(env):
+                r = self.run_deck(ex.cell_head() + frames(1) + END, ps=name, **env)
+                self.normal(r, 1)
+                self.assertIn(" calling portrait %s PostScript version of opngks" % model, r.out)
+                self.assertIn(" filename: " + name, r.out)
+                os.remove(r.ps)
+
+
+class ErrorStopTest(TileCase):
+    def test_head_errors_before_graphics(self):
+        cases = [
+            ("magnfy 0", dict(magnfy=0), r"^ error - magnfy must be at least 1"),
+            ("iicell 0", dict(iicell=0), r"^ error - iicell and jjcell must be 1 to 10000"),
+            ("jjcell too large", dict(jjcell=10001), r"^ error - iicell and jjcell must be 1 to 10000"),
+            ("iorign 0", dict(iorign=0), r"^ error - \[ij\]orign must be positive"),
+            ("beyond the fold", dict(jorign=20, jdmp=40), r"^ error - the sub-domain reaches beyond the top-edge fold"),
+            ("idmp negative", dict(idmp=-2), r"^ error - idmp and jdmp must not be negative"),
+            ("too large", dict(magnfy=100000), r"^ error - the magnified sub-domain is too large"),
+            ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = +5"),
+            ("palette 20 without file", dict(kpalet=20), r"^ error - palette +20 +has no colours"),
+        ]
+        for name, kw, message in cases:
+            with self.subTest(name):
+                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END)
+                self.stopped(r, message)
+                self.assertNotIn(" calling portrait RGB PostScript version of opngks", r.out)
+
+    def test_empty_palette_file(self):
+        fx.write_text(os.path.join(self.d, "empty.txt"), [])
+        r = self.run_deck(ex.cell_head(kpalet=20) + frames(1) + END, PALETTE="empty.txt")
+        self.stopped(r, r"^ error - palette +20 +has no colours")
+
+    def test_same_overlay_file(self):
+        r = self.run_deck(ex.cell_head(overlay="field.a") + END, OVERLAY="CONTOUR")
+        self.stopped(r, r"^ error - flnm == flnm2 not allowed$")
+
+    def test_wrong_name(self):
+        deck = ex.cell_head()
+        deck[11] = ex.deck_line(60, "iicelx")
+        r = self.run_deck(deck + END)
+        self.stopped(r, r"error in blkini - input iicelx but should be iicell")
+
+    def test_stops_after_pages_keep_them(self):
+        cases = [
+            ("record 0", frames(1) + [ex.deck_line(0, "nrec")], r"^ error - nrec = 0: records are numbered from 1"),
+            ("past the end", frames(1, 9), r"error in zaiord -  can't read record   9 on array I/O unit  14"),
+            ("deck ends", frames(1, 2)[:-1], r"^error - end of file on text unit 5$"),
+            ("wrong frame name", frames(1) + [ex.deck_line(2, "nrecc")], r"error in blkini - input nrecc"),
+        ]
+        for name, body, message in cases:
+            with self.subTest(name):
+                r = self.run_deck(ex.cell_head() + body)
+                self.stopped(r, message, pages=1, blank_around=False)
+
+    def test_postscript_file_cannot_be_written(self):
+        r = self.run_deck(ex.cell_head() + frames(1) + END, NCARG_GKS_PS="nodir/x.ps")
+        self.stopped(r, r"^error in opngks - can't write the PostScript file nodir/x.ps: No such file or directory$")
+        self.assertFalse([ln for ln in r.out if "GKS ERROR" in ln])
+        self.assertEqual(r.stop_text(), "(opngks)")
+
+    def test_postscript_name_too_long(self):
+        r = self.run_deck(ex.cell_head() + frames(1) + END, NCARG_GKS_PS="x" * 257 + ".ps")
+        self.stopped(r, r"^error - environment variable NCARG_GKS_PS longer than 256 characters$",
+                     blank_around=False)
+
+
+# Frame fractions to pixels of a page rendered at dpi: NCAR's PostScript
+# workstation puts the unit square at 36..576 points across and 126..666 up
+# a letter page (792 points high).
+def pixel(page, fx_, fy_, dpi=60):
+    w, h, rgb = page
+    s = dpi / 72.0
+    x = int((36.0 + 540.0 * fx_) * s)
+    y = int((792.0 - 126.0 - 540.0 * fy_) * s)
+    k = 3 * (y * w + x)
+    return tuple(rgb[k:k + 3])
+
+
+# The default map: CE, -91..-69 degrees east by 14..30.5 north in the
+# viewport 0.15..0.85 by 0.2375..0.7625.
+def map_pixel(page, lon, lat):
+    return pixel(page, 0.15 + (lon + 91.0) / 22.0 * 0.7, 0.2375 + (lat - 14.0) / 16.5 * 0.525)
+
+
+def near(c, want, tol=3):
+    return all(abs(a - b) <= tol for a, b in zip(c, want))
+
+
+class PictureTest(TileCase):
+    """Pixels at known points of a page drawn with a palette file of four
+    colours: a field of 0.5 in the western half and 3.5 in the eastern,
+    a block of sea points without values, land from the outline data set."""
+
+    PAL = ["255 0 0", "0 255 0", "255 255 0", "0 0 255"]
+
+    def draw(self, **kw):
+        def rec(i, j):
+            if 5 <= i <= 8 and 17 <= j <= 20:
+                return SPVAL
+            return 0.5 if i < 20 else 3.5
+
+        self.world(records=[rec])
+        fx.write_text(os.path.join(self.d, "pal.txt"), self.PAL)
+        deck = ex.cell_head(kpalet=20, **kw) + ex.cell_frame(1, "four colours", qq=1.0, center=2.0) + END
+        r = self.run_deck(deck, PALETTE="pal.txt")
+        self.normal(r, 1)
+        pages = r.render()
+        self.assertEqual(len(pages), 1)
+        return pages[0]
+
+    def test_known_points(self):
+        page = self.draw()
+        cases = [
+            ("west: first colour", (-84.0, 26.0), (255, 0, 0)),
+            ("east: last colour", (-72.0, 28.0), (0, 0, 255)),
+            ("sea without value: gray", (-87.25, 23.75), (204, 204, 204)),
+            ("land of the outline data set", (-81.4, 28.3), (191, 159, 128)),
+            ("land of the grid, no value", (-70.9, 23.5), (255, 230, 179)),
+            ("beyond the grid: background", (-69.3, 22.0), (255, 255, 255)),
+        ]
+        for name, (lon, lat), want in cases:
+            with self.subTest(name):
+                self.assertTrue(near(map_pixel(page, lon, lat), want), (map_pixel(page, lon, lat), want))
+
+    def test_sub_domain_limits_the_cells(self):
+        # Only the western half: the eastern sea is background.
+        page = self.draw(idmp=18)
+        self.assertTrue(near(map_pixel(page, -84.0, 26.0), (255, 0, 0)))
+        self.assertTrue(near(map_pixel(page, -72.0, 28.0), (255, 255, 255)))
+
+
+if __name__ == "__main__":
+    unittest.main()
