@@ -50,9 +50,10 @@ class Lazy:
         return iter(self.make())
 
 
-def write_inputs(d):
+def write_world(d):
+    """The grid, the bathymetry and the land mask of the benchmark basin;
+    returns the depths (i fastest) and the indices of the land points."""
     n = IDM * JDM
-    t0 = time.time()
     # Grid: uniform, built from rows and columns.
     lon0, lat0, dlon, dlat, deg = -60.0, 10.0, 0.02, 0.02, 111200.0
     rows = [lon0 + (i - 1) * dlon for i in range(1, IDM + 1)]
@@ -78,6 +79,12 @@ def write_inputs(d):
     fx.write_depth(d, IDM, JDM, depth)
     fx.write_mask(d, IDM, JDM, [1.0 if v > 0.0 else 0.0 for v in depth])
     land = [k for k, v in enumerate(depth) if v <= 0.0]
+    return depth, land
+
+
+def write_inputs(d):
+    t0 = time.time()
+    depth, land = write_world(d)
 
     # Patterns every record is made from: x, y and the double gyre.
     xs = [(i - 1.0) / (IDM - 1.0) for i in range(1, IDM + 1)]

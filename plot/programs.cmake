@@ -7,7 +7,7 @@ add_library(archive_maps OBJECT archive_maps.cpp)
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(archive_maps PUBLIC plotlib)
 
-add_library(quormproc_units OBJECT region_label.cpp)
+add_library(quormproc_units OBJECT region_label.cpp sections.cpp quormproc_sections.cpp)
 target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_units PUBLIC plotlib)
 
@@ -20,6 +20,18 @@ install(TARGETS quormproc DESTINATION bin)
 add_executable(quormproc_meta quormproc.cpp)
 target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps quormproc_units plotlib)
 
+# tavikproc: the older model's archives. Its derived fields are a unit of
+# their own; tavikproc_meta is the same main program writing an NCAR CGM
+# metafile, installed beside it.
+add_library(tavikproc_units OBJECT tavik_fields.cpp)
+target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tavikproc_units PUBLIC plotlib)
+
+add_executable(tavikproc tavikproc.cpp)
+target_link_libraries(tavikproc PRIVATE opngks_x11 tavikproc_units plotlib)
+add_executable(tavikproc_meta tavikproc.cpp)
+target_link_libraries(tavikproc_meta PRIVATE opngks_meta tavikproc_units plotlib)
+install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
 # The cell plot program: its own routines (the overlay's mapping cpmpxy,
 # which replaces CONPACK's, the magnifier, land fill and cell binning) and
 # the PostScript workstation. Installed.

@@ -21,6 +21,7 @@
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
+#include "quormproc_sections.h"
 #include "records.h"
 #include "region_label.h"
 #include "rt/array.h"
@@ -651,17 +652,22 @@ void layer_maps(int k, int kf, int kin) {
 
 // After the last layer group: the map phase ends and the sections follow.
 void sections() {
-    if (run.nquad > 0) fram(run.ncount);
-    run.nquad = 0;
-    const std::string crflnm = trim(rt::env_value("CROSS_LABEL", 240));
-    if (run.kkin == 1 || crflnm == "NONE") {
-        rt::close_graphics();
-        rt::stop("(normal: no cross-sections)");
-    }
-    rt::fmt_write(6, "(a)", {"cross-sections are not drawn yet by this version"});
-    log_flush();
-    rt::close_graphics();
-    rt::stop("(normal: no cross-sections)");
+    QuormRun qr;
+    qr.kkin = run.kkin;
+    qr.artype = run.artype;
+    qr.gray = run.gray;
+    qr.baclin = run.baclin;
+    qr.ctrc_name = run.ctrc_name;
+    qr.ctrc_units = run.ctrc_units;
+    qr.label = run.label;
+    qr.region = run.region;
+    qr.lalolb = run.lalolb;
+    qr.loclab = run.loclab;
+    qr.csn = run.csn;
+    qr.csb = run.csb;
+    qr.cntrs = &run.cntrs;
+    qr.w = &run.w;
+    quormproc_sections(qr, run.nquad, run.ncount);
 }
 
 }  // namespace

@@ -12,7 +12,13 @@
 //       one arrow map panel with arrows and the legend.
 //   mapdriver reopen
 //       opens the workstation twice, then draws one frame.
-// MAPDRIVER_GRID=IIxJJ changes the sub-domain size (61x41).
+// MAPDRIVER_GRID=IIxJJ changes the sub-domain size (61x41);
+// MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
+// writes the recorded texts, mappings and colour-bar boxes of the layout
+// run to FILE, one per line, in fractional frame coordinates:
+//   text FX FY SIZE ANGLE CENTRE |TEXT|
+//   set VL VR VB VT
+//   bar XA XB YA YB
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "arrow1.h"
+#include "colbar.h"
 #include "colors.h"
 #include "conrec.h"
 #include "contur.h"
@@ -77,6 +84,19 @@ std::vector<float> field(int ii, int jj) {
     return a;
 }
 
+// Writes the texts and mappings recorded since the last call, then starts
+// a new record.
+void write_record(std::FILE* f) {
+    for (const ncar::Event& e : ncar::events()) {
+        if (e.kind == ncar::Ev::text)
+            std::fprintf(f, "text %.5f %.5f %.4f %.1f %.1f |%s|\n", e.fx, e.fy, e.size, e.angle, e.centre,
+                         e.text.c_str());
+        else if (e.kind == ncar::Ev::set)
+            std::fprintf(f, "set %.5f %.5f %.5f %.5f\n", e.v[0], e.v[1], e.v[2], e.v[3]);
+    }
+    ncar::record_start();
+}
+
 void start(int gray) {
     opngks();
     colopt.nbase = 0;
@@ -100,6 +120,8 @@ int main(int argc, char** argv) {
         const int lalogr = std::atoi(argv[7]);
         const int gray = argc > 8 ? std::atoi(argv[8]) : 0;
         const bool fixed = argc > 11;
+        std::FILE* record = nullptr;
+        if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
         fill_grid(ii, jj);
         const std::vector<float> a = field(ii, jj);
         colopt.ipalet = ipalet >= 2 && ipalet <= 20 ? ipalet : (ipalet == 1 ? 1 : 2);
@@ -109,6 +131,7 @@ int main(int argc, char** argv) {
         int maxpal = 0;
         colors_no(cntrs, maxpal);
         int nquad = 0;
+        if (record) ncar::record_start();
         for (int n = 0; n < npanels; ++n) {
             float qq, qlo = 0, qhi = 0;
             if (fixed) {
@@ -125,11 +148,18 @@ int main(int argc, char** argv) {
             }
             char title[64];
             std::snprintf(title, sizeof title, "panel %d palette %d", n + 1, ipalet);
+            const char* own = std::getenv("MAPDRIVER_TITLE");
+            colbar_save = ColbarSave{};
             horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, qlo, qhi, qq, 0,
-                   title, 0.0f, nquad, true, lalolb, lalogr);
+                   own ? own : title, 0.0f, nquad, true, lalolb, lalogr);
+            if (record && colopt.ipalet > 1)
+                std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,
+                             colbar_save.ya_s, colbar_save.yb_s);
+            if (record) write_record(record);
             if (nquad == 0) fram(ncount);
         }
         if (nquad != 0) fram(ncount);
+        if (record) std::fclose(record);
         rt::close_graphics();
         rt::stop("(normal)");
     }

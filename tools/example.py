@@ -7,7 +7,8 @@ kind of map of the archive plot program.
     python3 tools/example.py OUTDIR
 
 writes into OUTDIR: regional.grid.[ab], regional.depth.[ab], regional.mask.a,
-archv.example.[ab] and quormproc.deck.
+archv.example.[ab] and quormproc.deck; the same basin as a packed archive of
+the older model, tavik.example.pk, and tavikproc.deck.
 
     python3 tools/example.py cell OUTDIR
 
@@ -195,6 +196,49 @@ def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, t
     return recs
 
 
+# What each record of the older model's archive becomes on the plot grid
+# (the reader turns, scales and names it): per layer v, u, dp, temp,
+# saln, th3d; then vbaro, ubaro, srfht.
+OLDER_SOURCES = {"v": "v-vel.", "u": "u-vel.", "dp": "thknss", "temp": "temp", "saln": "salin",
+                 "th3d": "density", "vbaro": "v_btrop", "ubaro": "u_btrop", "srfht": "srfhgt"}
+
+
+def older_example_records(idm=IDM, jdm=JDM, kdm=KDM, time=37256.0, override=None):
+    """The example's fields as the records of an older-model packed archive
+    (tools/fixtures.py older_records): the same basin, gyres and layers as
+    the main model's example. override(target, layer, i, j) may return a
+    value that replaces the plot-grid value (target as in OLDER_SOURCES)."""
+    depth, fields, layers = example_fields(idm, jdm, kdm)
+    thetas = layer_thetas(kdm)
+    targets = []
+    for k in range(1, kdm + 1):
+        targets += [(t, k) for t in ("v", "u", "dp", "temp", "saln", "th3d")]
+    targets += [("vbaro", 0), ("ubaro", 0), ("srfht", 0)]
+
+    def value(n, i, j):
+        target, k = targets[n - 1]
+        if override is not None:
+            v = override(target, k, i, j)
+            if v is not None:
+                return v
+        name = OLDER_SOURCES[target]
+        f = layers[k][name] if k else fields[name]
+        if depth(i, j) <= 0.0:
+            return 0.0
+        return f(i, j)
+
+    return fx.older_records(idm, jdm, kdm, plot_value=value, thetas=thetas, time=time)
+
+
+def write_older_example(path, idm=IDM, jdm=JDM, kdm=KDM, time=37256.0, override=None, records=None):
+    """Writes the example as a packed archive of the older model (no header
+    lines; the reader starts at the first record). records: cut or edited
+    records in place of the full list."""
+    recs = records if records is not None else older_example_records(idm, jdm, kdm, time, override)
+    fx.write_packed_archive(path, [r for r, _, _ in recs], head=False)
+    return recs
+
+
 def deck_line(value, name):
     """One parameter line: a value and the quoted six-character name."""
     return "%10s '%-6s'" % (value, name)
@@ -217,7 +261,7 @@ def deck_body(kpalet, items, centres=None):
     return lines
 
 
-def deck_head(archive, region="example basin", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
+def deck_head(archive, region="example gyre", iexpt=215, yrflag=3, tracers=(), tracer_form=True,
               idm=IDM, jdm=JDM, kdm=KDM, thbase="0.0", nperfr=4, lalolb=5, lalogr=5, loclab=3,
               ilabel=None, jlabel=None, locbar=11, gray=None, kpalet=4, smooth=0, mthin=0, baclin=None,
               i_th=3, iorign=1, jorign=1, idmp=0, jdmp=0):
@@ -276,6 +320,50 @@ def group_items(kf, kl, ntracr=0, ke=False, velocity=(("spdqq", 0.0), ("vthrsh",
     return items
 
 
+def section_items(topsec=None, depth=1000.0, tthovr=None, vscale=None, vstep=1.0, velqq=(0.0, 0.0),
+                  vcentre=0.0, wvelqq=None, temqq=(0.0, 10.0), salqq=(0.0, 35.0), keqq=None, tthqq=(0.0, 25.0),
+                  tracers=((0.0, 5.0),), mxlflg=6, nsecfr=None, kpalet=-4, isecs=(20,), jsecs=(15,)):
+    """The section deck in deck order, as (name, value) pairs: every line is
+    written as given (the section deck has its centre lines always).
+    velqq: two intervals (u and v), or one (then the centre stands in for
+    the second: only the component across each section); wvelqq, keqq:
+    (interval, centre) or None for the other form; isecs, jsecs: one item
+    per section, a number (straight) or a pair (diagonal ends)."""
+    items = [("topsec", topsec), ("depth", depth)] if topsec is not None else [("depth", depth)]
+    if tthovr is not None:
+        items.append(("tthovr", tthovr))
+    if vscale is not None:
+        items.append(("vscale", vscale))
+    items.append(("vstep", vstep))
+    items += [("velqq", q) for q in velqq] + [("center", vcentre)]
+    if wvelqq is not None:
+        items += [("wvelqq", wvelqq[0]), ("center", wvelqq[1])]
+    items += [("temqq", temqq[0]), ("center", temqq[1]), ("salqq", salqq[0]), ("center", salqq[1])]
+    if keqq is not None:
+        items += [("keqq", keqq[0]), ("center", keqq[1])]
+    items += [("tthqq", tthqq[0]), ("center", tthqq[1])]
+    for q, c in tracers:
+        items += [("trcqq", q), ("center", c)]
+    items.append(("mxlflg", mxlflg))
+    if nsecfr is not None:
+        items.append(("nsecfr", nsecfr))
+    items.append(("kpalet", kpalet))
+    for count, (single, first, end), secs in (("noisec", ("isec", "i1st", "iend"), isecs),
+                                               ("nojsec", ("jsec", "j1st", "jend"), jsecs)):
+        items.append((count, len(secs)))
+        for sec in secs:
+            if isinstance(sec, tuple):
+                items += [(first, sec[0]), (end, sec[1])]
+            else:
+                items.append((single, sec))
+    return items
+
+
+def section_lines(items):
+    """The section deck's lines."""
+    return [deck_line(v, n) for n, v in items]
+
+
 def deck_lines(archive):
     """A deck for quormproc that draws every map kind of the archive."""
     tracers = [("tracer", "f6.2", " mg/l", "passive tracer")]
@@ -285,9 +373,49 @@ def deck_lines(archive):
     # One layer group, layers 1 to 2 with "layer=" titles.
     items += group_items(-1, -2, ntracr=1)
     items.append(("kf", 0))
+    # Sections: one at fixed i, one at fixed j and a diagonal, every field.
+    sections = section_items(wvelqq=(0.0, 0.0), isecs=(20, (8, 32)), jsecs=(15,))
+    return d + deck_body(4, items) + section_lines(sections)
+
+
+def tavik_deck_head(archive, region="example", iexpt=215, yrflag=3, tracers=(), tracer_form=True, idm=IDM,
+                    jdm=JDM, kdm=KDM, thbase="0.0", nperfr=4, lalolb=5, lalogr=5, loclab=3, locbar=11,
+                    kpalet=4, smooth=0, mthin=0, baclin=None, i_th=3, iorign=1, jorign=1, idmp=0, jdmp=0):
+    """The head of a tavikproc deck (as quormproc's without the track,
+    label-place and gray lines; the region has 8 characters)."""
+    d = [archive, region, deck_line(iexpt, "iexpt"), deck_line(yrflag, "yrflag")]
+    if tracer_form:
+        d.append(deck_line(len(tracers), "ntracr"))
+        d += ["%-8s%-8s%-8s%s" % t for t in tracers]
+    d += [deck_line(idm, "idm"), deck_line(jdm, "jdm"), deck_line(kdm, "kdm"), deck_line(thbase, "thbase")]
+    d += [deck_line(nperfr, "nperfr"), deck_line(lalolb, "lalolb"), deck_line(lalogr, "lalogr"),
+          deck_line(loclab, "loclab"), deck_line(locbar, "locbar"), deck_line(kpalet, "kpalet"),
+          deck_line(smooth, "smooth"), deck_line(mthin, "mthin")]
+    if baclin is not None:
+        d.append(deck_line(baclin, "baclin"))
+    d += [deck_line(i_th, "i_th"), deck_line(iorign, "iorign"), deck_line(jorign, "jorign"),
+          deck_line(idmp, "idmp"), deck_line(jdmp, "jdmp")]
+    return d
+
+
+def tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq", 0.0)), mthrsh=10.0,
+                        ice=-1.0, value=0.0):
+    """The surface and mixed-layer lines of a tavikproc deck."""
+    items = [(n, value) for n in ("botqq", "flxqq", "empqq", "ttrqq", "strqq")]
+    items += [(n, ice) for n in ("icvqq", "ithqq", "ictqq")]
+    items += [("sshqq", value)] + list(barotropic) + [("mthrsh", mthrsh)]
+    items += [(n, value) for n in ("bltqq", "mltqq", "sstqq", "sssqq", "ssdqq")]
+    return items
+
+
+def tavik_deck_lines(archive):
+    """A deck for tavikproc that draws every map kind of the older archive."""
+    d = tavik_deck_head(archive, region="basin")
+    items = tavik_surface_items()
+    items += group_items(-1, -2, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)))
+    items += group_items(3, 3, velocity=(("vthrsh", -10.0),))
+    items.append(("kf", 0))
     return d + deck_body(4, items)
-
-
 # ---------------------------------------------------------------------------
 # The cell plot example (tileplot)
 # ---------------------------------------------------------------------------
@@ -385,6 +513,8 @@ def main(argv):
     fx.write_example(out, IDM, JDM)
     write_example_archive(out)
     fx.write_text(os.path.join(out, "quormproc.deck"), deck_lines("archv.example.a"))
+    write_older_example(os.path.join(out, "tavik.example.pk"))
+    fx.write_text(os.path.join(out, "tavikproc.deck"), tavik_deck_lines("tavik.example.pk"))
     return 0
 
 

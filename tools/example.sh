@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the bundled synthetic example into example/out, runs the archive
-# plot program on it (metafile workstation) and renders every frame to PNG;
+# Writes the bundled synthetic example into example/out, runs both archive
+# plot programs on it (metafile workstation) and renders every frame to PNG:
+# quormproc into example/out, tavikproc (the older model) into example/out/tavik;
 # then the cell plot example into example/out/cell (PostScript pages to PNG).
 set -euo pipefail
 build=${1:-build}
@@ -11,10 +12,28 @@ rm -rf "$out"
 mkdir -p "$out"
 python3 "$here/tools/example.py" "$out"
 cd "$out"
-CROSS_LABEL=NONE "$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
+"$build/plot/quormproc_meta" < quormproc.deck > quormproc.log
 ctrans -d ps.color gmeta > frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.ps
+# The README's small pictures: a whole-frame map (frame 1) and a frame of
+# four maps (frame 2).
+pics=$here/doc/pictures
+mkdir -p "$pics"
+# ctrans puts the square frame 51.5 points from the left edge of the page;
+# the pictures are cut to the frame.
+small() {  # small PAGE FILE
+  gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r45 -dFirstPage="$1" -dLastPage="$1" \
+     -dDEVICEWIDTHPOINTS=507 -dDEVICEHEIGHTPOINTS=507 -dFIXEDMEDIA -sOutputFile="$pics/$2" \
+     -c "<</PageOffset [-51.5 158]>> setpagedevice" -f frames.ps
+}
+small 1 example-one-map.png
+small 2 example-four-maps.png
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
+mkdir -p tavik
+CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
+ctrans -d ps.color tavik/gmeta > tavik/frames.ps 2>/dev/null
+gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=tavik/frame-%02d.png tavik/frames.ps
+echo "example: $(ls tavik/frame-*.png | wc -l) frames in $out/tavik (frame-NN.png; log in tavikproc.log)"
 
 cell=$out/cell
 mkdir -p "$cell"

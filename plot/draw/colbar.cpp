@@ -51,7 +51,33 @@ std::string fixed_label(float v, float qinc) {
     return s;
 }
 
+// A box thinner than twice its inset would turn the bar's viewport over
+// (a flat sub-domain gives such boxes): a side below the smallest bar the
+// layouts draw is widened about its centre.
+constexpr float min_side = 0.04f;
+void widen(float& a, float& b) {
+    if (b - a >= min_side) return;
+    const float c = 0.5f * (a + b);
+    a = c - 0.5f * min_side;
+    b = c + 0.5f * min_side;
+}
+
+float bar_size() { return perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f); }
+
 }  // namespace
+
+float colbar_overhang(float xa, float xb, float ya, float yb) {
+    widen(xa, xb);
+    widen(ya, yb);
+    const float reach = 6.0f * ncar::pcloqu_cell(bar_size());
+    const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
+    const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
+    if (xb - xa > yb - ya) {
+        const float bottom = 0.3f * ay1 + 0.7f * ay2;
+        return std::max(0.0f, ya - (bottom + 0.2f * (ay2 - bottom) - reach));
+    }
+    return std::max(0.0f, ax1 + 0.27f * (ax2 - ax1) + reach - xb);
+}
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
@@ -61,8 +87,10 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         return;
     }
 
-    const float size = perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f);
+    const float size = bar_size();
     const ncar::Mapping caller = ncar::getset();
+    widen(xa, xb);
+    widen(ya, yb);
 
     const float x0 = std::max(0.0f, xa), x1 = std::min(1.0f, xb);
     const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);

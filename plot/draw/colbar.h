@@ -12,3 +12,7 @@ inline ColbarSave colbar_save;
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc);
 // Draws the last bar again from colbar_save.
 void colbar_redraw();
+// How far the labels of the bar drawn in the box reach beyond the box's
+// far side (right of a vertical bar, below a horizontal one) when they are
+// up to six characters long: the room a caller keeps free beside the box.
+float colbar_overhang(float xa, float xb, float ya, float yb);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bord.h"
 #include "colbar.h"
@@ -39,6 +41,65 @@ Place panel_place(int nquad) {
     }
 }
 
+float bar_gap(int nperfr) { return nperfr < 5 ? 0.04f : 0.02f; }
+float bar_width(int nperfr) { return nperfr < 5 ? 0.08f : 0.04f; }
+
+// The panel's half-size: the layout's, made smaller only where the panel
+// would not fit. Two maps a frame keep to their half of the frame with
+// their title and labels (a grid up to twice as wide as tall is not
+// changed); a colour bar beside or below the panel keeps, with its labels,
+// to the frame.
+float panel_size(const Place& pl, bool whole, float r, float s) {
+    constexpr float margin = 0.005f;
+    const int nperfr = perframe.nperfr;
+    float siz = pl.siz;
+    if (!whole && nperfr == 2) siz = std::min(siz, 0.215f / s);
+    if (colopt.ipalet > 1 && perframe.locbar == 10) {
+        const float need = bar_gap(nperfr) + bar_width(nperfr) +
+                           colbar_overhang(0.0f, bar_width(nperfr), pl.ymid - siz * s, pl.ymid + siz * s);
+        const float vr = 1.0f - margin - need;
+        if (pl.xmid + siz * r > vr) siz = (vr - pl.xmid) / r;
+    } else if (colopt.ipalet > 1 && perframe.locbar == 20) {
+        const float need = bar_gap(nperfr) + bar_width(nperfr) +
+                           colbar_overhang(pl.xmid - siz * r, pl.xmid + siz * r, 0.0f, bar_width(nperfr));
+        const float vb = margin + need;
+        if (pl.ymid - siz * s < vb) siz = (pl.ymid - vb) / s;
+    }
+    return siz;
+}
+
+// Labels keep this far from the frame edge.
+constexpr float edge = 0.0f;
+
+// The frame x extent of the characters of a text drawn at frame x with
+// PCLOQU's centring (-1 left end, 0 middle, 1 right end), blanks at either
+// end left out.
+std::pair<float, float> visible(float fx, std::string_view text, float size, float centre) {
+    const float c = ncar::pcloqu_cell(size);
+    const float x0 = fx - 0.5f * (centre + 1.0f) * float(text.size()) * c;
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {fx, fx};
+    const auto last = text.find_last_not_of(' ');
+    // A glyph leaves about a tenth of its cell free on either side.
+    return {x0 + (float(first) + 0.1f) * c, x0 + (float(last + 1) - 0.1f) * c};
+}
+
+// A label at the user point (x, y), moved in by as much as it would
+// cross the frame edge.
+void label_in_frame(float x, float y, std::string_view text, float size, float centre) {
+    const auto [lo, hi] = visible(ncar::cufx(x), text, size, centre);
+    float d = 0.0f;
+    if (lo < edge)
+        d = edge - lo;
+    else if (hi > 1.0f - edge)
+        d = 1.0f - edge - hi;
+    if (d != 0.0f) {
+        const ncar::Mapping m = ncar::getset();
+        x += d * (m.wr - m.wl) / (m.vr - m.vl);
+    }
+    ncar::pcloqu(x, y, text, size, 0.0f, centre);
+}
+
 }  // namespace
 
 void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
@@ -57,7 +118,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         rt::stop("(horplt)");
     }
     const Place pl = panel_place(nquad);
-    const float xmid = pl.xmid, ymid = pl.ymid, siz = pl.siz, csn = pl.csn, csb = pl.csb;
+    const float xmid = pl.xmid, ymid = pl.ymid, csn = pl.csn, csb = pl.csb;
+    const bool whole = nquad < 0 || nperfr == 1;
 
     if (outln) {
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
@@ -66,6 +128,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
     const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
     const float s = std::min(1.0f, float(jj - 1) / float(ii - 1));
+    const float siz = panel_size(pl, whole, r, s);
     const float vl = xmid - siz * r, vr = xmid + siz * r;
     const float vb = ymid - siz * s, vt = ymid + siz * s;
     rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", vl, vr, vb, vt});
@@ -87,31 +150,69 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     if (outln) {
         auto at = [idm](const float* a, int i, int j) { return a[(i - 1) + std::ptrdiff_t(j - 1) * idm]; };
         const float u = 0.009f * float(ii - 1) / (2.0f * siz * r);
-        ncar::pcloqu(float(ii / 2), float(jj - 1) + offset - 1.8f * csb * u, label, csb, 0.0f, 0.0f);
+        // The title at its size, or smaller where it would run out of the
+        // frame (one panel) or into the neighbouring column.
+        const float xt = float(ii / 2);
+        const float half = whole || nperfr == 2 ? 0.5f : (nperfr == 9 ? 0.165f : 0.25f);
+        const float tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
+        ncar::pcloqu(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
 
-        // Row labels go to the right of a panel in the right half of the
-        // frame, else to the left.
-        const bool right = xmid >= 0.5f;
-        const float xrow = right ? float(ii - 1) + offset + 0.3f * u : 1.0f - offset - 0.1f * u;
+        // Row labels: latitudes where a multiple of lalolb is crossed
+        // along the column they are drawn beside, or every |lalolb|-th row.
+        auto row_labels = [&](int icol) {
+            std::vector<std::pair<float, std::string>> rows;
+            if (lalolb > 0) {
+                const float step = float(lalolb);
+                for (int j = 1; j <= jj - 1; ++j) {
+                    const float a = at(plat, icol, j), b = at(plat, icol, j + 1);
+                    const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
+                    if (!(std::fabs(b - a) > 0.0001f)) continue;
+                    const float f = (t - a) / (b - a);
+                    if (!(f >= 0.0f && f < 1.0f)) continue;
+                    const int lat = rt::nint(t);
+                    if (lat == 0)
+                        rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
+                    else
+                        rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(lat), lat < 0 ? "S" : "N"}));
+                }
+            } else if (lalolb < 0) {
+                for (int k = 1; k <= jj / -lalolb; ++k)
+                    rows.emplace_back(float(k * -lalolb), rt::fmt_string("(i4)", {k * -lalolb}));
+            }
+            return rows;
+        };
+        // The side the layout gives (right for a panel in the right half of
+        // the frame), unless the labels would cross the frame edge there
+        // and the other side has room; where neither has, they are drawn
+        // smaller on the side with more room.
+        const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
+        const float gap = colopt.ipalet > 1 && perframe.locbar == 10 ? bar_gap(nperfr) : 1.0f;
+        bool right = xmid >= 0.5f;
+        auto rows = row_labels(right ? ii : 1);
+        float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
+        for (const auto& [y, t] : rows) {
+            const auto [r0, r1] = visible(ncar::cufx(xr), t, csn, -1.0f);
+            const auto [l0, l1] = visible(ncar::cufx(xl), t, csn, 1.0f);
+            wr = std::max(wr, r1 - ncar::cufx(xr));
+            wl = std::max(wl, ncar::cufx(xl) - l0);
+        }
+        const float room_r = std::min(1.0f - edge, vr + gap) - ncar::cufx(xr);
+        const float room_l = ncar::cufx(xl) - edge;
+        const bool fits_r = wr <= 1.0f - edge - ncar::cufx(xr), fits_l = wl <= room_l;
+        float rsize = csn;
+        if (!(right ? fits_r : fits_l)) {
+            const bool other = right ? fits_l : wr <= room_r;
+            if (other || (right ? room_l > room_r : room_r > room_l)) right = !right;
+            if (!other) rsize = csn * (right ? room_r / wr : room_l / wl);
+            rows = row_labels(right ? ii : 1);
+        }
+        const float xrow = right ? xr : xl;
         const float crow = right ? -1.0f : 1.0f;
         const float ycol = 1.0f - offset - 1.2f * u;
+        for (const auto& [y, t] : rows) label_in_frame(xrow, y, t, rsize, crow);
 
         if (lalolb > 0) {
             const float step = float(lalolb);
-            for (int j = 1; j <= jj - 1; ++j) {
-                const float a = at(plat, ii, j), b = at(plat, ii, j + 1);
-                const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
-                if (!(std::fabs(b - a) > 0.0001f)) continue;
-                const float f = (t - a) / (b - a);
-                if (!(f >= 0.0f && f < 1.0f)) continue;
-                const int lat = rt::nint(t);
-                std::string lab;
-                if (lat == 0)
-                    lab = rt::fmt_string("(a3)", {" EQ"});
-                else
-                    lab = rt::fmt_string("(i2,a1)", {std::abs(lat), lat < 0 ? "S" : "N"});
-                ncar::pcloqu(xrow, float(j) + f, lab, csn, 0.0f, crow);
-            }
             // Columns up to the last one that has a right-hand neighbour in
             // the arrays.
             const int ilast = std::min(ii1, idm - 1);
@@ -133,18 +234,13 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 if (!(f >= 0.0f && f < 1.0f)) continue;
                 const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
                 const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
-                ncar::pcloqu(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f, 0.0f);
+                label_in_frame(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f);
             }
         } else if (lalolb < 0) {
             const int w = -lalolb;
-            for (int k = 1; k <= jj / w; ++k) {
-                const int index = k * w;
-                ncar::pcloqu(xrow, float(index), rt::fmt_string("(i4)", {index}), csn, 0.0f, crow);
-            }
             for (int k = 1; k <= ii / w; ++k) {
                 const int index = k * w;
-                ncar::pcloqu(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f,
-                             0.0f);
+                label_in_frame(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f);
             }
         }
 

@@ -1,5 +1,7 @@
 #include "ncar.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -403,6 +405,19 @@ void plchhq(float x, float y, std::string_view text, float size, float angle, fl
         c_plchhq(x, y, t.data(), size, angle, centre);
     }
     if (g_recording) add_text(x, y, text, size, angle, centre);
+}
+
+float pcloqu_cell(float size) { return std::fabs(size) * 16.0f / 1024.0f; }
+
+float pcloqu_fit(std::string_view text, float size, float width) {
+    if (text.empty() || width <= 0.0f) return size;
+    const float fit = width / (float(text.size()) * pcloqu_cell(1.0f));
+    return std::fabs(size) <= fit ? size : std::copysign(fit, size);
+}
+
+float centred_room(float x, float half) {
+    constexpr float margin = 0.005f;
+    return 2.0f * (std::min({x, 1.0f - x, half}) - margin);
 }
 
 // ---- GKS primitives and attributes ----------------------------------------

@@ -133,6 +133,19 @@ void perim(int mj1, int mn1, int mj2, int mn2);
 void pcloqu(float x, float y, std::string_view text, float size, float angle, float centre);
 void plchhq(float x, float y, std::string_view text, float size, float angle, float centre);
 
+// Text geometry of PCLOQU for a negative size (a multiple of the default):
+// every character, blanks included, takes |size| x 16/1024 of the frame
+// width along the text, and capitals and digits about as much across it.
+float pcloqu_cell(float size);
+// The size to draw a text at so that all its characters fit in width
+// (a fraction of the frame): size itself when they do, else the largest
+// size that fits.
+float pcloqu_fit(std::string_view text, float size, float width);
+// The width a centred text at frame x may take: twice the distance to the
+// nearer frame edge, or to the nearer edge of its column of half-width
+// half when that is smaller, less a small margin on each side.
+float centred_room(float x, float half = 0.5f);
+
 // ---- GKS primitives and attributes ----------------------------------------
 
 // Defines a colour index on workstation wkid from float fractions 0..1.

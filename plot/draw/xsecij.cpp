@@ -44,6 +44,20 @@ std::string fixed_len(std::string s, std::size_t n) {
     return s;
 }
 
+// The colour bar of a four-panel frame. The outer margins hold the depth
+// labels (left of the left-hand panels, right of the right-hand ones), so
+// the bar sits in the gap between the two columns, clear of both panels:
+// the upper half of the gap for the left-hand panel of a row, the lower half
+// for the right-hand one. Upright (narrower than tall) and inside the frame.
+void four_panel_bar(int nquad, float xmid, float ymid, float& xcbl, float& xcbh, float& ycbl, float& ycbh) {
+    const bool left = rt::mod(nquad, 2) == 0;
+    const float gap0 = left ? xmid + 0.21f : xmid - 0.27f;  // the gap between the columns
+    xcbl = gap0 + 0.002f;
+    xcbh = gap0 + 0.058f;
+    ycbl = left ? ymid + 0.005f : ymid - 0.21f;
+    ycbh = left ? ymid + 0.21f : ymid - 0.005f;
+}
+
 }  // namespace
 
 extern "C" int shadex(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* ngrups) {
@@ -82,8 +96,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         xmid = 0.5f + 0.24f * static_cast<float>(2 * rt::mod(nquad, 2) - 1);
         ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
         vl = xmid - 0.21f, vr = xmid + 0.21f, vb = ymid - 0.21f, vt = ymid + 0.21f;
-        // The bar's right edge is free: as wide as in the other layouts.
-        xcbl = xmid - 0.22f, xcbh = xcbl + 0.07f, ycbl = ymid - 0.21f, ycbh = ymid + 0.21f;
+        four_panel_bar(nquad, xmid, ymid, xcbl, xcbh, ycbl, ycbh);
         nquad = rt::mod(nquad + 1, 4);
     } else if (nsecfr == 2) {
         ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
@@ -123,7 +136,9 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         text = rt::fmt_string("('(',i2,',',i2,')=>(',i2,',',i2,'), ',a30)", {ia, ja, ib, jb, date30});
     }
     const std::string title = std::string(ctitle) + " " + fixed_len(text, 48);
-    ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, -1.5f, 0.0f, 0.0f);
+    // At size 1.5, or the largest size that keeps the title in its column.
+    const float tsize = ncar::pcloqu_fit(title, -1.5f, ncar::centred_room(xmid, nsecfr == 4 ? 0.24f : 0.5f));
+    ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, tsize, 0.0f, 0.0f);
     rt::fmt_write(lp, "(a,a)", {" cross section: ", title});
 
     // Contouring grid: positions 1..m by levels 1..kuv.

@@ -1,5 +1,7 @@
 #include "rt/array.h"
 
+#include <sys/mman.h>
+
 #include <string>
 
 #include "rt/stop.h"
@@ -16,6 +18,19 @@ void array_bounds_fault(int dim, long index, int lo, int hi) {
 void array_size_fault(std::int64_t n) {
     text_write(6, "error - array of " + std::to_string(n) + " elements is too large");
     stop();
+}
+
+void* big_alloc(std::size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the memory is the same
+#endif
+    return p;
+}
+
+void big_free(void* p, std::size_t bytes) {
+    if (p) munmap(p, bytes);
 }
 
 }  // namespace rt

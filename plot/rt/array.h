@@ -29,6 +29,13 @@ struct Bounds {
 [[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
 [[noreturn]] void array_size_fault(std::int64_t n);
 
+// Zero-filled memory for large arrays straight from the system, in huge
+// pages where it offers them: a full field is then brought in with a few
+// hundred page faults instead of hundreds of thousands. Null when none.
+constexpr std::size_t big_bytes = std::size_t(4) << 20;
+void* big_alloc(std::size_t bytes);
+void big_free(void* p, std::size_t bytes);
+
 // Element storage. Numbers live in zero-filled memory from calloc: the
 // pages of a large field are only touched when the field is written, so
 // arrays that a run never fills cost no time and no memory. Other element
@@ -55,24 +62,34 @@ public:
         if (this != &o) copy_from(o);
         return *this;
     }
-    ArrayStore(ArrayStore&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+    ArrayStore(ArrayStore&& o) noexcept : p_(o.p_), n_(o.n_), big_(o.big_) { o.p_ = nullptr, o.n_ = 0, o.big_ = false; }
     ArrayStore& operator=(ArrayStore&& o) noexcept {
         std::swap(p_, o.p_);
         std::swap(n_, o.n_);
+        std::swap(big_, o.big_);
         return *this;
     }
-    ~ArrayStore() { std::free(p_); }
+    ~ArrayStore() { clear(); }
 
     void assign(std::size_t n) {
         clear();
-        p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
+        if (n * sizeof(T) >= big_bytes) {
+            p_ = static_cast<T*>(big_alloc(n * sizeof(T)));
+            big_ = true;
+        } else {
+            p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
+        }
         if (!p_) array_size_fault(static_cast<std::int64_t>(n));
         n_ = n;
     }
     void clear() {
-        std::free(p_);
+        if (big_)
+            big_free(p_, n_ * sizeof(T));
+        else
+            std::free(p_);
         p_ = nullptr;
         n_ = 0;
+        big_ = false;
     }
     std::size_t size() const { return n_; }
     T* data() { return p_; }
@@ -85,6 +102,7 @@ private:
     }
     T* p_ = nullptr;
     std::size_t n_ = 0;
+    bool big_ = false;
 };
 
 template <class T, int R>

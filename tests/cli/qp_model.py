@@ -6,6 +6,7 @@ Lines of the log that the program itself writes are picked out by
 `own_lines`; `expected_lines` gives, for the same run, one matcher per
 line: an exact text, or a pattern for the free-format lines and the label
 texts whose numbers come from the fields."""
+import math
 import re
 import struct
 
@@ -50,7 +51,7 @@ OWN = [re.compile(p) for p in (
     r"^blkin[ril]: ", r"^  [ \d]\d (title |format|units |l\.name) = ", r"^extracting i =",
     r"^ chrsiz = ", r"^\.\.\. plotting", r"^sub-domain l", r"^ now plotting:", r"^ horiz\. map: ",
     r"^cu    = ", r"^textc = ", r"^textm = ", r"^ frame advance no\.", r"^ ?error - ", r"^ ?warning - ",
-    r"^ ?number of topo ", r"^cross-sections are not drawn yet")]
+    r"^ ?number of topo ")]
 
 
 def own_lines(log_lines):
@@ -59,6 +60,8 @@ def own_lines(log_lines):
     kept: it shows which map was drawn)."""
     out = []
     for line in log_lines:
+        if line.startswith("warning - xsecij"):
+            continue  # the section panel's own warning
         if any(p.match(line) for p in OWN) or any(line.startswith(" " + t) for t in ECHO_TEXTS):
             out.append(line)
     return out
@@ -374,3 +377,279 @@ def compare(test, got, expected):
         extra = got[len(expected):len(expected) + 3] or [e if isinstance(e, str) else e.pattern
                                                          for e in expected[len(got):len(got) + 3]]
         test.fail("log has %d own lines, expected %d; first of the rest: %r" % (len(got), len(expected), extra))
+
+
+# ---------------------------------------------------------------- sections
+
+SECTION_OWN = [re.compile(p) for p in (
+    r"^ next section at ", r"^ skip section at ", r"^    diag: ", r"^label,x = ", r"^ cross section: ",
+    r"^mixed-layer file: ", r"^  bnd-layer file: ", r"^new ", r"^.{12},x = ")]
+OWN += SECTION_OWN
+
+
+def lon180(x):
+    return math.fmod(f32(x) + 1260.0, 360.0) - 180.0
+
+
+class Sections:
+    """The section phase of one run, walked as the program reads the
+    section deck: its own log lines (deck echoes, file lines, where each
+    section lies, the panel titles, axis-label and region lines) and its
+    frames.
+
+    world: ii, jj (sub-domain), sea(i, j), lon(i, j), lat(i, j); items: the
+    section deck as (name, value); nquad, frames: the map phase's panel and
+    frame counters when it ends; labels: the layer labels' first one
+    ("NL" for CONTOUR_NL); files: {"MIXED_LAYER": (name, lines), ...}
+    the file lines the program writes (two "new ..." lines each)."""
+
+    def __init__(self, items, world, nquad, frames, date, kk, tracers=(), artype=1, baclin=False, lalolb=5,
+                 loclab=3, region="example basin", gray=0, labels="1", files=None):
+        self.items, self.pos = list(items), 0
+        self.w = world
+        self.ii1, self.jj1 = world["ii"] - 1, world["jj"] - 1
+        self.nquad, self.frames = nquad, frames
+        self.date, self.kk, self.tracers = date, kk, tracers
+        self.artype, self.baclin, self.lalolb, self.loclab = artype, baclin, lalolb, loclab
+        self.region = region[:12].ljust(12)
+        self.gray, self.labels, self.files = gray, labels, files or {}
+        self.out = []
+        self.stopped = None  # the stop text when the run ends in the section phase
+        self.titles = []
+
+    def read(self, *names):
+        name, value = self.items[self.pos]
+        if name not in names:
+            raise AssertionError("section item %s where the program reads %s" % (name, names))
+        self.pos += 1
+        return name, value
+
+    def real(self, names_units):
+        n, v = self.read(*[n for n, _ in names_units])
+        self.out.append(blkinr(n, v, dict(names_units)[n]))
+        return n, f32(v)
+
+    def integer(self, *names):
+        n, v = self.read(*names)
+        self.out.append(blkini(n, int(v)))
+        return n, int(v)
+
+    def frame(self):
+        self.frames += 1
+        self.out.append(" frame advance no.%4d" % self.frames)
+
+    def error(self, text):
+        self.out.append(text)
+        self.stopped = ""
+
+    def run(self):
+        if self.nquad > 0:
+            self.frame()
+        self.nquad = 0
+        if self.labels == "NONE":
+            self.stopped = "(normal: no cross-sections)"
+            return self
+        if not self.deck() or self.stopped is not None:
+            return self
+        self.sections()
+        return self
+
+    def deck(self):
+        nf = 7 + len(self.tracers)
+        qq, qc = [-1.0] * nf, [0.0] * nf
+        names = ["u-bcl.vel." if self.baclin else "u-velocity", "v-bcl.vel." if self.baclin else "v-velocity",
+                 "w-velocity", "temperature", "salinity", "density", "k.e./mass"] + [t[3] for t in self.tracers]
+        n, v = self.real([("topsec", " m"), ("depth", " m")])
+        if n == "topsec":
+            self.real([("depth", " m")])
+        n, v = self.real([("tthovr", " sig"), ("vscale", ""), ("vstep", "")])
+        self.tthovr = v if n == "tthovr" else 0.0
+        if n == "tthovr":
+            n, v = self.real([("vscale", ""), ("vstep", "")])
+        if n == "vscale":
+            self.real([("vstep", "")])
+        _, qq[0] = self.real([("velqq", " cm/s")])
+        n, v = self.real([("velqq", " cm/s"), ("center", " cm/s")])
+        self.plotnv = n == "center"
+        if n == "velqq":
+            qq[1] = v
+            _, qc[0] = self.real([("center", " cm/s")])
+        else:
+            qc[0] = v
+        qc[1] = qc[0]
+        n, v = self.real([("wvelqq", " cm/s"), ("temqq", " deg")])
+        if n == "wvelqq":
+            qq[2] = v
+            _, qc[2] = self.real([("center", " cm/s")])
+            _, qq[3] = self.real([("temqq", " deg")])
+        else:
+            qq[3] = v
+        _, qc[3] = self.real([("center", " deg")])
+        _, qq[4] = self.real([("salqq", " psu")])
+        _, qc[4] = self.real([("center", " psu")])
+        n, v = self.real([("keqq", " cm^2/s^2"), ("tthqq", " sig")])
+        if n == "keqq":
+            qq[6] = v
+            _, qc[6] = self.real([("center", " cm^2/s^2")])
+            _, qq[5] = self.real([("tthqq", " sig")])
+        else:
+            qq[5] = v
+        _, qc[5] = self.real([("center", " sig")])
+        for t, (_, _, units, _) in enumerate(self.tracers):
+            unit = units[:8].rstrip() + " "
+            _, qq[7 + t] = self.real([("trcqq", unit)])
+            _, qc[7 + t] = self.real([("center", unit)])
+        _, mxlflg = self.integer("mxlflg")
+        n, v = self.integer("nsecfr", "kpalet")
+        self.nsecfr, self.kpalet = (v, self.integer("kpalet")[1]) if n == "nsecfr" else (2, v)
+        if self.labels == "NL" and self.kpalet >= 0:
+            self.error('error - illegal kpalet for CROSS_LABEL="CONTOUR_NL"')
+            return False
+        if self.gray != 0 and abs(self.kpalet) >= 2:
+            self.error(" error - illegal kpalet for gray case")
+            return False
+        for env, need, flag_values in (("MIXED_LAYER", " error - need MIXED_LAYER for mxlflg=7-10", range(7, 11)),
+                                       ("BND_LAYER", " error - need BND_LAYER for mxlflg=9-10", (9, 10))):
+            if mxlflg in flag_values:
+                if env not in self.files:
+                    self.error(need)
+                    return False
+                self.out += self.files[env]
+        self.plotml = mxlflg in (1, 2, 5, 6, 7, 8, 9, 10)
+        self.plotbl = mxlflg in (3, 4, 5, 6, 9, 10)
+        for n in range(3, nf):
+            if self.artype != 4 and qq[n] >= 0 and qc[n] == 0:
+                names[n] = names[n].rstrip()[:8] + ".anom"
+        self.qq, self.names = qq, names
+        return True
+
+    # Where a section lies.
+    def point(self, first, last, pos, npos):
+        return first + nint(f32(f32(float(last - first) * float(pos - 1)) / float(npos - 1)))
+
+    def sections(self):
+        _, noisec = self.integer("noisec")
+        self.nsplot = 0
+        self.kind(True, noisec)
+        if self.stopped is not None:
+            return
+        _, nojsec = self.integer("nojsec")
+        if not (self.nsplot < 2 and noisec == 1 and nojsec == 1):
+            if self.nquad >= 1:
+                self.frame()
+            self.nquad = 0
+        if self.plotnv:
+            self.qq[1], self.qq[0] = self.qq[0], -1.0
+        self.kind(False, nojsec)
+        if self.stopped is not None:
+            return
+        if self.nquad >= 1:
+            self.frame()
+        self.stopped = "(normal)"
+
+    def kind(self, fixed_i, count):
+        w = self.w
+        c = "i" if fixed_i else "j"
+        bound = self.ii1 if fixed_i else self.jj1
+        npos = self.jj1 if fixed_i else self.ii1
+        for nsec in range(1, count + 1):
+            n, v = self.integer(c + "sec", c + "1st")
+            forward = v >= 0
+            v = abs(v)
+            if n == c + "sec":
+                if not 1 <= v <= bound:
+                    return self.error(" error - %ssec must be between 1 and %d" % (c, bound))
+                first = last = v
+                straight = True
+            else:
+                straight = False
+                _, e = self.integer(c + "end")
+                if e < 0 and not forward:
+                    e = -e
+                if not 1 <= v <= bound:
+                    return self.error(" error - %s1st must be between 1 and %d" % (c, bound))
+                if not 1 <= e <= bound:
+                    return self.error(" error - %send must be between 1 and %d" % (c, bound))
+                first, last = v, e
+            pts = []
+            for p in range(1, npos + 1):
+                k = self.point(first, last, p, npos)
+                pts.append((k, p) if fixed_i else (p, k))
+            if straight:
+                if fixed_i:
+                    lon0 = math.fmod(f32(w["lon"](first, w["jj"] // 2)) + 1080.0, 360.0)
+                    vals = []
+                    for j in range(1, self.jj1 + 1):
+                        if w["sea"](first, j):
+                            x = math.fmod(f32(w["lon"](first, j)) + 1080.0, 360.0)
+                            x = x - 360 if x - lon0 > 180 else x + 360 if x - lon0 < -180 else x
+                            vals.append(x)
+                else:
+                    vals = [f32(w["lat"](i, first)) for i in range(1, self.ii1 + 1) if w["sea"](i, first)]
+                if not vals:
+                    self.out.append(" skip section at  %s%s%4d (all land)" % (c, " =" if fixed_i else "=", first))
+                    continue
+                m = sorted(vals)[(len(vals) + 1) // 2 - 1]
+                x0 = x1 = lon180(m) if fixed_i else m
+                self.out.append(" next section at  %s,%s=%5d%10.2f" % (c, "lon" if fixed_i else "lat", first, x0))
+            else:
+                every = max(3, npos // 5)
+                for p, (i, j) in enumerate(pts, 1):
+                    if p == npos or p % every == 1:
+                        self.out.append("    diag: i,j,lon,lat =%5d%5d%12.4f%12.4f" %
+                                        (i, j, f32(w["lon"](i, j)), f32(w["lat"](i, j))))
+                if not any(w["sea"](i, j) for i, j in pts):
+                    self.out.append(" skip section at  %s =%4d (all land)" % (c, last))
+                    continue
+                if fixed_i:
+                    c0, c1 = lon180(w["lon"](first, 1)), lon180(w["lon"](last, self.jj1))
+                else:
+                    c0, c1 = f32(w["lat"](1, first)), f32(w["lat"](self.ii1, last))
+                a, b, x0, x1 = (first, last, c0, c1) if forward else (last, first, c1, c0)
+                word = "lon" if fixed_i else "lat"
+                self.out.append(" next section at  %s,%s=%5d%10.2f to %s,%s=%5d%10.2f" % (c, word, a, x0, c, word,
+                                                                                           b, x1))
+            self.draw(fixed_i, nsec, forward, x0, x1)
+
+    def draw(self, fixed_i, nsec, forward, x0, x1):
+        self.nsplot = 0
+        hi = self.jj1 if fixed_i else self.ii1
+        for n, q in enumerate(self.qq):
+            if q < 0:
+                continue
+            self.nsplot += 1
+            date = self.date
+            if n == 6 and self.artype == 3:
+                date = " eddy" + date[5:]
+            pos, neg = ("e", "w") if fixed_i else ("n", "s")
+            if x0 != x1:
+                text = "%6.2f%s - %6.2f%s %s" % (abs(x0), pos if x0 >= 0 else neg, abs(x1), pos if x1 >= 0 else neg,
+                                                 date[:30])
+            else:
+                text = "%s%6.2f%s %s" % ("merid.sec." if fixed_i else "zonal sec.", abs(x0), pos if x0 >= 0 else neg,
+                                         date[:30])
+            title = self.names[n].rstrip() + " " + text[:48].ljust(48)
+            self.titles.append(title)
+            self.out.append(" cross section: " + title)
+            if self.lalolb < 0 and nsec == 1:
+                s = -self.lalolb
+                f = s + 1 - 1 % s
+                for k in range((s + hi - f - hi % s) // s):
+                    idx = f + k * s
+                    x = idx if forward else hi - idx + 1
+                    t = "%4d" % idx
+                    self.out.append("label,x =  %s%9.3f" % (t[:3], x) if fixed_i else "label,x = %s%9.1f" % (t, x))
+            if self.region.strip() and not fixed_i and nsec == 1:
+                span = f32(hi - 1)
+                x = hi - f32(0.08 * span) if self.loclab not in (3, 4) else 1 + f32(f32(0.08) * span)
+                self.out.append("%s,x = %9.3f" % (self.region, x))
+            self.nquad = {4: (self.nquad + 1) % 4, 2: (self.nquad + 2) % 4}.get(self.nsecfr, 0)
+            if self.nquad == 0:
+                self.frame()
+        if self.nquad >= 1 and self.nsplot >= 3:
+            self.frame()
+            self.nquad = 0
+
+
+def nint(x):
+    return int(math.floor(abs(x) + 0.5)) * (1 if x >= 0 else -1)

@@ -23,6 +23,8 @@ ARTYPES = {"inst": 1, "mean": 2, "std": 3, "diff": 4}
 DATE_INST = "   Jan 01, 2003 00Z    [21.5Q] "
 DATE_MEAN = "   Jan 01, 2003 MEAN   [21.5Q] "
 NORMAL = "(normal: no cross-sections)"
+SEA = fx.example_depth(IDM, JDM)
+GRID = fx.uniform_grid_fields(IDM, JDM)
 
 
 class Result:
@@ -88,7 +90,10 @@ class QuormCase(unittest.TestCase):
     # A whole run: deck, expected own lines, frame counts.
     def full(self, archive="archv.case.a", artype="inst", kpalet=4, nperfr=4, tracers=(TRACER,),
              tracer_form=True, surface=None, groups=None, head=None, date=DATE_INST, kkin=KDM, baclin=None,
-             centres=None, env=None, stop=NORMAL, sections_line=False, after_ranges=()):
+             centres=None, env=None, stop=NORMAL, after_ranges=(), sections=None, files=None, labels="1"):
+        """sections: the section deck as (name, value) items (then CROSS_LABEL
+        is unset unless env sets it, and the run ends as the section model
+        says); files, labels: see qp_model.Sections."""
         ke = ARTYPES[artype] >= 2
         h = dict(tracers=tracers, tracer_form=tracer_form, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr,
                  kpalet=kpalet, baclin=baclin)
@@ -99,14 +104,17 @@ class QuormCase(unittest.TestCase):
             groups = ex.group_items(-1, -2, ntracr=len(tracers), ke=ke) + [("kf", 0)]
         items = list(items) + list(groups)
         deck += ex.deck_body(kpalet, items, centres)
+        if sections is not None:
+            deck += ex.section_lines(sections)
+            env = dict({"CROSS_LABEL": None}, **(env or {}))
         r = self.run_deck(deck, env)
 
-        hk = dict(archive=archive, region="example basin", iexpt=215, yrflag=3, tracers=tracers,
+        hk = dict(archive=archive, region="example gyre", iexpt=215, yrflag=3, tracers=tracers,
                   tracer_form=tracer_form, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr, loclab=3, locbar=11,
                   kpalet=kpalet, smooth=0, mthin=0, i_th=3, baclin=baclin)
         hk.update({k: v for k, v in (head or {}).items() if k in (
             "yrflag", "loclab", "ilabel", "jlabel", "locbar", "gray", "smooth", "mthin", "i_th", "iorign",
-            "jorign", "idmp", "jdmp", "iexpt")})
+            "jorign", "idmp", "jdmp", "iexpt", "lalolb")})
         expected = qm.head_lines(**hk)
         expected += ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude  range =    10.00   15.50",
                      ] + list(after_ranges) + [qm.free("srfht = "), " now plotting:" + date[:30]]
@@ -115,13 +123,22 @@ class QuormCase(unittest.TestCase):
         seq.surface()
         seq.groups()
         expected += seq.out
-        if sections_line:
-            expected.append("cross-sections are not drawn yet by this version")
+        frames = seq.frames
+        if sections is not None:
+            world = dict(ii=hk.get("idmp") or IDM, jj=hk.get("jdmp") or JDM, sea=lambda i, j: SEA(i, j) > 0.0,
+                         lon=lambda i, j: GRID["plon"](i, j), lat=lambda i, j: GRID["plat"](i, j))
+            sec = qm.Sections(sections, world, seq.nquad, seq.frames, date, KDM, tracers, ARTYPES[artype],
+                              baclin == 1, lalolb=(head or {}).get("lalolb", 5), loclab=hk["loclab"],
+                              gray=(head or {}).get("gray", 0), labels=labels, files=files).run()
+            expected += sec.out
+            frames = sec.frames
+            stop = sec.stopped
+            seq.sections = sec
         qm.compare(self, r.own, expected)
         self.assertEqual(r.stop_text(), stop, r.err)
-        self.assertEqual(r.rc, 0 if stop == NORMAL else 1)
-        self.assertEqual(len(r.advances()), seq.frames)
-        self.assertEqual(r.frames(), seq.frames)
+        self.assertEqual(r.rc, 0 if stop in (NORMAL, "(normal)") else 1)
+        self.assertEqual(len(r.advances()), frames)
+        self.assertEqual(r.frames(), frames)
         return r, seq
 
 

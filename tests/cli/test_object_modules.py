@@ -50,9 +50,10 @@ def symbols(path):
     return defined, undefined, weak
 
 
-# Faults the runtime's inline array code calls (bounds checks of debug and
-# sanitizer builds).
-ARRAY_FAULTS = {"rt::array_bounds_fault", "rt::array_size_fault"}
+# Routines of the runtime that its inline array code calls: the faults
+# (bounds checks of debug and sanitizer builds) and the storage of large
+# arrays.
+ARRAY_FAULTS = {"rt::array_bounds_fault", "rt::array_size_fault", "rt::big_alloc", "rt::big_free"}
 
 
 def is_platform(name):

@@ -169,16 +169,12 @@ class VariantTest(QuormCase):
         }
         for name, groups in cases.items():
             with self.subTest(name):
-                r, seq = self.full(groups=groups, sections_line=False)
+                r, seq = self.full(groups=groups)
         # The kl errors end the groups and the run goes on to the end.
         r, _ = self.full(groups=[("kf", 2), ("kl", 4)])
         self.assertIn("error - kl larger than kdm", r.out)
 
-    def test_sections_not_drawn_yet(self):
-        # Without CROSS_LABEL=NONE the run would go on to the sections: it
-        # finishes its last frame and ends normally, saying so.
-        self.archive()
-        r, _ = self.full(env={"CROSS_LABEL": None}, sections_line=True)
+    def test_one_layer_archive_has_no_sections(self):
         # A one-layer archive has no sections whatever CROSS_LABEL holds.
         self.archive(layers_written=1)
         self.full(env={"CROSS_LABEL": None}, kkin=1, groups=ex.group_items(1, 1, ntracr=1) + [("kf", 0)])

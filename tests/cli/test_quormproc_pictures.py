@@ -93,6 +93,72 @@ class X11Test(QuormCase):
         self.assertEqual(len(adv), 2)
         self.assertGreaterEqual(clicks, 2)
 
+    def test_x11_run_with_sections(self):
+        # Two maps, then an i-section and a j-section of two panels each:
+        # one frame per section.
+        self.assertTrue(os.path.exists(X11), "quormproc not built")
+        self.archive()
+        items = ex.surface_items(barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+        items = [(n, -1.0 if n not in ("botqq", "flxqq", "mthrsh") else v) for n, v in items]
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+        deck += ex.deck_body(4, items + [("kf", 0)])
+        deck += ex.section_lines(ex.section_items(velqq=(0.0, -1.0), salqq=(-1.0, 0.0), tthqq=(-1.0, 0.0),
+                                                  tracers=((-1.0, 0.0),), isecs=(8,), jsecs=(6,)))
+        with open(os.path.join(self.d, "deck"), "w") as f:
+            f.write("\n".join(deck) + "\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("TRACKS", "TRACKS_XY", "PALETTE", "CROSS_LABEL")}
+        status, out, err, clicks = x11.run([X11], cwd=self.d, stdin_path=os.path.join(self.d, "deck"), env=env,
+                                           timeout=120)
+        self.assertEqual(status, 0, out[-2000:] + err)
+        self.assertEqual(err.strip().splitlines()[-1], "(normal)")
+        adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
+        self.assertEqual(len(adv), 4)
+        self.assertEqual(len([ln for ln in out.splitlines() if ln.startswith(" cross section: ")]), 4)
+        self.assertNotIn("GKS ERROR", out)
+        self.assertGreaterEqual(clicks, 4)
+
+
+class SectionPictureTest(QuormCase):
+    """The bundled example with its sections, rendered: the ground below
+    the bottom in the earth colour, the colour bars beside the panels."""
+
+    LAND = (191, 159, 127)
+
+    def test_section_pictures(self):
+        d = self.d
+        subprocess.run(["python3", os.path.join(os.path.dirname(ex.__file__), "example.py"), d], check=True)
+        deck = open(os.path.join(d, "quormproc.deck")).read().splitlines()
+        r = self.run_deck(deck, {"CROSS_LABEL": None})
+        self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"))
+        self.assertEqual(len(r.advances()), 25)
+        pages = render_pages(d, dpi=40)
+        self.assertEqual(len(pages), 25)
+        # The first section frame: two panels of the section at i = 20 (u
+        # and v). The ground fills the land at both ends of the section.
+        w, h, pix = read_ppm(os.path.join(d, pages[13]))
+
+        def at(x, y):
+            o = 3 * (y * w + x)
+            return tuple(pix[o:o + 3])
+
+        land = [(x, y) for y in range(h) for x in range(w) if all(abs(a - b) <= 3 for a, b in zip(at(x, y), self.LAND))]
+        self.assertGreater(len(land), 100)
+        xs = sorted({x for x, _ in land})
+        # Ground at the left and at the right end of the panels, none in the middle.
+        self.assertLess(xs[0], w * 0.3)
+        self.assertGreater(xs[-1], w * 0.7)
+        self.assertFalse(any(w * 0.4 < x < w * 0.6 for x in xs))
+        # The colour bar left of the panels: a column holding red above blue.
+        found = False
+        for x in range(w // 4):
+            col = [at(x, y) for y in range(h)]
+            red = [y for y, c in enumerate(col) if c[0] > 200 and c[1] < 80 and c[2] < 80]
+            blue = [y for y, c in enumerate(col) if c[2] > 200 and c[0] < 80 and c[1] < 80]
+            if red and blue and min(red) < min(blue):
+                found = True
+                break
+        self.assertTrue(found)
+
 
 if __name__ == "__main__":
     unittest.main()

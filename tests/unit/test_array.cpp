@@ -51,3 +51,31 @@ TEST(Array, CopiesAreIndependentAndMovesTakeTheStorage) {
     a.alloc(2, 2);
     for (float x : a) EXPECT_EQ(x, 0.0f);
 }
+
+// Arrays above the size that takes memory straight from the system: zero
+// on allocation and again after a reallocation that reuses the storage,
+// deep copies, moves and swaps of the two kinds of storage.
+TEST(Array, LargeArraysBehaveAsSmallOnes) {
+    const int n = int(rt::big_bytes / sizeof(float) / 1000) + 7;  // just above the threshold
+    rt::Array2<float> a(1000, n);
+    for (float x : a) ASSERT_EQ(x, 0.0f);
+    a(1000, n) = 3.0f;
+    a(1, 1) = -2.0f;
+    rt::Array2<float> b = a;
+    b(1, 1) = 5.0f;
+    EXPECT_EQ(a(1, 1), -2.0f);
+    EXPECT_EQ(b(1000, n), 3.0f);
+    rt::Array2<float> small(2, 2);
+    small(2, 2) = 7.0f;
+    std::swap(small, b);  // storage of both kinds changes hands
+    EXPECT_EQ(small(1, 1), 5.0f);
+    EXPECT_EQ(b(2, 2), 7.0f);
+    b = small;
+    EXPECT_EQ(b(1000, n), 3.0f);
+    a.alloc(1000, n);
+    for (float x : a) ASSERT_EQ(x, 0.0f);
+    rt::Array2<float> c = std::move(a);
+    EXPECT_EQ(c.size(), 1000LL * n);
+    c.dealloc();
+    EXPECT_FALSE(c.allocated());
+}

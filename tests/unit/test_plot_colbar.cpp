@@ -123,6 +123,26 @@ TEST_F(Colbar, SizeByLayoutAndClipping) {
     EXPECT_EQ(plotfix::of_kind(ncar::Ev::set)[1].v[1], 1.0f);
 }
 
+// A box thinner than its inset (a flat sub-domain's panel) is widened about
+// its centre to the smallest bar the layouts draw, so the bar's viewport
+// never turns over; the saved arguments stay as given.
+TEST_F(Colbar, ThinBoxKeepsALeastSize) {
+    const auto lines = bar(0.5f, 0.58f, 0.40f, 0.41f, 0, 10, 0.5f);
+    for (const auto& l : lines) EXPECT_EQ(l.find("GKS ERROR"), std::string::npos) << l;
+    const auto sets = plotfix::of_kind(ncar::Ev::set);
+    ASSERT_GE(sets.size(), 2u);
+    EXPECT_NEAR(sets[0].v[2], 0.385f, 1e-6f);
+    EXPECT_NEAR(sets[0].v[3], 0.425f, 1e-6f);
+    for (const auto& s : sets) {
+        EXPECT_LT(s.v[0], s.v[1]);
+        EXPECT_LT(s.v[2], s.v[3]);
+    }
+    EXPECT_EQ(colbar_save.yb_s, 0.41f);
+    // A box of the least size or more is drawn as given.
+    bar(0.5f, 0.58f, 0.40f, 0.44f, 0, 10, 0.5f);
+    EXPECT_FLOAT_EQ(plotfix::of_kind(ncar::Ev::set)[0].v[3], 0.44f);
+}
+
 TEST_F(Colbar, ErrorsContinue) {
     auto lines = bar(0.05f, 0.95f, 0.05f, 0.15f, 5, 5, 1);
     ASSERT_EQ(lines.size(), 1u);

@@ -1,8 +1,10 @@
 // The map panel: its place for every frame layout, the counter, the log
 // lines, latitude/longitude and grid-index labels, the colour-bar places,
 // the mask overlay and the layout and colour-bar stops.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bord.h"
@@ -121,9 +123,15 @@ TEST_F(Horplt, FrameLayouts) {
             EXPECT_NEAR(s.v[3] - s.v[2], c.siz, 1e-5);
             const auto t = plotfix::of_kind(ncar::Ev::text);
             EXPECT_EQ(t.at(0).size, c.csb);
-            EXPECT_EQ(t.at(1).size, c.csn);
-            // Row labels right of panels in the right half, else left.
-            for (std::size_t k = 1; k < t.size(); ++k) {
+            // Row labels right of panels in the right half, else left, at
+            // size csn, where that side has room for them. This grid leaves
+            // too little room beside the frame edge at one, two and four
+            // maps a frame; the labels go to the other side, or are drawn
+            // smaller where neither side has room.
+            const bool room = c.nperfr >= 6;
+            if (room) EXPECT_EQ(t.at(1).size, c.csn);
+            EXPECT_LE(std::fabs(t.at(1).size), -c.csn);
+            for (std::size_t k = 1; k < t.size() && room; ++k) {
                 if (t[k].text.back() == 'N' || t[k].text.back() == 'S' || t[k].text == " EQ") {
                     EXPECT_EQ(t[k].centre, c.centres[n].first >= 0.5f ? -1.0f : 1.0f) << t[k].text;
                 }
@@ -163,7 +171,8 @@ TEST_F(Horplt, LatitudeAndLongitudeLabels) {
     auto& plon = mod_plot::plon;
     // Right-hand column: a row at 0, and 9.6 to 10.4 between rows 5 and 6.
     const float lats[11] = {0, 2, 4.8f, 7.2f, 9.6f, 10.4f, 12, 14, 16, 18, 20};
-    for (int j = 1; j <= 11; ++j) plat(21, j) = lats[j - 1];
+    // Both columns alike: labels read the same on either side.
+    for (int j = 1; j <= 11; ++j) plat(1, j) = plat(21, j) = lats[j - 1];
     // Bottom row: 178 next to 542 (brought to 182): 180W half way; 179
     // next to -179 is not brought together and gets no label.
     for (int i = 1; i <= 21; ++i)
@@ -199,6 +208,73 @@ TEST_F(Horplt, LatitudeAndLongitudeLabels) {
     std::vector<std::string> all;
     for (const auto& t : plotfix::texts()) all.push_back(t);
     EXPECT_EQ(all, (std::vector<std::string>{"title", "20S", "20W", "15W"}));
+}
+
+// Latitude labels on the left of the map read the left-hand column: on a
+// rotated grid the two columns differ.
+TEST_F(Horplt, LeftLabelsReadTheLeftColumn) {
+    grid(11, 21);
+    perframe.nperfr = 4;  // the first panel is in the left column: labels left
+    for (int j = 1; j <= 21; ++j) {
+        mod_plot::plat(1, j) = 30.0f + float(j - 1);   // 30 .. 50
+        mod_plot::plat(11, j) = -8.0f + float(j - 1);  // -8 .. 12
+    }
+    int nquad = 0;
+    panel(nquad, 0, true, 10, 0);
+    std::vector<std::string> lat;
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text))
+        if (t.centre == 1.0f) lat.push_back(t.text);
+    EXPECT_EQ(lat, (std::vector<std::string>{"30N", "40N"}));
+    // The right-hand column of a panel in the right column.
+    panel(nquad, 0, true, 10, 0);
+    lat.clear();
+    for (const auto& t : plotfix::of_kind(ncar::Ev::text))
+        if (t.centre == -1.0f) lat.push_back(t.text);
+    EXPECT_EQ(lat, (std::vector<std::string>{" EQ", "10N"}));
+}
+
+// A title wider than its place is drawn at the largest size that fits:
+// the frame for one map, the column for several; a short one keeps its size.
+TEST_F(Horplt, TitleFitsItsPlace) {
+    const std::string longer(49, 'x');
+    for (auto [n, lo, hi] : {std::tuple{1, 0.0f, 1.0f}, std::tuple{4, 0.0f, 0.5f}, std::tuple{9, 0.0f, 0.33f}}) {
+        perframe.nperfr = n;
+        int nquad = 0;
+        colopt.ipalet = 0;
+        ncar::record_start();
+        horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
+               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0);
+        ncar::record_stop();
+        const auto t = plotfix::of_kind(ncar::Ev::text).at(0);
+        const float w = 49.0f * ncar::pcloqu_cell(t.size);
+        EXPECT_GE(t.fx - 0.5f * w, lo) << n;
+        EXPECT_LE(t.fx + 0.5f * w, hi) << n;
+        EXPECT_GT(w, 0.9f * (hi - lo)) << n;
+    }
+    perframe.nperfr = 4;
+    int nquad = 0;
+    panel(nquad);
+    EXPECT_EQ(plotfix::of_kind(ncar::Ev::text).at(0).size, -1.05f);
+}
+
+// Two maps a frame of a grid more than half as tall as wide are made
+// smaller so that each keeps to its half; a wider grid keeps the layout.
+TEST_F(Horplt, TwoMapsKeepToTheirHalves) {
+    perframe.nperfr = 2;
+    for (auto [ni, nj, changed] : {std::tuple{101, 51, false}, std::tuple{41, 41, true}, std::tuple{31, 61, true}}) {
+        grid(ni, nj);
+        int nquad = 0;
+        panel(nquad, 0, true, 5);
+        const auto top = panel_set();
+        panel(nquad, 0, true, 5);
+        const auto bottom = panel_set();
+        EXPECT_GE(top.v[2], 0.5f + 0.02f) << ni;
+        EXPECT_LE(top.v[3], 1.0f - 0.04f + 1e-6f) << ni;
+        EXPECT_GE(bottom.v[2], 0.02f - 1e-6f) << ni;
+        EXPECT_LE(bottom.v[3], 0.5f - 0.04f + 1e-6f) << ni;
+        const float sh = std::min(1.0f, float(nj - 1) / float(ni - 1));
+        EXPECT_EQ(std::fabs(top.v[3] - top.v[2] - 0.86f * sh) > 1e-5f, changed) << ni;
+    }
 }
 
 TEST_F(Horplt, GridIndexLabels) {

@@ -4,6 +4,7 @@
 // field, one-point section, shallow section).
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "colors.h"
@@ -109,6 +110,25 @@ TEST_F(Xsecij, PanelPlacesAndCounter) {
         EXPECT_NEAR(now.vl, c.vl, 1e-5f);
         EXPECT_EQ(now.wt, 1000.0f);
         EXPECT_EQ(colopt.ipalet, -2);
+    }
+}
+
+// The title keeps to the frame (one or two panels) or to its column (four
+// panels): drawn at size 1.5 where it fits, else at the largest size that
+// fits.
+TEST_F(Xsecij, TitleFitsItsColumn) {
+    for (auto [nsecfr, nq, lo, hi] : {std::tuple{1, 0, 0.0f, 1.0f}, std::tuple{4, 0, 0.0f, 0.5f},
+                                      std::tuple{4, 1, 0.5f, 1.0f}, std::tuple{2, 2, 0.0f, 1.0f}}) {
+        nquad = nq;
+        draw(2, nsecfr);
+        const auto t = plotfix::of_kind(ncar::Ev::text).at(0);
+        ASSERT_EQ(t.text.rfind("temp. ", 0), 0u) << t.text;
+        const float w = float(t.text.size()) * ncar::pcloqu_cell(t.size);
+        EXPECT_GE(t.fx - 0.5f * w, lo) << nsecfr << " " << nq;
+        EXPECT_LE(t.fx + 0.5f * w, hi) << nsecfr << " " << nq;
+        EXPECT_GT(w, 0.9f * (hi - lo)) << "as large as fits";
+        EXPECT_LT(t.size, 0.0f);
+        EXPECT_GE(t.size, -1.5f);
     }
 }
 

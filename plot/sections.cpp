@@ -1,0 +1,573 @@
+// The cross-section phase shared by the archive plot programs.
+#include "sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "blkin.h"
+#include "fram.h"
+#include "grdtrns.h"
+#include "mod_plot.h"
+#include "ncar.h"
+#include "rt/chars.h"
+#include "rt/fmt.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+#include "rt/stop.h"
+#include "rt/units.h"
+#include "ssort.h"
+#include "xsecij.h"
+
+namespace sections {
+
+using namespace mod_plot;
+using rt::flag;
+
+const Kind at_i{true,
+                "noisec",
+                "isec  ",
+                "i1st  ",
+                "iend  ",
+                "(' skip section at  i =',i4,' (all land)')",
+                "(' skip section at  i =',i4,' (all land)')",
+                "(' next section at  i,lon=',i5,f10.2)",
+                "(' next section at  i,lon=',i5,f10.2,' to i,lon=',i5,f10.2)"};
+const Kind at_j{false,
+                "nojsec",
+                "jsec  ",
+                "j1st  ",
+                "jend  ",
+                "(' skip section at  j=',i4,' (all land)')",
+                "(' skip section at  j =',i4,' (all land)')",
+                "(' next section at  j,lat=',i5,f10.2)",
+                "(' next section at  j,lat=',i5,f10.2,' to j,lat=',i5,f10.2)"};
+
+// ------------------------------------------------------- pure pieces
+
+int section_point(int first, int last, int pos, int npos) {
+    const float d = static_cast<float>(last - first) * static_cast<float>(pos - 1) / static_cast<float>(npos - 1);
+    return first + rt::nint(d);
+}
+
+std::vector<float> depth_levels(float topsec, float depth) {
+    std::vector<float> pout(nlev);
+    for (int k = 1; k <= nlev; ++k) pout[k - 1] = topsec + depth * static_cast<float>(k - 1) / 79.0f;
+    return pout;
+}
+
+void layer_levels(float pt, float pb, float pedg, float vstep, float& upper, float& lower) {
+    const float a = 0.51f * pt + 0.49f * pb;
+    const float b = 0.51f * pb + 0.49f * pt;
+    upper = vstep * std::min(pt + pedg, a) + (1.0f - vstep) * a;
+    lower = vstep * std::max(pb - pedg, b) + (1.0f - vstep) * b;
+}
+
+void velocity_column(int i, int j, Velocity rule, float vscale, float* uc, float* vc) {
+    if (rule == Velocity::face_mean) {
+        for (int k = 1; k <= kk; ++k) {
+            uc[k - 1] = 0.5f * (u(i, j, 2 * k) + u(i + 1, j, 2 * k));
+            vc[k - 1] = 0.5f * (v(i, j, 2 * k) + v(i, j + 1, 2 * k));
+        }
+        return;
+    }
+    if (ip(i, j) == 0) {
+        std::fill(uc, uc + kk, flag);
+        std::fill(vc, vc + kk, flag);
+        return;
+    }
+    const int im1 = std::max(i - 1, 1), ip1 = std::min(i + 1, ii);
+    const int jm1 = std::max(j - 1, 1), jp1 = std::min(j + 1, jj);
+    // Thickness of layer k at the face towards (i2, j2): the mean of the two
+    // columns' interfaces, cut off by the shallower bottom; the point's own
+    // thickness when the neighbour is land.
+    auto face = [&](int i2, int j2, int k) {
+        if (ip(i2, j2) == 0) return dp(i, j, k);
+        const float bot = std::min(p(i, j, kk + 1), p(i2, j2, kk + 1));
+        return std::max(0.0f, std::min(bot, 0.5f * (p(i, j, k + 1) + p(i2, j2, k + 1))) -
+                                  std::min(bot, 0.5f * (p(i, j, k) + p(i2, j2, k))));
+    };
+    for (int k = 1; k <= kk; ++k) {
+        const float d = dp(i, j, k);
+        if (d <= 0.001f && k > 1) {
+            // A vanishing layer carries the velocities of the layer above.
+            uc[k - 1] = uc[k - 2];
+            vc[k - 1] = vc[k - 2];
+            continue;
+        }
+        const float dpu0 = face(im1, j, k), dpu1 = face(ip1, j, k);
+        const float dpv0 = face(i, jm1, k), dpv1 = face(i, jp1, k);
+        const float du = std::max(dpu0 + dpu1, 2.0f * d);
+        const float dv = std::max(dpv0 + dpv1, 2.0f * d);
+        const float uvp = (dpu0 * u(i, j, 2 * k) + dpu1 * u(ip1, j, 2 * k)) / du;
+        const float vvp = vscale * (dpv0 * v(i, j, 2 * k) + dpv1 * v(i, jp1, 2 * k)) / dv;
+        // A vanishing top layer has no layer above: its own weighted
+        // velocity while it has any weight, else 0.
+        uc[k - 1] = du > 0.0f ? vscale * uvp : 0.0f;
+        vc[k - 1] = dv > 0.0f ? vvp : 0.0f;
+    }
+}
+
+bool straight_coordinate(const Kind& kind, int c, float& coord) {
+    std::vector<float> list;
+    if (kind.fixed_i) {
+        const float lon0 = rt::mod(plon(c, jj / 2) + 1080.0f, 360.0f);
+        for (int j = 1; j <= jj1; ++j) {
+            if (ip(c, j) != 1) continue;
+            float lon = rt::mod(plon(c, j) + 1080.0f, 360.0f);
+            if (lon - lon0 > 180.0f)
+                lon -= 360.0f;
+            else if (lon - lon0 < -180.0f)
+                lon += 360.0f;
+            list.push_back(lon);
+        }
+    } else {
+        for (int i = 1; i <= ii1; ++i)
+            if (ip(i, c) == 1) list.push_back(plat(i, c));
+    }
+    if (list.empty()) return false;
+    const int ij = static_cast<int>(list.size());
+    ssort(list.data(), list.data(), ij, 1);
+    const float m = list[std::size_t((ij + 1) / 2 - 1)];
+    coord = kind.fixed_i ? rt::mod(m + 1260.0f, 360.0f) - 180.0f : m;
+    return true;
+}
+
+void index_labels(int lo, int hi, long s, long& first, long& count) {
+    first = s + lo - (lo % s);
+    count = (s + hi - first - (hi % s)) / s;
+    if (count < 0) count = 0;
+}
+
+namespace {
+
+// The multiple of r nearest to a, with the sign of a; false when a/r has
+// no integer.
+bool nearest_multiple(float a, float r, float& t) {
+    const float q = std::fabs(a) / r;
+    if (!rt::int_convertible(q)) return false;
+    t = rt::sign(r, a) * static_cast<float>(rt::nint(q));
+    return true;
+}
+
+}  // namespace
+
+bool latitude_label(float a, float b, float r, float& f, std::string& text) {
+    float t = 0;
+    if (!nearest_multiple(a, r, t) || !(std::fabs(b - a) > 0.0001f)) return false;
+    f = (t - a) / (b - a);
+    if (!(f >= 0.0f && f < 1.0f)) return false;
+    const int n = rt::nint(t);
+    if (n == 0)
+        text = " EQ";
+    else
+        text = n < 0 ? rt::fmt_string("(i2,a1)", {-n, "S"}) : rt::fmt_string("(i2,a1)", {n, "N"});
+    return true;
+}
+
+bool longitude_label(float a, float b, float r, float& f, std::string& text) {
+    const float d = b - a;
+    if (d >= 720.0f)
+        b -= 720.0f;
+    else if (d >= 360.0f)
+        b -= 360.0f;
+    else if (d <= -720.0f)
+        b += 720.0f;
+    else if (d <= -360.0f)
+        b += 360.0f;
+    float t = 0;
+    if (!nearest_multiple(a, r, t) || !(std::fabs(b - a) > 0.0001f)) return false;
+    f = (t - a) / (b - a);
+    if (!(f >= 0.0f && f < 1.0f)) return false;
+    const int m = rt::mod(rt::nint(t) + 1260, 360);
+    const std::string s = m < 180 ? rt::fmt_string("(i3,a1)", {180 - m, "W"}) : rt::fmt_string("(i3,a1)", {m - 180, "E"});
+    text = std::string(rt::trim_left(s));
+    return true;
+}
+
+std::vector<std::string> number_labels(int kk_) {
+    std::vector<std::string> l;
+    for (int k = 1; k <= kk_; ++k) l.push_back(rt::fixed_length(std::to_string(k), 4));
+    return l;
+}
+
+std::vector<std::string> file_labels(const std::string& name, int kk_) {
+    constexpr int unit = 99;
+    if (!rt::text_open(unit, name, rt::TextMode::read))
+        rt::free_stop(6, {"error - can't open the layer-label file " + name});
+    std::vector<std::string> l;
+    std::string line;
+    for (int k = 1; k <= kk_; ++k) {
+        if (!rt::text_read(unit, line)) {
+            rt::text_close(unit);
+            rt::free_stop(6, {"error - layer-label file " + name + " has", k - 1, " lines, needs one per layer:", kk_});
+        }
+        l.push_back(rt::fixed_length(line, 4));
+    }
+    rt::text_close(unit);
+    return l;
+}
+
+// ----------------------------------------------------- section arrays
+
+void fill_section(std::span<const int> pi, std::span<const int> pj, bool forward, const Setup& s,
+                  std::span<const Field> fields, const std::vector<std::vector<float>>& tr, Cut& cut) {
+    const int npos = static_cast<int>(pi.size());
+    const std::size_t nf = fields.size();
+    std::vector<double> sum(nf), cnt(nf);
+    for (int pos = 1; pos <= npos; ++pos) {
+        const int i = pi[std::size_t(pos - 1)], j = pj[std::size_t(pos - 1)];
+        const int x = forward ? pos : npos + 1 - pos;
+        const bool sea = ip(i, j) == 1;
+        cut.dpbl2d(x) = sea ? dpbl(i, j) - s.topsec : flag;
+        cut.dpml2d(x) = sea ? dpmixl(i, j) - s.topsec : flag;
+        for (int k = 1; k <= kk + 1; ++k) cut.p2d(x, k) = sea ? p(i, j, k) - s.topsec : flag;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        std::fill(cnt.begin(), cnt.end(), 0.0);
+        for (std::size_t f = 0; f < nf; ++f) {
+            rt::Array2<float>& a = cut.value[f];
+            const float* t = tr[f].empty() ? nullptr : tr[f].data() + std::size_t(pos - 1) * nlev;
+            for (int k = 1; k <= nlev; ++k) {
+                if (!sea) {
+                    a(x, k) = flag;
+                    continue;
+                }
+                float v = t ? t[nlev - k] : 0.0f;  // level 81-k; a field never transformed stays 0
+                if (fields[f].scale != 0.0f && v != flag) v = fields[f].scale * v;
+                a(x, k) = v;
+                if (fields[f].column_mean && v != flag) {
+                    sum[f] += v;
+                    cnt[f] += 1.0;
+                }
+            }
+        }
+        if (!s.lsecanom || !sea) continue;
+        for (std::size_t f = 0; f < nf; ++f) {
+            if (!fields[f].column_mean || fields[f].qc != 0.0f) continue;
+            const double mean = sum[f] / std::max(cnt[f], 1.0);
+            rt::Array2<float>& a = cut.value[f];
+            for (int k = 1; k <= nlev; ++k)
+                if (a(x, k) != flag) a(x, k) = static_cast<float>(a(x, k) - mean);
+        }
+    }
+}
+
+// ----------------------------------------------- transform at the points
+
+void check_transform() {
+    // The whole-sub-domain transform's window checks: grdtrns itself, asked
+    // for one output point that lies outside the grid, so that it checks
+    // and computes nothing.
+    const int lrfi[6] = {ii1, jj1, 0, 0, 0, 0}, lrfo[6] = {0, 0, 0, 0, 0, 0};
+    const float xy[2] = {0.0f, 0.0f}, level = 0.0f;
+    float out = 0.0f;
+    grdtrns(0, nullptr, nullptr, nullptr, ii, jj, 2 * kk, nullptr, lrfi, &out, &out, 1, 1, 1, &level, lrfo, xy);
+}
+
+void transform_section(std::span<const int> pi, std::span<const int> pj, const Setup& s,
+                       std::span<const Field> fields, const std::vector<bool>& wanted,
+                       std::vector<std::vector<float>>& tr) {
+    const int npos = static_cast<int>(pi.size());
+    const int kd = 2 * kk;
+    const std::size_t nf = fields.size();
+    tr.assign(nf, {});
+    bool velocities = false;
+    for (std::size_t f = 0; f < nf; ++f) {
+        if (!wanted[f]) continue;
+        tr[f].assign(std::size_t(npos) * nlev, flag);
+        velocities = velocities || fields[f].source != Source::layers;
+    }
+    const std::vector<float> pout = depth_levels(s.topsec, s.depth);
+    const float pedg = 0.01f * s.depth;
+    std::vector<float> coord(static_cast<std::size_t>(kd));
+    for (int k = 1; k <= kd; ++k) coord[std::size_t(k - 1)] = static_cast<float>(k);
+
+    // Each point is transformed on the 4 by 4 window of the sub-domain
+    // around it that the interpolation reads: the same arithmetic as on the
+    // whole sub-domain, the window's edges marked as inner or outer edges.
+    constexpr int w = 4;
+    const std::size_t slab = w * w;
+    std::vector<float> qi(slab * std::size_t(kd)), fi(slab * std::size_t(kd));
+    std::vector<float> uc(slab * std::size_t(kk)), vc(slab * std::size_t(kk));
+    const std::size_t sii = std::size_t(ii), sjj = std::size_t(jj);
+    for (int n = 1; n <= npos; ++n) {
+        const int i = pi[std::size_t(n - 1)], j = pj[std::size_t(n - 1)];
+        const int li = std::clamp(i - 1, 1, std::max(ii1 - 3, 1));
+        const int lj = std::clamp(j - 1, 1, std::max(jj1 - 3, 1));
+        for (int b = 0; b < w; ++b)
+            for (int a = 0; a < w; ++a) {
+                const int gi = li + a, gj = lj + b;
+                const std::size_t at = std::size_t(a) + std::size_t(b) * w;
+                for (int k = 1; k <= kk; ++k) {
+                    float up = 0, lo = 0;
+                    layer_levels(p(gi, gj, k), p(gi, gj, k + 1), pedg, s.vstep, up, lo);
+                    qi[at + std::size_t(2 * k - 2) * slab] = up;
+                    qi[at + std::size_t(2 * k - 1) * slab] = lo;
+                }
+                qi[at] = 0.0f;
+                qi[at + std::size_t(kd - 1) * slab] = p(gi, gj, kk + 1);
+                if (velocities) velocity_column(gi, gj, s.velocity, s.vscale, &uc[at * kk], &vc[at * kk]);
+            }
+        const int lrfi[6] = {w, w, ii1, jj1, li, lj}, lrfo[6] = {0, 0, 0, 0, 0, 0};
+        const float xy[2] = {static_cast<float>(i), static_cast<float>(j)};
+        for (std::size_t f = 0; f < nf; ++f) {
+            if (!wanted[f]) continue;
+            for (int b = 0; b < w; ++b)
+                for (int a = 0; a < w; ++a) {
+                    const int gi = li + a, gj = lj + b;
+                    const std::size_t at = std::size_t(a) + std::size_t(b) * w;
+                    for (int l = 1; l <= kd; ++l) {
+                        const int k = (l + 1) / 2;
+                        float x = 0;
+                        switch (fields[f].source) {
+                            case Source::layers:
+                                x = fields[f].layers[std::size_t(gi - 1) + std::size_t(gj - 1) * sii +
+                                                     std::size_t(l - 1) * sii * sjj];
+                                break;
+                            case Source::u_at_p: x = uc[at * kk + std::size_t(k - 1)]; break;
+                            case Source::v_at_p: x = vc[at * kk + std::size_t(k - 1)]; break;
+                            case Source::ke_at_p: {
+                                const float uu = uc[at * kk + std::size_t(k - 1)];
+                                const float vv = vc[at * kk + std::size_t(k - 1)];
+                                x = ip(gi, gj) == 1 ? 5000.0f * (uu * uu + vv * vv) : flag;
+                                break;
+                            }
+                        }
+                        fi[at + std::size_t(l - 1) * slab] = x;
+                    }
+                }
+            float* out = tr[f].data() + std::size_t(n - 1) * nlev;
+            grdtrns(0, qi.data(), fi.data(), nullptr, w, w, kd, coord.data(), lrfi, out, out, 1, 1, nlev,
+                    pout.data(), lrfo, xy);
+        }
+    }
+}
+
+// ------------------------------------------------------- the sequence
+
+namespace {
+
+struct Position {
+    int first = 0, last = 0;
+    bool straight = true, forward = true;
+};
+
+int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
+
+void check_bound(const char* name, int value, int bound) {
+    if (value < 1 || value > bound)
+        rt::free_stop(6, {"error - " + std::string(rt::trim_right(name)) + " must be between 1 and", bound});
+}
+
+Position read_position(const Kind& kind, const Setup& s) {
+    const int bound = kind.fixed_i ? ii1 : jj1;
+    Position pos;
+    int value = 0, which = 0;
+    blkini2(value, which, kind.single_name, kind.first_name);
+    if (s.mirrors && value < 0) {
+        pos.forward = false;
+        value = safe_abs(value);
+    }
+    if (which == 1) {
+        check_bound(kind.single_name, value, bound);
+        pos.first = pos.last = value;
+        return pos;
+    }
+    pos.straight = false;
+    int last = 0;
+    blkini(last, kind.end_name);
+    if (s.mirrors && last < 0 && !pos.forward) last = safe_abs(last);
+    check_bound(kind.first_name, value, bound);
+    check_bound(kind.end_name, last, bound);
+    pos.first = value;
+    pos.last = last;
+    return pos;
+}
+
+// Longitude in -180..180.
+float lon180(float lon) { return rt::mod(lon + 1260.0f, 360.0f) - 180.0f; }
+
+// Where the section lies: its echo lines, false (after the skip line) when
+// it has no sea point.
+bool locate(const Kind& kind, const Position& pos, const Setup& s, std::span<const int> pi,
+            std::span<const int> pj, float& x0, float& x1) {
+    const int npos = static_cast<int>(pi.size());
+    if (pos.straight) {
+        if (!straight_coordinate(kind, pos.first, x0)) {
+            rt::fmt_write(6, kind.skip_single, {pos.first});
+            return false;
+        }
+        x1 = x0;
+        rt::fmt_write(6, kind.next_single, {pos.first, x0});
+        rt::text_flush(6);
+        return true;
+    }
+    int ij = 0;
+    const int every = std::max(3, npos / 5);
+    for (int n = 1; n <= npos; ++n) {
+        const int i = pi[std::size_t(n - 1)], j = pj[std::size_t(n - 1)];
+        if (ip(i, j) == 1) ++ij;
+        if (n == npos || rt::mod(n, every) == 1) {
+            if (s.diag_lonlat)
+                rt::fmt_write(6, "(a,2i5,2f12.4)", {"    diag: i,j,lon,lat =", i, j, plon(i, j), plat(i, j)});
+            else
+                rt::fmt_write(6, "(a,2i5)", {"    diag: i,j =", i, j});
+        }
+    }
+    if (ij == 0) {
+        rt::fmt_write(6, kind.skip_diagonal, {pos.last});
+        return false;
+    }
+    float c0, c1;  // at the first and the last point
+    if (kind.fixed_i) {
+        c0 = lon180(plon(pos.first, 1));
+        c1 = lon180(plon(pos.last, jj1));
+    } else {
+        c0 = plat(1, pos.first);
+        c1 = plat(ii1, pos.last);
+    }
+    if (pos.forward) {
+        x0 = c0, x1 = c1;
+        rt::fmt_write(6, kind.next_diagonal, {pos.first, x0, pos.last, x1});
+    } else {
+        x0 = c1, x1 = c0;
+        rt::fmt_write(6, kind.next_diagonal, {pos.last, x0, pos.first, x1});
+    }
+    rt::text_flush(6);
+    return true;
+}
+
+// The horizontal axis labels and the region name of the panel just drawn.
+void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi, std::span<const int> pj,
+                 int nsec, const Setup& s) {
+    const int lo = 1, hi = kind.fixed_i ? jj1 : ii1;
+    const ncar::Mapping m = ncar::getset();
+    ncar::set(m.vl, m.vr, m.vb, m.vt, static_cast<float>(lo), static_cast<float>(hi), m.wb, m.wt, m.lf);
+    const float c = (m.wt - m.wb) * 0.008f / (m.vt - m.vb);
+    const float y = m.wb + 2.0f * c;
+    if (s.lalolb < 0) {
+        const long step = -static_cast<long>(s.lalolb);
+        long f = 0, count = 0;
+        index_labels(lo, hi, step, f, count);
+        for (long q = 0; q < count; ++q, f += step) {
+            const float x = pos.forward ? static_cast<float>(f) : static_cast<float>(hi - f + 1);
+            const std::string text = rt::fmt_string("(i4)", {static_cast<int>(f)});
+            ncar::pcloqu(x, y, kind.fixed_i ? text : std::string(rt::trim_left(text)), s.csn, 0.0f, 0.0f);
+            if (nsec != 1) continue;
+            if (kind.fixed_i)
+                rt::fmt_write(6, "(a,a,f9.3)", {"label,x =  ", text.substr(0, 3), x});
+            else
+                rt::fmt_write(6, "(a,a,f9.1)", {"label,x = ", text, x});
+        }
+    } else if (s.lalolb > 0) {
+        const float r = static_cast<float>(s.lalolb);
+        for (int n = 1; n <= hi; ++n) {
+            const int i = pi[std::size_t(n - 1)], j = pj[std::size_t(n - 1)];
+            float f = 0;
+            std::string text;
+            const bool got = kind.fixed_i ? latitude_label(plat(i, j), plat(i, j + 1), r, f, text)
+                                          : longitude_label(plon(i, j), plon(i + 1, j), r, f, text);
+            if (!got) continue;
+            const float at = static_cast<float>(n) + f;
+            ncar::pcloqu(pos.forward ? at : static_cast<float>(hi + 1) - at, y, text, s.csn, 0.0f, 0.0f);
+        }
+    }
+    if (!rt::trim_right(s.region).empty()) {
+        const float span = static_cast<float>(hi - lo);
+        const bool right = !kind.fixed_i && s.loclab != 3 && s.loclab != 4;
+        const float x = right ? static_cast<float>(hi) - 0.08f * span : static_cast<float>(lo) + 0.08f * span;
+        const std::string text = s.trim_region ? std::string(rt::trim_right(s.region)) : s.region;
+        ncar::pcloqu(x, m.wb + 5.0f * c, text, s.csb, 0.0f, 0.0f);
+        if (!kind.fixed_i && nsec == 1) rt::fmt_write(6, "(a,a,f9.3)", {s.region, ",x = ", x});
+    }
+}
+
+// The sections of one kind; nsplot is left as the last drawn section set it.
+void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Field> fields, int& nquad,
+                      int& ncount, int& nsplot) {
+    const int npos = kind.fixed_i ? jj1 : ii1;
+    const std::size_t nf = fields.size();
+    std::vector<bool> wanted(nf);
+    for (std::size_t f = 0; f < nf; ++f)
+        wanted[f] = fields[f].qq >= 0.0f || (int(f) == s.density && s.tthovr > 0.0f);
+
+    const int iout = std::max(ii, jj);
+    Cut cut;
+    cut.iout = iout;
+    cut.p2d.alloc(iout, kk + 1);
+    cut.dpbl2d.alloc(iout);
+    cut.dpml2d.alloc(iout);
+    cut.value.resize(nf);
+    for (auto& a : cut.value) a.alloc(iout, nlev);
+    std::vector<std::vector<float>> tr;
+    std::vector<int> pi(static_cast<std::size_t>(npos)), pj(static_cast<std::size_t>(npos));
+
+    for (int nsec = 1; nsec <= count; ++nsec) {
+        const Position pos = read_position(kind, s);
+        for (int n = 1; n <= npos; ++n) {
+            const int c = section_point(pos.first, pos.last, n, npos);
+            pi[std::size_t(n - 1)] = kind.fixed_i ? c : n;
+            pj[std::size_t(n - 1)] = kind.fixed_i ? n : c;
+        }
+        float x0 = 0, x1 = 0;
+        if (!locate(kind, pos, s, pi, pj, x0, x1)) continue;
+        transform_section(pi, pj, s, fields, wanted, tr);
+        fill_section(pi, pj, pos.forward, s, fields, tr, cut);
+
+        nsplot = 0;
+        const int mid = (pos.first + pos.last) / 2;
+        const int ia = kind.fixed_i ? mid : 1, ib = kind.fixed_i ? mid : ii1;
+        const int ja = kind.fixed_i ? 1 : mid, jb = kind.fixed_i ? jj1 : mid;
+        const int kp = safe_abs(s.kpalet);
+        for (std::size_t f = 0; f < nf; ++f) {
+            const Field& fd = fields[f];
+            if (!(fd.qq >= 0.0f)) continue;
+            float qqlin = 0, qqhin = 0;
+            if (kp >= 2 && fd.qq > 0.0f) {
+                const float c = kp <= s.cntrs->ubound(1) ? (*s.cntrs)(kp) : 0.0f;
+                qqlin = fd.qc - 0.5f * fd.qq * c;
+                qqhin = fd.qc + 0.5f * fd.qq * c;
+            }
+            ++nsplot;
+            xsecij(cut.p2d.data(), kk, cut.dpbl2d.data(), cut.dpml2d.data(), x0, x1, s.plotbl, s.plotml,
+                   cut.value[std::size_t(s.density)].data(), rt::trim_right(fd.name), cut.value[f].data(), iout,
+                   nlev, ia, ib, ja, jb, s.topsec, s.depth, fd.date, nquad, s.kpalet, s.nsecfr, fd.qq, qqlin,
+                   qqhin, s.tthovr, s.crlabl);
+            axis_labels(kind, pos, pi, pj, nsec, s);
+            if (nquad == 0) fram(ncount);
+        }
+        // A section of three or more panels never shares its last frame.
+        if (nquad >= 1 && nsplot >= 3) {
+            fram(ncount);
+            nquad = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void draw_sections(Setup& s, std::vector<Field>& fields, int& nquad, int& ncount) {
+    int noisec = 0, nojsec = 0, nsplot = 0;
+    blkini(noisec, at_i.count_name);
+    sections_of_kind(at_i, noisec, s, fields, nquad, ncount, nsplot);
+    blkini(nojsec, at_j.count_name);
+    // A single i-section of one panel shares its frame with a single j-section.
+    if (!(nsplot < 2 && noisec == 1 && nojsec == 1)) {
+        if (nquad >= 1) fram(ncount);
+        nquad = 0;
+    }
+    if (s.plotnv && fields.size() >= 2) {
+        // Each kind shows the velocity component across it: u on the
+        // i-sections, v on the j-sections.
+        fields[1].qq = fields[0].qq;
+        fields[0].qq = -1.0f;
+    }
+    sections_of_kind(at_j, nojsec, s, fields, nquad, ncount, nsplot);
+    if (nquad >= 1) fram(ncount);
+    nquad = 0;
+    rt::close_graphics();
+    rt::stop("(normal)");
+}
+
+}  // namespace sections

@@ -1,0 +1,240 @@
+"""quormproc's cross-sections end to end through quormproc_meta: full decks
+with maps and sections, a table of section-deck variants, the error stops
+of the section phase, each compared line by line with the model of the
+section phase (qp_model.Sections), frame advances against the pictures of
+the metafile, stop text and status."""
+import os
+import unittest
+
+import example as ex
+import fixtures as fx
+import qp_model as qm
+from qp_run import DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
+
+# Maps off: the section phase follows the (empty) map phase at once.
+NO_MAPS = ex.surface_items(value=-1.0, heights=(("sshqq", -1.0),), barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+NO_GROUPS = [("kf", 0)]
+
+
+def sec(**kw):
+    kw.setdefault("isecs", (8,))
+    kw.setdefault("jsecs", (6,))
+    return ex.section_items(**kw)
+
+
+class FullDeckTest(QuormCase):
+
+    def test_maps_and_sections_end_normally(self):
+        # Every map of a layer group, then an i-section, a diagonal and a
+        # j-section, every section field drawn.
+        self.archive()
+        r, seq = self.full(sections=sec(wvelqq=(0.0, 0.0), temqq=(0.5, 0.0), isecs=(8, (5, 12)), jsecs=(6,)))
+        self.assertEqual(r.stop_text(), "(normal)")
+        self.assertEqual(r.rc, 0)
+        self.assertIn("u-velocity merid.sec. 56.50w " + DATE_INST[:30], seq.sections.titles)
+        self.assertIn("temperat.anom zonal sec. 12.50n " + DATE_INST[:30], seq.sections.titles)
+        self.assertNotIn("GKS ERROR", "\n".join(r.out))
+
+    def test_mean_archive_kinetic_energy_and_anomaly_names(self):
+        # k.e. from the archive; anomalies on a mean archive, none on a
+        # difference archive.
+        for artype, date, anom in (("mean", DATE_MEAN, True), ("diff", " diff: 2003.00-2003.00 [21.5Q] ", False)):
+            with self.subTest(artype):
+                self.archive(artype=artype, kemix=True)
+                r, seq = self.full(artype=artype, date=date, surface=ex.surface_items(ke=True),
+                                   groups=NO_GROUPS, sections=sec(keqq=(0.0, 1.0), salqq=(0.0, 0.0), jsecs=()))
+                names = [t.split(" ")[0] for t in seq.sections.titles]
+                self.assertIn("k.e./mass", names)
+                self.assertEqual("salinity.anom" in names, anom)
+                self.assertEqual("salinity" in names, not anom)
+
+
+class VariantTest(QuormCase):
+    """Section-deck variants from the edge cases, each compared line by line."""
+
+    def depth_file(self, name, value):
+        """An array file of one depth record (metres) and the lines the
+        program writes for it: the total range of the record, the range
+        over the sub-domain's sea points."""
+        depth = fx.example_depth(IDM, JDM)
+        (lo, hi), = fx.write_array_file(os.path.join(self.d, name), IDM, JDM, [value])
+        sea = [fx.f32(value(i, j)) for j in range(1, JDM + 1) for i in range(1, IDM + 1) if depth(i, j) > 0]
+        return lo, hi, min(sea), max(sea)
+
+    def files(self, mixed=None, bnd=None):
+        out = {}
+        for env, head, nm, v in (("MIXED_LAYER", "mixed-layer file: ", "dpmixl", mixed),
+                                 ("BND_LAYER", "  bnd-layer file: ", "  dpbl", bnd)):
+            if v is None:
+                continue
+            name, f = v
+            lo, hi, slo, shi = self.depth_file(name, f)
+            out[env] = [head + name, "new %s total  min,max =%8.2f%8.2f" % (nm, lo, hi),
+                        "new %s region min,max =%8.2f%8.2f" % (nm, slo, shi)]
+        return out
+
+    def test_section_deck_variants(self):
+        self.archive()
+        ml = ("mixed.a", lambda i, j: 20.0 + 2.0 * i + j)
+        bl = ("bnd.a", lambda i, j: 10.0 + i)
+        one = dict(velqq=(0.0, -1.0), temqq=(-1.0, 0.0), salqq=(-1.0, 0.0), tthqq=(-1.0, 0.0), tracers=((-1.0, 0.0),))
+        four = dict(one, velqq=(0.0, 0.5), temqq=(0.0, 10.0), salqq=(0.0, 35.0))
+        cases = [
+            ("depth alone", dict(depth=500.0), {}),
+            ("topsec and depth", dict(topsec=100.4, depth=600.6), {}),
+            ("tthovr vscale vstep", dict(tthovr=0.5, vscale=2.0, vstep=0.5), {}),
+            ("tthovr vstep", dict(tthovr=-0.5, vstep=0.0), {}),
+            ("vscale vstep", dict(vscale=0.5), {}),
+            ("normal component only", dict(velqq=(0.0,), vcentre=1.0), {}),
+            ("wvelqq and keqq forms", dict(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0)), {}),
+            ("mxlflg 0", dict(mxlflg=0), {}),
+            ("mxlflg 1", dict(mxlflg=1), {}),
+            ("mxlflg 8 with MIXED_LAYER", dict(mxlflg=8), dict(mixed=ml)),
+            ("mxlflg 10 with both", dict(mxlflg=10), dict(mixed=ml, bnd=bl)),
+            ("mxlflg 7 with MIXED_LAYER", dict(mxlflg=7), dict(mixed=ml)),
+            ("mxlflg 11", dict(mxlflg=11), {}),
+            ("mxlflg 12", dict(mxlflg=12), {}),
+            ("mxlflg -1", dict(mxlflg=-1), {}),
+            ("mxlflg 8 without MIXED_LAYER", dict(mxlflg=8), {}),
+            ("mxlflg 9 without BND_LAYER", dict(mxlflg=9), dict(mixed=ml)),
+            ("no sections", dict(isecs=(), jsecs=()), {}),
+            ("mirrored", dict(isecs=(-8,), jsecs=(-6,)), {}),
+            ("mirrored diagonals", dict(isecs=((-3, -12),), jsecs=((-4, -9),)), {}),
+            ("diagonals", dict(isecs=((3, 12), (12, 3)), jsecs=((4, 9),)), {}),
+            ("i1st 3 with iend -12", dict(isecs=((3, -12),)), {}),
+            ("all-land sections", dict(isecs=(1, (1, 2), 15), jsecs=(1, (11, 11))), {}),
+            ("isec beyond", dict(isecs=(16,)), {}),
+            ("jsec 0", dict(jsecs=(0,)), {}),
+            ("jend beyond", dict(jsecs=((3, 12),)), {}),
+            ("one field shares a frame", dict(one), {}),
+            ("one field, two i-sections", dict(one, isecs=(8, 9)), {}),
+            ("four fields at nsecfr 2", dict(four), {}),
+            ("three fields at nsecfr 4", dict(four, tracers=((-1.0, 0.0),), salqq=(-1.0, 0.0), nsecfr=4), {}),
+            ("nsecfr 1", dict(one, nsecfr=1, isecs=(8, 9)), {}),
+            ("kpalet 0", dict(kpalet=0), {}),
+            ("kpalet 1", dict(kpalet=1), {}),
+        ]
+        for name, items, f in cases:
+            with self.subTest(name):
+                files = self.files(**f)
+                env = {"MIXED_LAYER": "mixed.a" if "MIXED_LAYER" in files else None,
+                       "BND_LAYER": "bnd.a" if "BND_LAYER" in files else None}
+                r, seq = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(**items), files=files, env=env)
+                log = "\n".join(r.out)
+                self.assertNotIn("GKS ERROR", log)
+                self.assertNotIn("nan", log.lower().replace("nanom", ""))
+                mxl = items.get("mxlflg", 6)
+                if seq.sections.stopped == "(normal)" and seq.sections.titles:
+                    self.assertEqual("xsecij - interface:   0" in log, mxl in (1, 2, 5, 6, 7, 8, 9, 10), name)
+                    self.assertEqual("xsecij - interface:  -2" in log, mxl in (3, 4, 5, 6, 9, 10), name)
+                if name == "topsec and depth":
+                    self.assertIn("xsecij - tdepth,ilab,size =  601.0  2  1.00", r.out)
+                if name == "depth alone":
+                    self.assertIn("xsecij - tdepth,ilab,size =  500.0  2  1.00", r.out)
+
+    def test_index_labels_and_region(self):
+        # Index labels every 5 points, mirrored and not; region name place by loclab.
+        self.archive()
+        for loclab in (3, 1):
+            with self.subTest(loclab=loclab):
+                self.full(surface=NO_MAPS, groups=NO_GROUPS, head=dict(lalolb=-5, loclab=loclab),
+                          sections=sec(isecs=(-8, 8), jsecs=(6, -7)))
+
+    def test_standard_deviation_eddy_date(self):
+        # k.e. on a standard-deviation archive: " eddy" in place of " sdev".
+        self.archive(artype="std", kemix=True)
+        date = " sdev: 2003.00-2003.00 [21.5Q] "
+        r, seq = self.full(artype="std", date=date, surface=ex.surface_items(ke=True), groups=NO_GROUPS,
+                           sections=sec(keqq=(0.0, 1.0), jsecs=()))
+        self.assertIn("k.e./mass merid.sec. 56.50w  eddy: 2003.00-2003.00 [21.5Q]", seq.sections.titles)
+        self.assertIn("salinity merid.sec. 56.50w  sdev: 2003.00-2003.00 [21.5Q]", seq.sections.titles)
+
+    def test_cross_label(self):
+        self.archive()
+        # NONE: nothing of the section deck is read.
+        self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(), env={"CROSS_LABEL": "NONE"}, labels="NONE")
+        # CONTOUR_NL needs a negative kpalet.
+        for kp in (0, 5):
+            with self.subTest(kpalet=kp):
+                self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=kp),
+                          env={"CROSS_LABEL": "CONTOUR_NL"}, labels="NL")
+        r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=-5),
+                         env={"CROSS_LABEL": "CONTOUR_NL"}, labels="NL")
+        self.assertNotIn("xsecij - interface:   2", "\n".join(r.out))
+        # A layer-label file: a long line cut to 4 characters, a short one padded.
+        with open(os.path.join(self.d, "labels"), "w") as f:
+            f.write("sw\nthermocline\nab\nextra line\n")
+        r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(kpalet=4, tthqq=(0.0, 25.0)),
+                         env={"CROSS_LABEL": "labels"})
+        self.assertIn("xsecij - interface:   2  3.0  ther", r.out)
+        self.assertIn("xsecij - interface:   3  3.0  ab", r.out)
+        # Too few lines: a clear message naming the file, an error stop.
+        with open(os.path.join(self.d, "short"), "w") as f:
+            f.write("a\nb\n")
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, NO_MAPS + NO_GROUPS) + ex.section_lines(sec())
+        r = self.run_deck(deck, {"CROSS_LABEL": "short"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - layer-label file short has 2 lines, needs one per layer: 3", r.out)
+        self.assertNotIn("blkinr: depth  =  1000.0000 m", r.out)
+        r = self.run_deck(deck, {"CROSS_LABEL": "missing"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - can't open the layer-label file missing", r.out)
+
+
+class ErrorTest(QuormCase):
+    """The error stops of the section phase: message, status 1, and the
+    pictures drawn before kept in the metafile."""
+
+    def test_error_stops(self):
+        self.archive()
+        one_map = [(n, 0.0 if n == "botqq" else v) for n, v in NO_MAPS]
+        # Positions out of range after a drawn section, the gray case.
+        self.full(surface=one_map, groups=NO_GROUPS, sections=sec(isecs=(8, 16)))
+        self.full(surface=one_map, groups=NO_GROUPS, sections=sec(jsecs=(6, (3, -12))))
+        self.full(kpalet=1, head=dict(gray=1), surface=one_map, groups=NO_GROUPS, sections=sec(kpalet=-4))
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, one_map + NO_GROUPS)
+        # A section range of 0 or less below topsec.
+        for items, value in ((dict(topsec=500.0, depth=400.0), "-100"), (dict(depth=0.2), "0")):
+            r = self.run_deck(deck + ex.section_lines(sec(**items)), {"CROSS_LABEL": None})
+            self.assertEqual(r.rc, 1)
+            self.assertIn(" error - the sections need a positive depth below topsec, depth = " + value, r.out)
+            self.assertEqual(r.frames(), 1)
+            self.assertEqual(len(r.advances()), 1)
+        # A MIXED_LAYER file that is not whole records of the grid: named,
+        # nothing read.
+        fx.write_array_file(os.path.join(self.d, "cut.a"), IDM, JDM, [lambda i, j: 50.0], truncate_last=100)
+        r = self.run_deck(deck + ex.section_lines(sec(mxlflg=8)), {"CROSS_LABEL": None, "MIXED_LAYER": "cut.a"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn(" error - MIXED_LAYER file cut.a holds 16284 bytes, not whole records of the grid of 16384 bytes",
+                      r.out)
+        self.assertNotIn("new dpmixl total  min,max =", "\n".join(r.out))
+        self.assertEqual(r.frames(), 1)
+        # A missing one: the array-file layer's message, status 1.
+        r = self.run_deck(deck + ex.section_lines(sec(mxlflg=9)),
+                          {"CROSS_LABEL": None, "MIXED_LAYER": "nofile.a", "BND_LAYER": "nofile.a"})
+        self.assertEqual(r.rc, 1)
+        self.assertIn("mixed-layer file: nofile.a", r.out)
+        self.assertEqual(r.frames(), 1)
+
+
+class ThinLayerTest(QuormCase):
+    """A coast with vanishing and thin layers: sections through it end
+    normally and no NaN reaches a panel."""
+
+    def test_thin_and_vanishing_layers(self):
+        def override(name, layer, i, j):
+            if name == "thknss" and (i in (3, 4) or j == 3):
+                return {1: 0.0, 2: 0.0005 * ex.ONEM}.get(layer)
+            return None
+        self.archive(override=override)
+        r, seq = self.full(surface=NO_MAPS, groups=NO_GROUPS,
+                           sections=sec(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0), isecs=(3, 4, (3, 8)), jsecs=(3,)))
+        log = "\n".join(r.out).lower()
+        self.assertNotIn("nan", log.replace("nanom", ""))
+        self.assertNotIn("inf", log.replace("info", ""))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,132 @@
+"""tavikproc's error stops: each with its message on the log, a non-zero
+status, and every picture drawn before it kept in the metafile."""
+import os
+import unittest
+
+import example as ex
+import fixtures as fx
+from tv_run import IDM, JDM, KDM, TRACER, TavikCase
+
+
+def deck(head=None, items=None, kpalet=4):
+    h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+    h.update(head or {})
+    lines = ex.tavik_deck_head("tavik.pk", **h)
+    if items is None:
+        items = ex.tavik_surface_items() + ex.group_items(1, 1, ntracr=len(h["tracers"])) + [("kf", 0)]
+    return lines + ex.deck_body(h.get("kpalet", kpalet), items)
+
+
+class DeckHead(TavikCase):
+    """Checked before anything is allocated or read: no workstation, no picture."""
+
+    def test_head_errors(self):
+        cases = [
+            ("wrong idm", dict(idm=IDM + 1), "error - wrong idm or jdm (should be:", None),
+            ("kdm 0", dict(kdm=0), "error - kdm must be between 1 and 99", None),
+            ("kdm 100", dict(kdm=100), "error - kdm must be between 1 and 99", None),
+            ("kpalet 9", dict(kpalet=9), "error - illegal kpalet", "blkini: i_th   =     3"),
+            ("kpalet -1", dict(kpalet=-1, baclin=0), "error - illegal kpalet", "blkini: i_th   =     3"),
+            ("iorign 0", dict(iorign=0), "error - [ij]orign must be positive", "extracting i ="),
+            ("jorign 0", dict(jorign=0), "error - [ij]orign must be positive", "extracting i ="),
+            ("idmp -1", dict(idmp=-1), "error - idmp and jdmp must not be negative", "blkini: jdmp"),
+            ("jdmp -5", dict(jdmp=-5), "error - idmp and jdmp must not be negative", "blkini: jdmp"),
+            ("2 by 12", dict(idmp=2), "error - the sub-domain must be at least 3 by 3 points", None),
+            ("12 by 2", dict(jdmp=2), "error - the sub-domain must be at least 3 by 3 points", None),
+            ("rows beyond the fold", dict(jorign=12, jdmp=12), "error - sub-domain not inside the full domain", None),
+            ("origin beyond the fold", dict(jorign=30, jdmp=3), "error - sub-domain not inside the full domain",
+             None),
+            ("loclab 0", dict(loclab=0), "error - unknown loclab = ", " chrsiz = "),
+            ("loclab 5", dict(loclab=5), "error - unknown loclab = ", " chrsiz = "),
+            ("tracer format", dict(tracers=(("t", "x6.2", "u", "name"),)), "error - tracer", ' format = "x6.2"'),
+            ("tracer format width", dict(tracers=(("t", "f11.2", "u", "name"),)), "error - tracer", None),
+            ("columns past the grid", dict(iorign=3, idmp=15), "error - sub-domain not inside the full domain",
+             "sub-domain assumed to be non-periodic"),
+        ]
+        for name, head, message, before in cases:
+            with self.subTest(name):
+                r = self.run_deck(deck(head))
+                self.assert_stop(r, message, frames=0)
+                self.assertFalse(os.path.exists(os.path.join(self.d, "gmeta")) and r.frames() > 0)
+                if before:
+                    n = [i for i, ln in enumerate(r.out) if message in ln][0]
+                    self.assertTrue(any(before in ln for ln in r.out[:n]), before)
+                os.path.exists(os.path.join(self.d, "gmeta")) and os.remove(os.path.join(self.d, "gmeta"))
+
+    def test_tracer_count(self):
+        for count in (100, -1):
+            with self.subTest(count):
+                lines = deck({"tracers": ()})
+                lines[4] = ex.deck_line(count, "ntracr")
+                self.assert_stop(self.run_deck(lines), "error - ntracr must be between 0 and 99", frames=0)
+
+    def test_wrong_name_and_early_end(self):
+        lines = deck()
+        lines[6] = lines[6].replace("'idm   '", "'jdm   '")
+        r = self.run_deck(lines)
+        self.assert_stop(r, "error in blkini - input jdm    but should be idm")
+        self.assertIn("blkini: jdm    =    16", r.out)
+        r = self.run_deck(deck()[:12])
+        self.assertNotEqual(r.rc, 0)
+
+
+class Archive(TavikCase):
+    """The archive and its checks against the bathymetry."""
+
+    def test_void_height_at_a_sea_point(self):
+        self.archive(override=lambda t, k, i, j: fx.SPVAL if (t, i, j) == ("srfht", 5, 5) else None)
+        r = self.run_deck(deck())
+        self.assert_stop(r, "error - wrong bathymetry for this archive file", frames=0)
+        self.assertEqual(r.numbers(" number of topo sea  mismatches = "), [1.0])
+
+    def test_missing_layer_truncated_and_missing_archive(self):
+        self.archive(kdm=2)
+        r = self.run_deck(deck())
+        self.assert_stop(r, "error in getdtm - layer  3 does not exist (kk=  3)", frames=0)
+        recs = ex.older_example_records(IDM, JDM, KDM)
+        ex.write_older_example(os.path.join(self.d, "tavik.pk"), records=recs[:10])
+        r = self.run_deck(deck())
+        self.assertNotEqual(r.rc, 0)
+        self.assertEqual(r.stop_text(), "(e-o-f)")
+        os.remove(os.path.join(self.d, "tavik.pk"))
+        self.assertNotEqual(self.run_deck(deck()).rc, 0)
+
+    def test_sea_point_without_water(self):
+        # With mthin, a sea point of the bathymetry whose layers are all
+        # empty stops the run, graphics closed: the metafile is whole.
+        self.archive(override=lambda t, k, i, j: 0.0 if t == "dp" and (i, j) == (7, 5) else None)
+        r = self.run_deck(deck({"mthin": 1}))
+        self.assert_stop(r, "error - subregion point i,j =    7    5 is sea in the bathymetry but land in the archive",
+                         frames=0)
+        self.assertEqual(r.stop_text(), "")
+        # Without mthin the same archive draws.
+        self.assertEqual(self.run_deck(deck()).rc, 0)
+
+
+class WhileDrawing(TavikCase):
+    """Stops after the workstation is open keep every picture drawn."""
+
+    def test_stops_keep_the_pictures(self):
+        arrows = ex.tavik_surface_items(mthrsh=10.0)
+        cases = [
+            ("yrflag 4", dict(yrflag=4), None, "error in forday - unsupported yrflag value", "(forday)"),
+            ("i_th 0 at the mixed-layer arrows", dict(i_th=0), arrows, "error - i_th must be at least 1", ""),
+            ("i_th -2 at the barotropic arrows", dict(i_th=-2),
+             ex.tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", 5.0), ("bsfqq", -1.0))),
+             "error - i_th must be at least 1", ""),
+            ("wrong name", {}, [("botqq", 0.0), ("empqq", 0.0)], "error in blkinr - input empqq  but should be flxqq",
+             ""),
+        ]
+        for name, head, items, message, stop in cases:
+            with self.subTest(name):
+                r = self.run_deck(deck(head, items))
+                self.assert_stop(r, message)
+                self.assertEqual(r.stop_text(), stop)
+                # A partly drawn frame is kept as a picture of its own.
+                self.assertIn(r.frames() - len(r.advances()), (0, 1))
+                if "i_th" in name:
+                    self.assertGreater(r.frames(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

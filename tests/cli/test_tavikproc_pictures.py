@@ -1,0 +1,71 @@
+"""tavikproc's pictures: a metafile run rendered and read (land in the earth
+colour, a colour fill with its bar, arrows drawn), and one run of the X11
+program on a real display with its frames advanced by clicks."""
+import os
+import unittest
+
+import example as ex
+import pictures
+import x11
+from tv_run import IDM, JDM, KDM, NORMAL, TRACER, X11, TavikCase
+
+LAND = (191, 159, 127)  # the darker earth colour
+
+
+def one_map_per_frame():
+    """Bathymetry, the barotropic stream function, the mixed-layer arrows,
+    one map per frame, everything else skipped."""
+    items = ex.tavik_surface_items(barotropic=(("bsfqq", 0.0),), mthrsh=30.0, value=-1.0)
+    items = [(n, 0.0 if n == "botqq" else v) for n, v in items]
+    return items + [("kf", 0)]
+
+
+class Pictures(TavikCase):
+
+    def test_rendered_maps(self):
+        deck = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+        r = self.run_deck(deck + ex.deck_body(4, one_map_per_frame()))
+        self.assertEqual(r.rc, 0, r.err)
+        self.assertEqual(r.frames(), 3)
+        pages = pictures.render_pages(self.d)
+        self.assertEqual(len(pages), 3)
+
+        def colours(page):
+            w, h, px = pictures.read_ppm(os.path.join(self.d, page))
+            return [tuple(px[n:n + 3]) for n in range(0, len(px), 3)]
+
+        bathymetry, strmf, arrows = (colours(p) for p in pages)
+        # Land in the earth colour, the basin filled in many colours (the
+        # fill and its bar).
+        self.assertGreater(bathymetry.count(LAND), 200)
+        self.assertGreater(len(set(bathymetry)), 8)
+        # The arrow map: no fill, but black strokes over the white sea.
+        dark = sum(1 for c in arrows if max(c) < 60)
+        self.assertGreater(dark, 200)
+        self.assertLess(len(set(arrows)), 12)
+        # The stream function in colours, with land.
+        self.assertGreater(strmf.count(LAND), 200)
+        self.assertGreater(len(set(strmf)), 8)
+
+
+class X11Run(TavikCase):
+    """One run on a real X11 display: frames advanced by clicks."""
+
+    def test_x11_run(self):
+        self.assertTrue(os.path.exists(X11), "tavikproc not built")
+        deck = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+        with open(os.path.join(self.d, "deck"), "w") as f:
+            f.write("\n".join(deck + ex.deck_body(4, one_map_per_frame())) + "\n")
+        env = dict(os.environ, CROSS_LABEL="NONE")
+        status, out, err, clicks = x11.run([X11], cwd=self.d, stdin_path=os.path.join(self.d, "deck"), env=env,
+                                           timeout=120)
+        self.assertEqual(status, 0, out[-2000:] + err)
+        self.assertEqual(err.strip().splitlines()[-1], NORMAL)
+        self.assertIn(" calling X11 version of opngks", out.splitlines())
+        adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
+        self.assertEqual(len(adv), 3)
+        self.assertGreaterEqual(clicks, 3)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,136 @@
+"""Running tavikproc_meta in a temporary directory on an older-model world
+of the fixture writer (grid, bathymetry, packed archive on the turned grid)
+and checking a whole run against the model of its map sequence (tv_model)."""
+import math
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+import example as ex
+import fixtures as fx
+import qp_model as qm
+import tv_model as tm
+
+BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
+META = os.path.join(BUILD, "plot", "tavikproc_meta")
+X11 = os.path.join(BUILD, "plot", "tavikproc")
+
+IDM, JDM, KDM = 16, 12, 3
+THETAS = ex.layer_thetas(KDM)
+TRACER = ("tracer", "f6.2", " mg/l", "passive tracer")
+# Characters 51-81 of the map titles: model day 37256 on the real calendar,
+# experiment 215.
+DATE = "   Jan 01, 2003  00Z   [21.5T] "
+NORMAL = "(normal: no cross-sections)"
+RANGES = ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude  range =    10.00   15.50"]
+NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf)", re.I)
+
+
+class Result:
+    def __init__(self, d, proc):
+        self.dir = d
+        self.rc = proc.returncode
+        self.out = proc.stdout.splitlines()
+        self.err = proc.stderr
+        self.own = tm.own_lines(self.out)
+
+    def frames(self):
+        """Pictures in the metafile (0 when there is none)."""
+        path = os.path.join(self.dir, "gmeta")
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            return 0
+        r = subprocess.run(["ncgmstat", "-c", path], capture_output=True, text=True, timeout=60)
+        return int(r.stdout.split()[0]) if r.stdout.strip() else 0
+
+    def advances(self):
+        return [ln for ln in self.out if ln.startswith(" frame advance no.")]
+
+    def stop_text(self):
+        lines = [ln for ln in self.err.splitlines() if ln.strip()]
+        return lines[-1] if lines else ""
+
+    def numbers(self, text):
+        """The numbers of the first log line that begins with text."""
+        for ln in self.out:
+            if ln.startswith(text):
+                return [float(x) for x in NUMBER.findall(ln[len(text):])]
+        raise AssertionError("no log line begins %r" % text)
+
+
+class TavikCase(unittest.TestCase):
+    """A temporary directory with the grid, the bathymetry and an older archive."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        fx.write_example(self.d, IDM, JDM)
+        self.archive()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def archive(self, name="tavik.pk", **kw):
+        kw.setdefault("idm", IDM)
+        kw.setdefault("jdm", JDM)
+        kw.setdefault("kdm", KDM)
+        return ex.write_older_example(os.path.join(self.d, name), **kw)
+
+    def run_deck(self, deck, env=None, prog=META, timeout=120):
+        e = {k: v for k, v in os.environ.items() if k not in ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT")}
+        e["CROSS_LABEL"] = "NONE"
+        for k, v in (env or {}).items():
+            if v is None:
+                e.pop(k, None)
+            else:
+                e[k] = v
+        with open(os.path.join(self.d, "deck"), "w") as f:
+            f.write("\n".join(deck) + "\n")
+        with open(os.path.join(self.d, "deck")) as f:
+            p = subprocess.run([prog], stdin=f, cwd=self.d, capture_output=True, text=True, timeout=timeout, env=e)
+        return Result(self.d, p)
+
+    def full(self, head=None, surface=None, groups=None, kpalet=4, nperfr=4, tracers=(TRACER,), centres=None,
+             env=None, date=DATE, sections=False, baclin=None, after_ranges=(), kk=KDM, ranges=RANGES,
+             periodic=False):
+        """Runs a whole deck and checks the log against the model, the
+        frame advances against the metafile's pictures, the stop text and
+        the status. Returns the result and the model."""
+        h = dict(tracers=tracers, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr, kpalet=kpalet, baclin=baclin)
+        h.update(head or {})
+        deck = ex.tavik_deck_head("tavik.pk", **h)
+        items = list(surface if surface is not None else ex.tavik_surface_items())
+        items += list(groups if groups is not None else
+                      ex.group_items(-1, -2, ntracr=len(h["tracers"])) + [("kf", 0)])
+        deck += ex.deck_body(h["kpalet"], items, centres)
+        r = self.run_deck(deck, env)
+
+        expected = tm.head_lines("tavik.pk", **{k: v for k, v in h.items() if k != "tracers"},
+                                 tracers=h["tracers"])
+        expected += list(ranges) + ["sub-domain assumed to be %s" % ("periodic" if periodic else "non-periodic")]
+        expected += list(after_ranges)
+        expected += [qm.free("srfht = "), " now plotting:" + date[:30]]
+        seq = tm.Sequence(items, h["kpalet"], h["nperfr"], date, kk, THETAS, h["tracers"], baclin=h["baclin"] == 1,
+                          centres=centres)
+        seq.surface()
+        seq.groups()
+        seq.end(sections)
+        expected += seq.out
+        qm.compare(self, r.own, expected)
+        self.assertEqual(r.stop_text(), NORMAL, r.err)
+        self.assertEqual(r.rc, 0)
+        self.assertEqual(len(r.advances()), seq.frames)
+        self.assertEqual(r.frames(), seq.frames)
+        self.assertFalse(any("GKS ERROR" in ln for ln in r.out))
+        self.assertFalse(any(re.search(r"\bnan\b", ln, re.I) for ln in r.out), "a NaN on the log")
+        return r, seq
+
+    def assert_stop(self, r, message, frames=None):
+        """An error stop: the message on the log, status 1, and the pictures
+        drawn before it kept in the metafile."""
+        self.assertNotEqual(r.rc, 0, r.err)
+        self.assertTrue(any(message in ln for ln in r.out), "no %r on the log:\n%s" % (message, "\n".join(r.out[-8:])))
+        if frames is not None:
+            self.assertEqual(len(r.advances()), frames)
+            self.assertEqual(r.frames(), frames)
