@@ -404,7 +404,7 @@ class Sections:
     the file lines the program writes (two "new ..." lines each)."""
 
     def __init__(self, items, world, nquad, frames, date, kk, tracers=(), artype=1, baclin=False, lalolb=5,
-                 loclab=3, region="example basin", gray=0, labels="1", files=None):
+                 loclab=3, region="example gyre", gray=0, labels="1", files=None):
         self.items, self.pos = list(items), 0
         self.w = world
         self.ii1, self.jj1 = world["ii"] - 1, world["jj"] - 1
