@@ -34,6 +34,25 @@ std::string unit_format(std::string_view unit) {
     return "(\"blkinr: \",a6,\" =\",f11.4,\"" + std::string(unit) + "\")";
 }
 
+// A deck line that holds either an optional field's interval (then its
+// centre line and the next field's interval line follow) or, in its place,
+// the next field's interval: the optional field is then off.
+void optional_interval(Field& opt, std::string_view opt_name, const std::string& opt_fmt, Field& next,
+                       std::string_view next_name, const std::string& next_fmt) {
+    float value = 0;
+    int which = 0;
+    blkinr2(value, which, opt_name, opt_fmt, next_name, next_fmt);
+    if (which == 1) {
+        opt.qq = value;
+        blkinr(opt.qc, "center", opt_fmt);
+        blkinr(next.qq, next_name, next_fmt);
+    } else {
+        opt.qq = -1.0f;
+        opt.qc = 0.0f;
+        next.qq = value;
+    }
+}
+
 // A tracer line's echo: its units without trailing blanks, then one blank.
 std::string tracer_format(const std::string& units) {
     std::string u;
@@ -163,29 +182,11 @@ void quormproc_sections(const QuormRun& run, int& nquad, int& ncount) {
         f[0].qc = value;
     }
     f[1].qc = f[0].qc;
-    blkinr2(value, which, "wvelqq", fcms, "temqq ", fdeg);
-    if (which == 1) {
-        f[2].qq = value;
-        blkinr(f[2].qc, "center", fcms);
-        blkinr(f[3].qq, "temqq ", fdeg);
-    } else {
-        f[2].qq = -1.0f;
-        f[2].qc = 0.0f;
-        f[3].qq = value;
-    }
+    optional_interval(f[2], "wvelqq", fcms, f[3], "temqq ", fdeg);
     blkinr(f[3].qc, "center", fdeg);
     blkinr(f[4].qq, "salqq ", fpsu);
     blkinr(f[4].qc, "center", fpsu);
-    blkinr2(value, which, "keqq  ", fke, "tthqq ", fsig);
-    if (which == 1) {
-        f[6].qq = value;
-        blkinr(f[6].qc, "center", fke);
-        blkinr(f[5].qq, "tthqq ", fsig);
-    } else {
-        f[6].qq = -1.0f;
-        f[6].qc = 0.0f;
-        f[5].qq = value;
-    }
+    optional_interval(f[6], "keqq  ", fke, f[5], "tthqq ", fsig);
     blkinr(f[5].qc, "center", fsig);
     for (int t = 1; t <= ntracr; ++t) {
         const std::string cline = tracer_format(run.ctrc_units[t]);

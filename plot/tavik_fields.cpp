@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "contur.h"
+#include "getdtm.h"
 #include "mod_plot.h"
 #include "psmoo.h"
 #include "rt/fmt.h"
@@ -326,13 +327,7 @@ void complete_edges(float thbase) {
             if (i < ii && j < jj) continue;
             th3d(i, j, 2) = th3d(i, j, 2) - thbase;
             for (int k = 2; k <= kk; ++k) th3d(i, j, 2 * k) = theta(k) - thbase;
-            dpbl(i, j) = dp(i, j, 1);
-            dpmixl(i, j) = dp(i, j, 1);
-            tmix(i, j) = temp(i, j, 2);
-            smix(i, j) = saln(i, j, 2);
-            thmix(i, j) = th3d(i, j, 2);
-            umix(i, j) = u(i, j, 2);
-            vmix(i, j) = v(i, j, 2);
+            mixed_layer_from_first_layer(i, j);
         }
 }
 

@@ -74,6 +74,16 @@ void inner(F f) {
 
 }  // namespace
 
+void mixed_layer_from_first_layer(int i, int j) {
+    dpbl(i, j) = dp(i, j, 1);
+    dpmixl(i, j) = dp(i, j, 1);
+    tmix(i, j) = temp(i, j, 2);
+    smix(i, j) = saln(i, j, 2);
+    thmix(i, j) = th3d(i, j, 2);
+    umix(i, j) = u(i, j, 2);
+    vmix(i, j) = v(i, j, 2);
+}
+
 void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
     const int lp = linepr.lp;
     const int idm = mod_xc::idm, jdm = mod_xc::jdm;
@@ -135,15 +145,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
 
     // The mixed layer is the first layer.
     if (kkmax >= 1)
-        inner([&](int i, int j) {
-            dpbl(i, j) = dp(i, j, 1);
-            dpmixl(i, j) = dp(i, j, 1);
-            tmix(i, j) = temp(i, j, 2);
-            smix(i, j) = saln(i, j, 2);
-            thmix(i, j) = th3d(i, j, 2);
-            umix(i, j) = u(i, j, 2);
-            vmix(i, j) = v(i, j, 2);
-        });
+        inner([](int i, int j) { mixed_layer_from_first_layer(i, j); });
 
     rt::fmt_write(lp, "(a)", {"shown below: sea surface height"});
     zebra(srfht.data(), ii, ii1, jj1);

@@ -12,3 +12,7 @@
 // time: the model day of the last record read. thbase is subtracted from
 // every density.
 void getdtm(std::string_view flnm, double& time, bool initl, float thbase);
+
+// The reader's mixed-layer rule at one point: boundary- and mixed-layer
+// thickness from layer 1's thickness, the mixed-layer fields from layer 1.
+void mixed_layer_from_first_layer(int i, int j);

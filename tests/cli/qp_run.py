@@ -28,12 +28,16 @@ GRID = fx.uniform_grid_fields(IDM, JDM)
 
 
 class Result:
+    """One finished run of an archive program: status, log, stop text and
+    pictures. own_lines picks the lines the program writes itself."""
+    own_lines = staticmethod(qm.own_lines)
+
     def __init__(self, d, proc):
         self.dir = d
         self.rc = proc.returncode
         self.out = proc.stdout.splitlines()
         self.err = proc.stderr
-        self.own = qm.own_lines(self.out)
+        self.own = self.own_lines(self.out)
 
     def frames(self):
         """Pictures in the metafile (0 when there is none)."""

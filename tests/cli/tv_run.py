@@ -11,6 +11,7 @@ import unittest
 import example as ex
 import fixtures as fx
 import qp_model as qm
+import qp_run
 import tv_model as tm
 
 BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
@@ -28,28 +29,8 @@ RANGES = ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude 
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf)", re.I)
 
 
-class Result:
-    def __init__(self, d, proc):
-        self.dir = d
-        self.rc = proc.returncode
-        self.out = proc.stdout.splitlines()
-        self.err = proc.stderr
-        self.own = tm.own_lines(self.out)
-
-    def frames(self):
-        """Pictures in the metafile (0 when there is none)."""
-        path = os.path.join(self.dir, "gmeta")
-        if not os.path.exists(path) or os.path.getsize(path) == 0:
-            return 0
-        r = subprocess.run(["ncgmstat", "-c", path], capture_output=True, text=True, timeout=60)
-        return int(r.stdout.split()[0]) if r.stdout.strip() else 0
-
-    def advances(self):
-        return [ln for ln in self.out if ln.startswith(" frame advance no.")]
-
-    def stop_text(self):
-        lines = [ln for ln in self.err.splitlines() if ln.strip()]
-        return lines[-1] if lines else ""
+class Result(qp_run.Result):
+    own_lines = staticmethod(tm.own_lines)
 
     def numbers(self, text):
         """The numbers of the first log line that begins with text."""

@@ -124,4 +124,3 @@ def run(cmd, cwd, stdin_path=None, env=None, depth=24, timeout=180):
         display_failed = status != 0 and any(t in out or t in err for t in DISPLAY_FAILURES)
         if not display_failed or attempt == ATTEMPTS - 1:
             return result
-    return result

@@ -129,7 +129,9 @@ TEST_F(Horplt, FrameLayouts) {
             // maps a frame; the labels go to the other side, or are drawn
             // smaller where neither side has room.
             const bool room = c.nperfr >= 6;
-            if (room) EXPECT_EQ(t.at(1).size, c.csn);
+            if (room) {
+                EXPECT_EQ(t.at(1).size, c.csn);
+            }
             EXPECT_LE(std::fabs(t.at(1).size), -c.csn);
             for (std::size_t k = 1; k < t.size() && room; ++k) {
                 if (t[k].text.back() == 'N' || t[k].text.back() == 'S' || t[k].text == " EQ") {
