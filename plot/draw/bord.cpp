@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "colors.h"
 #include "conrec.h"
 #include "mod_plot.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "colors.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
