@@ -72,7 +72,7 @@ const char* fmt_unit(std::string& buf, const char* unit) {
 void alloc_work() {
     run.mx = std::max(ii, jj);
     run.w.alloc(ii, jj, 2 * kk);
-    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1, &run.dpdx, &run.dpdy})
+    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
 }
@@ -185,33 +185,39 @@ float unflux(float flux, float thickness) { return thickness != 0.0f ? flux / th
 
 // Vertical velocity of each layer (m/s) from the divergence of the layer
 // velocities, downwards layer by layer; smoothed once (twice with smooth).
+// Each layer's divergence is kept for the layer below.
 void vertical_velocity() {
     auto divergence = [](int i, int j, int k) {
         const float s = scpx(i, j) * scpy(i, j);
         return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
                (v(i, j + 1, 2 * k) * scvx(i, j + 1) - v(i, j, 2 * k) * scvx(i, j)) / s;
     };
+    Array2<float> div_above(ii, jj), dpdx(ii, jj), dpdy(ii, jj);  // divergence of the layer above, interface slopes
     for (int j = 1; j <= jj - 1; ++j)
-        for (int i = 1; i <= ii - 1; ++i)
-            run.w(i, j, 2) = ip(i, j) == 1 ? divergence(i, j, 1) * (dp(i, j, 1) * 0.5f) : flag;
+        for (int i = 1; i <= ii - 1; ++i) {
+            if (ip(i, j) != 1) {
+                run.w(i, j, 2) = flag;
+                continue;
+            }
+            div_above(i, j) = divergence(i, j, 1);
+            run.w(i, j, 2) = div_above(i, j) * (dp(i, j, 1) * 0.5f);
+        }
     for (int k = 2; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj - 1; ++j)
             for (int i = 2; i <= ii - 1; ++i)
                 if (iu(i, j) == 1)
-                    run.dpdx(i, j) =
-                        (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
+                    dpdx(i, j) = (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
         for (int j = 2; j <= jj - 1; ++j)
             for (int i = 1; i <= ii - 1; ++i)
                 if (iv(i, j) == 1)
-                    run.dpdy(i, j) =
-                        (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
+                    dpdy(i, j) = (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
         for (int j = 1; j <= jj; ++j) {
-            if (iu(2, j) == 1) run.dpdx(1, j) = run.dpdx(2, j);
-            if (iu(ii - 1, j) == 1) run.dpdx(ii, j) = run.dpdx(ii - 1, j);
+            if (iu(2, j) == 1) dpdx(1, j) = dpdx(2, j);
+            if (iu(ii - 1, j) == 1) dpdx(ii, j) = dpdx(ii - 1, j);
         }
         for (int i = 1; i <= ii; ++i) {
-            if (iv(i, 2) == 1) run.dpdy(i, 1) = run.dpdy(i, 2);
-            if (iv(i, jj - 1) == 1) run.dpdy(i, jj) = run.dpdy(i, jj - 1);
+            if (iv(i, 2) == 1) dpdy(i, 1) = dpdy(i, 2);
+            if (iv(i, jj - 1) == 1) dpdy(i, jj) = dpdy(i, jj - 1);
         }
         for (int j = 1; j <= jj - 1; ++j)
             for (int i = 1; i <= ii - 1; ++i) {
@@ -219,12 +225,14 @@ void vertical_velocity() {
                     run.w(i, j, 2 * k) = flag;
                     continue;
                 }
-                float t = dp(i, j, k - 1) * divergence(i, j, k - 1);
-                t = t + dp(i, j, k) * divergence(i, j, k);
-                t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * run.dpdx(i, j);
-                t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * run.dpdx(i + 1, j);
-                t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * run.dpdy(i, j);
-                t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * run.dpdy(i, j + 1);
+                const float below = divergence(i, j, k);
+                float t = dp(i, j, k - 1) * div_above(i, j);
+                t = t + dp(i, j, k) * below;
+                div_above(i, j) = below;
+                t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * dpdx(i, j);
+                t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
+                t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
+                t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
                 run.w(i, j, 2 * k) = run.w(i, j, 2 * k - 2) + 0.5f * t;
             }
         for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;

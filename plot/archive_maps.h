@@ -40,7 +40,7 @@ struct Run {
     // Work arrays.
     int mx = 0;
     Array3<float> w;  // vertical velocity, layer k in slot 2k
-    Array2<float> strmf, vort, uflux, vflux, util1, depth1, dpdx, dpdy, work;
+    Array2<float> strmf, vort, uflux, vflux, util1, depth1, work;
 
     // Label layout (grid units and PLOTCHAR sizes).
     float chrsiz = 0, csn = 0, csb = 0;

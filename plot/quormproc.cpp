@@ -359,7 +359,6 @@ void derived_fields() {
         smooth_flow();
     }
     thin_layer_velocities();
-    second_slots(true);
 }
 
 // ------------------------------------------------------------ map title
@@ -667,6 +666,7 @@ void sections() {
     qr.csb = run.csb;
     qr.cntrs = &run.cntrs;
     qr.w = &run.w;
+    qr.second_slots = [] { second_slots(true); };
     quormproc_sections(qr, run.nquad, run.ncount);
 }
 

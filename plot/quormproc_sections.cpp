@@ -118,6 +118,7 @@ void quormproc_sections(const QuormRun& run, int& nquad, int& ncount) {
         rt::close_graphics();
         rt::stop("(normal: no cross-sections)");
     }
+    if (run.second_slots) run.second_slots();
     sections::Setup s;
     if (crflnm.empty()) {
         s.crlabl = sections::number_labels(kk);

@@ -19,6 +19,9 @@ struct QuormRun {
     float csn = 0, csb = 0;
     const rt::Array1<float>* cntrs = nullptr;
     const rt::Array3<float>* w = nullptr;     // vertical velocity, layer k in slot 2k
+    // Fills the second slot of each layer of the layer fields, which only
+    // sections read (called once sections are drawn).
+    void (*second_slots)() = nullptr;
 };
 
 // Runs after the last layer group; ends the run.
