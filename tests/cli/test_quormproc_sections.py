@@ -236,5 +236,30 @@ class ThinLayerTest(QuormCase):
         self.assertNotIn("inf", log.replace("info", ""))
 
 
+    def test_sections_read_both_slots_of_each_layer(self):
+        # Each layer's temperature is one value; a section takes every layer
+        # at its top and bottom, so its values on the depth levels stay
+        # within those of the layers (a layer top left unfilled would be 0).
+        temps = [fx.f32(20.0 - 0.5 * k) for k in range(1, KDM + 1)]
+
+        def override(name, layer, i, j):
+            return 20.0 - 0.5 * layer if name == "temp" and layer else None
+        self.archive(override=override)
+        r, seq = self.full(surface=NO_MAPS, groups=NO_GROUPS,
+                           sections=sec(velqq=(-1.0, 0.0), temqq=(0.5, 10.0), salqq=(-1.0, 0.0),
+                                        tthqq=(-1.0, 0.0), tracers=((-1.0, 0.0),), jsecs=()))
+        self.assertEqual(r.stop_text(), "(normal)")
+        ranges = []
+        for n, line in enumerate(r.out):
+            if line.startswith(" cross section: temperat") and n + 1 < len(r.out):
+                f = r.out[n + 1].split()
+                ranges.append((float(f[1]), float(f[6])))
+        self.assertTrue(ranges, "no temperature section in the log")
+        for lo, hi in ranges:
+            self.assertGreaterEqual(lo, min(temps) - 0.01)
+            self.assertLessEqual(hi, max(temps) + 0.01)
+            self.assertLess(lo, hi)
+
+
 if __name__ == "__main__":
     unittest.main()
