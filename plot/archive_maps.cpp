@@ -77,7 +77,8 @@ void alloc_work() {
     run.work.alloc(run.mx, std::max(jj, 80));
 }
 
-// Character sizes by maps per frame, label positions by loclab.
+// Character sizes by maps per frame, label positions by loclab, and the
+// maps-per-frame line on the log.
 void label_layout() {
     float siz = 0.25f;
     run.csn = -0.36f;
@@ -93,6 +94,7 @@ void label_layout() {
     rt::free_write(6,
                    {"chrsiz = ", run.chrsiz, static_cast<float>(ii) / run.chrsiz, static_cast<float>(jj) / run.chrsiz});
     const float c = run.chrsiz;
+    if (run.loclab == 0 && !style.loclab_point) fail({"error - unknown loclab = ", run.loclab});
     switch (run.loclab) {
         case 0:
             run.xlab0 = static_cast<float>(run.ilabel);
@@ -128,8 +130,15 @@ void label_layout() {
             fail({"error - unknown loclab = ", run.loclab});
     }
     run.xlab1 = run.xlab2 = run.xlab0;
-    run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
-    run.ylabv = run.ylab2;
+    if (style.legend_at_interval) {
+        run.xlabv = run.xlab1;
+        run.ylabv = run.ylab1;
+    } else {
+        run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
+        run.ylabv = run.ylab2;
+    }
+    rt::fmt_write(6, "(a,i3,a)", {"... plotting", perframe.nperfr, " maps per frame"});
+    log_flush();
 }
 
 void subdomain_range(float& lonmn, float& lonmx) {
@@ -525,7 +534,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
 
 // Velocity arrows on the staggered lattice; `keep` decides each arrow.
 void arrow_map(const char* title, const float* uu, const float* vv,
-               const std::function<bool(int, int, float, float)>& keep) {
+               const std::function<bool(int, int, float, float)>& keep, bool scale_first) {
     if (run.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.i_th});
     run.label.replace(32, 18, fixed_length(title, 18));
     run.work.fill(0.0f);
@@ -537,8 +546,9 @@ void arrow_map(const char* title, const float* uu, const float* vv,
     const float rth = static_cast<float>(run.i_th);
     for (int i = 2; i <= ii1; i += std::max(1, run.i_th / 2))
         for (int j = rt::mod(i, run.i_th) + 2; j <= jj1; j += run.i_th) {
-            const float du = rth * ((U(i, j) + U(i + 1, j)) * 100.0f) / (run.thresh * 4.0f);
-            const float dv = rth * ((V(i, j) + V(i, j + 1)) * 100.0f) / (run.thresh * 4.0f);
+            const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
+            const float du = scale_first ? rth * 100.0f * su / (4.0f * run.thresh) : rth * (su * 100.0f) / (run.thresh * 4.0f);
+            const float dv = scale_first ? rth * 100.0f * sv / (4.0f * run.thresh) : rth * (sv * 100.0f) / (run.thresh * 4.0f);
             if (keep(i, j, du, dv))
                 arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
                        static_cast<float>(j) + dv, rth);
@@ -632,7 +642,7 @@ void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
 void flow_maps(const float* uu, const float* vv, bool mixed) {
     if (run.thresh < 0.0f) {
         float qqin = -run.thresh;
-        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s"};
+        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .ci_text = ci_cms, .range_text = range61};
         MapRoad mu = base, mv = base, ms = base;
         mu.title = mixed ? "mix.l. u-velocity " : "    baro. u-vel.  ";
         mu.echo = mixed ? "u-mix  = " : "u-bvel = ";
@@ -652,7 +662,8 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
         road(ms, run.util1.data(), qqin);
     } else if (run.thresh > 0.0f) {
         if (!mixed) {
-            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; });
+            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; },
+                      style.baro_arrow_scale_first);
         } else {
             arrow_map("mix.lyr. velocity ", uu, vv, [](int i, int j, float du, float dv) {
                 if (!arrow_clear_of_land(i, j, du, dv)) return false;
@@ -667,14 +678,20 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
 
 // ---------------------------------------------------------- layer groups
 
+// A text for a quoted format literal: a quote inside is doubled.
+std::string quote_doubled(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        s += c;
+        if (c == '"') s += c;
+    }
+    return s;
+}
+
 // The deck-line format of a tracer: the units follow the number directly.
 std::string tracer_line_format(int ktr) {
-    std::string units;
-    for (char c : trim(run.ctrc_units[ktr])) {
-        units += c;
-        if (c == '"') units += c;  // a quote inside a literal is doubled
-    }
-    return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"", units, " \")"});
+    return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"",
+                                      quote_doubled(trim(run.ctrc_units[ktr])) + style.tracer_unit_end, "\")"});
 }
 
 namespace {
@@ -730,8 +747,8 @@ void layer_velocity_maps(int k, int kf, int kin) {
         build_speed(uk, vk);
         velocity_mask(k);
         tt = layer_title(k, kin, spd_sig, spd_lay);
-        MapRoad m{
-            .title = tt.c_str(), .lo = 0.01f, .hi = 100, .echo = "speed  = ", .cu = " cm/s", .colour_auto = false};
+        MapRoad m{.title = tt.c_str(), .lo = 0.01f, .hi = 100, .echo = "speed  = ", .cu = " cm/s", .ci_text = ci_cms,
+                  .range_text = range61, .colour_auto = false};
         m.held = &run.qqcspd;
         m.read_centre = false;
         road(m, run.util1.data(), run.spdqq);
@@ -743,7 +760,8 @@ void layer_velocity_maps(int k, int kf, int kin) {
         std::string t2 = layer_title(k, kin, run.baclin ? "('sig=',f5.2,' v-b.vel.')" : "('sig=',f5.2,' v-veloc.')",
                                      run.baclin ? "('layer=',i2.2,'  v-b.vel.')" : "('layer=',i2.2,'  v-veloc.')");
         std::string t3 = layer_title(k, kin, spd_sig, spd_lay);
-        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .colour_auto = false};
+        const MapRoad base{
+            .lo = 0.01f, .hi = 100, .cu = " cm/s", .ci_text = ci_cms, .range_text = range61, .colour_auto = false};
         MapRoad mu = base, mv = base, ms = base;
         mu.title = t1.c_str();
         mu.echo = "u-vel  = ";
@@ -807,8 +825,8 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin) {
     }
     if (run.qqwvel >= 0.0f) {
         tt = layer_title(k, kin, "('sig=',f5.2,' w.veloc ')", "('layer=',i2.2,'  w.veloc ')");
-        MapRoad m{
-            .title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)", .line_pass = true};
+        MapRoad m{.title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)",
+                  .ci_text = "('ci ',f5.2,' cm/day')", .range_text = range61, .line_pass = true};
         m.cfmt = fw.c_str();
         m.held = &run.qqciwf;
         m.read_centre = first;
@@ -821,7 +839,8 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin) {
     }
     if (first && run.qqwvel != -99.0f) blkinr(run.qqinf, "infqq ", fm.c_str());
     tt = layer_title(k, kin, "('sig=',f5.2,'  i.depth')", "('layer=',i2.2,'   i.depth')");
-    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqinf, run.qqcinf, first,
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61, .line_pass = true},
+                    run.qqinf, run.qqcinf, first,
                     nullptr, fm.c_str(), fm.c_str(), [k](int i, int j) { return p(i, j, k + 1); },
                     [k, blank_thin](int i, int j) { return blank_thin && interface_at_bottom(i, j, k); });
 }
@@ -833,23 +852,28 @@ void layer_scalar_maps(int k, int kf, int kin) {
     std::string fm, fd, fs, fc, fsig, tt;
     fmt_unit(fm, " m");
     tt = layer_title(k, kin, "('sig=',f5.2,'  thknss ')", "('layer=',i2.2,'   thknss ')");
-    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqthk, run.qqcthk, first,
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61, .line_pass = true},
+                    run.qqthk, run.qqcthk, first,
                     "thkqq ", fm.c_str(), fm.c_str(), [k](int i, int j) { return dp(i, j, k); },
                     [k](int i, int j) { return top_at_bottom(i, j, k); });
     fmt_unit(fd, " deg");
     tt = layer_title(k, kin, "('sig=',f5.2,'  temp   ')", "('layer=',i2.2,'   temp   ')");
-    layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
+    layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+                     .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f5.2,' to',f6.2)"},
                     run.qqtem, run.qqctem, first, "temqq ", fd.c_str(), fd.c_str(),
                     [k](int i, int j) { return temp(i, j, 2 * k); }, blanked);
     fmt_unit(fs, " psu");
     tt = layer_title(k, kin, "('sig=',f5.2,' salinity')", "('layer=',i2.2,'  salinity')");
-    layer_field_map({.title = tt.c_str(), .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)"}, run.qqsal, run.qqcsal,
+    layer_field_map({.title = tt.c_str(), .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+                     .ci_text = "('ci ',f5.3,' psu')", .range_text = "(f5.2,' to',f6.2)"},
+                    run.qqsal, run.qqcsal,
                     first, "salqq ", fs.c_str(), fs.c_str(), [k](int i, int j) { return saln(i, j, 2 * k); }, blanked);
     fmt_unit(fc, "kg/m^3");
     fmt_unit(fsig, " sig");
     tt = layer_title(k, kin, "('sig=',f5.2,' density ')", "('layer=',i2.2,'  density ')");
     layer_field_map({.title = tt.c_str(), .lo = 0.01f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)",
-                     .cf2 = kin > 0 ? "(f10.3)" : "(f10.2)"},
+                     .cf2 = kin > 0 ? "(f10.3)" : "(f10.2)", .ci_text = "('ci ',f5.3,' sig')",
+                     .range_text = kin > 0 ? "(f6.3,' to',f6.3)" : "(f6.2,' to',f6.2)"},
                     run.qqtth, run.qqctth, first, "tthqq ", fsig.c_str(), fc.c_str(),
                     [k](int i, int j) { return th3d(i, j, 2 * k); }, blanked);
 }
@@ -861,8 +885,11 @@ void layer_tracer_maps(int k, int kf, int kin) {
         const std::string units = trim(run.ctrc_units[ktr]);
         const std::string tt = layer_title(k, kin, "('sig=',f5.2,1x,a8)", "('layer=',i2.2,2x,a8)",
                                            fixed_length(run.ctrc_title[ktr], 8));
+        // The own label texts: the tracer's format (8 characters) and units.
+        const std::string f8 = fixed_length(run.ctrc_format[ktr], 8), quoted = quote_doubled(units);
+        const std::string ci = "(\"ci \"," + f8 + ",1x,\"" + quoted + "\")", range = "(" + f8 + ",\" to\"," + f8 + ")";
         layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = units.c_str(), .cf1 = cfrmt.c_str(),
-                         .cf2 = cfrmt.c_str()},
+                         .cf2 = cfrmt.c_str(), .ci_text = ci.c_str(), .range_text = range.c_str(), .tracer = true},
                         run.qqtrc[ktr], run.qqctrc[ktr], k == kf, "trcqq ", cline.c_str(), cline.c_str(),
                         [k, ktr](int i, int j) { return trcr(i, j, 2 * k, ktr); },
                         [k](int i, int j) { return layer_blank(i, j, k); });
@@ -885,8 +912,10 @@ void layer_strmf_map(int k, int kf, int kin) {
             run.vflux(i, j) = iv(i, j) == 1 ? 0.5f * v(i, j, 2 * k) * (dp(i, j, k) + dp(i, jm, k)) : 0.0f;
         }
     stream_function(run.uflux, run.vflux);
-    MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .strmf = true, .strmf_scan_all = true};
-    m.cfmt = "(\"blkinr: \",a6,\" =\",f11.4)";
+    MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,
+              .strmf = true, .strmf_scan_all = style.layer_strmf_scan_all};
+    std::string fc;
+    m.cfmt = style.layer_strmf_centre ? fmt_unit(fc, style.layer_strmf_centre) : "(\"blkinr: \",a6,\" =\",f11.4)";
     m.held = &run.qqcsfn;
     m.read_centre = first;
     road(m, run.util1.data(), run.qqsfn);

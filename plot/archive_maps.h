@@ -74,6 +74,9 @@ struct MapRoad {
     const char* cu = " m";       // label block: units
     const char* cf1 = "(f10.1)"; // label block: interval format
     const char* cf2 = "(f10.1)"; // label block: range format
+    const char* ci_text = "";    // own label texts: format of the interval text (from qq)
+    const char* range_text = ""; // own label texts: format of the range text (from amn, amx)
+    bool tracer = false;         // a tracer map (own label texts: trimmed, their formats on the log)
     const char* cfmt = "";       // format of the centre line
     bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
     bool line_pass = false;      // contour lines at a fifth of the interval first
@@ -90,8 +93,14 @@ struct MapStyle {
     bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
     bool auto_centre = false;       // automatic palette centre from the field's range
     bool track_overlay = false;     // tracks (when given) drawn on every map
-    bool arrow_region = false;      // region name on the arrow maps (the legend stands at xlabv, ylabv)
+    bool arrow_region = false;      // region name on the arrow maps
     bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
+    bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel
+    bool legend_at_interval = false;  // arrow legend at the interval text's place (else beside the range text)
+    bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
+    bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
+    const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
+    const char* tracer_unit_end = "";     // after a tracer's units in its deck-line echo
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
     // The label block beside a map: region name, interval and range texts.
     void (*labels)(const MapRoad& m) = nullptr;
@@ -99,6 +108,12 @@ struct MapStyle {
 inline MapStyle style;
 
 // ------------------------------------------------------------ texts
+
+// Own label-text formats (MapRoad::ci_text, range_text) that many maps share.
+inline constexpr const char* ci_cms = "('ci ',f4.1,' cm/s')";
+inline constexpr const char* ci_m = "('ci ',f5.1,' m')";
+inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
+
 
 std::string trim(std::string_view s);
 void log_flush();
@@ -145,8 +160,9 @@ void build_ucomp(const float* uu);
 void build_vcomp(const float* vv);
 bool arrow_clear_of_land(int i, int j, float du, float dv);
 // Arrow map of staggered velocities; keep(i, j, du, dv) decides each arrow.
+// scale_first: half arrows formed as (i_th x 100) x sum / (4 thresh).
 void arrow_map(const char* title, const float* uu, const float* vv,
-               const std::function<bool(int, int, float, float)>& keep);
+               const std::function<bool(int, int, float, float)>& keep, bool scale_first = false);
 // Stream function of the transports ut, vt onto util1 (pressure points).
 void stream_function(const Array2<float>& ut, const Array2<float>& vt);
 // Barotropic or mixed-layer velocity maps switched by run.thresh.
@@ -159,6 +175,7 @@ using LayerMaps = void (*)(int k, int kf, int kin);
 void layer_groups(LayerMaps layer_maps);
 
 // Pieces of the layer maps.
+std::string quote_doubled(std::string_view text);
 std::string tracer_line_format(int ktr);
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
 void layer_velocity_maps(int k, int kf, int kin);

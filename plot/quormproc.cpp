@@ -203,8 +203,6 @@ void deck_head() {
     alloc_work();
     dpthfil = "regional.depth";
     label_layout();
-    rt::fmt_write(6, "(a,i3,a)", {"... plotting", perframe.nperfr, " maps per frame"});
-    log_flush();
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
 }
@@ -674,7 +672,8 @@ void sections() {
 
 int main() {
     style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
-             .thin_w_and_interface = true, .offset = 0.0f, .labels = labels};
+             .thin_w_and_interface = true, .loclab_point = true, .layer_strmf_scan_all = true,
+             .tracer_unit_end = " ", .offset = 0.0f, .labels = labels};
     deck_head();
     input_and_graphics();
     derived_fields();
