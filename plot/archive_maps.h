@@ -100,7 +100,8 @@ struct MapStyle {
     bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
     bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
     const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
-    const char* tracer_unit_end = "";     // after a tracer's units in its deck-line echo
+    const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
+    const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
     // The label block beside a map: region name, interval and range texts.
     void (*labels)(const MapRoad& m) = nullptr;
@@ -167,6 +168,16 @@ void arrow_map(const char* title, const float* uu, const float* vv,
 void stream_function(const Array2<float>& ut, const Array2<float>& vt);
 // Barotropic or mixed-layer velocity maps switched by run.thresh.
 void flow_maps(const float* uu, const float* vv, bool mixed);
+
+// ------------------------------------------------------------ surface maps
+
+// A map of a field as it stands: deck line (echo units; none without), skip test, road.
+void field_map(const char* name, const char* unit, const float* field, MapRoad m);
+void bathymetry_and_flux_maps();
+void ice_maps();
+void barotropic_maps();
+// The mixed-layer maps but a program's own; the caller ends the group.
+void mixed_layer_maps();
 
 // ------------------------------------------------------------ layer groups
 

@@ -424,95 +424,13 @@ void build_difference(const Array2<float>& b) {
 }
 
 void surface_maps() {
-    std::string f1, f2;
+    std::string f1;
     float qqin = 0.0f;
     int which = 0;
 
     run.nquad = -1;
-    blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
-    if (qqin >= 0.0f) {
-        run.label.replace(32, 18, fixed_length(" bathymetry       ", 18));
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
-        MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .line_pass = true};
-        m.cfmt = fmt_unit(f2, " m");
-        road(m, run.util1.data(), qqin);
-    }
-
-    struct Simple {
-        const char* name;
-        Array2<float>* field;
-        MapRoad m;
-        const char* unit;
-    };
-    const Simple flux[] = {
-        {"flxqq ",
-         &surflx,
-         {.title = " surf. heat flux  ", .lo = 2, .hi = 50, .echo = "surflx= ", .cu = " w/m^2"},
-         " w/m^2"},
-        {"empqq ",
-         &emnp,
-         {.title = " surf. evap-precip", .lo = 2, .hi = 500, .echo = "  emnp= ", .cu = " mm/day"},
-         " mm/day"},
-        {"ttrqq ",
-         &ttrend,
-         {.title = " surf. temp. trend",
-          .lo = 2,
-          .hi = 50,
-          .echo = "ttrend= ",
-          .cu = " deg/day",
-          .cf1 = "(f10.3)",
-          .cf2 = "(f10.3)"},
-         " deg/day"},
-        {"strqq ",
-         &strend,
-         {.title = " surf. saln. trend",
-          .lo = 2,
-          .hi = 50,
-          .echo = "strend= ",
-          .cu = " psu/day",
-          .cf1 = "(f10.3)",
-          .cf2 = "(f10.3)"},
-         " psu/day"},
-    };
-    const Simple ice[] = {
-        {"icvqq ",
-         &covice,
-         {.title = "     ice coverage ",
-          .lo = 0.01f,
-          .hi = 1,
-          .echo = "covice = ",
-          .cu = " ",
-          .cf1 = "(f10.2)",
-          .cf2 = "(f10.3)"},
-         nullptr},
-        {"ithqq ",
-         &thkice,
-         {.title = "    ice thickness ",
-          .lo = 0.01f,
-          .hi = 10,
-          .echo = "thkice = ",
-          .cu = " m",
-          .cf1 = "(f10.2)",
-          .cf2 = "(f10.2)"},
-         " m"},
-        {"ictqq ",
-         &temice,
-         {.title = "   ice temperture ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " deg"},
-    };
-    auto simple = [&](const Simple& s) {
-        const char* fmt = s.unit ? fmt_unit(f1, s.unit) : "(\"blkinr: \",a6,\" =\",f11.4)";
-        blkinr(qqin, s.name, fmt);
-        if (qqin < 0.0f) return;
-        MapRoad m = s.m;
-        m.cfmt = fmt;
-        road(m, s.field->data(), qqin);
-    };
-    for (const auto& s : flux) simple(s);
-    group_break();
-    for (const auto& s : ice) simple(s);
-    group_break();
+    bathymetry_and_flux_maps();
+    ice_maps();
 
     // Heights: the montg/ssshqq/sshqq chain.
     const char* fcm = fmt_unit(f1, " cm");
@@ -554,66 +472,9 @@ void surface_maps() {
             road(m, kebaro.data(), qqin);
         }
     }
+    barotropic_maps();
 
-    // Barotropic flow.
-    std::string fs;
-    const char* fcms = fmt_unit(fs, " cm/s");
-    const char* fsv = "(\"blkinr: \",a6,\" =\",f11.4,\" sv\"  )";
-    float bspd = -1.0f, qqsf = 0.0f, centre15 = 0.0f;
-    run.thresh = 0.0f;
-    blkinr2(qqin, which, "bspdqq", fcms, "bsfqq ", fsv);
-    if (which == 1) {
-        bspd = qqin;
-        if (run.kpalet >= 2 && bspd > 0.0f) blkinr(centre15, "center", fcms);
-        blkinr(run.thresh, "bthrsh", fcms);
-        blkinr(qqsf, "bsfqq ", fmt_unit(f2, " sv"));
-    } else {
-        qqsf = qqin;
-    }
-    if (bspd >= 0.0f) {
-        build_speed(ubaro.data(), vbaro.data());
-        MapRoad m{.title = "    baro. speed   ", .lo = 0.01f, .hi = 100, .echo = "bspeed = ", .cu = " cm/s"};
-        m.held = &centre15;
-        m.read_centre = false;
-        road(m, run.util1.data(), bspd);
-    }
-    flow_maps(ubaro.data(), vbaro.data(), false);
-    if (qqsf >= 0.0f) {
-        run.label.replace(32, 18, fixed_length("barotropic strmf. ", 18));
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-                ubaro(i, j) = iu(i, j) == 1 ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j) : 0.0f;
-                vbaro(i, j) = iv(i, j) == 1 ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j) : 0.0f;
-            }
-        stream_function(ubaro, vbaro);
-        MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .strmf = true};
-        m.cfmt = fmt_unit(f2, " sv");
-        road(m, run.util1.data(), qqsf);
-    }
-    group_break();
-    run.nquad = -1;
-
-    // Mixed layer.
-    blkinr(run.thresh, "mthrsh", fcms);
-    flow_maps(umix.data(), vmix.data(), true);
-    const Simple mixed[] = {
-        {"bltqq ", &dpbl, {.title = "bnd.layr.thickness", .lo = 10, .cu = " m", .line_pass = true}, " m"},
-        {"mltqq ", &dpmixl, {.title = "mix.layr.thickness", .lo = 10, .cu = " m", .line_pass = true}, " m"},
-        {"sstqq ",
-         &tmix,
-         {.title = "mix.layr.temp     ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " deg"},
-        {"sssqq ",
-         &smix,
-         {.title = "mix.layr.saln     ", .lo = 0.02f, .hi = 2, .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " psu"},
-        {"ssdqq ",
-         &thmix,
-         {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " sig"},
-    };
-    for (const auto& s : mixed) simple(s);
+    mixed_layer_maps();
     if (run.artype >= 2) {
         blkinr(qqin, "mkeqq ", fke);
         if (qqin >= 0.0f) {

@@ -270,119 +270,15 @@ void labels(const MapRoad& m) {
 
 // ------------------------------------------------------- surface maps
 
-// A map of a field as it stands: deck line, skip test, road.
-void plain_map(const char* name, const char* units, const Array2<float>& field, MapRoad m) {
-    float qqin = 0.0f;
-    std::string fmt;
-    m.cfmt = fmt_unit(fmt, units);
-    blkinr(qqin, name, m.cfmt);
-    if (qqin < 0.0f) return;
-    road(m, field.data(), qqin);
-}
-
 void surface_maps() {
-    std::string fm, fcms, fsv;
-    fmt_unit(fm, " m");
-    fmt_unit(fcms, " cm/s");
-    fmt_unit(fsv, " sv");
     run.nquad = -1;
-    {
-        float qqin = 0.0f;
-        blkinr(qqin, "botqq ", fm);
-        if (qqin >= 0.0f) {
-            run.label.replace(32, 18, " bathymetry       ");
-            for (int j = 1; j <= jj1; ++j)
-                for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
-            road({.title = " bathymetry       ", .lo = 10, .ci_text = ci_m, .range_text = range61, .cfmt = fm.c_str(),
-                  .line_pass = true},
-                 run.util1.data(), qqin);
-        }
-    }
-    plain_map("flxqq ", " w/m^2", surflx,
-              {.title = " surf. heat flux  ", .lo = 2, .hi = 50, .echo = "surflx= ",
-               .ci_text = "('ci ',f5.1,' w/m^2')", .range_text = "(f7.1,' to',f8.1)"});
-    plain_map("empqq ", " mm/day", emnp,
-              {.title = " surf. evap-precip", .lo = 2, .hi = 500, .echo = "  emnp= ",
-               .ci_text = "('ci ',f5.1,' mm/day')", .range_text = "(f7.1,' to',f8.1)"});
-    plain_map("ttrqq ", " deg/day", ttrend,
-              {.title = " surf. temp. trend", .lo = 2, .hi = 50, .echo = "ttrend= ",
-               .ci_text = "('ci ',f5.3,' deg/day')", .range_text = "(f7.3,' to',f8.3)"});
-    plain_map("strqq ", " psu/day", strend,
-              {.title = " surf. saln. trend", .lo = 2, .hi = 50, .echo = "strend= ",
-               .ci_text = "('ci ',f5.3,' psu/day')", .range_text = "(f7.3,' to',f8.3)"});
-    group_break();
-    plain_map("icvqq ", " ", covice,
-              {.title = "     ice coverage ", .lo = 0.01f, .hi = 1, .echo = "covice = ", .ci_text = "('ci ',f5.2)",
-               .range_text = "(f5.3,' to',f6.3)"});
-    plain_map("ithqq ", " m", thkice,
-              {.title = "    ice thickness ", .lo = 0.01f, .hi = 10, .echo = "thkice = ",
-               .ci_text = "('ci ',f5.2,' m')", .range_text = "(f5.2,' to',f6.2)"});
-    plain_map("ictqq ", " deg", temice,
-              {.title = "   ice temperture ", .lo = 0.1f, .hi = 5, .ci_text = "('ci ',f6.3,' deg')",
-               .range_text = "(f6.2,' to',f6.2)"});
-    group_break();
-    plain_map("sshqq ", " cm", srfht,
+    bathymetry_and_flux_maps();
+    ice_maps();
+    field_map("sshqq ", " cm", srfht.data(),
               {.title = " sea surf. height ", .lo = 2, .hi = 50, .echo = "srfht = ", .ci_text = "('ci ',f4.1,' cm')",
                .range_text = range61});
-
-    // Barotropic flow.
-    float value = 0.0f, spdqq = -1.0f, qqcspd = 0.0f, qqstrm = 0.0f;
-    int which = 0;
-    run.thresh = 0.0f;
-    blkinr2(value, which, "bspdqq", fcms, "bsfqq ", fsv);
-    if (which == 1) {
-        spdqq = value;
-        if (run.kpalet >= 2 && spdqq > 0.0f) blkinr(qqcspd, "center", fcms);
-        blkinr(run.thresh, "bthrsh", fcms);
-        blkinr(qqstrm, "bsfqq ", fsv);
-    } else {
-        qqstrm = value;
-    }
-    if (spdqq >= 0.0f) {
-        build_speed(ubaro.data(), vbaro.data());
-        MapRoad m{.title = "    baro. speed   ", .lo = 0.01f, .hi = 100, .echo = "bspeed = ", .ci_text = ci_cms,
-                  .range_text = range61};
-        m.held = &qqcspd;
-        m.read_centre = false;
-        road(m, run.util1.data(), spdqq);
-    }
-    flow_maps(ubaro.data(), vbaro.data(), false);
-    if (qqstrm >= 0.0f) {
-        run.label.replace(32, 18, "barotropic strmf. ");
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-                ubaro(i, j) = iu(i, j) == 1 ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j) : 0.0f;
-                vbaro(i, j) = iv(i, j) == 1 ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j) : 0.0f;
-            }
-        stream_function(ubaro, vbaro);
-        road({.title = "barotropic strmf. ", .lo = 1, .hi = 50, .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,
-              .cfmt = fsv.c_str(), .strmf = true},
-             run.util1.data(), qqstrm);
-    }
-    group_break();
-}
-
-// -------------------------------------------------------- mixed layer
-
-void mixed_layer_maps() {
-    std::string fcms;
-    run.nquad = -1;
-    blkinr(run.thresh, "mthrsh", fmt_unit(fcms, " cm/s"));
-    flow_maps(umix.data(), vmix.data(), true);
-    plain_map("bltqq ", " m", dpbl,
-              {.title = "bnd.layr.thickness", .lo = 10, .ci_text = ci_m, .range_text = range61, .line_pass = true});
-    plain_map("mltqq ", " m", dpmixl,
-              {.title = "mix.layr.thickness", .lo = 10, .ci_text = ci_m, .range_text = range61, .line_pass = true});
-    plain_map("sstqq ", " deg", tmix,
-              {.title = "mix.layr.temp     ", .lo = 0.1f, .hi = 5, .ci_text = "('ci ',f6.3,' deg')",
-               .range_text = "(f5.2,' to',f6.2)"});
-    plain_map("sssqq ", " psu", smix,
-              {.title = "mix.layr.saln     ", .lo = 0.02f, .hi = 2, .ci_text = "('ci ',f5.3,' psu')",
-               .range_text = "(f6.2,' to',f7.2)"});
-    plain_map("ssdqq ", " sig", thmix,
-              {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .ci_text = "('ci ',f5.3,' sig')",
-               .range_text = "(f5.2,' to',f6.2)"});
+    barotropic_maps();
+    mixed_layer_maps();
     group_break();
 }
 
@@ -416,13 +312,12 @@ void end_of_maps() {
 
 int main() {
     style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true, .layer_strmf_scan_all = false,
-             .layer_strmf_centre = " ", .tracer_unit_end = "", .offset = 0.5f, .labels = labels};
+             .layer_strmf_centre = " ", .tracer_unit_end = "", .ice_cover_unit = " ", .offset = 0.5f, .labels = labels};
     deck_head();
     archive_input();
     graphics_and_fields();
     title_text();
     surface_maps();
-    mixed_layer_maps();
     layer_groups(layer_maps);
     end_of_maps();
 }
