@@ -123,6 +123,24 @@ void log_flush();
 // The echo format of an interval line with its units: ("blkinr: ",a6," =",f11.4,"<unit>").
 const char* fmt_unit(std::string& buf, const char* unit);
 
+// ------------------------------------------------------------ deck head
+
+// One deck line read as text (the archive and region names, tracer lines).
+std::string read_plain_line(const char* what);
+// The tracer format field: one F, E, G or I edit item of width 1 to 10, either letter case.
+bool tracer_format_ok(const std::string& f);
+void read_tracer_lines();
+// iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against the grid.
+void read_run_size();
+// thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).
+void read_layout_lines();
+// smooth, mthin, baclin and i_th; then kpalet checked against the palettes there are.
+void read_field_options();
+// iorign to jdmp: the sub-domain, echoed, its origin and size checked.
+void read_subdomain();
+// The plot arrays and work arrays of the sub-domain, the label layout.
+void allocate_and_lay_out();
+
 // ------------------------------------------------------------ set-up
 
 void alloc_work();

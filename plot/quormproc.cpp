@@ -42,46 +42,6 @@ using rt::flag;
 
 // ------------------------------------------------------------ deck head
 
-std::string read_plain_line(const char* what) {
-    std::string line;
-    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
-    return line;
-}
-
-// The tracer format field: one F, E, G or I edit item of width 1 to 10.
-bool tracer_format_ok(const std::string& f) {
-    const std::string t = trim(f);
-    std::size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return false;
-    std::string s = t.substr(a);
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        ++k;
-        std::size_t d0 = k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        // E and G may carry an exponent width: Ew.dEe.
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
 void deck_head() {
     mod_xc::xcspmd();
     mod_za::zaiost();
@@ -110,51 +70,11 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"       region: ", run.region});
     log_flush();
 
-    blkini(run.iexpt, "iexpt ");
-    blkini(run.yrflgi, "yrflag");
-    int value = 0, which = 0;
-    blkini2(value, which, "ntracr", "idm   ");
-    if (which == 1) {
-        if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
-        ntracr = value;
-        for (int k = 1; k <= ntracr; ++k) {
-            std::string line = read_plain_line("tracer line");
-            std::string why;
-            if (!rt::fmt_read("(a8,a8,a8,a)", line,
-                              {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
-                               rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
-                              &why))
-                rt::io_error("unreadable tracer line: " + why);
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]), " \""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
-            log_flush();
-            if (!tracer_format_ok(run.ctrc_format[k]))
-                fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                      trim(run.ctrc_format[k])});
-        }
-        blkini(ii, "idm   ");
-    } else {
-        ntracr = 0;
-        ii = value;
-    }
-    blkini(jj, "jdm   ");
-    blkini(kk, "kdm   ");
-    if (ii != mod_xc::idm || jj != mod_xc::jdm)
-        fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+    read_run_size();
     if (kk < 1) fail({"error - kdm must be at least 1, kdm =", kk});
 
-    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
-    blkini(perframe.nperfr, "nperfr");
-    blkini(run.lalolb, "lalolb");
-    blkini(run.lalogr, "lalogr");
-    blkini(run.loclab, "loclab");
-    if (run.loclab == 0) {
-        blkini(run.ilabel, "ilabel");
-        blkini(run.jlabel, "jlabel");
-    }
-    blkini(perframe.locbar, "locbar");
+    read_layout_lines();
+    int value = 0, which = 0;
     blkini2(value, which, "gray  ", "kpalet");
     if (which == 1) {
         run.gray = value;
@@ -164,45 +84,14 @@ void deck_head() {
         run.gray = 0;
         run.kpalet = value;
     }
-    blkinl(run.smooth, "smooth");
-    blkini(run.ithin, "mthin ");
-    run.mthin = run.ithin >= 1;
-    run.mdens = run.ithin >= 2;
-    blkini2(value, which, "baclin", "i_th  ");
-    if (which == 1) {
-        run.baclin = value == 1;
-        blkini(run.i_th, "i_th  ");
-    } else {
-        run.baclin = false;
-        run.i_th = value;
-    }
-    if (run.kpalet < 0 || run.kpalet > run.maxpal) fail({"error - illegal kpalet"});
-
-    blkini(iorign, "iorign");
-    blkini(jorign, "jorign");
-    int idmp = 0, jdmp = 0;
-    blkini(idmp, "idmp  ");
-    blkini(jdmp, "jdmp  ");
-    if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
-    ii = idmp == 0 ? mod_xc::idm : idmp;
-    jj = jdmp == 0 ? mod_xc::jdm : jdmp;
-    // In 64 bits: the origin is not limited before this line is written.
-    rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
-                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
-                   std::int64_t(jorign) + jj - 1});
-    log_flush();
-    if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
-    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+    read_field_options();
+    read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + jj - 1});
     if (mod_xc::jdm <= 6 && (jorign != 1 || jj > mod_xc::jdm))
         fail({"error - the sub-domain must lie inside a grid of", mod_xc::jdm, "rows"});
 
-    plot_alloc();
-
-    alloc_work();
-    dpthfil = "regional.depth";
-    label_layout();
+    allocate_and_lay_out();
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
 }

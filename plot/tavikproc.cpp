@@ -43,64 +43,6 @@ constexpr float palette_colours[] = {16, 16, 16, 16, 64, 100, 64, 100, 100, 20, 
 
 // ------------------------------------------------------------ deck head
 
-std::string read_plain_line(const char* what) {
-    std::string line;
-    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
-    return line;
-}
-
-// The tracer format field: one F, E, G or I edit item of width 1 to 10,
-// either letter case.
-bool tracer_format_ok(const std::string& f) {
-    const std::string s(rt::trim_blanks(f));
-    if (s.empty()) return false;
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        const std::size_t d0 = ++k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
-
-void tracer_lines() {
-    for (int k = 1; k <= ntracr; ++k) {
-        const std::string line = read_plain_line("tracer line");
-        std::string why;
-        if (!rt::fmt_read("(a8,a8,a8,a56)", line,
-                          {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
-                           rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
-                          &why))
-            rt::io_error("unreadable tracer line: " + why);
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
-        log_flush();
-        if (!tracer_format_ok(run.ctrc_format[k]))
-            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                  trim(run.ctrc_format[k])});
-    }
-}
-
 // The sub-domain's rows must come from the grid or its top-edge fold.
 void check_rows() {
     const std::int64_t top = std::int64_t(jorign) + jj - 1;
@@ -116,6 +58,7 @@ void deck_head() {
     run.film = 0.001f;
     run.cntrs.alloc(rt::Bounds(-2, 99));
     for (int n = -2; n <= 8; ++n) run.cntrs(n) = palette_colours[n + 2];
+    run.maxpal = 8;
 
     run.flnm = fixed_length(read_plain_line("archive name"), 240);
     rt::fmt_write(6, "(2a)", {"input file: ", trim(run.flnm)});
@@ -124,69 +67,15 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"    region: ", run.region});
     log_flush();
 
-    blkini(run.iexpt, "iexpt ");
-    blkini(run.yrflgi, "yrflag");
-    int value = 0, which = 0;
-    blkini2(value, which, "ntracr", "idm   ");
-    if (which == 1) {
-        if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
-        ntracr = value;
-        tracer_lines();
-        blkini(ii, "idm   ");
-    } else {
-        ntracr = 0;
-        ii = value;
-    }
-    blkini(jj, "jdm   ");
-    blkini(kk, "kdm   ");
-    if (ii != mod_xc::idm || jj != mod_xc::jdm)
-        fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+    read_run_size();
     if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
-
-    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
-    blkini(perframe.nperfr, "nperfr");
-    blkini(run.lalolb, "lalolb");
-    blkini(run.lalogr, "lalogr");
-    blkini(run.loclab, "loclab");
-    blkini(perframe.locbar, "locbar");
+    read_layout_lines();
     blkini(run.kpalet, "kpalet");
-    blkinl(run.smooth, "smooth");
-    blkini(run.ithin, "mthin ");
-    run.mthin = run.ithin >= 1;
-    run.mdens = run.ithin >= 2;
-    blkini2(value, which, "baclin", "i_th  ");
-    if (which == 1) {
-        run.baclin = value == 1;
-        blkini(run.i_th, "i_th  ");
-    } else {
-        run.baclin = false;
-        run.i_th = value;
-    }
-    if (run.kpalet < 0 || run.kpalet > 8) fail({"error - illegal kpalet"});
-
-    blkini(iorign, "iorign");
-    blkini(jorign, "jorign");
-    int idmp = 0, jdmp = 0;
-    blkini(idmp, "idmp  ");
-    blkini(jdmp, "jdmp  ");
-    if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
-    ii = idmp == 0 ? mod_xc::idm : idmp;
-    jj = jdmp == 0 ? mod_xc::jdm : jdmp;
-    // In 64 bits: the origin is not limited before this line is written.
-    rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
-                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
-                   std::int64_t(jorign) + jj - 1});
-    log_flush();
-    if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
-    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+    read_field_options();
+    read_subdomain();
     check_rows();
-
-    plot_alloc();
-    alloc_work();
-    dpthfil = "regional.depth";
-    label_layout();
+    allocate_and_lay_out();
 }
-
 
 // ----------------------------------------------- input and graphics start
 
