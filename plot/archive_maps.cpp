@@ -327,7 +327,12 @@ void start_graphics(int gray) {
 bool sea(int i, int j) { return depths(i, j) > 0.0f; }
 
 // A mixed-layer velocity back from its flux form.
-float unflux(float flux, float thickness) { return thickness != 0.0f ? flux / thickness : 0.0f; }
+// No flux to divide where the thickness is 0 (or, in the style that asks for
+// it, below 0): the velocity is 0 there.
+float unflux(float flux, float thickness) {
+    const bool divide = style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
+    return divide ? flux / thickness : 0.0f;
+}
 
 // Vertical velocity of each layer (m/s) from the divergence of the layer
 // velocities, downwards layer by layer; smoothed once (twice with smooth).
@@ -340,6 +345,10 @@ void vertical_velocity() {
     for (int j = 1; j <= jj - 1; ++j)
         for (int i = 1; i <= ii - 1; ++i)
             run.w(i, j, 2) = ip(i, j) == 1 ? divergence(i, j, 1) * (dp(i, j, 1) * 0.5f) : flag;
+    if (style.w_edges_flagged) {
+        for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
+        for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
+    }
     for (int k = 2; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj - 1; ++j)
             for (int i = 2; i <= ii - 1; ++i)
@@ -498,7 +507,6 @@ void smooth_flow() {
         psmoo(dp.ptr(1, 1, k), run.work.data());
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
-                // Where both mixed layers are empty there is no flux to divide: 0.
                 if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
                 u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
             }
@@ -1193,9 +1201,16 @@ int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric
 
 }  // namespace
 
-// Layer groups until a kf line of 0; a bad kl logs its error and ends them.
+void layer_maps(int k, int kf, int kin) {
+    layer_velocity_maps(k, kf, kin);
+    layer_wvel_and_interface_maps(k, kf, kin);
+    layer_scalar_maps(k, kf, kin);
+    layer_tracer_maps(k, kf, kin);
+    if (style.layer_extra) style.layer_extra(k, kf, kin);
+    layer_strmf_map(k, kf, kin);
+}
 
-void layer_groups(LayerMaps layer_maps) {
+void layer_groups() {
     for (;;) {
         int kin = 0, kl = 0;
         blkini(kin, "kf    ");

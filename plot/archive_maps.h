@@ -103,8 +103,13 @@ struct MapStyle {
     const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
     const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
+    // Derived fields.
+    bool w_edges_flagged = false;   // the first layer's vertical velocity flagged on column ii and row jj
+    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity: 0 where its weight is 0 or below (else 0 only)
     // The label block beside a map: region name, interval and range texts.
     void (*labels)(const MapRoad& m) = nullptr;
+    // A program's own maps of a layer, between the tracers and the stream function.
+    void (*layer_extra)(int k, int kf, int kin) = nullptr;
 };
 inline MapStyle style;
 
@@ -199,9 +204,12 @@ void mixed_layer_maps();
 
 // ------------------------------------------------------------ layer groups
 
-// The maps of one layer; the group loop calls it for k = kf..kl.
-using LayerMaps = void (*)(int k, int kf, int kin);
-void layer_groups(LayerMaps layer_maps);
+// Layer groups until a kf line of 0: the maps of each layer kf..kl, a group
+// break after each layer; a bad kl logs its error and ends them.
+void layer_groups();
+// The maps of one layer: velocities, vertical velocity and interface,
+// scalars, tracers, the style's own maps, stream function.
+void layer_maps(int k, int kf, int kin);
 
 // Pieces of the layer maps.
 std::string quote_doubled(std::string_view text);

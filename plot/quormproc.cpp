@@ -387,14 +387,6 @@ void layer_ke_map(int k, int kf, int kin) {
                     [k](int i, int j) { return layer_blank(i, j, k); });
 }
 
-void layer_maps(int k, int kf, int kin) {
-    layer_velocity_maps(k, kf, kin);
-    layer_wvel_and_interface_maps(k, kf, kin);
-    layer_scalar_maps(k, kf, kin);
-    layer_tracer_maps(k, kf, kin);
-    layer_ke_map(k, kf, kin);
-    layer_strmf_map(k, kf, kin);
-}
 
 // ------------------------------------------------------------- sections
 
@@ -423,12 +415,13 @@ void sections() {
 int main() {
     style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
              .thin_w_and_interface = true, .loclab_point = true, .layer_strmf_scan_all = true,
-             .tracer_unit_end = " ", .offset = 0.0f, .labels = labels};
+             .tracer_unit_end = " ", .offset = 0.0f, .labels = labels,
+             .layer_extra = layer_ke_map};
     deck_head();
     input_and_graphics();
     derived_fields();
     title_text();
     surface_maps();
-    layer_groups(layer_maps);
+    layer_groups();
     sections();
 }

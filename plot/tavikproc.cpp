@@ -112,10 +112,7 @@ void archive_input() {
 
 void graphics_and_fields() {
     start_graphics(0);
-    tavik_fields::Settings s{
-        .thbase = run.thbase, .film = run.film, .baclin = run.baclin, .smooth = run.smooth, .mthin = run.mthin};
-    tavik_fields::Work wk{run.w, run.dpdx, run.dpdy, run.util1, run.uflux, run.vflux, run.work};
-    tavik_fields::derive(s, wk);
+    tavik_fields::derive();
 }
 
 // ------------------------------------------------------------ map title
@@ -171,16 +168,6 @@ void surface_maps() {
     group_break();
 }
 
-// ---------------------------------------------------------- layer groups
-
-void layer_maps(int k, int kf, int kin) {
-    layer_velocity_maps(k, kf, kin);
-    layer_wvel_and_interface_maps(k, kf, kin);
-    layer_scalar_maps(k, kf, kin);
-    layer_tracer_maps(k, kf, kin);
-    layer_strmf_map(k, kf, kin);
-}
-
 // ------------------------------------------------------------- the end
 
 void end_of_maps() {
@@ -201,12 +188,13 @@ void end_of_maps() {
 
 int main() {
     style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true, .layer_strmf_scan_all = false,
-             .layer_strmf_centre = " ", .tracer_unit_end = "", .ice_cover_unit = " ", .offset = 0.5f, .labels = labels};
+             .layer_strmf_centre = " ", .tracer_unit_end = "", .ice_cover_unit = " ", .offset = 0.5f, .w_edges_flagged = true, .mixed_weight_positive = true,
+             .labels = labels};
     deck_head();
     archive_input();
     graphics_and_fields();
     title_text();
     surface_maps();
-    layer_groups(layer_maps);
+    layer_groups();
     end_of_maps();
 }
