@@ -3,6 +3,7 @@
 #include "archive_maps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -303,6 +304,15 @@ void count_mismatches(int& ibads, int& ibadl) {
                 ++ibadl;
             }
         }
+}
+
+void mismatch_lines(const char* head, int ibads, int ibadl) {
+    rt::text_write(6, "");
+    rt::free_write(6, {head});
+    rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
+    rt::free_write(6, {"number of topo land mismatches = ", ibadl});
+    rt::text_write(6, "");
+    log_flush();
 }
 
 void island_free_depths() {

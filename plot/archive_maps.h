@@ -74,9 +74,9 @@ struct MapRoad {
     const char* cu = " m";       // label block: units
     const char* cf1 = "(f10.1)"; // label block: interval format
     const char* cf2 = "(f10.1)"; // label block: range format
-    const char* ci_text = "";    // own label texts: format of the interval text (from qq)
-    const char* range_text = ""; // own label texts: format of the range text (from amn, amx)
-    bool tracer = false;         // a tracer map (own label texts: trimmed, their formats on the log)
+    const char* ci_text = "";    // label texts: format of the interval text (from qq)
+    const char* range_text = ""; // label texts: format of the range text (from amn, amx)
+    bool tracer = false;         // a tracer map (label texts trimmed, their formats on the log)
     const char* cfmt = "";       // format of the centre line
     bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
     bool line_pass = false;      // contour lines at a fifth of the interval first
@@ -105,8 +105,8 @@ struct MapStyle {
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
     // Derived fields.
     bool w_edges_flagged = false;   // the first layer's vertical velocity flagged on column ii and row jj
-    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity: 0 where its weight is 0 or below (else 0 only)
-    // The label block beside a map: region name, interval and range texts.
+    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
+    // The labels beside a map: region name, interval and range (a label block or label texts).
     void (*labels)(const MapRoad& m) = nullptr;
     // A program's own maps of a layer, between the tracers and the stream function.
     void (*layer_extra)(int k, int kf, int kin) = nullptr;
@@ -115,11 +115,10 @@ inline MapStyle style;
 
 // ------------------------------------------------------------ texts
 
-// Own label-text formats (MapRoad::ci_text, range_text) that many maps share.
+// Label-text formats (MapRoad::ci_text, range_text) that many maps share.
 inline constexpr const char* ci_cms = "('ci ',f4.1,' cm/s')";
 inline constexpr const char* ci_m = "('ci ',f5.1,' m')";
 inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
-
 
 std::string trim(std::string_view s);
 void log_flush();
@@ -154,6 +153,8 @@ void label_layout();
 void subdomain_range(float& lonmn, float& lonmx);
 // Sea points without archive data and land points with data.
 void count_mismatches(int& ibads, int& ibadl);
+// The mismatch report: its head line and the two counts between blank lines.
+void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
 void island_free_depths();
 void start_graphics(int gray);

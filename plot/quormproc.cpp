@@ -113,13 +113,9 @@ void input_and_graphics() {
     count_mismatches(ibads, ibadl);
     if (ibads != 0 || ibadl != 0) {
         const bool archt = run.flnm.find("archt") != std::string::npos;
-        rt::text_write(6, "");
-        rt::free_write(6, {archt ? "warning - wrong bathymetry for this archive file"
-                                 : "error - wrong bathymetry for this archive file"});
-        rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
-        rt::free_write(6, {"number of topo land mismatches = ", ibadl});
-        rt::text_write(6, "");
-        log_flush();
+        mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
+                             : "error - wrong bathymetry for this archive file",
+                       ibads, ibadl);
         if (!archt) rt::stop();
     }
 

@@ -99,12 +99,7 @@ void archive_input() {
     int ibads = 0, ibadl = 0;
     count_mismatches(ibads, ibadl);
     if (ibads != 0) {
-        rt::text_write(6, "");
-        rt::free_write(6, {"error - wrong bathymetry for this archive file"});
-        rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
-        rt::free_write(6, {"number of topo land mismatches = ", ibadl});
-        rt::text_write(6, "");
-        log_flush();
+        mismatch_lines("error - wrong bathymetry for this archive file", ibads, ibadl);
         rt::stop();
     }
     island_free_depths();
@@ -187,8 +182,9 @@ void end_of_maps() {
 }  // namespace
 
 int main() {
-    style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true, .layer_strmf_scan_all = false,
-             .layer_strmf_centre = " ", .tracer_unit_end = "", .ice_cover_unit = " ", .offset = 0.5f, .w_edges_flagged = true, .mixed_weight_positive = true,
+    style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
+             .layer_strmf_scan_all = false, .layer_strmf_centre = " ", .tracer_unit_end = "",
+             .ice_cover_unit = " ", .offset = 0.5f, .w_edges_flagged = true, .mixed_weight_positive = true,
              .labels = labels};
     deck_head();
     archive_input();
