@@ -589,6 +589,18 @@ void second_slots(bool with_ke) {
             }
 }
 
+void averages_smoothing_and_copies(bool with_ke) {
+    surface_height_range();
+    thin_layer_scalars();
+    if (run.smooth) {
+        smooth_surface_layer();
+        smooth_layer_scalars();
+        smooth_flow();
+    }
+    thin_layer_velocities();
+    second_slots(with_ke);
+}
+
 // ---------------------------------------------------------------- map road
 
 std::string panel_title(bool eddy) {

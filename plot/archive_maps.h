@@ -170,6 +170,9 @@ void smooth_layer_scalars();
 void smooth_flow();
 void thin_layer_velocities();
 void second_slots(bool with_ke);
+// After the units and the surface fields: the height range on the log, the
+// thin-layer averages, the smoothing the deck asks for, the second slots.
+void averages_smoothing_and_copies(bool with_ke);
 
 // ------------------------------------------------------------ map road
 

@@ -234,15 +234,7 @@ void derived_fields() {
     eddy_kinetic_energy();
     vertical_velocity();
     surface_fields();
-    surface_height_range();
-    thin_layer_scalars();
-    if (run.smooth) {
-        smooth_surface_layer();
-        smooth_layer_scalars();
-        smooth_flow();
-    }
-    thin_layer_velocities();
-    second_slots(true);
+    averages_smoothing_and_copies(true);
 }
 
 // ------------------------------------------------------------ map title

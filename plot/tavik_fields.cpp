@@ -95,15 +95,7 @@ void derive() {
     layer_units();
     vertical_velocity();
     surface_fields();
-    surface_height_range();
-    thin_layer_scalars();
-    if (run.smooth) {
-        smooth_surface_layer();
-        smooth_layer_scalars();
-        smooth_flow();
-    }
-    thin_layer_velocities();
-    second_slots(false);
+    averages_smoothing_and_copies(false);
 }
 
 }  // namespace tavik_fields
