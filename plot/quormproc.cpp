@@ -118,41 +118,6 @@ std::string read_plain_line(const char* what) {
     return line;
 }
 
-// The tracer format field: one F, E, G or I edit item of width 1 to 10.
-bool tracer_format_ok(const std::string& f) {
-    const std::string t = trim(f);
-    std::size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return false;
-    std::string s = t.substr(a);
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        ++k;
-        std::size_t d0 = k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        // E and G may carry an exponent width: Ew.dEe.
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
-
 void deck_head() {
     mod_xc::xcspmd();
     mod_za::zaiost();
@@ -201,9 +166,9 @@ void deck_head() {
             rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(ctrc_units[k]), " \""});
             rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(ctrc_name[k]), "\""});
             log_flush();
-            if (!tracer_format_ok(ctrc_format[k]))
-                fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                      trim(ctrc_format[k])});
+            if (std::string why; !rt::fmt_value_item(ctrc_format[k], 10, &why))
+                fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
+                      trim(ctrc_format[k]), " (" + why + ")"});
         }
         blkini(ii, "idm   ");
     } else {
@@ -214,7 +179,9 @@ void deck_head() {
     blkini(kk, "kdm   ");
     if (ii != mod_xc::idm || jj != mod_xc::jdm)
         fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
-    if (kk < 1) fail({"error - kdm must be at least 1, kdm =", kk});
+    // The layer labels of the sections hold 99 layers; a bound also keeps
+    // every layer-array size far inside 32 bits.
+    if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 
     blkinr(thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
     blkini(perframe.nperfr, "nperfr");
@@ -265,7 +232,7 @@ void deck_head() {
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
     if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
-        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + jj - 1});
+        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});
     if (mod_xc::jdm <= 6 && (jorign != 1 || jj > mod_xc::jdm))
         fail({"error - the sub-domain must lie inside a grid of", mod_xc::jdm, "rows"});
 
@@ -862,14 +829,13 @@ void arrow_map(const char* title, const float* uu, const float* vv, Keep keep) {
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     const float rth = static_cast<float>(i_th);
-    for (int i = 2; i <= ii1; i += std::max(1, i_th / 2))
-        for (int j = rt::mod(i, i_th) + 2; j <= jj1; j += i_th) {
-            const float du = rth * ((U(i, j) + U(i + 1, j)) * 100.0f) / (thresh * 4.0f);
-            const float dv = rth * ((V(i, j) + V(i, j + 1)) * 100.0f) / (thresh * 4.0f);
-            if (keep(i, j, du, dv))
-                arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
-                       static_cast<float>(j) + dv, rth);
-        }
+    arrow_lattice(ii1, jj1, i_th, [&](int i, int j) {
+        const float du = rth * ((U(i, j) + U(i + 1, j)) * 100.0f) / (thresh * 4.0f);
+        const float dv = rth * ((V(i, j) + V(i, j + 1)) * 100.0f) / (thresh * 4.0f);
+        if (keep(i, j, du, dv))
+            arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
+                   static_cast<float>(j) + dv, rth);
+    });
     if (ltrack) tracks(plon.data(), plat.data(), ii, jj, ltrack_xy, trim(flnmtr));
     ncar::pcloqu(xlab0, ylab0, trim(region), csb, 0.0f, 0.0f);
     legend1(xlabv, ylabv, thresh, rth);

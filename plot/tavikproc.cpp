@@ -106,38 +106,6 @@ std::string read_plain_line(const char* what) {
     return line;
 }
 
-// The tracer format field: one F, E, G or I edit item of width 1 to 10,
-// either letter case.
-bool tracer_format_ok(const std::string& f) {
-    const std::string s(rt::trim_blanks(f));
-    if (s.empty()) return false;
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        const std::size_t d0 = ++k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
-
 void tracer_lines() {
     for (int k = 1; k <= ntracr; ++k) {
         const std::string line = read_plain_line("tracer line");
@@ -152,9 +120,9 @@ void tracer_lines() {
         rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(ctrc_units[k]), "\""});
         rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(ctrc_name[k]), "\""});
         log_flush();
-        if (!tracer_format_ok(ctrc_format[k]))
-            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                  trim(ctrc_format[k])});
+        if (std::string why; !rt::fmt_value_item(ctrc_format[k], 10, &why))
+            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
+                  trim(ctrc_format[k]), " (" + why + ")"});
     }
 }
 
@@ -222,6 +190,8 @@ void deck_head() {
     blkini(kk, "kdm   ");
     if (ii != mod_xc::idm || jj != mod_xc::jdm)
         fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+    // The layer labels of the sections hold 99 layers; a bound also keeps
+    // every layer-array size far inside 32 bits.
     if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 
     blkinr(thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
@@ -450,14 +420,13 @@ void arrow_map(const std::string& title, Half half, Keep keep) {
     horplt(work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, label.substr(32, 49), 0.0f,
            nquad, true, lalolb, lalogr);
     const float rth = static_cast<float>(i_th);
-    for (int i = 2; i <= ii1; i += std::max(1, i_th / 2))
-        for (int j = 2 + rt::mod(i, i_th); j <= jj1; j += i_th) {
-            float du = 0, dv = 0;
-            half(i, j, du, dv);
-            if (keep(i, j, du, dv))
-                arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
-                       static_cast<float>(j) + dv, rth);
-        }
+    arrow_lattice(ii1, jj1, i_th, [&](int i, int j) {
+        float du = 0, dv = 0;
+        half(i, j, du, dv);
+        if (keep(i, j, du, dv))
+            arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
+                   static_cast<float>(j) + dv, rth);
+    });
     legend1(xlab1, ylab1, thresh, rth);
     if (nquad == 0) fram(ncount);
 }

@@ -9,8 +9,8 @@ import unittest
 
 import example as ex
 import fixtures as fx
-from hostile import HostileCase, full_deck
-from qp_run import BUILD, IDM, JDM, KDM, TRACER
+from hostile import SANITIZER, HostileCase, full_deck
+from qp_run import BUILD, IDM, JDM, KDM, META, TRACER
 
 TAVIK = os.path.join(BUILD, "plot", "tavikproc_meta")
 
@@ -156,6 +156,53 @@ class OlderPackedArchiveTest(HostileCase):
                 ex.write_older_example(os.path.join(self.d, "tavik.pk"), records=recs)
                 r = self.hostile(deck(), prog=TAVIK)
                 self.check_stop(r, message, frames=0)
+
+
+class DeckTest(HostileCase):
+    """32-bit extremes of the deck-head values that pass their checks: the
+    run draws what the reference deck draws and ends normally, with no GKS
+    error line and no sanitizer report. (The values that are refused stand
+    in each program's deck-head table.)"""
+
+    B = 2 ** 31
+    VALUES = [("i_th", B - 1), ("i_th", B // 2), ("lalolb", -B), ("lalolb", B - 1), ("lalogr", -B),
+              ("lalogr", B - 1), ("iexpt", -B), ("iexpt", B - 1), ("mthin", B - 1), ("mthin", -B),
+              ("baclin", -B)]
+
+    def passes(self, prog, deck):
+        reference = self.hostile(deck({}), prog=prog)
+        self.assertEqual(reference.rc, 0, reference.err)
+        frames = reference.frames()
+        self.assertGreaterEqual(frames, 3)
+        values = list(self.VALUES)
+        if prog != TAVIK:
+            values += [("ilabel", -self.B), ("jlabel", self.B - 1), ("iorign", self.B - 1)]
+        for name, value in values:
+            with self.subTest("%s %d" % (name, value)):
+                head = {name: value}
+                if name in ("ilabel", "jlabel"):
+                    head = dict({"loclab": 0, "ilabel": 3, "jlabel": 3}, **head)
+                r = self.hostile(deck(head), prog=prog)
+                self.assertEqual(r.rc, 0, r.err[-2000:])
+                self.assertIn("(normal", r.err)
+                self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                self.assertEqual(r.frames(), frames)
+
+    def test_quormproc(self):
+        self.archive()
+        self.passes(META, lambda head: full_deck(**head))
+
+    def test_tavikproc(self):
+        ex.write_older_example(os.path.join(self.d, "tavik.pk"), idm=IDM, jdm=JDM, kdm=KDM)
+
+        def deck(head):
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+            h.update(head)
+            items = ex.tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", 5.0), ("bsfqq", 0.0)))
+            items += ex.group_items(1, 1, ntracr=1) + [("kf", 0)]
+            return ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(4, items)
+        self.passes(TAVIK, deck)
 
 
 class GridTest(HostileCase):
