@@ -130,13 +130,13 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(flnm)});
     log_flush();
 
-    flnmtr = fixed_length(rt::env_value("TRACKS"), 240);
+    flnmtr = fixed_length(rt::env_value("TRACKS", 240), 240);
     if (!trim(flnmtr).empty()) {
         ltrack = true;
         ltrack_xy = false;
         rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(flnmtr)});
     } else {
-        flnmtr = fixed_length(rt::env_value("TRACKS_XY"), 240);
+        flnmtr = fixed_length(rt::env_value("TRACKS_XY", 240), 240);
         ltrack = ltrack_xy = !trim(flnmtr).empty();
         if (ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(flnmtr)});
     }
