@@ -484,6 +484,9 @@ void derived_fields() {
                 srfht(i, j) = srfht(i, j) / 0.09806f;
                 steric(i, j) = steric(i, j) / 0.09806f;
                 montg(i, j) = montg(i, j) / 0.09806f;
+                // A data void stays one through the scaling (the maps pass
+                // over it), and so do the fields derived from it.
+                const bool bl_void = dpbl(i, j) > void_half, ml_void = dpmixl(i, j) > void_half;
                 dpbl(i, j) = dpbl(i, j) / 9806.0f;
                 dpmixl(i, j) = dpmixl(i, j) / 9806.0f;
                 thmix(i, j) = thmix(i, j) + thbase;
@@ -495,7 +498,13 @@ void derived_fields() {
                     ttrend(i, j) = ((surflx(i, j) * 0.001f) * 86400.0f / 3990.0f) / std::max(0.1f, dpmixl(i, j));
                     strend(i, j) = (salflx(i, j) * 0.001f * 86400.0f) / std::max(0.1f, dpmixl(i, j));
                     emnp(i, j) = salflx(i, j) * 0.001f * 86400000.0f / std::max(0.1f, saln(i, j, 2));
+                    if (ml_void || surflx(i, j) > void_half) ttrend(i, j) = rt::spval;
+                    if (ml_void || salflx(i, j) > void_half) strend(i, j) = rt::spval;
+                    if (saln(i, j, 2) > void_half) emnp(i, j) = rt::spval;
                 }
+                if (salflx(i, j) > void_half) emnp(i, j) = rt::spval;
+                if (bl_void) dpbl(i, j) = rt::spval;
+                if (ml_void) dpmixl(i, j) = rt::spval;
                 if (covice(i, j) == 0.0f) {
                     thkice(i, j) = 0.0f;
                     temice(i, j) = -1.8f;
@@ -959,10 +968,12 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
 
 // --------------------------------------------------------- surface maps
 
-// The field of a map that is built from two others: flag where srfht is.
+// The field of a map that is built from two others: flag where srfht is,
+// and where b holds a data void (a sea point without a value).
 void build_difference(const Array2<float>& b) {
     for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) util1(i, j) = srfht(i, j) == flag ? flag : srfht(i, j) - b(i, j);
+        for (int i = 1; i <= ii; ++i)
+            util1(i, j) = srfht(i, j) == flag || b(i, j) > void_half ? flag : srfht(i, j) - b(i, j);
 }
 
 void surface_maps() {

@@ -4,6 +4,7 @@ its message, no GKS error line, no sanitizer report, and no picture (the
 files are read before the first map)."""
 import math
 import os
+import re
 import struct
 import unittest
 
@@ -71,6 +72,46 @@ class ArchiveTest(HostileCase):
                 mut()
                 r = self.hostile(deck)
                 self.check_stop(r, message, frames=0, on="log")
+
+
+class VoidAtSeaTest(HostileCase):
+    """A data void (2^100) at a sea point of a field that the maps draw is
+    no value there: it enters no range and no interval, and the point is
+    left unfilled, as land is. Each case: the run draws what the reference
+    run draws and ends normally, every range line of the log stays within
+    the fields' values, no GKS error line, no sanitizer report."""
+
+    HUGE = re.compile(r"[0-9][eE]\+(2[0-9]|3[0-9])")
+
+    def test_void_at_sea(self):
+        self.archive()
+        reference = self.hostile(full_deck())
+        self.assertEqual(reference.rc, 0, reference.err)
+        self.assertIsNone(self.HUGE.search("\n".join(reference.out)))
+        frames = reference.frames()
+        cases = [
+            ("layer temperature", [("temp", 2)]),
+            ("layer salinity and density", [("salin", 1), ("density", 1)]),
+            ("tracer of the bottom layer", [("tracer", 3)]),
+            ("Montgomery potential (and the pressure map built from it)", [("montg1", 0)]),
+            ("mixed-layer temperature and salinity", [("tmix", 0), ("smix", 0)]),
+            ("steric height", [("steric", 0)]),
+            # Scaled fields, and the trends derived from them.
+            ("boundary- and mixed-layer depths", [("bl_dpth", 0), ("mix_dpth", 0)]),
+            ("surface heat and salt fluxes", [("surflx", 0), ("salflx", 0)]),
+        ]
+        for name, fields in cases:
+            with self.subTest(name):
+                ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
+                    lambda n, k, i, j, f=fields: fx.SPVAL if (n, k) in f and (i, j) == (SEA_I, SEA_J) else None))
+                r = self.hostile(full_deck())
+                self.assertEqual(r.rc, 0, r.err[-2000:])
+                self.assertIn("(normal", r.err)
+                log = "\n".join(r.out)
+                self.assertIsNone(self.HUGE.search(log), [ln for ln in r.out if self.HUGE.search(ln)][:3])
+                self.assertNotIn("GKS ERROR", log + r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                self.assertEqual(r.frames(), frames)
 
 
 class PackedArchiveTest(HostileCase):
