@@ -1,17 +1,24 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
+
+# The core both archive programs link: run state, shared derived fields,
+# flow maps, the map road and the layer-group loop.
+add_library(archive_maps OBJECT archive_maps.cpp)
+target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(archive_maps PUBLIC plotlib)
+
 add_library(quormproc_units OBJECT region_label.cpp sections.cpp quormproc_sections.cpp)
 target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_units PUBLIC plotlib)
 
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 quormproc_units plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta quormproc_units plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps quormproc_units plotlib)
 
 # tavikproc: the older model's archives. Its derived fields are a unit of
 # their own; tavikproc_meta is the same main program writing an NCAR CGM

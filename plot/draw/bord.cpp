@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
-#include "colors.h"
 #include "conrec.h"
 #include "mod_plot.h"
+#include "ncar.h"
+#include "records.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -96,12 +98,16 @@ void build(int lalogr) {
 
 }  // namespace
 
-void bordplt(int lalogr) {
+namespace {
+
+// The layer's drawing calls, taped when it was first drawn in a place:
+// later panels in the same place and drawing state get the tape played.
+std::vector<ncar::Tape> places;
+
+void draw_layer() {
     using mod_plot::ii;
     using mod_plot::ii1;
     using mod_plot::jj1;
-    if (lfirst) build(lalogr);
-
     const int ipalet = colopt.ipalet;
     if (lmcoast) {
         colopt.ipalet = 101;
@@ -119,7 +125,28 @@ void bordplt(int lalogr) {
     colopt.ipalet = ipalet;
 }
 
+}  // namespace
+
+void bordplt(int lalogr) {
+    if (lfirst) build(lalogr);
+    // While drawing calls are being recorded (tests) the layer is drawn anew.
+    if (ncar::recording() || ncar::taping()) {
+        draw_layer();
+        return;
+    }
+    for (const ncar::Tape& tape : places)
+        if (ncar::tape_fits(tape)) {
+            ncar::tape_play(tape);
+            return;
+        }
+    ncar::Tape tape;
+    ncar::tape_start(tape);
+    draw_layer();
+    if (ncar::tape_stop()) places.push_back(std::move(tape));
+}
+
 void bordplt_reset() {
+    places.clear();
     landlat.dealloc();
     landlon.dealloc();
     mcoast.dealloc();
@@ -131,3 +158,4 @@ void bordplt_reset() {
 const rt::Array2<float>& bordplt_landlat() { return landlat; }
 const rt::Array2<float>& bordplt_landlon() { return landlon; }
 const rt::Array2<float>& bordplt_mcoast() { return mcoast; }
+int bordplt_tapes() { return int(places.size()); }

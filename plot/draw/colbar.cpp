@@ -4,11 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "colors.h"
 #include "conrec.h"
 #include "contur.h"
-#include "horplt.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"

@@ -4,25 +4,8 @@
 // one black entry before and after every selection.
 #pragma once
 
+#include "records.h"
 #include "rt/array.h"
-
-// Current palette and the place of every defined palette in the table.
-struct Colopt {
-    int ipalet = 0;  // palette of the next plot
-    int nbase = 0;   // highest colour index in use; 0: table not set up
-    // ibase(1,p): black entry before palette p's first colour (0: undefined);
-    // ibase(2,p): its last entry. Palettes 1..20 in columns 1..20, palette 0
-    // in column 99.
-    rt::Array2<int> ibase{2, 99};
-};
-inline Colopt colopt;
-
-// The cell plot program's build of the library, the one switch for all of
-// it: palette 0 defines no colours, two-level shading above 100 uses colour
-// 2 only, the colour bar keeps no copy of its arguments, and the track
-// overlay keeps its older grammar (tracks.h). Its main program sets this
-// once, before anything else.
-inline bool cellplot_build = false;
 
 // Sets up the table on the first call and adds palette colopt.ipalet, with
 // the gray option gray (0: tan earth colours and pastel palette 1). Stops

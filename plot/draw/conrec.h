@@ -6,12 +6,7 @@
 
 #include <string_view>
 
-// The lowest and highest level bounding a band filled with a palette colour
-// (written by palette fills only; the caller's values stay otherwise).
-struct Range {
-    float fflo = 0, ffhi = 0;
-};
-inline Range range;
+#include "records.h"
 
 // The AREAS work space: the area map and the polygon buffers of the scan.
 // Static storage (the pages are only touched as AREAS uses them).

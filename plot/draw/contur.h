@@ -5,10 +5,7 @@
 // goes to conrng and the log; a constant field gives 0.
 #pragma once
 
-struct Conrng {
-    float amn = 0, amx = 0;
-};
-inline Conrng conrng;
+#include "records.h"
 
 // array(idim, *), points 1..ii by 1..jj.
 float contur(const float* array, int idim, int ii, int jj);

@@ -9,10 +9,10 @@
 
 #include "bord.h"
 #include "colbar.h"
-#include "colors.h"
 #include "conrec.h"
 #include "mod_xc.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"

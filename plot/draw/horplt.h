@@ -7,13 +7,7 @@
 
 #include <string_view>
 
-// Frame layout, set by the main program: maps per frame (1, 2, 4, 6, 9)
-// and the colour-bar place code.
-struct Perframe {
-    int nperfr = 0;
-    int locbar = 0;
-};
-inline Perframe perframe;
+#include "records.h"
 
 // array, plon, plat, amask: (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the
 // grid are mapped, 1..ii1 by 1..jj1 contoured.

@@ -1,8 +1,8 @@
 #include "legend1.h"
 
 #include "arrow1.h"
-#include "horplt.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 
 void legend1(float x, float y, float thresh, float fullgth) {

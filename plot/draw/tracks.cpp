@@ -3,7 +3,7 @@
 // interpolation, and the track locator lonlat2xy with its conjugate-
 // gradient minimiser cg.
 //
-// cellplot_build (colors.h) selects the cell plot program's older track
+// cellplot_build (records.h) selects the cell plot program's older track
 // grammar.
 #include "tracks.h"
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "colors.h"
 #include "mod_xc.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"

@@ -1,0 +1,927 @@
+// The core of the archive plot programs: run state, shared derived fields,
+// flow maps, the map road and the layer-group loop.
+#include "archive_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "arrow1.h"
+#include "bigrd1.h"
+#include "blkin.h"
+#include "colors.h"
+#include "contur.h"
+#include "fram.h"
+#include "gosmer.h"
+#include "horplt.h"
+#include "legend1.h"
+#include "mod_plot.h"
+#include "ncar.h"
+#include "opngks.h"
+#include "psmoo.h"
+#include "records.h"
+#include "rt/array.h"
+#include "rt/chars.h"
+#include "rt/fmt.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+#include "rt/stop.h"
+#include "rt/units.h"
+#include "tabbrix.h"
+#include "tracks.h"
+
+extern "C" {
+#include <ncarg/gks.h>
+}
+
+namespace archive_maps {
+
+using namespace mod_plot;
+using rt::Array4;
+using rt::flag;
+using rt::fixed_length;
+
+constexpr float void_half = rt::spval_half;  // values above 2^99 are void
+
+// ---------------------------------------------------------------- texts
+
+// Trailing blanks off, as an owned text for building others.
+std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
+
+void log_flush() { rt::text_flush(6); }
+
+[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) {
+    rt::text_write(6, "");
+    rt::free_write(6, items);
+    rt::text_write(6, "");
+    log_flush();
+    rt::stop();
+}
+
+const char* fmt_unit(std::string& buf, const char* unit) {
+    buf = std::string("(\"blkinr: \",a6,\" =\",f11.4,\"") + unit + "\")";
+    return buf.c_str();
+}
+
+// ---------------------------------------------------------------- set-up
+
+// Work arrays of the sub-domain, once its size is known.
+void alloc_work() {
+    run.mx = std::max(ii, jj);
+    run.w.alloc(ii, jj, 2 * kk);
+    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1, &run.dpdx, &run.dpdy})
+        a->alloc(ii, jj);
+    run.work.alloc(run.mx, std::max(jj, 80));
+}
+
+// Character sizes by maps per frame, label positions by loclab.
+void label_layout() {
+    float siz = 0.25f;
+    run.csn = -0.36f;
+    run.csb = -0.48f;
+    switch (perframe.nperfr) {
+        case 1: siz = 0.46f; run.csn = -0.9f; run.csb = -1.2f; break;
+        case 2: siz = 0.43f; run.csn = -0.9f; run.csb = -1.2f; break;
+        case 4: siz = 0.35f; run.csn = -0.63f; run.csb = -0.84f; break;
+        default: break;
+    }
+    const float ri = static_cast<float>(ii - 1), rj = static_cast<float>(jj - 1);
+    run.chrsiz = 0.009f * ri / (2.0f * siz * std::min(1.0f, ri / rj));
+    rt::free_write(6,
+                   {"chrsiz = ", run.chrsiz, static_cast<float>(ii) / run.chrsiz, static_cast<float>(jj) / run.chrsiz});
+    const float c = run.chrsiz;
+    switch (run.loclab) {
+        case 0:
+            run.xlab0 = static_cast<float>(run.ilabel);
+            run.ylab0 = static_cast<float>(run.jlabel);
+            run.ylab1 = static_cast<float>(run.jlabel) - 3 * c;
+            run.ylab2 = static_cast<float>(run.jlabel) - 6 * c;
+            break;
+        case 1:
+            run.xlab0 = ri - 10 * c;
+            run.ylab0 = rj - 3 * c;
+            run.ylab1 = rj - 6 * c;
+            run.ylab2 = rj - 9 * c;
+            break;
+        case 2:
+            run.xlab0 = ri - 10 * c;
+            run.ylab0 = 1 + 9 * c;
+            run.ylab1 = 1 + 5 * c;
+            run.ylab2 = 1 + 3 * c;
+            break;
+        case 3:
+            run.xlab0 = 1 + 10 * c;
+            run.ylab0 = 1 + 9 * c;
+            run.ylab1 = 1 + 5 * c;
+            run.ylab2 = 1 + 3 * c;
+            break;
+        case 4:
+            run.xlab0 = 1 + 10 * c;
+            run.ylab0 = rj - 3 * c;
+            run.ylab1 = rj - 6 * c;
+            run.ylab2 = rj - 9 * c;
+            break;
+        default:
+            fail({"error - unknown loclab = ", run.loclab});
+    }
+    run.xlab1 = run.xlab2 = run.xlab0;
+    run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
+    run.ylabv = run.ylab2;
+}
+
+void subdomain_range(float& lonmn, float& lonmx) {
+    lonmn = plon(1, 1);
+    lonmx = plon(1, 1);
+    float latmn = plat(1, 1), latmx = plat(1, 1);
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            lonmn = std::min(lonmn, plon(i, j));
+            lonmx = std::max(lonmx, plon(i, j));
+            latmn = std::min(latmn, plat(i, j));
+            latmx = std::max(latmx, plat(i, j));
+        }
+    rt::fmt_write(6, "(/a,2f8.2/a,2f8.2)",
+                  {"sub-domain longitude range = ", lonmn, lonmx, "sub-domain latitude  range = ", latmn, latmx});
+}
+
+void count_mismatches(int& ibads, int& ibadl) {
+    ibads = ibadl = 0;
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (ip(i, j) == 1) {
+                if (srfht(i, j) > void_half) ++ibads;
+            } else if (srfht(i, j) < void_half) {
+                ++ibadl;
+            }
+        }
+}
+
+void island_free_depths() {
+    for (int j = 1; j <= jj1; ++j)
+        for (int i = 1; i <= ii1; ++i) run.depth1(i, j) = depths(i, j);
+    tabbrix(run.depth1.data(), run.film);
+    bigrd1(run.depth1);
+}
+
+// Workstation, palette bookkeeping, colour table; no clipping from here on.
+void start_graphics(int gray) {
+    opngks();
+    colopt.ipalet = run.kpalet;
+    colopt.nbase = 0;
+    colopt.ibase.fill(0);
+    colors(gray);
+    gset_clip_ind(GIND_NO_CLIP);
+}
+
+// ------------------------------------------------------- derived fields
+
+bool sea(int i, int j) { return depths(i, j) > 0.0f; }
+
+// A mixed-layer velocity back from its flux form.
+float unflux(float flux, float thickness) { return thickness != 0.0f ? flux / thickness : 0.0f; }
+
+// Vertical velocity of each layer (m/s) from the divergence of the layer
+// velocities, downwards layer by layer; smoothed once (twice with smooth).
+void vertical_velocity() {
+    auto divergence = [](int i, int j, int k) {
+        const float s = scpx(i, j) * scpy(i, j);
+        return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
+               (v(i, j + 1, 2 * k) * scvx(i, j + 1) - v(i, j, 2 * k) * scvx(i, j)) / s;
+    };
+    for (int j = 1; j <= jj - 1; ++j)
+        for (int i = 1; i <= ii - 1; ++i)
+            run.w(i, j, 2) = ip(i, j) == 1 ? divergence(i, j, 1) * (dp(i, j, 1) * 0.5f) : flag;
+    for (int k = 2; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj - 1; ++j)
+            for (int i = 2; i <= ii - 1; ++i)
+                if (iu(i, j) == 1)
+                    run.dpdx(i, j) =
+                        (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
+        for (int j = 2; j <= jj - 1; ++j)
+            for (int i = 1; i <= ii - 1; ++i)
+                if (iv(i, j) == 1)
+                    run.dpdy(i, j) =
+                        (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
+        for (int j = 1; j <= jj; ++j) {
+            if (iu(2, j) == 1) run.dpdx(1, j) = run.dpdx(2, j);
+            if (iu(ii - 1, j) == 1) run.dpdx(ii, j) = run.dpdx(ii - 1, j);
+        }
+        for (int i = 1; i <= ii; ++i) {
+            if (iv(i, 2) == 1) run.dpdy(i, 1) = run.dpdy(i, 2);
+            if (iv(i, jj - 1) == 1) run.dpdy(i, jj) = run.dpdy(i, jj - 1);
+        }
+        for (int j = 1; j <= jj - 1; ++j)
+            for (int i = 1; i <= ii - 1; ++i) {
+                if (ip(i, j) != 1) {
+                    run.w(i, j, 2 * k) = flag;
+                    continue;
+                }
+                float t = dp(i, j, k - 1) * divergence(i, j, k - 1);
+                t = t + dp(i, j, k) * divergence(i, j, k);
+                t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * run.dpdx(i, j);
+                t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * run.dpdx(i + 1, j);
+                t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * run.dpdy(i, j);
+                t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * run.dpdy(i, j + 1);
+                run.w(i, j, 2 * k) = run.w(i, j, 2 * k - 2) + 0.5f * t;
+            }
+        for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
+        for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
+    }
+    for (int k = 1; k <= run.kkin; ++k) {
+        psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
+        if (run.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
+    }
+}
+
+// The sea-surface height's range on the log.
+void surface_height_range() {
+    run.qq = contur(srfht.data(), ii, ii1, jj1);
+    rt::free_write(6, {"srfht = ", conrng.amn, conrng.amx, run.qq});
+}
+
+namespace {
+
+// Applies fn to each layered scalar field but the tracers.
+template <class Fn>
+void tracer_fields(Fn&& fn) {
+    fn(temp, 0);
+    fn(saln, 0);
+    fn(th3d, 0);
+}
+
+}  // namespace
+
+// Layers 2 and deeper thinner than 1 cm take the mean of the layered scalar
+// fields over a 1 cm window around their middle; a sea point of the
+// bathymetry without water in the archive stops the run.
+void thin_layer_scalars() {
+    if (!run.mthin) return;
+    for (int k = 2; k <= run.kkin; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (!sea(i, j)) continue;
+                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = 0.0f; });
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i, j, k + 1)) * 0.5f;
+                const float phi = pmid + 0.005f, plo = pmid - 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp =
+                        std::max(0.0f, std::min(p(i, j, k1 + 1), phi) - std::max(p(i, j, k1), plo));
+                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) += delp * f(i, j, 2 * k1); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) += delp * trcr(i, j, 2 * k1, n);
+                    sum += delp;
+                }
+                if (!(sum > 0.0f)) {
+                    rt::fmt_write(6, "(/a,2i5,a/)",
+                                  {"error - subregion point i,j =", i, j,
+                                   " is sea in the bathymetry but land in the archive"});
+                    rt::text_write(6, "");
+                    log_flush();
+                    rt::close_graphics();
+                    rt::stop();
+                }
+                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / sum;
+            }
+}
+
+// Smoothing, first part: the first layer's and the mixed layer's scalars.
+void smooth_surface_layer() {
+    psmoo(temp.ptr(1, 1, 2), run.work.data());
+    psmoo(saln.ptr(1, 1, 2), run.work.data());
+    psmoo(th3d.ptr(1, 1, 2), run.work.data());
+    psmoo(tmix.data(), run.work.data());
+    psmoo(smix.data(), run.work.data());
+    psmoo(thmix.data(), run.work.data());
+    for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2, n), run.work.data());
+}
+
+// Smoothing, second part: the scalars of layers 2 and deeper as
+// thickness-weighted products (weights at least film).
+void smooth_layer_scalars() {
+    for (int k = 2; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (sea(i, j)) {
+                    run.util1(i, j) = std::max(dp(i, j, k), 0.001f);
+                    tracer_fields(
+                        [&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = f(i, j, 2 * k) * run.util1(i, j); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n) * run.util1(i, j);
+                } else {
+                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = flag; });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = flag;
+                }
+            }
+        psmoo(run.util1.data(), run.work.data());
+        tracer_fields([&](Array3<float>& f, int) { psmoo(f.ptr(1, 1, 2 * k - 1), run.work.data()); });
+        for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2 * k - 1, n), run.work.data());
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i)
+                if (sea(i, j)) {
+                    tracer_fields(
+                        [&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / run.util1(i, j);
+                }
+    }
+}
+
+// Smoothing, third part: velocities as transports, thicknesses, interfaces
+// and the boundary- and mixed-layer thicknesses (bounded by the bottom).
+void smooth_flow() {
+    for (int k = 1; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                if (k == 1) umix(i, j) = (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
+                run.uflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (k == 1) vmix(i, j) = (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
+                run.vflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
+            }
+        if (k == 1) {
+            usmoo(umix.data(), run.work.data());
+            vsmoo(vmix.data(), run.work.data());
+        }
+        usmoo(run.uflux.data(), run.work.data());
+        vsmoo(run.vflux.data(), run.work.data());
+        psmoo(dp.ptr(1, 1, k), run.work.data());
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                // Where both mixed layers are empty there is no flux to divide: 0.
+                if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
+                u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
+                v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
+            }
+        if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
+        if (k == 1) {
+            psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+            psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+        }
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i)
+                if (sea(i, j)) dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
+    }
+}
+
+// Thin-layer window of the velocities of layers 2 and deeper.
+void thin_layer_velocities() {
+    if (!run.mthin) return;
+    for (int k = 2; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                if (!(std::min(depths(i, j), depths(i - 1, j)) > 0.0f)) continue;
+                u(i, j, 2 * k - 1) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i - 1, j, k) + p(i, j, k + 1) + p(i - 1, j, k + 1)) * 0.25f;
+                const float plo = pmid - 0.005f, phi = pmid + 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp = std::max(
+                        0.0f, std::min((p(i, j, k1 + 1) + p(i - 1, j, k1 + 1)) * 0.5f, phi) -
+                                  std::max((p(i, j, k1) + p(i - 1, j, k1)) * 0.5f, plo));
+                    sum += delp;
+                    u(i, j, 2 * k - 1) += u(i, j, 2 * k1) * delp;
+                }
+                if (sum > 0.0f) u(i, j, 2 * k) = u(i, j, 2 * k - 1) / sum;  // else keep its own value
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (!(std::min(depths(i, j), depths(i, j - 1)) > 0.0f)) continue;
+                v(i, j, 2 * k - 1) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i, j - 1, k) + p(i, j, k + 1) + p(i, j - 1, k + 1)) * 0.25f;
+                const float plo = pmid - 0.005f, phi = pmid + 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp = std::max(
+                        0.0f, std::min((p(i, j, k1 + 1) + p(i, j - 1, k1 + 1)) * 0.5f, phi) -
+                                  std::max((p(i, j, k1) + p(i, j - 1, k1)) * 0.5f, plo));
+                    sum += delp;
+                    v(i, j, 2 * k - 1) += v(i, j, 2 * k1) * delp;
+                }
+                if (sum > 0.0f) v(i, j, 2 * k) = v(i, j, 2 * k - 1) / sum;
+            }
+    }
+}
+
+// Odd slots: copies for the section transform (ke too where it is drawn).
+void second_slots(bool with_ke) {
+    for (int k = 1; k <= run.kkin; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (with_ke) ke(i, j, 2 * k - 1) = ke(i, j, 2 * k);
+                run.w(i, j, 2 * k - 1) = run.w(i, j, 2 * k);
+                temp(i, j, 2 * k - 1) = temp(i, j, 2 * k);
+                saln(i, j, 2 * k - 1) = saln(i, j, 2 * k);
+                th3d(i, j, 2 * k - 1) = th3d(i, j, 2 * k);
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n);
+            }
+}
+
+// ---------------------------------------------------------------- map road
+
+std::string panel_title(bool eddy) {
+    if (eddy && run.artype == 3) return run.label.substr(32, 19) + "eddy" + run.label.substr(55, 26);
+    return run.label.substr(32, 49);
+}
+
+void advance_if_full() {
+    if (run.nquad == 0) fram(run.ncount);
+}
+
+void group_break() {
+    if (run.nquad > 0) {
+        fram(run.ncount);
+        run.nquad = 0;
+    }
+}
+
+namespace {
+
+void overlay() {
+    if (style.track_overlay && run.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.ltrack_xy, trim(run.flnmtr));
+}
+
+// The panel with the palette range chosen, the overlay, the label block and the frame advance.
+void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset) {
+    horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.strmf ? -495 : 0,
+           panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr);
+    overlay();
+    style.labels(m);
+    advance_if_full();
+}
+
+}  // namespace
+
+// Interval, palette, panel, overlay, label block and frame advance of one map.
+void road(const MapRoad& m, const float* field, float qqin) {
+    const int scan_i = m.strmf_scan_all ? ii : ii1, scan_j = m.strmf_scan_all ? jj : jj1;
+    if (run.kpalet >= 2 && qqin == 0.0f && style.colour_intervals && m.colour_auto) {
+        run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.cntrs(run.kpalet)));
+    } else {
+        run.qq = contur(field, ii, scan_i, scan_j);
+        if (!std::isnan(m.lo)) run.qq = std::max(m.lo, run.qq);
+        if (!std::isnan(m.hi)) run.qq = std::min(m.hi, run.qq);
+    }
+    if (qqin != 0.0f) run.qq = qqin;
+    if (m.echo) rt::free_write(6, {m.echo, conrng.amn, conrng.amx, run.qq});
+    run.label.replace(32, 18, fixed_length(m.title, 18));
+
+    const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
+    const float offset = m.strmf ? 0.0f : style.offset;
+    if (m.line_pass) {
+        colopt.ipalet = 0;
+        const float q5 = 0.2f * run.qq;
+        horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
+               run.lalolb, run.lalogr);
+    }
+
+    colopt.ipalet = run.kpalet;
+    const float half = run.qq * 0.5f * (run.kpalet >= 0 ? run.cntrs(run.kpalet) : 0.0f);
+    if (run.kpalet < 2) {
+        run.qqmn = run.qqmx = 0.0f;
+        if (m.strmf) {
+            run.qqmn = -15.5f * run.qq;
+            run.qqmx = 15.5f * run.qq;
+        }
+    } else if (m.centre == MapRoad::zero) {
+        run.qqmn = -half;
+        run.qqmx = half;
+    } else if (m.centre == MapRoad::speed) {
+        run.qqmn = 0.0f;
+        run.qqmx = run.qq * run.cntrs(run.kpalet);
+    } else {
+        if (qqin > 0.0f) {
+            if (m.read_centre) {
+                blkinr(run.qqc, "center", m.cfmt);
+                if (m.held) *m.held = run.qqc;
+            } else if (m.held) {
+                run.qqc = *m.held;
+            }
+        } else if (!style.auto_centre) {
+            // No automatic centre: the contouring chooses, a stream function
+            // spans +-15.5 intervals.
+            run.qqmn = m.strmf ? -15.5f * run.qq : 0.0f;
+            run.qqmx = m.strmf ? 15.5f * run.qq : 0.0f;
+            return draw_map(m, field, pi, pj, offset);
+        } else {
+            // A constant field has no interval: centre it on 0.
+            // Rounded as nint does (halves away from zero), without an
+            // integer conversion that a far-off range could overflow.
+            run.qqc = run.qq != 0.0f ? std::round(((conrng.amn + conrng.amx) * 0.5f) / run.qq) * run.qq : 0.0f;
+        }
+        run.qqmn = run.qqc - run.qq * 0.5f * run.cntrs(run.kpalet);
+        run.qqmx = run.qqc + run.qq * 0.5f * run.cntrs(run.kpalet);
+    }
+    draw_map(m, field, pi, pj, offset);
+}
+
+// Velocity arrows on the staggered lattice; `keep` decides each arrow.
+void arrow_map(const char* title, const float* uu, const float* vv,
+               const std::function<bool(int, int, float, float)>& keep) {
+    if (run.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.i_th});
+    run.label.replace(32, 18, fixed_length(title, 18));
+    run.work.fill(0.0f);
+    colopt.ipalet = 0;
+    horplt(run.work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, run.label.substr(32, 49),
+           0.0f, run.nquad, true, run.lalolb, run.lalogr);
+    auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
+    auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
+    const float rth = static_cast<float>(run.i_th);
+    arrow_lattice(ii1, jj1, run.i_th, [&](int i, int j) {
+        const float du = rth * ((U(i, j) + U(i + 1, j)) * 100.0f) / (run.thresh * 4.0f);
+        const float dv = rth * ((V(i, j) + V(i, j + 1)) * 100.0f) / (run.thresh * 4.0f);
+        if (keep(i, j, du, dv))
+            arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
+                   static_cast<float>(j) + dv, rth);
+    });
+    overlay();
+    if (style.arrow_region) ncar::pcloqu(run.xlab0, run.ylab0, trim(run.region), run.csb, 0.0f, 0.0f);
+    legend1(run.xlabv, run.ylabv, run.thresh, rth);
+    advance_if_full();
+}
+
+bool arrow_clear_of_land(int i, int j, float du, float dv) {
+    const float m =
+        std::min({du * du + dv * dv, depths(i - 1, j - 1), depths(i, j - 1), depths(i - 1, j), depths(i, j)});
+    return m > run.film;
+}
+
+// Speed and components on the pressure points from staggered velocities (cm/s).
+void build_speed(const float* uu, const float* vv) {
+    auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
+    auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (ip(i, j) != 0 && i < ii && j < jj) {
+                const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
+                run.util1(i, j) = 50.0f * std::sqrt(su * su + sv * sv);
+            } else {
+                run.util1(i, j) = flag;
+            }
+        }
+}
+
+void build_ucomp(const float* uu) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            run.util1(i, j) = ip(i, j) != 0 && i < ii
+                              ? 50.0f * (uu[(i - 1) + std::int64_t(j - 1) * ii] + uu[i + std::int64_t(j - 1) * ii])
+                              : flag;
+}
+
+void build_vcomp(const float* vv) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            run.util1(i, j) = ip(i, j) != 0 && j < jj
+                              ? 50.0f * (vv[(i - 1) + std::int64_t(j - 1) * ii] + vv[(i - 1) + std::int64_t(j) * ii])
+                              : flag;
+}
+
+// Stream function of the transports uflux, vflux onto util1 (pressure points).
+void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
+            run.vort(i, j) = iq(i, j) == 1 ? 1e-6f * (vt(i, j) * scvy(i, j) - vt(im, j) * scvy(im, j) -
+                                                  ut(i, j) * scux(i, j) + ut(i, jm) * scux(i, jm))
+                                       : 0.0f;
+        }
+    float s = 0.0f;
+    for (int j = 1; j <= jj - 1; ++j) {
+        if (j >= 2) s = s - 0.5f * (ut(1, j) * scux(1, j) + ut(1, j - 1) * scux(1, j - 1));
+        run.strmf(1, j) = iq(1, j) == 1 ? 1e-6f * s : 0.0f;
+        float r = s, wprev = 0.0f;
+        for (int i = 2; i <= ii; ++i) {
+            const float wnew = vt(i, j) * scvy(i, j);
+            r = r + 0.5f * (wnew + wprev);
+            wprev = wnew;
+            run.strmf(i, j) = iq(i, j) == 1 ? 1e-6f * r : 0.0f;
+        }
+    }
+    for (int i = 1; i <= ii; ++i) run.strmf(i, jj) = 0.0f;
+    run.util1.fill(1.0f);
+    gosmer(ii, jj, run.vort.data(), run.strmf.data(), run.util1.data(), run.util1.data(), run.work.data());
+    qsmoo(run.strmf.data(), run.work.data());
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            run.util1(i, j) = flag;
+            if (ip(i, j) == 0 || i >= ii || j >= jj) continue;
+            float sum = 0.0f;
+            int n = 0;
+            for (int dj = 0; dj <= 1; ++dj)
+                for (int di = 0; di <= 1; ++di)
+                    if (iq(i + di, j + dj) == 1) {
+                        sum += run.strmf(i + di, j + dj);
+                        ++n;
+                    }
+            if (n > 0) run.util1(i, j) = sum / static_cast<float>(n);
+        }
+}
+
+// Component, speed and arrow maps switched by the threshold `thresh`
+// (barotropic or mixed-layer velocities).
+void flow_maps(const float* uu, const float* vv, bool mixed) {
+    if (run.thresh < 0.0f) {
+        float qqin = -run.thresh;
+        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s"};
+        MapRoad mu = base, mv = base, ms = base;
+        mu.title = mixed ? "mix.l. u-velocity " : "    baro. u-vel.  ";
+        mu.echo = mixed ? "u-mix  = " : "u-bvel = ";
+        mu.centre = MapRoad::zero;
+        mv.title = mixed ? "mix.l. v-velocity " : "    baro. v-vel.  ";
+        mv.echo = mixed ? "v-mix  = " : "v-bvel = ";
+        mv.centre = MapRoad::zero;
+        ms.title = mixed ? "mixed-layer speed " : "    baro. speed   ";
+        ms.echo = "speed  = ";
+        ms.centre = MapRoad::speed;
+        build_ucomp(uu);
+        road(mu, run.util1.data(), qqin);
+        build_vcomp(vv);
+        road(mv, run.util1.data(), qqin);
+        qqin = qqin * 0.5f;
+        build_speed(uu, vv);
+        road(ms, run.util1.data(), qqin);
+    } else if (run.thresh > 0.0f) {
+        if (!mixed) {
+            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; });
+        } else {
+            arrow_map("mix.lyr. velocity ", uu, vv, [](int i, int j, float du, float dv) {
+                if (!arrow_clear_of_land(i, j, du, dv)) return false;
+                if (run.mdens)
+                    return p(i, j, 2) >= p(i, j, 1) + 0.01f && std::fabs(th3d(i, j, 2) - theta(1)) <= 0.002f;
+                if (run.mthin) return p(i, j, 2) >= p(i, j, 1) + 0.01f;
+                return true;
+            });
+        }
+    }
+}
+
+// ---------------------------------------------------------- layer groups
+
+// The deck-line format of a tracer: the units follow the number directly.
+std::string tracer_line_format(int ktr) {
+    std::string units;
+    for (char c : trim(run.ctrc_units[ktr])) {
+        units += c;
+        if (c == '"') units += c;  // a quote inside a literal is doubled
+    }
+    return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"", units, " \")"});
+}
+
+namespace {
+
+bool thin(int i, int j, int k) { return p(i, j, k) + 0.01f > p(i, j, k + 1); }
+bool top_at_bottom(int i, int j, int k) { return p(i, j, k) + 0.01f > p(i, j, kk + 1); }
+bool interface_at_bottom(int i, int j, int k) { return p(i, j, k + 1) + 0.01f > p(i, j, kk + 1); }
+bool off_density(int i, int j, int k) { return std::fabs(th3d(i, j, 2 * k) - theta(k)) > 0.002f; }
+
+// The blanking of the layer velocity maps: thin (mthin) or off density (mdens).
+void velocity_mask(int k) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (run.util1(i, j) == flag) continue;
+            if ((run.mthin && thin(i, j, k)) || (run.mdens && off_density(i, j, k))) run.util1(i, j) = flag;
+        }
+}
+
+}  // namespace
+
+bool layer_blank(int i, int j, int k) {
+    return run.mdens ? (thin(i, j, k) || off_density(i, j, k)) : run.mthin ? thin(i, j, k) : top_at_bottom(i, j, k);
+}
+
+// The 18-character title of a layer map: by target density (kin > 0) or layer number.
+std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra) {
+    if (extra.empty()) return kin > 0 ? rt::fmt_string(sig, {theta(k)}) : rt::fmt_string(lay, {k});
+    return kin > 0 ? rt::fmt_string(sig, {theta(k), extra}) : rt::fmt_string(lay, {k, extra});
+}
+
+// Layer speed, then components and speed at half interval, or arrows.
+void layer_velocity_maps(int k, int kf, int kin) {
+    std::string ft, tt;
+    const float* uk = u.ptr(1, 1, 2 * k);
+    const float* vk = v.ptr(1, 1, 2 * k);
+    const char* fcms = fmt_unit(ft, " cm/s");
+    if (k == kf) {
+        float value = 0;
+        int which = 0;
+        blkinr2(value, which, "spdqq ", fcms, "vthrsh", fcms);
+        if (which == 1) {
+            run.spdqq = value;
+            if (run.kpalet >= 2 && run.spdqq > 0.0f) blkinr(run.qqcspd, "center", fcms);
+            blkinr(run.thresh, "vthrsh", fcms);
+        } else {
+            run.thresh = value;
+            run.spdqq = -1.0f;
+        }
+    }
+    const char* spd_sig = run.baclin ? "('sig=',f5.2,' bcl.spd.')" : "('sig=',f5.2,' speed   ')";
+    const char* spd_lay = run.baclin ? "('layer=',i2.2,'  bcl.spd.')" : "('layer=',i2.2,'  speed   ')";
+    if (run.spdqq >= 0.0f) {
+        build_speed(uk, vk);
+        velocity_mask(k);
+        tt = layer_title(k, kin, spd_sig, spd_lay);
+        MapRoad m{
+            .title = tt.c_str(), .lo = 0.01f, .hi = 100, .echo = "speed  = ", .cu = " cm/s", .colour_auto = false};
+        m.held = &run.qqcspd;
+        m.read_centre = false;
+        road(m, run.util1.data(), run.spdqq);
+    }
+    if (run.thresh < 0.0f) {
+        float qqin = -run.thresh;
+        std::string t1 = layer_title(k, kin, run.baclin ? "('sig=',f5.2,' u-b.vel.')" : "('sig=',f5.2,' u-veloc.')",
+                                     run.baclin ? "('layer=',i2.2,'  u-b.vel.')" : "('layer=',i2.2,'  u-veloc.')");
+        std::string t2 = layer_title(k, kin, run.baclin ? "('sig=',f5.2,' v-b.vel.')" : "('sig=',f5.2,' v-veloc.')",
+                                     run.baclin ? "('layer=',i2.2,'  v-b.vel.')" : "('layer=',i2.2,'  v-veloc.')");
+        std::string t3 = layer_title(k, kin, spd_sig, spd_lay);
+        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .colour_auto = false};
+        MapRoad mu = base, mv = base, ms = base;
+        mu.title = t1.c_str();
+        mu.echo = "u-vel  = ";
+        mu.centre = MapRoad::zero;
+        mv.title = t2.c_str();
+        mv.echo = "v-vel  = ";
+        mv.centre = MapRoad::zero;
+        ms.title = t3.c_str();
+        ms.echo = "speed  = ";
+        ms.centre = MapRoad::speed;
+        build_ucomp(uk);
+        velocity_mask(k);
+        road(mu, run.util1.data(), qqin);
+        build_vcomp(vk);
+        velocity_mask(k);
+        road(mv, run.util1.data(), qqin);
+        qqin = qqin * 0.5f;
+        build_speed(uk, vk);
+        velocity_mask(k);
+        road(ms, run.util1.data(), qqin);
+    } else if (run.thresh > 0.0f) {
+        tt = layer_title(k, kin, run.baclin ? "('sig=',f5.2,' bcl.vel.')" : "('sig=',f5.2,' velocity')",
+                         run.baclin ? "('layer=',i2.2,'  bcl.vel.')" : "('layer=',i2.2,'  velocity')");
+        arrow_map(tt.c_str(), uk, vk, [k](int i, int j, float du, float dv) {
+            if (!arrow_clear_of_land(i, j, du, dv)) return false;
+            return !run.mthin || p(i, j, k + 1) >= p(i, j, k) + 0.01f;
+        });
+    }
+}
+
+void layer_field_map(MapRoad m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
+                     const char* cfmt, const std::function<float(int, int)>& value,
+                     const std::function<bool(int, int)>& masked) {
+    if (first && name) blkinr(qqv, name, fmt);
+    if (qqv < 0.0f) return;
+    for (int j = 1; j <= jj1; ++j)
+        for (int i = 1; i <= ii1; ++i) run.util1(i, j) = masked(i, j) ? flag : value(i, j);
+    m.cfmt = cfmt;
+    m.held = &centre;
+    m.read_centre = first;
+    road(m, run.util1.data(), qqv);
+}
+
+// Vertical velocity (cm/day) and interface depth (m), each with a line pass.
+void layer_wvel_and_interface_maps(int k, int kf, int kin) {
+    const bool first = k == kf;
+    const bool blank_thin = style.thin_w_and_interface && run.mthin;
+    std::string fw, fm, tt;
+    fmt_unit(fw, " cm/day");
+    fmt_unit(fm, " m");
+    if (first) {
+        float value = 0;
+        int which = 0;
+        blkinr2(value, which, "wvelqq", fw.c_str(), "infqq ", fm.c_str());
+        if (which == 1) {
+            run.qqwvel = std::max(value, -1.0f);
+        } else {
+            run.qqinf = value;
+            run.qqwvel = -99.0f;
+        }
+    }
+    if (run.qqwvel >= 0.0f) {
+        tt = layer_title(k, kin, "('sig=',f5.2,' w.veloc ')", "('layer=',i2.2,'  w.veloc ')");
+        MapRoad m{
+            .title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)", .line_pass = true};
+        m.cfmt = fw.c_str();
+        m.held = &run.qqciwf;
+        m.read_centre = first;
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                const float x = run.w(i, j, 2 * k);
+                run.util1(i, j) = x == flag || (blank_thin && thin(i, j, k)) ? flag : x * 8.64e6f;
+            }
+        road(m, run.util1.data(), run.qqwvel);
+    }
+    if (first && run.qqwvel != -99.0f) blkinr(run.qqinf, "infqq ", fm.c_str());
+    tt = layer_title(k, kin, "('sig=',f5.2,'  i.depth')", "('layer=',i2.2,'   i.depth')");
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqinf, run.qqcinf, first,
+                    nullptr, fm.c_str(), fm.c_str(), [k](int i, int j) { return p(i, j, k + 1); },
+                    [k, blank_thin](int i, int j) { return blank_thin && interface_at_bottom(i, j, k); });
+}
+
+// Thickness, temperature, salinity and density.
+void layer_scalar_maps(int k, int kf, int kin) {
+    const bool first = k == kf;
+    auto blanked = [k](int i, int j) { return layer_blank(i, j, k); };
+    std::string fm, fd, fs, fc, fsig, tt;
+    fmt_unit(fm, " m");
+    tt = layer_title(k, kin, "('sig=',f5.2,'  thknss ')", "('layer=',i2.2,'   thknss ')");
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqthk, run.qqcthk, first,
+                    "thkqq ", fm.c_str(), fm.c_str(), [k](int i, int j) { return dp(i, j, k); },
+                    [k](int i, int j) { return top_at_bottom(i, j, k); });
+    fmt_unit(fd, " deg");
+    tt = layer_title(k, kin, "('sig=',f5.2,'  temp   ')", "('layer=',i2.2,'   temp   ')");
+    layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
+                    run.qqtem, run.qqctem, first, "temqq ", fd.c_str(), fd.c_str(),
+                    [k](int i, int j) { return temp(i, j, 2 * k); }, blanked);
+    fmt_unit(fs, " psu");
+    tt = layer_title(k, kin, "('sig=',f5.2,' salinity')", "('layer=',i2.2,'  salinity')");
+    layer_field_map({.title = tt.c_str(), .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)"}, run.qqsal, run.qqcsal,
+                    first, "salqq ", fs.c_str(), fs.c_str(), [k](int i, int j) { return saln(i, j, 2 * k); }, blanked);
+    fmt_unit(fc, "kg/m^3");
+    fmt_unit(fsig, " sig");
+    tt = layer_title(k, kin, "('sig=',f5.2,' density ')", "('layer=',i2.2,'  density ')");
+    layer_field_map({.title = tt.c_str(), .lo = 0.01f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)",
+                     .cf2 = kin > 0 ? "(f10.3)" : "(f10.2)"},
+                    run.qqtth, run.qqctth, first, "tthqq ", fsig.c_str(), fc.c_str(),
+                    [k](int i, int j) { return th3d(i, j, 2 * k); }, blanked);
+}
+
+void layer_tracer_maps(int k, int kf, int kin) {
+    for (int ktr = 1; ktr <= ntracr; ++ktr) {
+        const std::string cline = tracer_line_format(ktr);
+        const std::string cfrmt = fixed_length("(" + trim(run.ctrc_format[ktr]) + ")", 10);
+        const std::string units = trim(run.ctrc_units[ktr]);
+        const std::string tt = layer_title(k, kin, "('sig=',f5.2,1x,a8)", "('layer=',i2.2,2x,a8)",
+                                           fixed_length(run.ctrc_title[ktr], 8));
+        layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = units.c_str(), .cf1 = cfrmt.c_str(),
+                         .cf2 = cfrmt.c_str()},
+                        run.qqtrc[ktr], run.qqctrc[ktr], k == kf, "trcqq ", cline.c_str(), cline.c_str(),
+                        [k, ktr](int i, int j) { return trcr(i, j, 2 * k, ktr); },
+                        [k](int i, int j) { return layer_blank(i, j, k); });
+    }
+}
+
+// Layer stream function of the layer transports.
+void layer_strmf_map(int k, int kf, int kin) {
+    const bool first = k == kf;
+    std::string fsv;
+    fmt_unit(fsv, " sv");
+    if (first) blkinr(run.qqsfn, "sfnqq ", fsv.c_str());
+    if (run.qqsfn < 0.0f) return;
+    const std::string tt = layer_title(k, kin, "('sig=',f5.2,'   strmf ')", "('layer=',i2.2,'    strmf ')");
+    run.label.replace(32, 18, fixed_length(tt, 18));
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
+            run.uflux(i, j) = iu(i, j) == 1 ? 0.5f * u(i, j, 2 * k) * (dp(i, j, k) + dp(im, j, k)) : 0.0f;
+            run.vflux(i, j) = iv(i, j) == 1 ? 0.5f * v(i, j, 2 * k) * (dp(i, j, k) + dp(i, jm, k)) : 0.0f;
+        }
+    stream_function(run.uflux, run.vflux);
+    MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .strmf = true, .strmf_scan_all = true};
+    m.cfmt = "(\"blkinr: \",a6,\" =\",f11.4)";
+    m.held = &run.qqcsfn;
+    m.read_centre = first;
+    road(m, run.util1.data(), run.qqsfn);
+}
+
+namespace {
+
+// |n|, with the one value whose magnitude has no int held at the largest.
+int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
+
+}  // namespace
+
+// Layer groups until a kf line of 0; a bad kl logs its error and ends them.
+
+void layer_groups(LayerMaps layer_maps) {
+    for (;;) {
+        int kin = 0, kl = 0;
+        blkini(kin, "kf    ");
+        if (kin == 0) break;
+        const int kf = safe_abs(kin);
+        blkini(kl, "kl    ");
+        kl = safe_abs(kl);
+        if (kl > run.kkin) {
+            rt::fmt_write(6, "(a)", {"error - kl larger than kdm"});
+            break;
+        }
+        if (kl < kf) {
+            rt::fmt_write(6, "(a)", {"error - kl smaller than kf"});
+            break;
+        }
+        for (int k = kf; k <= kl; ++k) {
+            layer_maps(k, kf, kin);
+            group_break();
+        }
+    }
+    group_break();
+}
+
+}  // namespace archive_maps

@@ -1,0 +1,176 @@
+// archive_maps: the core the two archive plot programs share. One record
+// holds a run's state (deck-head values, tracer tables, work arrays, the
+// map title and the panel and frame counters); the routines below derive the
+// fields both programs draw, build the flow maps, take every map along one
+// road from its interval to the frame advance, and run the layer groups. What
+// differs between the programs is handed in as data (MapStyle).
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "rt/array.h"
+#include "rt/fmt.h"
+
+namespace archive_maps {
+
+using rt::Array1;
+using rt::Array2;
+using rt::Array3;
+
+constexpr float none = std::numeric_limits<float>::quiet_NaN();
+
+// One run of an archive program.
+struct Run {
+    // Deck head.
+    float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
+    Array1<float> cntrs;  // colours per palette, (-2:99)
+    int maxpal = 0;
+    std::string flnm, flnmtr, region;  // archive, track file, region name
+    bool ltrack = false, ltrack_xy = false;
+    int iexpt = 0, yrflgi = 0;
+    std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
+    float thbase = 0;
+    int lalolb = 0, lalogr = 0, loclab = 0, ilabel = 0, jlabel = 0;
+    int gray = 0, kpalet = 0, ithin = 0, i_th = 0;
+    bool smooth = false, mthin = false, mdens = false, baclin = false;
+
+    // Work arrays.
+    int mx = 0;
+    Array3<float> w;  // vertical velocity, layer k in slot 2k
+    Array2<float> strmf, vort, uflux, vflux, util1, depth1, dpdx, dpdy, work;
+
+    // Label layout (grid units and PLOTCHAR sizes).
+    float chrsiz = 0, csn = 0, csb = 0;
+    float xlab0 = 0, ylab0 = 0, xlab1 = 0, ylab1 = 0, xlab2 = 0, ylab2 = 0, xlabv = 0, ylabv = 0;
+
+    // Archive values.
+    double time3[3] = {0, 0, 0};
+    double time_ = 0, year = 0;
+    int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
+
+    // Map state: title (33-50 field, 51-72 date, 73-81 experiment), panels, frames.
+    std::string label = std::string(81, ' ');
+    int nquad = -1, ncount = 0;
+    float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
+
+    // Interval and centre values of the layer maps, read at a group's first
+    // layer and held for the others.
+    float spdqq = -1, qqwvel = -1, qqinf = -1, qqthk = -1, qqtem = -1, qqsal = -1, qqtth = -1, qqke = -1, qqsfn = -1;
+    float qqcspd = 0, qqciwf = 0, qqcinf = 0, qqcthk = 0, qqctem = 0, qqcsal = 0, qqctth = 0, qqcke = 0, qqcsfn = 0;
+    float qqtrc[100] = {}, qqctrc[100] = {};
+};
+inline Run run;
+
+inline const std::string blank(40, ' ');  // an empty panel title
+
+// What a map hands to the road besides its field.
+struct MapRoad {
+    const char* title = "";      // 18-character field title
+    float lo = none, hi = none;  // bounds of an automatic interval
+    const char* echo = nullptr;  // free-format echo text
+    const char* cu = " m";       // label block: units
+    const char* cf1 = "(f10.1)"; // label block: interval format
+    const char* cf2 = "(f10.1)"; // label block: range format
+    const char* cfmt = "";       // format of the centre line
+    bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
+    bool line_pass = false;      // contour lines at a fifth of the interval first
+    bool eddy = false;           // "eddy" in the title of a standard-deviation archive
+    bool strmf = false;          // whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
+    bool strmf_scan_all = false; // interval scan over the whole sub-domain
+    enum Centre { road, zero, speed } centre = road;
+    float* held = nullptr;       // centre of a positive interval held from an earlier line
+    bool read_centre = true;     // read the centre line now (into *held when given)
+};
+
+// How one program's maps differ from the other's.
+struct MapStyle {
+    bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
+    bool auto_centre = false;       // automatic palette centre from the field's range
+    bool track_overlay = false;     // tracks (when given) drawn on every map
+    bool arrow_region = false;      // region name on the arrow maps (the legend stands at xlabv, ylabv)
+    bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
+    float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
+    // The label block beside a map: region name, interval and range texts.
+    void (*labels)(const MapRoad& m) = nullptr;
+};
+inline MapStyle style;
+
+// ------------------------------------------------------------ texts
+
+std::string trim(std::string_view s);
+void log_flush();
+// A message between blank lines, then an error stop.
+[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
+// The echo format of an interval line with its units: ("blkinr: ",a6," =",f11.4,"<unit>").
+const char* fmt_unit(std::string& buf, const char* unit);
+
+// ------------------------------------------------------------ set-up
+
+void alloc_work();
+void label_layout();
+// The sub-domain's longitude and latitude ranges on the log; longitude range out.
+void subdomain_range(float& lonmn, float& lonmx);
+// Sea points without archive data and land points with data.
+void count_mismatches(int& ibads, int& ibadl);
+// depth1: the bathymetry with islands submerged, and its diagonal segments.
+void island_free_depths();
+void start_graphics(int gray);
+
+// ------------------------------------------------------------ derived fields
+
+bool sea(int i, int j);
+void vertical_velocity();
+void surface_height_range();
+void thin_layer_scalars();
+void smooth_surface_layer();
+void smooth_layer_scalars();
+void smooth_flow();
+void thin_layer_velocities();
+void second_slots(bool with_ke);
+
+// ------------------------------------------------------------ map road
+
+void advance_if_full();
+void group_break();
+std::string panel_title(bool eddy);
+void road(const MapRoad& m, const float* field, float qqin);
+
+// ------------------------------------------------------------ flow maps
+
+void build_speed(const float* uu, const float* vv);
+void build_ucomp(const float* uu);
+void build_vcomp(const float* vv);
+bool arrow_clear_of_land(int i, int j, float du, float dv);
+// Arrow map of staggered velocities; keep(i, j, du, dv) decides each arrow.
+void arrow_map(const char* title, const float* uu, const float* vv,
+               const std::function<bool(int, int, float, float)>& keep);
+// Stream function of the transports ut, vt onto util1 (pressure points).
+void stream_function(const Array2<float>& ut, const Array2<float>& vt);
+// Barotropic or mixed-layer velocity maps switched by run.thresh.
+void flow_maps(const float* uu, const float* vv, bool mixed);
+
+// ------------------------------------------------------------ layer groups
+
+// The maps of one layer; the group loop calls it for k = kf..kl.
+using LayerMaps = void (*)(int k, int kf, int kin);
+void layer_groups(LayerMaps layer_maps);
+
+// Pieces of the layer maps.
+std::string tracer_line_format(int ktr);
+std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
+void layer_velocity_maps(int k, int kf, int kin);
+void layer_wvel_and_interface_maps(int k, int kf, int kin);
+void layer_scalar_maps(int k, int kf, int kin);
+void layer_tracer_maps(int k, int kf, int kin);
+void layer_strmf_map(int k, int kf, int kin);
+// A layer map of a field on 1..ii1 by 1..jj1 with its interval line at the first layer.
+void layer_field_map(MapRoad m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
+                     const char* cfmt, const std::function<float(int, int)>& value,
+                     const std::function<bool(int, int)>& masked);
+// The blanking of the scalar layer maps: thin or off density (mthin, mdens), else at the bottom.
+bool layer_blank(int i, int j, int k);
+
+}  // namespace archive_maps
