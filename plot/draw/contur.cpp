@@ -39,7 +39,7 @@ Scan scan(const float* array, int idim, int ii, int jj) {
     for (int i = 1; i <= ii; ++i) {
         for (int j = 1; j <= jj; ++j) {
             const float a = at(i, j);
-            if (a == rt::flag) continue;
+            if (a == rt::flag || a > rt::spval_half) continue;  // no value: flag, or a data void
             if (a > s.amx) {
                 s.amx = a;
                 s.imx = i;

@@ -27,7 +27,10 @@ struct Bounds {
 };
 
 [[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
-[[noreturn]] void array_size_fault(std::int64_t n);
+// Largest element count of one array.
+constexpr std::int64_t max_elements = std::int64_t(1) << 40;
+// An array of n times ext elements would be too large.
+[[noreturn]] void array_size_fault(std::int64_t n, std::int64_t ext);
 
 // Zero-filled memory for large arrays straight from the system, in huge
 // pages where it offers them: a full field is then brought in with a few
@@ -79,7 +82,7 @@ public:
         } else {
             p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
         }
-        if (!p_) array_size_fault(static_cast<std::int64_t>(n));
+        if (!p_) array_size_fault(static_cast<std::int64_t>(n), 1);
         n_ = n;
     }
     void clear() {
@@ -120,8 +123,10 @@ struct Shape {
         for (int d = 0; d < R; ++d) {
             lo[d] = bb[d].lo;
             ext[d] = bb[d].extent();
+            // An extent is at most 2^32, the count so far at most 2^40: the
+            // product cannot overflow 64 bits before it is checked.
+            if (ext[d] > 0 && n > max_elements / ext[d]) array_size_fault(n, ext[d]);
             n *= ext[d];
-            if (n > (std::int64_t(1) << 40)) array_size_fault(n);
         }
         std::int64_t s = 1;
         off = 0;
