@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive_maps.h"
 #include "arrow1.h"
 #include "bigrd1.h"
 #include "bigrid.h"
@@ -38,6 +39,7 @@
 #include "rt/units.h"
 #include "tabbrix.h"
 #include "tavik_fields.h"
+#include "tavikproc_sections.h"
 
 extern "C" {
 #include <ncarg/gks.h>
@@ -908,18 +910,26 @@ void layer_groups() {
 
 // ------------------------------------------------------------- the end
 
-void end_of_maps() {
-    if (nquad > 0) fram(ncount);
-    nquad = 0;
-    const std::string crflnm = trim(rt::env_value("CROSS_LABEL", 240));
-    if (kk == 1 || crflnm == "NONE") {
-        rt::close_graphics();
-        rt::stop("(normal: no cross-sections)");
+// The section phase reads the run record of the archive programs.
+void sections() {
+    auto& r = archive_maps::run;
+    r.baclin = baclin;
+    r.region = region;
+    r.label = label;
+    r.lalolb = lalolb;
+    r.loclab = loclab;
+    r.csn = csn;
+    r.csb = csb;
+    for (int k = 1; k <= ntracr; ++k) {
+        r.ctrc_name[k] = ctrc_name[k];
+        r.ctrc_units[k] = ctrc_units[k];
     }
-    rt::fmt_write(6, "(a)", {"cross-sections are not drawn yet by this version"});
-    log_flush();
-    rt::close_graphics();
-    rt::stop("(normal: no cross-sections)");
+    r.cntrs.alloc(rt::Bounds(-2, 8));
+    for (int n = -2; n <= 8; ++n) r.cntrs(n) = cntrs(n);
+    r.w = std::move(w);
+    r.nquad = nquad;
+    r.ncount = ncount;
+    tavikproc_sections();
 }
 
 }  // namespace
@@ -932,5 +942,5 @@ int main() {
     surface_maps();
     mixed_layer_maps();
     layer_groups();
-    end_of_maps();
+    sections();
 }
