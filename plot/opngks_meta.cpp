@@ -21,5 +21,6 @@ void opngks() {
         }
         ncar::gacwk(1);
         iu6 = -iu6;
+        ncar::check_installation();
     }
 }

@@ -56,4 +56,5 @@ void opngks() {
     ncar::gacwk(1);
     ncar::guwk(1, 1);
     ncar::set_text_font(-22, 2);
+    ncar::check_installation();
 }

@@ -44,4 +44,5 @@ void opngks() {
     if (!ncar::ws_open(1)) no_window();
     ncar::gacwk(1);
     ncar::set_text_font(-4, 2);
+    ncar::check_installation();
 }

@@ -21,6 +21,9 @@ add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.c
 target_link_libraries(input_layer_check PRIVATE -Wl,--whole-archive plot_input -Wl,--no-whole-archive plot_rt)
 add_test(NAME input_layer_check COMMAND input_layer_check)
 
+# The forced graphics-library abort draws through the metafile workstation.
+target_link_libraries(abortdriver PRIVATE opngks_meta)
+
 # The cell plot program's own routines (cpmpxy replaces CONPACK's mapping
 # routine, so only this test links them).
 target_link_libraries(test_cpmpxy_cell PRIVATE tileplot_units)

@@ -193,14 +193,19 @@ void scaled(int& nbase, int* ibase, std::string_view name, const std::vector<Rgb
 std::string palette_file() { return std::string(rt::trim_blanks(rt::env_value("PALETTE", 256))); }
 
 // Reads the colours of the palette file on the 0..255 scale: three numbers
-// a read, until a read fails or ends the file, at most 249 colours.
+// a line, at most 249 colours. A line that does not read as three finite
+// numbers (a directory, "x y z", "nan", "1e40") stops the run with the file
+// and the line: the palette never ends early while its size counts on.
 std::vector<Rgb> read_palette_file(const std::string& name) {
-    if (!rt::text_open(palette_unit, name, rt::TextMode::read))
-        rt::io_error("error - can't open palette file " + name);
+    if (!rt::text_open(palette_unit, name, rt::TextMode::read)) rt::io_error("can't open palette file " + name);
     std::vector<Rgb> out;
-    while (int(out.size()) < palette_max) {
+    std::string line;
+    while (int(out.size()) < palette_max && rt::text_read(palette_unit, line)) {
         float r = 0, g = 0, b = 0;
-        if (rt::free_read(palette_unit, {&r, &g, &b}) != rt::FreeStatus::ok) break;
+        if (rt::free_parse(line, {&r, &g, &b}) != rt::FreeStatus::ok || !std::isfinite(r) || !std::isfinite(g) ||
+            !std::isfinite(b))
+            rt::io_error("palette file " + name + " line " + std::to_string(out.size() + 1) +
+                         ": cannot read three colour values from \"" + line + "\"");
         out.push_back(Rgb{r, g, b});
     }
     rt::text_close(palette_unit);
@@ -411,11 +416,7 @@ void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
         cntrs(20) = 0;
         return;
     }
-    if (!rt::text_open(palette_unit, name, rt::TextMode::read))
-        rt::io_error("error - can't open palette file " + name);
-    int count = 0;
-    std::string line;
-    while (count < palette_max && rt::text_read(palette_unit, line)) ++count;
+    const int count = int(read_palette_file(name).size());
     cntrs(20) = float(count);
     rt::free_write(lp, {"cntrs(20) = ", cntrs(20)});
     rt::text_close(palette_unit);

@@ -1,12 +1,16 @@
 #include "conrec.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "ncar.h"
 #include "records.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
+#include "rt/stop.h"
 
 namespace {
 
@@ -33,8 +37,39 @@ float level_value(int i) {
 
 }  // namespace
 
+bool levels_apart(float flo, float fhi, float finc) {
+    if (std::isnan(finc) || finc <= 0.0f) return true;  // CONPACK chooses the levels
+    if (!std::isfinite(finc) || !std::isfinite(flo) || !std::isfinite(fhi)) return false;
+    if (finc < FLT_MIN) return false;
+    if (flo == 0.0f && fhi == 0.0f) return true;  // levels at multiples of finc: CONPACK checks its range
+    const float big = std::max(std::fabs(flo), std::fabs(fhi));
+    if (finc <= std::nextafter(big, INFINITY) - big) return false;
+    // The levels as CONPACK forms them; it keeps at most 256.
+    float prev = flo;
+    for (int i = 1; i <= 256; ++i) {
+        const float v = flo + float(i) * finc;
+        if (v > fhi) break;
+        if (!(v > prev)) return false;
+        prev = v;
+    }
+    return true;
+}
+
+void check_levels(float flo, float fhi, float finc, std::string_view what) {
+    if (levels_apart(flo, fhi, finc)) return;
+    std::string map(what);
+    while (!map.empty() && map.back() == ' ') map.pop_back();
+    while (!map.empty() && map.front() == ' ') map.erase(map.begin());
+    const std::string of = map.empty() ? std::string("a map") : "\"" + map + "\"";
+    rt::fmt_write(6, "(/a,a,a,1pe11.3,a,1pe11.3,a,1pe11.3/)",
+                  {"error - contour levels of ", of, " cannot be told apart in 32-bit reals: interval", finc,
+                   " from", flo, " to", fhi});
+    rt::stop();
+}
+
 void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
             int ndash) {
+    check_levels(flo, fhi, finc, "");
     const int ipalet = colopt.ipalet;
     const bool lines = ipalet < 2;
 

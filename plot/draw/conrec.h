@@ -4,6 +4,8 @@
 // fill by the palette, 100 and above two-level shading.
 #pragma once
 
+#include <string_view>
+
 #include "records.h"
 
 // The AREAS work space: the area map and the polygon buffers of the scan.
@@ -24,6 +26,14 @@ inline Area area;
 // < 0 levels below 0 only.
 void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
             int ndash);
+
+// Contour levels flo, flo + finc, ... up to fhi that 32-bit reals can tell
+// apart (an interval of 0.001 at 20000 cannot be, nor one below the
+// smallest normal real): CONPACK ends the run on levels that fall
+// together. check_levels stops the run with a message naming the map
+// (what) when they cannot; conrec checks its own levels the same way.
+bool levels_apart(float flo, float fhi, float finc);
+void check_levels(float flo, float fhi, float finc, std::string_view what);
 
 // The AREAS fill routine: fills an area whose group-3 identifier is
 // positive with that colour index.

@@ -1,10 +1,15 @@
 #include "ncar.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <chrono>
 #include <cmath>
 #include <string>
+
+#include "rt/fmt.h"
+#include "rt/stop.h"
 
 #include <ncarg/gks.h>
 #include <ncarg/ncargC.h>
@@ -52,6 +57,12 @@ void utilbd_();
 extern struct {
     int iu[100];
 } iutlcm_;
+// GKS's error handler (the library's own, reached through the linker's
+// --wrap=gerhnd_) and the Fortran runtime's flush of every unit.
+void __real_gerhnd_(int* errnr, int* fctid, int* errfil);
+void __wrap_gerhnd_(int* errnr, int* fctid, int* errfil);
+void _gfortran_flush_i4(int* unit);
+void gngpat_(char* flnm, const char* whch, int* ista, std::size_t lflnm, std::size_t lwhch);
 }
 
 namespace ncar {
@@ -67,15 +78,46 @@ int g_depth = 0;
 double g_ncar_seconds = 0;
 std::chrono::steady_clock::time_point g_since;
 
+// GKS error 304: input/output error while sending data to a workstation
+// (a metafile on a full file system, a lost display).
+constexpr int gks_io_error = 304;
+bool g_output_failed = false;  // a workstation could not take its output
+int g_quiet = 0;               // GKS errors are recorded, not printed
+int g_quiet_errors = 0;        // errors met while quiet
+bool g_ws_opened = false;      // workstation 1 really opened
+
+[[noreturn]] void output_failed_stop() {
+    const std::string text = "error - the graphics output cannot be written (GKS error 304: input/output error)";
+    rt::fmt_write(6, "(/a/)", {text});
+    rt::stop(text);
+}
+
+// Every call into NCAR Graphics: the call depth the exit handler reads (an
+// exit while a call is in progress is the library's own), the benchmark
+// timing, and, when the outermost call returns, the stop for a workstation
+// that could not take its output.
 struct Timed {
     Timed() {
+        ++rt::library_depth;
         if (g_timing && g_depth++ == 0) g_since = std::chrono::steady_clock::now();
     }
     ~Timed() {
         if (g_timing && --g_depth == 0)
             g_ncar_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_since).count();
+        if (--rt::library_depth == 0 && g_output_failed && !rt::stopping()) output_failed_stop();
     }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
 };
+
+// NCAR writes its messages through the Fortran runtime's buffer.
+void flush_fortran_units() { _gfortran_flush_i4(nullptr); }
+
+struct Hooks {
+    Hooks() { rt::set_library_flush(flush_fortran_units); }
+};
+Hooks g_hooks;
+
 std::vector<Event> g_events;
 
 std::string cstr(std::string_view s) { return std::string(s); }
@@ -214,7 +256,12 @@ void gopks(int errfil, int bufa) {
 }
 void gopwk(int wkid, int conid, int wtype) {
     Timed timed;
+    // A workstation that cannot be opened is reported by the caller: GKS's
+    // own error lines for it are not printed.
+    ++g_quiet;
     gopwk_(&wkid, &conid, &wtype);
+    --g_quiet;
+    if (wkid == 1) g_ws_opened = ws_open(1);
 }
 void gacwk(int wkid) {
     Timed timed;
@@ -250,25 +297,44 @@ void close_graphics_guarded() {
     Timed timed;
     const int st = op_state();
     if (st <= 0) return;
+    // A workstation that failed to open leaves GKS in a state its own close
+    // refuses with error lines: GKS is left as it is, there is nothing to
+    // finish.
+    if (!g_ws_opened) return;
     int wkid = 1, err = 0, wst = 0;
-    if (st >= 3) {
-        gqwks_(&wkid, &err, &wst);
-        if (err == 0 && wst == 1) {  // workstation 1 open and active
-            c_clsgks();
-            return;
-        }
-    }
-    // Only part of the way open (a workstation that failed to open): close
-    // what is open without GKS's error lines for the rest.
-    if (st >= 2) {
-        gqwks_(&wkid, &err, &wst);
-        if (err == 0) {
+    gqwks_(&wkid, &err, &wst);
+    if (st >= 3 && err == 0 && wst == 1) {  // workstation 1 open and active
+        c_clsgks();
+    } else {
+        if (st >= 2 && err == 0) {
             if (wst == 1) gdawk_(&wkid);
             gclwk_(&wkid);
         }
+        gclks_();
+        if (iutlcm_.iu[5] < 0) iutlcm_.iu[5] = -iutlcm_.iu[5];
     }
-    gclks_();
-    if (iutlcm_.iu[5] < 0) iutlcm_.iu[5] = -iutlcm_.iu[5];
+    g_ws_opened = false;
+    flush_fortran_units();
+}
+
+void check_installation() {
+    Timed timed;
+    // The library stops the run at the first use of a data file it cannot
+    // open: PLOTCHAR's character data and EZMAP's outlines of the cell plots.
+    char dir[1025] = {0};
+    int ista = 0;
+    gngpat_(dir, "database", &ista, sizeof dir - 1, 8);
+    dir[sizeof dir - 1] = 0;
+    std::string d(dir);
+    while (!d.empty() && (d.back() == ' ' || d.back() == 0)) d.pop_back();
+    for (const char* name : {"PlotcharData", "Earth..3.areas", "Earth..3.lines", "Earth..3.names"}) {
+        const std::string file = d + "/" + name;
+        if (ista != -1 && !d.empty() && ::access(file.c_str(), R_OK) == 0) continue;
+        rt::fmt_write(6, "(/a/)",
+                      {"error - NCAR Graphics data not found: cannot read " + file +
+                       " (NCARG_DATABASE or NCARG_ROOT names the installation)"});
+        rt::stop("(opngks)");
+    }
 }
 
 int& iutlcm_iu6() {
@@ -641,11 +707,18 @@ extern "C" void gsln_(int* ltype);
 
 namespace ncar {
 
-void set_line_type(int type) { gsln_(&type); }
+void set_line_type(int type) {
+    Timed timed;
+    gsln_(&type);
+}
 
-void maptra(float rlat, float rlon, float& uval, float& vval) { c_maptra(rlat, rlon, &uval, &vval); }
+void maptra(float rlat, float rlon, float& uval, float& vval) {
+    Timed timed;
+    c_maptra(rlat, rlon, &uval, &vval);
+}
 
 int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b) {
+    Timed timed;
     int type = 1, err = 0;
     gqcr_(&wkid, &index, &type, &err, &r, &g, &b);
     return err;
@@ -721,3 +794,21 @@ std::string semess(int itrim) {
 void errof() { timed([&] { c_errof(); }); }
 
 }  // namespace ncar
+
+// GKS's error handler. An input/output error on a workstation (GKS error
+// 304) ends the run once the call in progress returns, with one message
+// instead of a GKS error line for every primitive that follows (the errors
+// after it are not printed); errors while a workstation is being opened are
+// reported by the open; all others go to GKS's own handler.
+extern "C" void __wrap_gerhnd_(int* errnr, int* fctid, int* errfil) {
+    if (ncar::g_quiet > 0) {
+        ++ncar::g_quiet_errors;
+        return;
+    }
+    if (*errnr == ncar::gks_io_error && !ncar::g_output_failed) {
+        rt::set_library_failure("error - the graphics output cannot be written (GKS error 304: input/output error)");
+        ncar::g_output_failed = true;
+    }
+    if (ncar::g_output_failed) return;
+    __real_gerhnd_(errnr, fctid, errfil);
+}

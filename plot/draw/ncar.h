@@ -81,7 +81,9 @@ private:
 // ---- GKS control ---------------------------------------------------------
 
 // GOPKS, GOPWK, GACWK through the Fortran entries (integer connection
-// identifiers, as NCAR's own OPNGKS uses them).
+// identifiers, as NCAR's own OPNGKS uses them). GKS's error lines for a
+// workstation that cannot be opened are not printed: the caller checks
+// ws_open() and reports it.
 void gopks(int errfil, int bufa);
 void gopwk(int wkid, int conid, int wtype);
 void gacwk(int wkid);
@@ -92,9 +94,14 @@ bool gks_open();
 bool ws_open(int wkid = 1);
 // NCAR's CLSGKS (deactivate and close workstation 1, close GKS).
 void clsgks();
-// The guarded close: CLSGKS only while GKS is open. Every workstation open
+// The guarded close: CLSGKS only while GKS is open and workstation 1 really
+// opened (a failed GOPWK leaves nothing to close). Every workstation open
 // registers it with rt::set_graphics_closer.
 void close_graphics_guarded();
+// Checks once, after the workstation opens, that NCAR Graphics' own data
+// (PLOTCHAR's character data in its database directory) can be read; stops
+// the run with a message otherwise.
+void check_installation();
 // The connection-identifier element IU(6) of NCAR's utility record IUTLCM.
 int& iutlcm_iu6();
 // ICFELL: the error-package check (returns the error number, 0 if none).

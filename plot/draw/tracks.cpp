@@ -25,15 +25,33 @@ namespace {
 // ---------------------------------------------------------------------------
 // Settings from the environment.
 
+// What a setting may be: a real setting is always finite; a line width and
+// the edge margins are not negative (GKS refuses a negative width), a text
+// size is not 0 (PLOTCHAR ends the run on it).
+enum class Range { any, not_negative, positive, not_zero };
+
+bool in_range(float v, Range r) {
+    if (!std::isfinite(v)) return false;
+    switch (r) {
+        case Range::any: return true;
+        case Range::not_negative: return v >= 0;
+        case Range::positive: return v > 0;
+        case Range::not_zero: return v != 0;
+    }
+    return true;
+}
+bool in_range(int, Range) { return true; }
+
 // A value of TRACKS_* read free-format from the variable's text; unset or
-// blank keeps the default; text that does not read as a number stops.
+// blank keeps the default; text that does not read as a number, or a value
+// out of the setting's range, stops.
 template <class T>
-T env_setting(const char* name, T def) {
+T env_setting(const char* name, T def, Range range = Range::any) {
     const std::string s = rt::env_value(name);
     if (s.find_first_not_of(' ') == std::string::npos) return def;
     T v = def;
     std::string why;
-    if (rt::free_parse(s, {rt::FmtTarget(&v)}, &why) != rt::FreeStatus::ok) {
+    if (rt::free_parse(s, {rt::FmtTarget(&v)}, &why) != rt::FreeStatus::ok || !in_range(v, range)) {
         rt::fmt_write(6, "(/a,a,a,a/)", {"error in tracks - cannot read ", name, " = ", s});
         rt::stop();
     }
@@ -61,15 +79,15 @@ struct Settings {
 Settings read_settings(bool margins) {
     Settings s;
     if (margins && !cellplot_build) {
-        s.xedge = env_setting("TRACKS_XEDGE", s.xedge);
-        s.yedge = env_setting("TRACKS_YEDGE", s.yedge);
+        s.xedge = env_setting("TRACKS_XEDGE", s.xedge, Range::not_negative);
+        s.yedge = env_setting("TRACKS_YEDGE", s.yedge, Range::not_negative);
     }
-    s.plthick = env_setting("TRACKS_PLTHICK", s.plthick);
+    s.plthick = env_setting("TRACKS_PLTHICK", s.plthick, Range::positive);
     s.plcolor = checked_colour(env_setting("TRACKS_PLCOLOR", s.plcolor), 1, "TRACKS_PLCOLOR");
     s.pmcolor = checked_colour(env_setting("TRACKS_PMCOLOR", s.pmcolor), 1, "TRACKS_PMCOLOR");
     if (!cellplot_build) {
         s.txcolor = checked_colour(env_setting("TRACKS_TXCOLOR", s.txcolor), 1, "TRACKS_TXCOLOR");
-        s.txtsize = env_setting("TRACKS_TXTSIZE", s.txtsize);
+        s.txtsize = env_setting("TRACKS_TXTSIZE", s.txtsize, Range::not_zero);
         rt::free_write(6, {"txtsize = ", s.txtsize});
     }
     return s;

@@ -171,6 +171,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     if (!constant) {
         rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qq, qlo, qhi});
         rt::text_flush(lp);
+        check_levels(qlo, qhi, qq, title);
 
         conrec(uvc, iuv, m, kuv, qlo, qhi, qq, 1, -1, 0);
         if (colopt.ipalet > 1) {

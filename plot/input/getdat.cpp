@@ -167,7 +167,23 @@ struct Sequence {
     void field(bool lzero, float* target = nullptr) {
         const bool whole = iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6;
         direct = whole ? target : nullptr;
-        read_field(direct ? direct : work.data(), ni, hminb, hmaxb, lzero, lrange);
+        float* got = direct ? direct : work.data();
+        read_field(got, ni, hminb, hmaxb, lzero, lrange);
+        finite_check(got);
+    }
+
+    // A NaN or an infinity passes the range check (it is no minimum or
+    // maximum) and would flood or blank the maps: the record is refused as
+    // a range mismatch is.
+    void finite_check(const float* a) const {
+        const std::int64_t n = std::int64_t(mod_xc::idm) * mod_xc::jdm;
+        bool finite = true;
+        for (std::int64_t i = 0; i < n; ++i) finite &= std::isfinite(a[i]);
+        if (finite) return;
+        rt::fmt_write(lp, "(/ a,a,a /)",
+                      {"error - .a file not consistent: record ", rt::trim_right(name()),
+                       " holds a value that is not a finite number (NaN or infinity)"});
+        archive_stop(lp);
     }
 
     void cut(Extract ex, float* target) {
@@ -488,7 +504,9 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                     s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, 1, ktr);
                 }
-                if (ended) {
+                // Fewer tracers than the deck asks for, also when the
+                // header ends among them: no maps drawn from zeros.
+                if (ended && ktr - 1 >= ntracr) {
                     layer_end(lp, 1, s.thet);
                     break;
                 }
@@ -555,9 +573,12 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
         archive_stop(lp);
     }
     const std::int64_t cap = static_cast<std::int64_t>(util.size() / 2);
-    if (f.lgth > cap) {
+    if (f.lgth < 1 || f.lgth > cap) {
         rt::free_write(lp, {});
-        rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
+        if (f.lgth < 1)
+            rt::free_write(lp, {head, f.name, " has", f.lgth, " items, fewer than 1"});
+        else
+            rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
         rt::free_write(lp, {});
         archive_stop(lp);
     }
@@ -672,6 +693,16 @@ void getdatp(std::string_view flnm, double& time, bool initl, bool& icegln, int&
     // Layers.
     for (int k = 1; k <= kk; ++k) {
         if (!r.header_line()) unexpected_end(lp);
+        // The record order first: a tracer record in the velocity's place
+        // (tracers the deck does not read) is named as such, not as an
+        // extent that does not fit the u grid.
+        if (r.f.name != "u-vel.  " && is_tracer_name(r.f.name)) {
+            rt::free_write(lp, {});
+            rt::free_write(lp, {"error in getdat - record order: ", rt::trim_right(r.f.name), " found where u-vel. of layer",
+                                k, " was expected (ntracr =", ntracr, ", a packed archive carries at most one tracer)"});
+            rt::free_write(lp, {});
+            archive_stop(lp);
+        }
         r.numbers_and_items(Kind::u);
         if (r.f.name != "u-vel.  ") layer_error(lp, k);
         r.decode(Kind::u);

@@ -168,13 +168,22 @@ void getdepth(rt::Array2<float>& work) {
     mod_za::zaiopf("regional.grid.a", "old", iunit);
     for (int l = 0; l < 3; ++l) read_line(gridb);
 
-    auto read_record = [&](Extract extract, rt::Array2<float>& target) {
+    auto read_record = [&](Extract extract, rt::Array2<float>& target, bool spacing = false) {
         cline = rt::fixed_length(read_line(gridb), 80);
         rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
         rt::text_flush(lp);
         header_range(cline, gridb, hminb, hmaxb);
         mod_za::zaiord(work, ip, false, hmina, hmaxa, iunit);
         check_range(work, hmina, hmaxa, hminb, hmaxb);
+        // A zero or negative grid spacing makes every derived field that
+        // divides by it infinite.
+        if (spacing && !(hmina > 0.0f)) {
+            const std::string what(rt::trim_right(cline.substr(0, cline.find(':'))));
+            rt::fmt_write(lp, "(/ a,a,a,1pe14.6 /)",
+                          {"error in getdepth - grid spacing ", what, " not positive in " + gridb + ": min =", hmina});
+            rt::text_flush(lp);
+            rt::stop();
+        }
         extract(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target.data(), ii, jj);
     };
     auto skip_record = [&]() {
@@ -195,22 +204,22 @@ void getdepth(rt::Array2<float>& work) {
         read_record(extrct_vs, vlon);
         read_record(extrct_vs, vlat);
         skip_record();  // pang
-        read_record(extrct_p, scpx);
-        read_record(extrct_p, scpy);
+        read_record(extrct_p, scpx, true);
+        read_record(extrct_p, scpy, true);
         skip_record();
         skip_record();
-        read_record(extrct_us, scux);
-        read_record(extrct_us, scuy);
-        read_record(extrct_vs, scvx);
-        read_record(extrct_vs, scvy);
+        read_record(extrct_us, scux, true);
+        read_record(extrct_us, scuy, true);
+        read_record(extrct_vs, scvx, true);
+        read_record(extrct_vs, scvy, true);
     } else if (shortset) {
         for (int l = 3; l <= 8; ++l) skip_record();
         if (pang.allocated())
             read_record(extrct_p, pang);
         else
             skip_record();
-        read_record(extrct_p, scpx);
-        read_record(extrct_p, scpy);
+        read_record(extrct_p, scpx, true);
+        read_record(extrct_p, scpy, true);
     }
     rt::text_close(iunit);
     mod_za::zaiocl(iunit);

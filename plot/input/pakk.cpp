@@ -1,5 +1,6 @@
 #include "pakk.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ std::int64_t item_count(int ii, int jj) {
 float read_e14(const char* p) {
     float x = 0.0f;
     std::string why;
-    if (!rt::fmt_read("(1p,e14.7)", std::string_view(p, 14), {&x}, &why))
+    // A value beyond the 32-bit range (1e40) is as unreadable as text.
+    if (!rt::fmt_read("(1p,e14.7)", std::string_view(p, 14), {&x}, &why) || !std::isfinite(x)) {
+        if (why.empty()) why = "not a finite 32-bit real";
         rt::io_error("unreadable base or scale of a packed field: '" + std::string(p, 14) + "' (" + why + ")");
+    }
     return x;
 }
 

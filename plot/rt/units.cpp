@@ -4,7 +4,10 @@
 // back (further back, it counts lines again from the start of the file).
 #include "rt/units.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,7 @@ struct TextUnit {
 
 TextUnit g_units[max_unit + 1];
 bool g_std_ready = false;
+bool g_stdin_closed = false;
 
 void std_units() {
     if (g_std_ready) return;
@@ -60,16 +64,27 @@ TextUnit& open_unit(int unit) {
     return u;
 }
 
-// Reads one line of f into line and returns the bytes taken; 0 at end of
-// file. A last line without a newline still counts as a line.
-long get_line(std::FILE* f, std::string& line) {
+std::string shown_name(const TextUnit& u) { return u.f == stdin ? std::string("standard input") : u.name; }
+
+// Reads one line of a unit into line and returns the bytes taken; 0 at end
+// of file. A last line without a newline still counts as a line. A read
+// error or an overlong line stops the run.
+long get_line(TextUnit& u, std::string& line) {
     line.clear();
+    std::FILE* f = u.f;
     int c;
     long n = 0;
     while ((c = getc_unlocked(f)) != EOF) {
         ++n;
         if (c == '\n') break;
+        if (line.size() >= max_line)
+            io_error("a line of " + shown_name(u) + " is longer than " + std::to_string(max_line) + " characters");
         line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF && std::ferror(f)) {
+        const int e = errno;
+        std::clearerr(f);
+        io_error("cannot read " + shown_name(u) + ": " + (e == EISDIR ? std::string("is a directory") : std::strerror(e)));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return n;
@@ -100,7 +115,7 @@ void seek_line(TextUnit& u, std::size_t k) {
     std::string skip;
     while (u.next < k) {
         record(u);
-        const long n = get_line(u.f, skip);
+        const long n = get_line(u, skip);
         if (n == 0) break;
         u.pos += n;
         ++u.next;
@@ -121,6 +136,12 @@ bool text_open(int unit, const std::string& path, TextMode mode) {
         case TextMode::scratch: f = std::tmpfile(); break;
     }
     if (!f) return false;
+    struct stat sb;
+    if (::fstat(fileno(f), &sb) == 0 && S_ISDIR(sb.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return false;
+    }
     u = TextUnit{};
     u.f = f;
     u.name = mode == TextMode::scratch ? std::string() : path;
@@ -156,7 +177,8 @@ bool text_read(int unit, std::string& line) {
             line = u.kept[u.next++];
             return true;
         }
-        if (get_line(u.f, line) == 0) {
+        if (g_stdin_closed) io_error("cannot read standard input: it is closed");
+        if (get_line(u, line) == 0) {
             u.at_eof = true;
             return false;
         }
@@ -170,7 +192,7 @@ bool text_read(int unit, std::string& line) {
         std::fseek(u.f, u.pos, SEEK_SET);
         u.writing = false;
     }
-    const long n = get_line(u.f, line);
+    const long n = get_line(u, line);
     if (n == 0) {
         u.at_eof = true;
         return false;
@@ -229,6 +251,7 @@ void text_write(int unit, std::string_view line) {
     }
     std::fwrite(line.data(), 1, line.size(), u.f);
     std::fputc('\n', u.f);
+    if (unit == 6 && std::ferror(u.f)) log_failed(errno);
     if (u.mode == TextMode::scratch) {  // a scratch line can be read back after a backspace
         record(u);
         u.pos += static_cast<long>(line.size()) + 1;
@@ -266,6 +289,18 @@ std::string env_value(const char* name, int maxlen) {
                  " characters");
     return std::string(v, n);
 }
+
+void std_input_closed() { g_stdin_closed = true; }
+
+int g_log_errno = 0;
+
+void log_failed(int err) {
+    if (g_log_errno != 0) return;
+    g_log_errno = err != 0 ? err : EIO;
+    stop();  // the stop reports the log's failure
+}
+
+int log_errno() { return g_log_errno; }
 
 bool env_is_set(const char* name) { return std::getenv(name) != nullptr; }
 

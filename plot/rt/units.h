@@ -13,14 +13,20 @@ enum class TextMode { read, write, append, scratch };
 constexpr int max_unit = 999;
 
 // Opens a text file on a unit (1..999, not 5 or 6); false when the file
-// cannot be opened. Opening an open unit closes it first.
+// cannot be opened or is a directory. Opening an open unit closes it first.
 bool text_open(int unit, const std::string& path, TextMode mode);
 void text_close(int unit);
 bool text_is_open(int unit);
 // Name the unit was opened on ("" when not open).
 std::string text_name(int unit);
 
-// Next line of a unit without its newline; false at end of file.
+// Longest line a text unit reads: an input with no line ends (/dev/zero)
+// is not read into memory without limit.
+constexpr std::size_t max_line = 1 << 20;
+
+// Next line of a unit without its newline; false at end of file. A read
+// error (a directory, a closed standard input) or a line longer than
+// max_line stops the run with a message naming the file.
 bool text_read(int unit, std::string& line);
 // Re-positions a read unit one line back / to its first line.
 void text_backspace(int unit);
@@ -35,6 +41,16 @@ void text_flush_all();
 // inputs the system takes without a check of its own (end of the deck, an
 // unreadable number, a missing file).
 [[noreturn]] void io_error(std::string_view what);
+
+// Standard input was closed when the program started (reads stop the run
+// with "cannot read").
+void std_input_closed();
+
+// The log (standard output) could not take a write: the run stops at once
+// (the stop reports it). log_errno(): the error of the first failed write,
+// 0 while the log is sound.
+void log_failed(int err);
+int log_errno();
 
 // Environment: the value of a variable, or "" when it is unset. A value
 // longer than maxlen stops the run with a message naming the variable

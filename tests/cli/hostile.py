@@ -1,0 +1,113 @@
+"""Hostile runs of the plot programs: a run with its descriptors, limits and
+environment set as a fault needs, and the check every hostile case makes:
+the status, the message, no GKS error line, no sanitizer report, and the
+pictures drawn before the stop still in the metafile."""
+import os
+import re
+import signal
+import subprocess
+
+import example as ex
+from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER, BUILD, QuormCase
+
+SANITIZER = re.compile(r"Sanitizer|runtime error:|LeakSanitizer")
+
+
+class Run:
+    def __init__(self, d, rc, out, err):
+        self.dir, self.rc, self.out, self.err = d, rc, out, err
+
+    def frames(self):
+        path = os.path.join(self.dir, "gmeta")
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
+            return 0
+        r = subprocess.run(["ncgmstat", "-c", path], capture_output=True, text=True, timeout=60)
+        return int(r.stdout.split()[0]) if r.stdout.strip() else 0
+
+
+def full_deck(archive="archv.case.a", **head):
+    """A deck drawing every surface map and one layer group."""
+    h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+    h.update(head)
+    items = ex.surface_items() + ex.group_items(-1, -2, ntracr=len(h["tracers"])) + [("kf", 0)]
+    return ex.deck_head(archive, **h) + ex.deck_body(h.get("kpalet", 4), items)
+
+
+class HostileCase(QuormCase):
+    def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
+                args=()):
+        """Runs prog in the case directory. stdin: "deck", "closed", "dir";
+        stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
+        reader is gone); fsize: a file-size limit in bytes (a full file
+        system for the metafile)."""
+        e = {k: v for k, v in os.environ.items()
+             if k not in ("TRACKS", "TRACKS_XY", "CROSS_LABEL", "PALETTE", "DISPLAY") and not k.startswith("TRACKS_")}
+        e["CROSS_LABEL"] = "NONE"
+        for k, v in (env or {}).items():
+            if v is None:
+                e.pop(k, None)
+            else:
+                e[k] = v
+        deckpath = os.path.join(self.d, "deck")
+        with open(deckpath, "w") as f:
+            f.write("\n".join(deck) + "\n")
+        outpath = os.path.join(self.d, "log")
+        fds = []
+        if stdin == "deck":
+            fin = os.open(deckpath, os.O_RDONLY)
+        elif stdin == "dir":
+            fin = os.open(self.d, os.O_RDONLY)
+        else:
+            fin = None
+        fds.append(fin)
+        if stdout == "capture":
+            fout = os.open(outpath, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        elif stdout == "full":
+            fout = os.open("/dev/full", os.O_WRONLY)
+        elif stdout == "pipe":
+            rd, fout = os.pipe()
+            os.close(rd)
+        else:
+            fout = None
+        fds.append(fout)
+
+        def child():
+            if ignore_pipe or stdout == "pipe":
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+            if fsize is not None:
+                import resource
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+            if stdin == "closed":
+                os.close(0)
+            if stdout == "closed":
+                os.close(1)
+
+        try:
+            p = subprocess.run([prog] + list(args), stdin=fin if fin is not None else subprocess.DEVNULL,
+                               stdout=fout if fout is not None else subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               cwd=self.d, env=e, timeout=180, preexec_fn=child)
+        finally:
+            for fd in fds:
+                if fd is not None:
+                    os.close(fd)
+        out = ""
+        if stdout == "capture":
+            with open(outpath, errors="replace") as f:
+                out = f.read()
+        return Run(self.d, p.returncode, out.splitlines(), p.stderr.decode(errors="replace"))
+
+    def check_stop(self, r, message, frames=None, min_frames=None, on="either"):
+        """A hostile stop: status 1, the message (a regular expression) on
+        the log or standard error, no "(normal" stop text, no GKS error
+        line, no sanitizer report, and the pictures before the stop."""
+        where = {"log": "\n".join(r.out), "err": r.err, "either": "\n".join(r.out) + "\n" + r.err}[on]
+        self.assertEqual(r.rc, 1, r.err[-2000:])
+        self.assertRegex(where, message)
+        self.assertNotIn("(normal", r.err)
+        self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+        self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+        if frames is not None:
+            self.assertEqual(r.frames(), frames)
+        if min_frames is not None:
+            self.assertGreaterEqual(r.frames(), min_frames)

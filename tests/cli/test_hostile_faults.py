@@ -1,0 +1,118 @@
+"""Faults around a run and hostile environments: the log, the standard
+descriptors, the metafile, NCAR Graphics' own data and aborts, and the
+environment variables the drawing library reads. Each case: status 1, its
+message, no GKS error line, no sanitizer report, and the pictures drawn
+before the stop kept."""
+import os
+import unittest
+
+from hostile import BUILD, HostileCase, full_deck
+from qp_run import NORMAL
+
+ABORT = os.path.join(BUILD, "tests", "abortdriver")
+LOG_FAILED = r"error - the log \(standard output\) cannot be written"
+
+
+class FaultTest(HostileCase):
+    def test_normal_run(self):
+        # The reference: the deck of every case below runs to its end.
+        self.archive()
+        r = self.hostile(full_deck())
+        self.assertEqual(r.rc, 0, r.err)
+        self.assertIn(NORMAL, r.err)
+        self.assertNotIn("GKS ERROR", "\n".join(r.out))
+        self.assertGreaterEqual(r.frames(), 3)
+
+    def test_faults(self):
+        self.archive()
+        deck = full_deck()
+        cases = [
+            # The log cannot be written: never "(normal...)".
+            ("log on /dev/full", dict(stdout="full"), LOG_FAILED + ": No space left on device", None),
+            ("log closed", dict(stdout="closed"), r"error - standard output is closed: the log cannot be written", 0),
+            ("log a broken pipe, SIGPIPE ignored", dict(stdout="pipe"), LOG_FAILED + ": Broken pipe", None),
+            # The deck cannot be read.
+            ("deck closed", dict(stdin="closed"), r"error - cannot read standard input: it is closed", 0),
+            ("deck a directory", dict(stdin="dir"), r"error - cannot read standard input: is a directory", 0),
+            # The metafile.
+            ("metafile cannot be opened", dict(env={"NCARG_GKS_OUTPUT": "/nonexistent/dir/gmeta"}),
+             r"error in opngks - can't open the metafile", 0),
+            ("metafile on a full file system", dict(fsize=120000),
+             r"error - the graphics output cannot be written \(GKS error 304", None),
+            # NCAR Graphics' own data.
+            ("NCAR Graphics database missing", dict(env={"NCARG_DATABASE": "/nonexistent"}),
+             r"error - NCAR Graphics data not found: cannot read /nonexistent/PlotcharData", None),
+        ]
+        for name, kw, message, frames in cases:
+            with self.subTest(name):
+                for f in ("gmeta", "log"):
+                    if os.path.exists(os.path.join(self.d, f)):
+                        os.remove(os.path.join(self.d, f))
+                r = self.hostile(deck, **kw)
+                self.check_stop(r, message, frames=frames)
+                if name == "metafile on a full file system":
+                    # The pictures that fitted stay readable.
+                    self.assertGreaterEqual(r.frames(), 1)
+                    self.assertNotIn("MAXIMUM NUMBER OF ERROR", "\n".join(r.out))
+
+    def test_library_abort(self):
+        # NCAR Graphics ends the run itself (a fatal CONPACK error, GKS's
+        # stop after its tenth error message): status 1, the line on
+        # standard error, the finished picture and the one being drawn kept.
+        for mode in ("conpack", "gks"):
+            with self.subTest(mode):
+                if os.path.exists(os.path.join(self.d, "gmeta")):
+                    os.remove(os.path.join(self.d, "gmeta"))
+                r = self.hostile([], prog=ABORT, args=[mode])
+                self.assertEqual(r.rc, 1, r.err)
+                self.assertIn("error - the graphics library ended the run", r.err.splitlines())
+                self.assertNotIn("(normal)", r.err)
+                self.assertEqual(r.frames(), 2)
+
+
+class EnvironmentTest(HostileCase):
+    def test_environment(self):
+        self.archive()
+        deck = full_deck()
+        pal = os.path.join(self.d, "pal")
+        track = os.path.join(self.d, "track")
+        with open(track, "w") as f:
+            f.write("-58.0 11.0\n-54.0 14.0\n")
+        deck20 = full_deck(kpalet=20)
+
+        def palette(text):
+            with open(pal, "w") as f:
+                f.write(text)
+            return pal
+
+        cases = [
+            ("TRACKS a directory", deck, {"TRACKS": self.d}, r"error - cannot open track file " + self.d),
+            ("TRACKS /dev/zero", deck, {"TRACKS": "/dev/zero"},
+             r"error - a line of /dev/zero is longer than 1048576 characters"),
+            ("TRACKS_PLTHICK negative", deck, {"TRACKS": track, "TRACKS_PLTHICK": "-1"},
+             r"error in tracks - cannot read TRACKS_PLTHICK = -1"),
+            ("TRACKS_TXTSIZE 0", deck, {"TRACKS": track, "TRACKS_TXTSIZE": "0"},
+             r"error in tracks - cannot read TRACKS_TXTSIZE = 0"),
+            ("TRACKS_XEDGE nan", deck, {"TRACKS": track, "TRACKS_XEDGE": "nan"},
+             r"error in tracks - cannot read TRACKS_XEDGE = nan"),
+            ("PALETTE a directory", deck20, {"PALETTE": self.d}, r"(?m)^error - can't open palette file " + self.d + "$"),
+            ("PALETTE missing", deck20, {"PALETTE": "/nonexistent/pal"},
+             r"(?m)^error - can't open palette file /nonexistent/pal$"),
+            ("PALETTE /dev/zero", deck20, {"PALETTE": "/dev/zero"},
+             r"error - a line of /dev/zero is longer than 1048576 characters"),
+        ]
+        for bad in ("x y z", "nan 0 0", "inf 1 1", "1e40 0 0", "10 20"):
+            cases.append(("palette line " + bad, deck20, {"PALETTE": None, "_pal": "0 0 0\n%s\n255 255 255\n" % bad},
+                          r"error - palette file %s line 2: cannot read three colour values" % pal))
+        for name, d, env, message in cases:
+            with self.subTest(name):
+                env = dict(env)
+                if "_pal" in env:
+                    env["PALETTE"] = palette(env.pop("_pal"))
+                r = self.hostile(d, env=env)
+                self.check_stop(r, message)
+                self.assertNotRegex("\n".join(r.out), r"error - error - ")
+
+
+if __name__ == "__main__":
+    unittest.main()

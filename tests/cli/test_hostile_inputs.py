@@ -1,0 +1,189 @@
+"""Hostile model input to the archive plot program: array archives, packed
+archives and the grid, each a table of damaged files. Each case: status 1,
+its message, no GKS error line, no sanitizer report, and no picture (the
+files are read before the first map)."""
+import math
+import os
+import struct
+import unittest
+
+import example as ex
+import fixtures as fx
+from hostile import HostileCase, full_deck
+from qp_run import BUILD, IDM, JDM, KDM, TRACER
+
+TAVIK = os.path.join(BUILD, "plot", "tavikproc_meta")
+
+TRACER2 = ("tracer2", "f6.2", " mg/l", "second tracer")
+
+
+def poke(path, idm, jdm, irec, i, j, value):
+    """Writes one 32-bit value at point (i, j) of record irec (from 1) of
+    an array file, leaving its header (and so its range line) as it was."""
+    off = ((irec - 1) * fx.n2drec(idm, jdm) + (i - 1) + (j - 1) * idm) * 4
+    with open(path, "r+b") as f:
+        f.seek(off)
+        f.write(struct.pack("=f", value))
+
+
+# A sea point of the example basin, away from every edge and the island.
+SEA_I, SEA_J = 4, 3
+
+
+class ArchiveTest(HostileCase):
+    def test_array_archive(self):
+        self.assertGreater(fx.example_depth(IDM, JDM)(SEA_I, SEA_J), 0.0)
+
+        def nonfinite(name, layer, value):
+            def mut():
+                recs = ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM)
+                n = [(r.name.strip(), r.layer) for r in recs].index((name, layer)) + 1
+                poke(os.path.join(self.d, "archv.case.a"), IDM, JDM, n, SEA_I, SEA_J, value)
+            return mut
+
+        def finite_message(name):
+            return (r"(?m)^ ?error - \.a file not consistent: record %s +holds a value that is not a finite number"
+                    % name)
+
+        def one_layer():
+            ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, layers_written=1)
+
+        two = full_deck(tracers=(TRACER, TRACER2))
+        cases = [
+            # A NaN is no minimum or maximum and passes the range check:
+            # refused as a range mismatch is, naming the record.
+            ("NaN in a layer's temperature", nonfinite("temp", 2, math.nan), full_deck(), finite_message("temp")),
+            ("NaN in the barotropic velocity", nonfinite("u_btrop", 0, math.nan), full_deck(),
+             finite_message("u_btrop")),
+            ("NaN in the first tracer", nonfinite("tracer", 1, math.nan), full_deck(), finite_message("tracer")),
+            # An infinity is the record's minimum or maximum: the range check.
+            ("infinity in the sea-surface height", nonfinite("srfhgt", 0, math.inf), full_deck(),
+             r"(?m)^error - \.a and \.b files not consistent:\n\.a,\.b min = .*\n\.a,\.b max = +Infinity"),
+            ("minus infinity in the first tracer", nonfinite("tracer", 1, -math.inf), full_deck(),
+             r"(?m)^error - \.a and \.b files not consistent:\n\.a,\.b min = +-Infinity"),
+            # The header ends among the tracers of its only layer, before
+            # the second tracer the deck asks for: no maps from zeros.
+            ("header ends among the tracers", one_layer, two,
+             r"(?m)^ error in getdat - fewer tracers than requested"),
+        ]
+        for name, mut, deck, message in cases:
+            with self.subTest(name):
+                mut()
+                r = self.hostile(deck)
+                self.check_stop(r, message, frames=0, on="log")
+
+
+class PackedArchiveTest(HostileCase):
+    def packed(self, edit, ntracr=1):
+        recs = ex.write_example_packed(os.path.join(self.d, "archv.packed"), IDM, JDM, KDM, ntracr=ntracr)
+        names = [(r.name, r.thet) for r, _ in recs]
+        edit(recs, names)
+        fx.write_packed_archive(os.path.join(self.d, "archv.packed"), recs, iexpt=215, yrflag=3)
+
+    def test_packed_archive(self):
+        def count(n, value):
+            def edit(recs, names):
+                recs[n][0].lgth = value
+            return edit
+
+        def number(n, at, text):
+            # Replaces the base (at 0) or the scale (at 14) of record n.
+            def edit(recs, names):
+                r = recs[n][0]
+                r.pack()
+                r.items = r.items[:at] + text + r.items[at + 14:]
+            return edit
+
+        def plain(recs, names):
+            pass
+
+        deck = full_deck(archive="archv.packed")
+        items = r"(?m)^ error in getdat - field %s +has +%d items, fewer than 1"
+        unreadable = r"(?m)unreadable base or scale of a packed field: '%s'"
+        cases = [
+            # Every item count below 1 is refused before anything is read.
+            ("item count -2^31", count(2, -2 ** 31), deck, items % ("thknss", -2 ** 31)),
+            ("item count 0", count(0, 0), deck, items % ("u-vel.", 0)),
+            ("item count -1", count(9, -1), deck, items % ("thknss", -1)),
+            # A base or a scale beyond a 32-bit real is unreadable.
+            ("base 1e40", number(3, 0, " 1.0000000E+40"), deck, unreadable % r" 1\.0000000E\+40"),
+            ("scale 1e40", number(4, 14, " 1.0000000E+40"), deck, unreadable % r" 1\.0000000E\+40"),
+            ("base -1e39", number(1, 0, "-1.0000000E+39"), deck, unreadable % r"-1\.0000000E\+39"),
+            # A packed archive with a tracer, read with two: the tracer
+            # record stands where the next layer's u velocity belongs.
+            ("tracers read with ntracr 2", plain, full_deck(archive="archv.packed", tracers=(TRACER, TRACER2)),
+             r"(?m)^ error in getdat - record order: tracer found where u-vel\. of layer +2 was expected"),
+        ]
+        for name, edit, d, message in cases:
+            with self.subTest(name):
+                self.packed(edit)
+                r = self.hostile(d)
+                self.check_stop(r, message, frames=0)
+
+
+class OlderPackedArchiveTest(HostileCase):
+    """The older model's packed archive, read by tavikproc through the same
+    field checks."""
+
+    def test_older_packed_archive(self):
+        def deck():
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+            items = ex.tavik_surface_items() + ex.group_items(1, 1, ntracr=1) + [("kf", 0)]
+            return ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(4, items)
+
+        def count(n, value):
+            def edit(r):
+                r.lgth = value
+            return n, edit
+
+        def number(n, at, text):
+            def edit(r):
+                r.pack()
+                r.items = r.items[:at] + text + r.items[at + 14:]
+            return n, edit
+
+        cases = [
+            ("item count -2^31", count(2, -2 ** 31), r"(?m)^ error in getdtm - field thknss +has -2147483648 items, "
+                                                     r"fewer than 1"),
+            ("item count 0", count(0, 0), r"(?m)^ error in getdtm - field u-vel\. +has 0 items, fewer than 1"),
+            ("scale 1e40", number(4, 14, " 1.0000000E+40"),
+             r"(?m)unreadable base or scale of a packed field: ' 1\.0000000E\+40'"),
+        ]
+        for name, (n, edit), message in cases:
+            with self.subTest(name):
+                recs = ex.older_example_records(IDM, JDM, KDM)
+                edit(recs[n][0])
+                ex.write_older_example(os.path.join(self.d, "tavik.pk"), records=recs)
+                r = self.hostile(deck(), prog=TAVIK)
+                self.check_stop(r, message, frames=0)
+
+
+class GridTest(HostileCase):
+    def test_grid(self):
+        self.archive()
+
+        def spacing(name, value, at=(SEA_I, SEA_J)):
+            def mut():
+                fields = dict(fx.uniform_grid_fields(IDM, JDM))
+                f = fields[name]
+                fields[name] = lambda i, j: value if at is None or (i, j) == at else f(i, j)
+                fx.write_grid(self.d, IDM, JDM, fields=fields)
+            return mut
+
+        message = r"(?m)^error in getdepth - grid spacing %s not positive in regional\.grid\.b: min = +%s"
+        cases = [
+            # A zero or negative spacing makes the derived fields infinite.
+            ("scpx 0 at one point", spacing("scpx", 0.0), message % ("scpx", r"0\.000000E\+00")),
+            ("scpy negative at one point", spacing("scpy", -5.0), message % ("scpy", r"-5\.000000E\+00")),
+            ("scux 0 everywhere", spacing("scux", 0.0, None), message % ("scux", r"0\.000000E\+00")),
+            ("scvy negative everywhere", spacing("scvy", -1.0e4, None), message % ("scvy", r"-1\.000000E\+04")),
+        ]
+        for name, mut, msg in cases:
+            with self.subTest(name):
+                mut()
+                r = self.hostile(full_deck())
+                self.check_stop(r, msg, frames=0, on="log")
+
+
+if __name__ == "__main__":
+    unittest.main()
