@@ -72,7 +72,11 @@ const sections::Form form{.ke = true,
                           .tracer_blank = true,
                           .contour_nl = true,
                           .depth_files = true,
-                          .anomaly_keep = 8};
+                          .anomaly_keep = 8,
+                          .velocity = sections::Velocity::thickness_weighted,
+                          .mirrors = true,
+                          .diag_lonlat = true,
+                          .trim_region = true};
 
 }  // namespace
 
@@ -91,7 +95,7 @@ void quormproc_sections() {
         rt::text_write(6, "");
         rt::stop();
     }
-    const int kp = s.kpalet == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(s.kpalet);
+    const int kp = sections::safe_abs(s.kpalet);
     colopt.ipalet = kp;
     if (run.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
     colors(run.gray);
@@ -108,24 +112,12 @@ void quormproc_sections() {
     sections::anomaly_names(form, f, s, run.artype != 4);
     sections::field_sources(form, f, run.w.data());
     if (run.artype == 1) f[6].source = Source::ke_at_p;
-    const std::string date = run.label.substr(50, 31);
-    for (auto& fd : f) fd.date = date;
+    sections::run_settings(form, s, f);
     if (run.artype == 3) f[6].date = " eddy" + run.label.substr(55, 26);
 
     // The transform of the whole sub-domain would stop here on a window it
     // cannot take.
     if (sections::transforms_any(f, s)) sections::check_transform();
 
-    s.density = 5;
-    s.velocity = sections::Velocity::thickness_weighted;
-    s.mirrors = true;
-    s.diag_lonlat = true;
-    s.lalolb = run.lalolb;
-    s.loclab = run.loclab;
-    s.csn = run.csn;
-    s.csb = run.csb;
-    s.region = run.region;
-    s.trim_region = true;
-    s.cntrs = &run.cntrs;
     sections::draw_sections(s, f, run.nquad, run.ncount);
 }

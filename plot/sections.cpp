@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "archive_maps.h"
 #include "blkin.h"
 #include "fram.h"
 #include "grdtrns.h"
@@ -252,12 +253,31 @@ void field_sources(const Form& form, std::vector<Field>& f, const float* w) {
     for (int t = 1; t <= ntracr; ++t) f[tracer_field(form, t)].layers = trcr.ptr(1, 1, 1, t);
 }
 
+void run_settings(const Form& form, Setup& s, std::vector<Field>& fields) {
+    using archive_maps::run;
+    s.density = 5;
+    s.velocity = form.velocity;
+    s.mirrors = form.mirrors;
+    s.diag_lonlat = form.diag_lonlat;
+    s.trim_region = form.trim_region;
+    s.lalolb = run.lalolb;
+    s.loclab = run.loclab;
+    s.csn = run.csn;
+    s.csb = run.csb;
+    s.region = run.region;
+    s.cntrs = &run.cntrs;
+    const std::string date = run.label.substr(50, 31);
+    for (auto& f : fields) f.date = date;
+}
+
 bool transforms_any(std::span<const Field> fields, const Setup& s) {
     if (s.tthovr != 0.0f) return true;
     return std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.qq >= 0.0f; });
 }
 
 // ------------------------------------------------------- pure pieces
+
+int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 int section_point(int first, int last, int pos, int npos) {
     const float d = static_cast<float>(last - first) * static_cast<float>(pos - 1) / static_cast<float>(npos - 1);
@@ -565,8 +585,6 @@ struct Position {
     int first = 0, last = 0;
     bool straight = true, forward = true;
 };
-
-int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 void check_bound(const char* name, int value, int bound) {
     if (value < 1 || value > bound)

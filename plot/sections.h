@@ -71,7 +71,7 @@ struct Setup {
     bool plotml = false, plotbl = false, plotnv = false, lsecanom = false;
     std::vector<std::string> crlabl;  // one label per layer
     int density = 0;                  // index in the field list of the isoline field
-    // Program differences.
+    // Program differences (from Form).
     Velocity velocity = Velocity::thickness_weighted;
     bool mirrors = false;       // a negative position draws the section mirrored
     bool diag_lonlat = false;   // the diagonal echo lines show longitude and latitude
@@ -93,6 +93,10 @@ struct Form {
     bool contour_nl = false;     // CROSS_LABEL "CONTOUR_NL": no layer labels (else it names a file)
     bool depth_files = false;    // mxlflg 7 to 10 draw the depths read from files
     std::size_t anomaly_keep = 8;  // characters of a field name kept before ".anom"
+    Velocity velocity = Velocity::thickness_weighted;  // velocities at the pressure points
+    bool mirrors = false;        // a negative position draws the section mirrored
+    bool diag_lonlat = false;    // the diagonal echo lines show longitude and latitude
+    bool trim_region = true;     // the region name drawn without trailing blanks
 };
 
 // ------------------------------------------------------------ set-up
@@ -121,8 +125,16 @@ void anomaly_names(const Form& form, std::vector<Field>& fields, Setup& s, bool 
 void field_sources(const Form& form, std::vector<Field>& fields, const float* w);
 // Whether any field is transformed onto the depth levels.
 bool transforms_any(std::span<const Field> fields, const Setup& s);
+// The program's settings of the sequence (velocity rule, mirroring, echo
+// and region forms) and, from the run record of the archive programs, the
+// axis labels, the region name, the palette sizes and every field's date
+// text (characters 51 to 81 of the map title).
+void run_settings(const Form& form, Setup& s, std::vector<Field>& fields);
 
 // ------------------------------------------------------- pure pieces
+
+// |n|, with the one value whose magnitude has no int held at the largest.
+int safe_abs(int n);
 
 // Column (row) of a diagonal at position pos of npos: first at 1, last at npos.
 int section_point(int first, int last, int pos, int npos);

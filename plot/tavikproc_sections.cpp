@@ -2,8 +2,6 @@
 // set-up on the section pieces both archive programs share.
 #include "tavikproc_sections.h"
 
-#include <cstdlib>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +24,8 @@ using sections::Field;
 // one blank as the vstep unit, the tracer units straight after the number,
 // no depth files; CROSS_LABEL "CONTOUR_NL" is a file name like any other;
 // an anomaly keeps its whole name before ".anom" (cut to 56 characters).
+// Its velocities are the means of the two faces; no mirrored sections; the
+// diagonal echo gives the indices only; the region keeps its 8 characters.
 const sections::Form form{.ke = false,
                           .vscale = false,
                           .nsecfr = false,
@@ -33,7 +33,11 @@ const sections::Form form{.ke = false,
                           .tracer_blank = false,
                           .contour_nl = false,
                           .depth_files = false,
-                          .anomaly_keep = 56};
+                          .anomaly_keep = 56,
+                          .velocity = sections::Velocity::face_mean,
+                          .mirrors = false,
+                          .diag_lonlat = false,
+                          .trim_region = false};
 
 // The point of the tracer dumps.
 constexpr int idump = 6, jdump = 11;
@@ -77,7 +81,7 @@ void tavikproc_sections() {
     const int mxlflg = sections::read_deck(form, s, f, run.ctrc_units);
 
     // Section palette: the palette sizes go up to palette 8.
-    const int kp = s.kpalet == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(s.kpalet);
+    const int kp = sections::safe_abs(s.kpalet);
     if (kp > 8) rt::free_stop(6, {"error - illegal kpalet"});
     colopt.ipalet = kp;
     colors(0);
@@ -85,24 +89,12 @@ void tavikproc_sections() {
     sections::layer_lines(form, mxlflg, s);
     sections::anomaly_names(form, f, s, true);
     sections::field_sources(form, f, run.w.data());
-    const std::string date = run.label.substr(50, 31);
-    for (auto& fd : f) fd.date = date;
+    sections::run_settings(form, s, f);
 
     // The transform of the whole sub-domain would stop here on a window it
     // cannot take.
     if (sections::transforms_any(f, s)) sections::check_transform();
     tracer_dumps(s, f);
 
-    s.density = 5;
-    s.velocity = sections::Velocity::face_mean;
-    s.mirrors = false;
-    s.diag_lonlat = false;
-    s.lalolb = run.lalolb;
-    s.loclab = run.loclab;
-    s.csn = run.csn;
-    s.csb = run.csb;
-    s.region = run.region;
-    s.trim_region = false;
-    s.cntrs = &run.cntrs;
     sections::draw_sections(s, f, run.nquad, run.ncount);
 }
