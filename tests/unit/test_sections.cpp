@@ -293,6 +293,10 @@ TEST(SectionLevels, LayerInputLevelsAndDepthLevels) {
     sections::layer_levels(0.0f, 100.0f, 10.0f, 0.5f, up, lo);
     EXPECT_FLOAT_EQ(up, 29.5f);
     EXPECT_FLOAT_EQ(lo, 70.5f);
+    // A 5 m layer with pedg 10 m, stepped: it never passes its middle.
+    sections::layer_levels(100.0f, 105.0f, 10.0f, 1.0f, up, lo);
+    EXPECT_FLOAT_EQ(up, 102.45f);
+    EXPECT_FLOAT_EQ(lo, 102.55f);
     // topsec 100, depth 501: levels 100 .. 601.
     const std::vector<float> l = sections::depth_levels(100.0f, 501.0f);
     ASSERT_EQ(l.size(), 80u);
