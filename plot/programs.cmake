@@ -30,7 +30,7 @@ target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps archive_se
 # metafile, installed beside it.
 add_library(tavikproc_units OBJECT tavik_fields.cpp tavikproc_sections.cpp)
 target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tavikproc_units PUBLIC plotlib)
+target_link_libraries(tavikproc_units PUBLIC archive_maps plotlib)
 
 add_executable(tavikproc tavikproc.cpp)
 target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps archive_sections tavikproc_units plotlib)

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "conrec.h"
 #include "mod_plot.h"
+#include "ncar.h"
 #include "records.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
@@ -95,12 +97,16 @@ void build(int lalogr) {
 
 }  // namespace
 
-void bordplt(int lalogr) {
+namespace {
+
+// The layer's drawing calls, taped when it was first drawn in a place:
+// later panels in the same place and drawing state get the tape played.
+std::vector<ncar::Tape> places;
+
+void draw_layer() {
     using mod_plot::ii;
     using mod_plot::ii1;
     using mod_plot::jj1;
-    if (lfirst) build(lalogr);
-
     const int ipalet = colopt.ipalet;
     if (lmcoast) {
         colopt.ipalet = 101;
@@ -118,7 +124,28 @@ void bordplt(int lalogr) {
     colopt.ipalet = ipalet;
 }
 
+}  // namespace
+
+void bordplt(int lalogr) {
+    if (lfirst) build(lalogr);
+    // While drawing calls are being recorded (tests) the layer is drawn anew.
+    if (ncar::recording() || ncar::taping()) {
+        draw_layer();
+        return;
+    }
+    for (const ncar::Tape& tape : places)
+        if (ncar::tape_fits(tape)) {
+            ncar::tape_play(tape);
+            return;
+        }
+    ncar::Tape tape;
+    ncar::tape_start(tape);
+    draw_layer();
+    if (ncar::tape_stop()) places.push_back(std::move(tape));
+}
+
 void bordplt_reset() {
+    places.clear();
     landlat.dealloc();
     landlon.dealloc();
     mcoast.dealloc();
@@ -130,3 +157,4 @@ void bordplt_reset() {
 const rt::Array2<float>& bordplt_landlat() { return landlat; }
 const rt::Array2<float>& bordplt_landlon() { return landlon; }
 const rt::Array2<float>& bordplt_mcoast() { return mcoast; }
+int bordplt_tapes() { return int(places.size()); }

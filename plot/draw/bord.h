@@ -11,7 +11,11 @@
 // negative over the whole map. Only the first call's value counts.
 void bordplt(int lalogr);
 
-// Forgets the fields so that the next call builds them again (tests).
+// Later calls in a place where the layer was drawn before, in the same
+// drawing state, send the first call's taped GKS calls again (ncar.h)
+// instead of contouring anew; while calls are recorded it is drawn anew.
+
+// Forgets the fields and tapes so that the next call builds them again (tests).
 void bordplt_reset();
 
 // The fields the first call built (tests): grid-line latitudes and
@@ -19,3 +23,5 @@ void bordplt_reset();
 const rt::Array2<float>& bordplt_landlat();
 const rt::Array2<float>& bordplt_landlon();
 const rt::Array2<float>& bordplt_mcoast();
+// The number of places taped so far (tests).
+int bordplt_tapes();

@@ -124,8 +124,10 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
             c = ipalet == 100 ? 3 : 2;
         else
             c = ipalet == 100 ? 3 : (ipalet == 101 ? 2 : 4);
-        if (ncl != 2)
+        if (ncl != 2) {
             rt::fmt_write(6, "(a,i3,a,i5)", {"WARNING - ipalet =", ipalet, " should have num=2, not num=", ncl});
+            ncar::tape_spoil();  // a tape of this drawing would leave the line out
+        }
         // Levels beyond the second take no part in the area map (CONPACK
         // leaves out a level whose two identifiers are 0).
         for (int i = 3; i <= ncl; ++i) level_ids(i, 0, 0);

@@ -177,3 +177,60 @@ TEST_F(Bord, LandLayersAndCoastline) {
 }
 
 }  // namespace
+
+// A layer drawn again in a place where it was drawn before is its first
+// drawing's GKS calls sent again: the metafile is byte for byte the one that
+// drawing every panel anew gives (drawn anew while calls are recorded).
+// Panels: place A, place B, A again (a fill between, in another fill colour,
+// which the layer does not read), B with another line colour (the tape of B
+// does not fit: drawn anew), then A and B in a second frame.
+TEST_F(Bord, TapedLayerGivesTheSameMetafile) {
+    auto land = [](int i, int j) { return i <= 4 || (j >= 6 && i >= 9); };
+    grid(14, 10, 100, 1, 10, 1, land);
+    // Each run is a child process that opens the workstation anew (NCAR
+    // Graphics keeps the scratch metafile's name) and writes the metafile
+    // from its start; its log line tells the number of tapes.
+    const std::string path = std::getenv("NCARG_GKS_OUTPUT");
+    auto metafile = [&](bool anew, int& tapes) {
+        const auto child = plotfix::run_child([&] {
+            ncar::close_graphics_guarded();
+            plotfix::start_with_palette(2);
+            bordplt_reset();
+            if (anew) ncar::record_start();
+            const float x1 = float(mod_plot::ii1), y1 = float(mod_plot::jj1);
+            auto panel = [&](float vl, float vb) {
+                ncar::set(vl, vl + 0.4f, vb, vb + 0.3f, 1.0f, x1, 1.0f, y1, 1);
+                colopt.ipalet = 2;
+                bordplt(5);
+            };
+            const float square_x[4] = {2, 6, 6, 2}, square_y[4] = {2, 2, 6, 6};
+            for (int frame = 0; frame < 2; ++frame) {
+                panel(0.05f, 0.6f);
+                panel(0.55f, 0.1f);
+                ncar::set(0.05f, 0.45f, 0.6f, 0.9f, 1.0f, x1, 1.0f, y1, 1);
+                ncar::set_fill_colour(frame + 4);
+                ncar::fill_area(4, square_x, square_y);
+                panel(0.05f, 0.6f);
+                ncar::set_line_colour(frame + 2);
+                panel(0.55f, 0.1f);
+                ncar::set_line_colour(1);
+                ncar::frame();
+            }
+            ncar::record_stop();
+            std::printf("tapes %d\n", bordplt_tapes());
+            ncar::close_graphics_guarded();
+        });
+        EXPECT_EQ(child.status, 0);
+        const auto at = child.log.rfind("tapes ");
+        tapes = at == std::string::npos ? -1 : std::atoi(child.log.c_str() + at + 6);
+        return plotfix::slurp(path);
+    };
+    int tapes_anew = -1, tapes = -1;
+    const std::string anew = metafile(true, tapes_anew);
+    const std::string taped = metafile(false, tapes);
+    EXPECT_EQ(tapes_anew, 0);
+    // A, B, B in line colour 2, B in line colour 3: the other panels are played.
+    EXPECT_EQ(tapes, 4);
+    ASSERT_GT(anew.size(), 1000u);
+    EXPECT_TRUE(anew == taped) << "metafiles differ: " << anew.size() << " and " << taped.size() << " bytes";
+}
