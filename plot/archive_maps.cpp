@@ -76,38 +76,6 @@ std::string read_plain_line(const char* what) {
     return line;
 }
 
-// The tracer format field: one F, E, G or I edit item of width 1 to 10,
-// either letter case.
-bool tracer_format_ok(const std::string& f) {
-    const std::string s(rt::trim_blanks(f));
-    if (s.empty()) return false;
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        const std::size_t d0 = ++k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
-
 // The tracer lines of the deck head, each echoed and its format checked.
 void read_tracer_lines() {
     for (int k = 1; k <= ntracr; ++k) {
@@ -123,9 +91,9 @@ void read_tracer_lines() {
         rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + style.tracer_unit_end, "\""});
         rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
         log_flush();
-        if (!tracer_format_ok(run.ctrc_format[k]))
-            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                  trim(run.ctrc_format[k])});
+        if (std::string why; !rt::fmt_value_item(run.ctrc_format[k], 10, &why))
+            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
+                  trim(run.ctrc_format[k]), " (" + why + ")"});
     }
 }
 
@@ -711,15 +679,14 @@ void arrow_map(const char* title, const float* uu, const float* vv,
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     const float rth = static_cast<float>(run.i_th);
-    for (int i = 2; i <= ii1; i += std::max(1, run.i_th / 2))
-        for (int j = rt::mod(i, run.i_th) + 2; j <= jj1; j += run.i_th) {
-            const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
-            const float du = scale_first ? rth * 100.0f * su / (4.0f * run.thresh) : rth * (su * 100.0f) / (run.thresh * 4.0f);
-            const float dv = scale_first ? rth * 100.0f * sv / (4.0f * run.thresh) : rth * (sv * 100.0f) / (run.thresh * 4.0f);
-            if (keep(i, j, du, dv))
-                arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
-                       static_cast<float>(j) + dv, rth);
-        }
+    arrow_lattice(ii1, jj1, run.i_th, [&](int i, int j) {
+        const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
+        const float du = scale_first ? rth * 100.0f * su / (4.0f * run.thresh) : rth * (su * 100.0f) / (run.thresh * 4.0f);
+        const float dv = scale_first ? rth * 100.0f * sv / (4.0f * run.thresh) : rth * (sv * 100.0f) / (run.thresh * 4.0f);
+        if (keep(i, j, du, dv))
+            arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
+                   static_cast<float>(j) + dv, rth);
+    });
     overlay();
     if (style.arrow_region) ncar::pcloqu(run.xlab0, run.ylab0, trim(run.region), run.csb, 0.0f, 0.0f);
     legend1(run.xlabv, run.ylabv, run.thresh, rth);

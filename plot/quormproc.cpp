@@ -39,6 +39,7 @@ using namespace archive_maps;
 using rt::Bounds;
 using rt::fixed_length;
 using rt::flag;
+constexpr float void_half = rt::spval_half;  // values above 2^99 are void
 
 // ------------------------------------------------------------ deck head
 
@@ -54,13 +55,13 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(run.flnm)});
     log_flush();
 
-    run.flnmtr = fixed_length(rt::env_value("TRACKS"), 240);
+    run.flnmtr = fixed_length(rt::env_value("TRACKS", 240), 240);
     if (!trim(run.flnmtr).empty()) {
         run.ltrack = true;
         run.ltrack_xy = false;
         rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(run.flnmtr)});
     } else {
-        run.flnmtr = fixed_length(rt::env_value("TRACKS_XY"), 240);
+        run.flnmtr = fixed_length(rt::env_value("TRACKS_XY", 240), 240);
         run.ltrack = run.ltrack_xy = !trim(run.flnmtr).empty();
         if (run.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(run.flnmtr)});
     }
@@ -71,7 +72,9 @@ void deck_head() {
     log_flush();
 
     read_run_size();
-    if (kk < 1) fail({"error - kdm must be at least 1, kdm =", kk});
+    // The layer labels of the sections hold 99 layers; a bound also keeps
+    // every layer-array size far inside 32 bits.
+    if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 
     read_layout_lines();
     int value = 0, which = 0;
@@ -87,7 +90,7 @@ void deck_head() {
     read_field_options();
     read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
-        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + jj - 1});
+        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});
     if (mod_xc::jdm <= 6 && (jorign != 1 || jj > mod_xc::jdm))
         fail({"error - the sub-domain must lie inside a grid of", mod_xc::jdm, "rows"});
 
@@ -204,6 +207,9 @@ void surface_fields() {
                 srfht(i, j) = srfht(i, j) / 0.09806f;
                 steric(i, j) = steric(i, j) / 0.09806f;
                 montg(i, j) = montg(i, j) / 0.09806f;
+                // A data void stays one through the scaling (the maps pass
+                // over it), and so do the fields derived from it.
+                const bool bl_void = dpbl(i, j) > void_half, ml_void = dpmixl(i, j) > void_half;
                 dpbl(i, j) = dpbl(i, j) / 9806.0f;
                 dpmixl(i, j) = dpmixl(i, j) / 9806.0f;
                 thmix(i, j) = thmix(i, j) + run.thbase;
@@ -215,7 +221,13 @@ void surface_fields() {
                     ttrend(i, j) = ((surflx(i, j) * 0.001f) * 86400.0f / 3990.0f) / std::max(0.1f, dpmixl(i, j));
                     strend(i, j) = (salflx(i, j) * 0.001f * 86400.0f) / std::max(0.1f, dpmixl(i, j));
                     emnp(i, j) = salflx(i, j) * 0.001f * 86400000.0f / std::max(0.1f, saln(i, j, 2));
+                    if (ml_void || surflx(i, j) > void_half) ttrend(i, j) = rt::spval;
+                    if (ml_void || salflx(i, j) > void_half) strend(i, j) = rt::spval;
+                    if (saln(i, j, 2) > void_half) emnp(i, j) = rt::spval;
                 }
+                if (salflx(i, j) > void_half) emnp(i, j) = rt::spval;
+                if (bl_void) dpbl(i, j) = rt::spval;
+                if (ml_void) dpmixl(i, j) = rt::spval;
                 if (covice(i, j) == 0.0f) {
                     thkice(i, j) = 0.0f;
                     temice(i, j) = -1.8f;
@@ -294,10 +306,12 @@ void labels(const MapRoad& m) {
 
 // --------------------------------------------------------- surface maps
 
-// The field of a map that is built from two others: flag where srfht is.
+// The field of a map that is built from two others: flag where srfht is,
+// and where b holds a data void (a sea point without a value).
 void build_difference(const Array2<float>& b) {
     for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) run.util1(i, j) = srfht(i, j) == flag ? flag : srfht(i, j) - b(i, j);
+        for (int i = 1; i <= ii; ++i)
+            run.util1(i, j) = srfht(i, j) == flag || b(i, j) > void_half ? flag : srfht(i, j) - b(i, j);
 }
 
 void surface_maps() {

@@ -37,7 +37,7 @@ Scan scan(const float* array, int idim, int ii, int jj) {
     for (int i = 1; i <= ii; ++i) {
         for (int j = 1; j <= jj; ++j) {
             const float a = array[(i - 1) + std::ptrdiff_t(j - 1) * idim];
-            if (a == rt::flag) continue;
+            if (a == rt::flag || a > rt::spval_half) continue;  // no value: flag, or a data void
             if (a > s.amx) {
                 s.amx = a;
                 s.imx = i;

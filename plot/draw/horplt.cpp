@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,8 +178,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                         rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(lat), lat < 0 ? "S" : "N"}));
                 }
             } else if (lalolb < 0) {
-                for (int k = 1; k <= jj / -lalolb; ++k)
-                    rows.emplace_back(float(k * -lalolb), rt::fmt_string("(i4)", {k * -lalolb}));
+                const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
+                for (std::int64_t k = 1; k <= jj / w; ++k)
+                    rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
             }
             return rows;
         };
@@ -238,9 +240,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 label_in_frame(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f);
             }
         } else if (lalolb < 0) {
-            const int w = -lalolb;
-            for (int k = 1; k <= ii / w; ++k) {
-                const int index = k * w;
+            const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
+            for (std::int64_t k = 1; k <= ii / w; ++k) {
+                const std::int64_t index = k * w;
                 label_in_frame(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f);
             }
         }

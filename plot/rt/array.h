@@ -27,7 +27,10 @@ struct Bounds {
 };
 
 [[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
-[[noreturn]] void array_size_fault(std::int64_t n);
+// Largest element count of one array.
+constexpr std::int64_t max_elements = std::int64_t(1) << 40;
+// An array of n times ext elements would be too large.
+[[noreturn]] void array_size_fault(std::int64_t n, std::int64_t ext);
 
 // Zero-filled memory for large arrays straight from the system, in huge
 // pages where it offers them: a full field is then brought in with a few
@@ -79,7 +82,7 @@ public:
         } else {
             p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
         }
-        if (!p_) array_size_fault(static_cast<std::int64_t>(n));
+        if (!p_) array_size_fault(static_cast<std::int64_t>(n), 1);
         n_ = n;
     }
     void clear() {
@@ -124,8 +127,10 @@ public:
         for (int d = 0; d < R; ++d) {
             lo_[d] = bb[d].lo;
             ext_[d] = bb[d].extent();
+            // An extent is at most 2^32, the count so far at most 2^40: the
+            // product cannot overflow 64 bits before it is checked.
+            if (ext_[d] > 0 && n > max_elements / ext_[d]) array_size_fault(n, ext_[d]);
             n *= ext_[d];
-            if (n > (std::int64_t(1) << 40)) array_size_fault(n);
         }
         std::int64_t s = 1;
         off_ = 0;

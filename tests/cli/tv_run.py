@@ -61,13 +61,7 @@ class TavikCase(unittest.TestCase):
         return ex.write_older_example(os.path.join(self.d, name), **kw)
 
     def run_deck(self, deck, env=None, prog=META, timeout=120):
-        e = {k: v for k, v in os.environ.items() if k not in ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT")}
-        e["CROSS_LABEL"] = "NONE"
-        for k, v in (env or {}).items():
-            if v is None:
-                e.pop(k, None)
-            else:
-                e[k] = v
+        e = qp_run.run_environment(env, ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT"))
         with open(os.path.join(self.d, "deck"), "w") as f:
             f.write("\n".join(deck) + "\n")
         with open(os.path.join(self.d, "deck")) as f:

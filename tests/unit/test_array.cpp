@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "rt/array.h"
 
 TEST(Array, BoundsLayoutAndInit) {
@@ -34,6 +36,16 @@ TEST(ArrayDeathTest, OutOfBoundsStops) {
     EXPECT_EXIT(a(4, 1) = 1.0f, testing::ExitedWithCode(1), "");
 }
 #endif
+
+// Sizes from files and decks: a count whose product would pass 64 bits
+// (2^32 by 2^32 elements, which wraps to 0) is refused like any other
+// count above the limit, never allocated as a wrapped-around size.
+TEST(ArrayDeathTest, OverflowingSizesStop) {
+    const rt::Bounds all(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_EXIT((rt::Array2<float>(all, all)), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((rt::Array3<float>(1 << 20, 1 << 20, all)), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((rt::Array2<float>(1 << 21, 1 << 20)), testing::ExitedWithCode(1), "");
+}
 
 TEST(Array, CopiesAreIndependentAndMovesTakeTheStorage) {
     rt::Array2<float> a(3, 2);
