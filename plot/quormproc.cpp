@@ -390,28 +390,6 @@ void layer_ke_map(int k, int kf, int kin) {
 }
 
 
-// ------------------------------------------------------------- sections
-
-// After the last layer group: the map phase ends and the sections follow.
-void sections() {
-    QuormRun qr;
-    qr.kkin = run.kkin;
-    qr.artype = run.artype;
-    qr.gray = run.gray;
-    qr.baclin = run.baclin;
-    qr.ctrc_name = run.ctrc_name;
-    qr.ctrc_units = run.ctrc_units;
-    qr.label = run.label;
-    qr.region = run.region;
-    qr.lalolb = run.lalolb;
-    qr.loclab = run.loclab;
-    qr.csn = run.csn;
-    qr.csb = run.csb;
-    qr.cntrs = &run.cntrs;
-    qr.w = &run.w;
-    quormproc_sections(qr, run.nquad, run.ncount);
-}
-
 }  // namespace
 
 int main() {
@@ -425,5 +403,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    sections();
+    quormproc_sections();
 }

@@ -31,6 +31,7 @@
 #include "rt/stop.h"
 #include "rt/units.h"
 #include "tavik_fields.h"
+#include "tavikproc_sections.h"
 
 namespace {
 
@@ -165,22 +166,6 @@ void surface_maps() {
     group_break();
 }
 
-// ------------------------------------------------------------- the end
-
-void end_of_maps() {
-    if (run.nquad > 0) fram(run.ncount);
-    run.nquad = 0;
-    const std::string crflnm = trim(rt::env_value("CROSS_LABEL", 240));
-    if (kk == 1 || crflnm == "NONE") {
-        rt::close_graphics();
-        rt::stop("(normal: no cross-sections)");
-    }
-    rt::fmt_write(6, "(a)", {"cross-sections are not drawn yet by this version"});
-    log_flush();
-    rt::close_graphics();
-    rt::stop("(normal: no cross-sections)");
-}
-
 }  // namespace
 
 int main() {
@@ -194,5 +179,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    end_of_maps();
+    tavikproc_sections();
 }
