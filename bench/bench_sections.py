@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Benchmark of quormproc_meta's cross-sections on the 1500 by 1100 archive
-with 30 layers of bench_quormproc.py: its deck (every surface map, one layer
-group) followed by 2 i-sections, 2 j-sections and 1 diagonal section with
-every section field drawn, run once with the sections and once without
-(CROSS_LABEL=NONE).
+"""Benchmark of the cross-sections of quormproc_meta (on the 1500 by 1100
+archive with 30 layers of bench_quormproc.py) or of tavikproc_meta (on the
+packed archive of the same size of bench_tavikproc.py): the program's deck
+(every surface map, one layer group) followed by 2 i-sections, 2 j-sections
+and 1 diagonal section with every section field drawn, run once with the
+sections and once without (CROSS_LABEL=NONE).
 
-    python3 bench/bench_sections.py [BUILD_DIR] [WORK_DIR]
+    python3 bench/bench_sections.py [quormproc|tavikproc] [BUILD_DIR] [WORK_DIR]
 
 Prints the wall time of the whole run and of the section phase (from the
 first line of the section deck to the end), and the peak memory of both
@@ -22,10 +23,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import bench_quormproc as bq  # noqa: E402
+import bench_tavikproc as bt  # noqa: E402
 import example as ex  # noqa: E402
 
-SECTIONS = ex.section_items(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0), tracers=(), isecs=(500, 1000),
-                            jsecs=(400, 700, (100, 1000)))
+# Per program: its inputs, its metafile build and its section deck (every
+# field; tavikproc's deck has no k.e. field).
+PROGRAMS = {
+    "quormproc": (bq.write_inputs, "quormproc_meta",
+                  ex.section_items(wvelqq=(0.0, 0.0), keqq=(0.0, 0.0), tracers=(), isecs=(500, 1000),
+                                   jsecs=(400, 700, (100, 1000)))),
+    "tavikproc": (bt.write_inputs, "tavikproc_meta",
+                  ex.section_items(wvelqq=(0.0, 0.0), tracers=(), isecs=(500, 1000), jsecs=(400, 700, (100, 1000)))),
+}
 
 
 def run(prog, d, env):
@@ -51,14 +60,17 @@ def run(prog, d, env):
 
 
 def main(argv):
+    argv = list(argv)
+    name = argv.pop(1) if len(argv) > 1 and argv[1] in PROGRAMS else "quormproc"
+    write_inputs, exe, sections = PROGRAMS[name]
     build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
-    prog = os.path.join(build, "plot", "quormproc_meta")
+    prog = os.path.join(build, "plot", exe)
     d = tempfile.mkdtemp(prefix="bench_sections_", dir=argv[2] if len(argv) > 2 else None)
     try:
-        t_in = bq.write_inputs(d)
+        t_in = write_inputs(d)
         with open(os.path.join(d, "deck"), "a") as f:
-            f.write("\n".join(ex.section_lines(SECTIONS)) + "\n")
-        print("inputs: %d by %d, %d layers, written in %.1f s" % (bq.IDM, bq.JDM, bq.KDM, t_in))
+            f.write("\n".join(ex.section_lines(sections)) + "\n")
+        print("%s: inputs %d by %d, %d layers, written in %.1f s" % (exe, bq.IDM, bq.JDM, bq.KDM, t_in))
         wall0, _, ru0, rc0, err0 = run(prog, d, {"CROSS_LABEL": "NONE"})
         print("without sections: exit %d, %s, wall %.2f s, peak memory %.1f MiB" %
               (rc0, err0.splitlines()[-1] if err0 else "", wall0, ru0.ru_maxrss / 1024.0))

@@ -3,6 +3,7 @@
 #include "archive_maps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "horplt.h"
 #include "legend1.h"
 #include "mod_plot.h"
+#include "mod_xc.h"
 #include "ncar.h"
 #include "opngks.h"
 #include "psmoo.h"
@@ -66,6 +68,110 @@ const char* fmt_unit(std::string& buf, const char* unit) {
     return buf.c_str();
 }
 
+// ------------------------------------------------------------ deck head
+
+std::string read_plain_line(const char* what) {
+    std::string line;
+    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
+    return line;
+}
+
+// The tracer lines of the deck head, each echoed and its format checked.
+void read_tracer_lines() {
+    for (int k = 1; k <= ntracr; ++k) {
+        const std::string line = read_plain_line("tracer line");
+        std::string why;
+        if (!rt::fmt_read("(a8,a8,a8,a56)", line,
+                          {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
+                           rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
+                          &why))
+            rt::io_error("unreadable tracer line: " + why);
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + style.tracer_unit_end, "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
+        log_flush();
+        if (std::string why; !rt::fmt_value_item(run.ctrc_format[k], 10, &why))
+            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
+                  trim(run.ctrc_format[k]), " (" + why + ")"});
+    }
+}
+
+void read_run_size() {
+    blkini(run.iexpt, "iexpt ");
+    blkini(run.yrflgi, "yrflag");
+    int value = 0, which = 0;
+    blkini2(value, which, "ntracr", "idm   ");
+    if (which == 1) {
+        if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
+        ntracr = value;
+        read_tracer_lines();
+        blkini(ii, "idm   ");
+    } else {
+        ntracr = 0;
+        ii = value;
+    }
+    blkini(jj, "jdm   ");
+    blkini(kk, "kdm   ");
+    if (ii != mod_xc::idm || jj != mod_xc::jdm)
+        fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+}
+
+void read_layout_lines() {
+    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
+    blkini(perframe.nperfr, "nperfr");
+    blkini(run.lalolb, "lalolb");
+    blkini(run.lalogr, "lalogr");
+    blkini(run.loclab, "loclab");
+    if (run.loclab == 0 && style.loclab_point) {
+        blkini(run.ilabel, "ilabel");
+        blkini(run.jlabel, "jlabel");
+    }
+    blkini(perframe.locbar, "locbar");
+}
+
+void read_field_options() {
+    blkinl(run.smooth, "smooth");
+    blkini(run.ithin, "mthin ");
+    run.mthin = run.ithin >= 1;
+    run.mdens = run.ithin >= 2;
+    int value = 0, which = 0;
+    blkini2(value, which, "baclin", "i_th  ");
+    if (which == 1) {
+        run.baclin = value == 1;
+        blkini(run.i_th, "i_th  ");
+    } else {
+        run.baclin = false;
+        run.i_th = value;
+    }
+    if (run.kpalet < 0 || run.kpalet > run.maxpal) fail({"error - illegal kpalet"});
+}
+
+void read_subdomain() {
+    blkini(iorign, "iorign");
+    blkini(jorign, "jorign");
+    int idmp = 0, jdmp = 0;
+    blkini(idmp, "idmp  ");
+    blkini(jdmp, "jdmp  ");
+    if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
+    ii = idmp == 0 ? mod_xc::idm : idmp;
+    jj = jdmp == 0 ? mod_xc::jdm : jdmp;
+    // In 64 bits: the origin is not limited before this line is written.
+    rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
+                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
+                   std::int64_t(jorign) + jj - 1});
+    log_flush();
+    if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
+    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+}
+
+void allocate_and_lay_out() {
+    plot_alloc();
+    alloc_work();
+    dpthfil = "regional.depth";
+    label_layout();
+}
+
 // ---------------------------------------------------------------- set-up
 
 // Work arrays of the sub-domain, once its size is known.
@@ -77,7 +183,8 @@ void alloc_work() {
     run.work.alloc(run.mx, std::max(jj, 80));
 }
 
-// Character sizes by maps per frame, label positions by loclab.
+// Character sizes by maps per frame, label positions by loclab, and the
+// maps-per-frame line on the log.
 void label_layout() {
     float siz = 0.25f;
     run.csn = -0.36f;
@@ -93,6 +200,7 @@ void label_layout() {
     rt::free_write(6,
                    {"chrsiz = ", run.chrsiz, static_cast<float>(ii) / run.chrsiz, static_cast<float>(jj) / run.chrsiz});
     const float c = run.chrsiz;
+    if (run.loclab == 0 && !style.loclab_point) fail({"error - unknown loclab = ", run.loclab});
     switch (run.loclab) {
         case 0:
             run.xlab0 = static_cast<float>(run.ilabel);
@@ -128,8 +236,15 @@ void label_layout() {
             fail({"error - unknown loclab = ", run.loclab});
     }
     run.xlab1 = run.xlab2 = run.xlab0;
-    run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
-    run.ylabv = run.ylab2;
+    if (style.legend_at_interval) {
+        run.xlabv = run.xlab1;
+        run.ylabv = run.ylab1;
+    } else {
+        run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
+        run.ylabv = run.ylab2;
+    }
+    rt::fmt_write(6, "(a,i3,a)", {"... plotting", perframe.nperfr, " maps per frame"});
+    log_flush();
 }
 
 void subdomain_range(float& lonmn, float& lonmx) {
@@ -159,6 +274,15 @@ void count_mismatches(int& ibads, int& ibadl) {
         }
 }
 
+void mismatch_lines(const char* head, int ibads, int ibadl) {
+    rt::text_write(6, "");
+    rt::free_write(6, {head});
+    rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
+    rt::free_write(6, {"number of topo land mismatches = ", ibadl});
+    rt::text_write(6, "");
+    log_flush();
+}
+
 void island_free_depths() {
     for (int j = 1; j <= jj1; ++j)
         for (int i = 1; i <= ii1; ++i) run.depth1(i, j) = depths(i, j);
@@ -181,7 +305,12 @@ void start_graphics(int gray) {
 bool sea(int i, int j) { return depths(i, j) > 0.0f; }
 
 // A mixed-layer velocity back from its flux form.
-float unflux(float flux, float thickness) { return thickness != 0.0f ? flux / thickness : 0.0f; }
+// No flux to divide where the thickness is 0 (or, in the style that asks for
+// it, below 0): the velocity is 0 there.
+float unflux(float flux, float thickness) {
+    const bool divide = style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
+    return divide ? flux / thickness : 0.0f;
+}
 
 // Vertical velocity of each layer (m/s) from the divergence of the layer
 // velocities, downwards layer by layer; smoothed once (twice with smooth).
@@ -202,6 +331,10 @@ void vertical_velocity() {
             div_above(i, j) = divergence(i, j, 1);
             run.w(i, j, 2) = div_above(i, j) * (dp(i, j, 1) * 0.5f);
         }
+    if (style.w_edges_flagged) {
+        for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
+        for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
+    }
     for (int k = 2; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj - 1; ++j)
             for (int i = 2; i <= ii - 1; ++i)
@@ -360,7 +493,6 @@ void smooth_flow() {
         psmoo(dp.ptr(1, 1, k), run.work.data());
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
-                // Where both mixed layers are empty there is no flux to divide: 0.
                 if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
                 u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
             }
@@ -431,6 +563,17 @@ void second_slots(bool with_ke) {
                 th3d(i, j, 2 * k - 1) = th3d(i, j, 2 * k);
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n);
             }
+}
+
+void averages_and_smoothing() {
+    surface_height_range();
+    thin_layer_scalars();
+    if (run.smooth) {
+        smooth_surface_layer();
+        smooth_layer_scalars();
+        smooth_flow();
+    }
+    thin_layer_velocities();
 }
 
 // ---------------------------------------------------------------- map road
@@ -533,7 +676,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
 
 // Velocity arrows on the staggered lattice; `keep` decides each arrow.
 void arrow_map(const char* title, const float* uu, const float* vv,
-               const std::function<bool(int, int, float, float)>& keep) {
+               const std::function<bool(int, int, float, float)>& keep, bool scale_first) {
     if (run.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.i_th});
     run.label.replace(32, 18, fixed_length(title, 18));
     run.work.fill(0.0f);
@@ -543,14 +686,14 @@ void arrow_map(const char* title, const float* uu, const float* vv,
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     const float rth = static_cast<float>(run.i_th);
-    for (int i = 2; i <= ii1; i += std::max(1, run.i_th / 2))
-        for (int j = rt::mod(i, run.i_th) + 2; j <= jj1; j += run.i_th) {
-            const float du = rth * ((U(i, j) + U(i + 1, j)) * 100.0f) / (run.thresh * 4.0f);
-            const float dv = rth * ((V(i, j) + V(i, j + 1)) * 100.0f) / (run.thresh * 4.0f);
-            if (keep(i, j, du, dv))
-                arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
-                       static_cast<float>(j) + dv, rth);
-        }
+    arrow_lattice(ii1, jj1, run.i_th, [&](int i, int j) {
+        const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
+        const float du = scale_first ? rth * 100.0f * su / (4.0f * run.thresh) : rth * (su * 100.0f) / (run.thresh * 4.0f);
+        const float dv = scale_first ? rth * 100.0f * sv / (4.0f * run.thresh) : rth * (sv * 100.0f) / (run.thresh * 4.0f);
+        if (keep(i, j, du, dv))
+            arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
+                   static_cast<float>(j) + dv, rth);
+    });
     overlay();
     if (style.arrow_region) ncar::pcloqu(run.xlab0, run.ylab0, trim(run.region), run.csb, 0.0f, 0.0f);
     legend1(run.xlabv, run.ylabv, run.thresh, rth);
@@ -640,7 +783,7 @@ void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
 void flow_maps(const float* uu, const float* vv, bool mixed) {
     if (run.thresh < 0.0f) {
         float qqin = -run.thresh;
-        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s"};
+        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .ci_text = ci_cms, .range_text = range61};
         MapRoad mu = base, mv = base, ms = base;
         mu.title = mixed ? "mix.l. u-velocity " : "    baro. u-vel.  ";
         mu.echo = mixed ? "u-mix  = " : "u-bvel = ";
@@ -660,7 +803,8 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
         road(ms, run.util1.data(), qqin);
     } else if (run.thresh > 0.0f) {
         if (!mixed) {
-            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; });
+            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; },
+                      style.baro_arrow_scale_first);
         } else {
             arrow_map("mix.lyr. velocity ", uu, vv, [](int i, int j, float du, float dv) {
                 if (!arrow_clear_of_land(i, j, du, dv)) return false;
@@ -673,16 +817,150 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
     }
 }
 
+// ---------------------------------------------------------- surface maps
+
+// A map of a field as it stands: its deck line (the units in the echo, none
+// without), the skip test and the road.
+void field_map(const char* name, const char* unit, const float* field, MapRoad m) {
+    std::string buf;
+    const char* fmt = unit ? fmt_unit(buf, unit) : "(\"blkinr: \",a6,\" =\",f11.4)";
+    float qqin = 0.0f;
+    blkinr(qqin, name, fmt);
+    if (qqin < 0.0f) return;
+    m.cfmt = fmt;
+    road(m, field, qqin);
+}
+
+// Bathymetry (with a line pass), surface heat flux, evaporation minus
+// precipitation and the surface trends; a group break.
+void bathymetry_and_flux_maps() {
+    std::string f1, f2;
+    float qqin = 0.0f;
+    blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
+    if (qqin >= 0.0f) {
+        run.label.replace(32, 18, fixed_length(" bathymetry       ", 18));
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
+        MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .ci_text = ci_m, .range_text = range61,
+                  .line_pass = true};
+        m.cfmt = fmt_unit(f2, " m");
+        road(m, run.util1.data(), qqin);
+    }
+    field_map("flxqq ", " w/m^2", surflx.data(),
+              {.title = " surf. heat flux  ", .lo = 2, .hi = 50, .echo = "surflx= ", .cu = " w/m^2",
+               .ci_text = "('ci ',f5.1,' w/m^2')", .range_text = "(f7.1,' to',f8.1)"});
+    field_map("empqq ", " mm/day", emnp.data(),
+              {.title = " surf. evap-precip", .lo = 2, .hi = 500, .echo = "  emnp= ", .cu = " mm/day",
+               .ci_text = "('ci ',f5.1,' mm/day')", .range_text = "(f7.1,' to',f8.1)"});
+    field_map("ttrqq ", " deg/day", ttrend.data(),
+              {.title = " surf. temp. trend", .lo = 2, .hi = 50, .echo = "ttrend= ", .cu = " deg/day",
+               .cf1 = "(f10.3)", .cf2 = "(f10.3)", .ci_text = "('ci ',f5.3,' deg/day')",
+               .range_text = "(f7.3,' to',f8.3)"});
+    field_map("strqq ", " psu/day", strend.data(),
+              {.title = " surf. saln. trend", .lo = 2, .hi = 50, .echo = "strend= ", .cu = " psu/day",
+               .cf1 = "(f10.3)", .cf2 = "(f10.3)", .ci_text = "('ci ',f5.3,' psu/day')",
+               .range_text = "(f7.3,' to',f8.3)"});
+    group_break();
+}
+
+// Ice coverage, thickness and temperature; a group break.
+void ice_maps() {
+    field_map("icvqq ", style.ice_cover_unit, covice.data(),
+              {.title = "     ice coverage ", .lo = 0.01f, .hi = 1, .echo = "covice = ", .cu = " ", .cf1 = "(f10.2)",
+               .cf2 = "(f10.3)", .ci_text = "('ci ',f5.2)", .range_text = "(f5.3,' to',f6.3)"});
+    field_map("ithqq ", " m", thkice.data(),
+              {.title = "    ice thickness ", .lo = 0.01f, .hi = 10, .echo = "thkice = ", .cu = " m", .cf1 = "(f10.2)",
+               .cf2 = "(f10.2)", .ci_text = "('ci ',f5.2,' m')", .range_text = "(f5.2,' to',f6.2)"});
+    field_map("ictqq ", " deg", temice.data(),
+              {.title = "   ice temperture ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+               .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f6.2,' to',f6.2)"});
+    group_break();
+}
+
+// Barotropic speed, components or arrows, and stream function (which turns
+// ubaro, vbaro into transports); a group break.
+void barotropic_maps() {
+    std::string fs, f2;
+    const char* fcms = fmt_unit(fs, " cm/s");
+    const char* fsv = fmt_unit(f2, " sv");
+    float qqin = 0.0f, bspd = -1.0f, qqsf = 0.0f, centre = 0.0f;
+    int which = 0;
+    run.thresh = 0.0f;
+    blkinr2(qqin, which, "bspdqq", fcms, "bsfqq ", fsv);
+    if (which == 1) {
+        bspd = qqin;
+        if (run.kpalet >= 2 && bspd > 0.0f) blkinr(centre, "center", fcms);
+        blkinr(run.thresh, "bthrsh", fcms);
+        blkinr(qqsf, "bsfqq ", fsv);
+    } else {
+        qqsf = qqin;
+    }
+    if (bspd >= 0.0f) {
+        build_speed(ubaro.data(), vbaro.data());
+        MapRoad m{.title = "    baro. speed   ", .lo = 0.01f, .hi = 100, .echo = "bspeed = ", .cu = " cm/s",
+                  .ci_text = ci_cms, .range_text = range61};
+        m.held = &centre;
+        m.read_centre = false;
+        road(m, run.util1.data(), bspd);
+    }
+    flow_maps(ubaro.data(), vbaro.data(), false);
+    if (qqsf >= 0.0f) {
+        run.label.replace(32, 18, fixed_length("barotropic strmf. ", 18));
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
+                ubaro(i, j) = iu(i, j) == 1 ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j) : 0.0f;
+                vbaro(i, j) = iv(i, j) == 1 ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j) : 0.0f;
+            }
+        stream_function(ubaro, vbaro);
+        MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')",
+                  .range_text = range61, .strmf = true};
+        m.cfmt = fsv;
+        road(m, run.util1.data(), qqsf);
+    }
+    group_break();
+}
+
+// The mixed-layer maps from a frame of their own: velocities by mthrsh, the
+// boundary- and mixed-layer thicknesses, temperature, salinity, density.
+void mixed_layer_maps() {
+    std::string fs;
+    run.nquad = -1;
+    blkinr(run.thresh, "mthrsh", fmt_unit(fs, " cm/s"));
+    flow_maps(umix.data(), vmix.data(), true);
+    field_map("bltqq ", " m", dpbl.data(),
+              {.title = "bnd.layr.thickness", .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61,
+               .line_pass = true});
+    field_map("mltqq ", " m", dpmixl.data(),
+              {.title = "mix.layr.thickness", .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61,
+               .line_pass = true});
+    field_map("sstqq ", " deg", tmix.data(),
+              {.title = "mix.layr.temp     ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+               .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f5.2,' to',f6.2)"});
+    field_map("sssqq ", " psu", smix.data(),
+              {.title = "mix.layr.saln     ", .lo = 0.02f, .hi = 2, .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+               .ci_text = "('ci ',f5.3,' psu')", .range_text = "(f6.2,' to',f7.2)"});
+    field_map("ssdqq ", " sig", thmix.data(),
+              {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+               .ci_text = "('ci ',f5.3,' sig')", .range_text = "(f5.2,' to',f6.2)"});
+}
+
 // ---------------------------------------------------------- layer groups
+
+// A text for a quoted format literal: a quote inside is doubled.
+std::string quote_doubled(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        s += c;
+        if (c == '"') s += c;
+    }
+    return s;
+}
 
 // The deck-line format of a tracer: the units follow the number directly.
 std::string tracer_line_format(int ktr) {
-    std::string units;
-    for (char c : trim(run.ctrc_units[ktr])) {
-        units += c;
-        if (c == '"') units += c;  // a quote inside a literal is doubled
-    }
-    return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"", units, " \")"});
+    return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"",
+                                      quote_doubled(trim(run.ctrc_units[ktr])) + style.tracer_unit_end, "\")"});
 }
 
 namespace {
@@ -738,8 +1016,8 @@ void layer_velocity_maps(int k, int kf, int kin) {
         build_speed(uk, vk);
         velocity_mask(k);
         tt = layer_title(k, kin, spd_sig, spd_lay);
-        MapRoad m{
-            .title = tt.c_str(), .lo = 0.01f, .hi = 100, .echo = "speed  = ", .cu = " cm/s", .colour_auto = false};
+        MapRoad m{.title = tt.c_str(), .lo = 0.01f, .hi = 100, .echo = "speed  = ", .cu = " cm/s", .ci_text = ci_cms,
+                  .range_text = range61, .colour_auto = false};
         m.held = &run.qqcspd;
         m.read_centre = false;
         road(m, run.util1.data(), run.spdqq);
@@ -751,7 +1029,8 @@ void layer_velocity_maps(int k, int kf, int kin) {
         std::string t2 = layer_title(k, kin, run.baclin ? "('sig=',f5.2,' v-b.vel.')" : "('sig=',f5.2,' v-veloc.')",
                                      run.baclin ? "('layer=',i2.2,'  v-b.vel.')" : "('layer=',i2.2,'  v-veloc.')");
         std::string t3 = layer_title(k, kin, spd_sig, spd_lay);
-        const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .colour_auto = false};
+        const MapRoad base{
+            .lo = 0.01f, .hi = 100, .cu = " cm/s", .ci_text = ci_cms, .range_text = range61, .colour_auto = false};
         MapRoad mu = base, mv = base, ms = base;
         mu.title = t1.c_str();
         mu.echo = "u-vel  = ";
@@ -815,8 +1094,8 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin) {
     }
     if (run.qqwvel >= 0.0f) {
         tt = layer_title(k, kin, "('sig=',f5.2,' w.veloc ')", "('layer=',i2.2,'  w.veloc ')");
-        MapRoad m{
-            .title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)", .line_pass = true};
+        MapRoad m{.title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)",
+                  .ci_text = "('ci ',f5.2,' cm/day')", .range_text = range61, .line_pass = true};
         m.cfmt = fw.c_str();
         m.held = &run.qqciwf;
         m.read_centre = first;
@@ -829,7 +1108,8 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin) {
     }
     if (first && run.qqwvel != -99.0f) blkinr(run.qqinf, "infqq ", fm.c_str());
     tt = layer_title(k, kin, "('sig=',f5.2,'  i.depth')", "('layer=',i2.2,'   i.depth')");
-    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqinf, run.qqcinf, first,
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61, .line_pass = true},
+                    run.qqinf, run.qqcinf, first,
                     nullptr, fm.c_str(), fm.c_str(), [k](int i, int j) { return p(i, j, k + 1); },
                     [k, blank_thin](int i, int j) { return blank_thin && interface_at_bottom(i, j, k); });
 }
@@ -841,23 +1121,28 @@ void layer_scalar_maps(int k, int kf, int kin) {
     std::string fm, fd, fs, fc, fsig, tt;
     fmt_unit(fm, " m");
     tt = layer_title(k, kin, "('sig=',f5.2,'  thknss ')", "('layer=',i2.2,'   thknss ')");
-    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .line_pass = true}, run.qqthk, run.qqcthk, first,
+    layer_field_map({.title = tt.c_str(), .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61, .line_pass = true},
+                    run.qqthk, run.qqcthk, first,
                     "thkqq ", fm.c_str(), fm.c_str(), [k](int i, int j) { return dp(i, j, k); },
                     [k](int i, int j) { return top_at_bottom(i, j, k); });
     fmt_unit(fd, " deg");
     tt = layer_title(k, kin, "('sig=',f5.2,'  temp   ')", "('layer=',i2.2,'   temp   ')");
-    layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
+    layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+                     .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f5.2,' to',f6.2)"},
                     run.qqtem, run.qqctem, first, "temqq ", fd.c_str(), fd.c_str(),
                     [k](int i, int j) { return temp(i, j, 2 * k); }, blanked);
     fmt_unit(fs, " psu");
     tt = layer_title(k, kin, "('sig=',f5.2,' salinity')", "('layer=',i2.2,'  salinity')");
-    layer_field_map({.title = tt.c_str(), .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)"}, run.qqsal, run.qqcsal,
+    layer_field_map({.title = tt.c_str(), .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
+                     .ci_text = "('ci ',f5.3,' psu')", .range_text = "(f5.2,' to',f6.2)"},
+                    run.qqsal, run.qqcsal,
                     first, "salqq ", fs.c_str(), fs.c_str(), [k](int i, int j) { return saln(i, j, 2 * k); }, blanked);
     fmt_unit(fc, "kg/m^3");
     fmt_unit(fsig, " sig");
     tt = layer_title(k, kin, "('sig=',f5.2,' density ')", "('layer=',i2.2,'  density ')");
     layer_field_map({.title = tt.c_str(), .lo = 0.01f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)",
-                     .cf2 = kin > 0 ? "(f10.3)" : "(f10.2)"},
+                     .cf2 = kin > 0 ? "(f10.3)" : "(f10.2)", .ci_text = "('ci ',f5.3,' sig')",
+                     .range_text = kin > 0 ? "(f6.3,' to',f6.3)" : "(f6.2,' to',f6.2)"},
                     run.qqtth, run.qqctth, first, "tthqq ", fsig.c_str(), fc.c_str(),
                     [k](int i, int j) { return th3d(i, j, 2 * k); }, blanked);
 }
@@ -869,8 +1154,11 @@ void layer_tracer_maps(int k, int kf, int kin) {
         const std::string units = trim(run.ctrc_units[ktr]);
         const std::string tt = layer_title(k, kin, "('sig=',f5.2,1x,a8)", "('layer=',i2.2,2x,a8)",
                                            fixed_length(run.ctrc_title[ktr], 8));
+        // The own label texts: the tracer's format (8 characters) and units.
+        const std::string f8 = fixed_length(run.ctrc_format[ktr], 8), quoted = quote_doubled(units);
+        const std::string ci = "(\"ci \"," + f8 + ",1x,\"" + quoted + "\")", range = "(" + f8 + ",\" to\"," + f8 + ")";
         layer_field_map({.title = tt.c_str(), .lo = 0.1f, .hi = 0.5f, .cu = units.c_str(), .cf1 = cfrmt.c_str(),
-                         .cf2 = cfrmt.c_str()},
+                         .cf2 = cfrmt.c_str(), .ci_text = ci.c_str(), .range_text = range.c_str(), .tracer = true},
                         run.qqtrc[ktr], run.qqctrc[ktr], k == kf, "trcqq ", cline.c_str(), cline.c_str(),
                         [k, ktr](int i, int j) { return trcr(i, j, 2 * k, ktr); },
                         [k](int i, int j) { return layer_blank(i, j, k); });
@@ -893,8 +1181,10 @@ void layer_strmf_map(int k, int kf, int kin) {
             run.vflux(i, j) = iv(i, j) == 1 ? 0.5f * v(i, j, 2 * k) * (dp(i, j, k) + dp(i, jm, k)) : 0.0f;
         }
     stream_function(run.uflux, run.vflux);
-    MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .strmf = true, .strmf_scan_all = true};
-    m.cfmt = "(\"blkinr: \",a6,\" =\",f11.4)";
+    MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,
+              .strmf = true, .strmf_scan_all = style.layer_strmf_scan_all};
+    std::string fc;
+    m.cfmt = style.layer_strmf_centre ? fmt_unit(fc, style.layer_strmf_centre) : "(\"blkinr: \",a6,\" =\",f11.4)";
     m.held = &run.qqcsfn;
     m.read_centre = first;
     road(m, run.util1.data(), run.qqsfn);
@@ -907,9 +1197,16 @@ int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric
 
 }  // namespace
 
-// Layer groups until a kf line of 0; a bad kl logs its error and ends them.
+void layer_maps(int k, int kf, int kin) {
+    layer_velocity_maps(k, kf, kin);
+    layer_wvel_and_interface_maps(k, kf, kin);
+    layer_scalar_maps(k, kf, kin);
+    layer_tracer_maps(k, kf, kin);
+    if (style.layer_extra) style.layer_extra(k, kf, kin);
+    layer_strmf_map(k, kf, kin);
+}
 
-void layer_groups(LayerMaps layer_maps) {
+void layer_groups() {
     for (;;) {
         int kin = 0, kl = 0;
         blkini(kin, "kf    ");

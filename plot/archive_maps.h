@@ -74,6 +74,9 @@ struct MapRoad {
     const char* cu = " m";       // label block: units
     const char* cf1 = "(f10.1)"; // label block: interval format
     const char* cf2 = "(f10.1)"; // label block: range format
+    const char* ci_text = "";    // label texts: format of the interval text (from qq)
+    const char* range_text = ""; // label texts: format of the range text (from amn, amx)
+    bool tracer = false;         // a tracer map (label texts trimmed, their formats on the log)
     const char* cfmt = "";       // format of the centre line
     bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
     bool line_pass = false;      // contour lines at a fifth of the interval first
@@ -90,15 +93,32 @@ struct MapStyle {
     bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
     bool auto_centre = false;       // automatic palette centre from the field's range
     bool track_overlay = false;     // tracks (when given) drawn on every map
-    bool arrow_region = false;      // region name on the arrow maps (the legend stands at xlabv, ylabv)
+    bool arrow_region = false;      // region name on the arrow maps
     bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
+    bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel
+    bool legend_at_interval = false;  // arrow legend at the interval text's place (else beside the range text)
+    bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
+    bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
+    const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
+    const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
+    const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
-    // The label block beside a map: region name, interval and range texts.
+    // Derived fields.
+    bool w_edges_flagged = false;   // the first layer's vertical velocity flagged on column ii and row jj
+    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
+    // The labels beside a map: region name, interval and range (a label block or label texts).
     void (*labels)(const MapRoad& m) = nullptr;
+    // A program's own maps of a layer, between the tracers and the stream function.
+    void (*layer_extra)(int k, int kf, int kin) = nullptr;
 };
 inline MapStyle style;
 
 // ------------------------------------------------------------ texts
+
+// Label-text formats (MapRoad::ci_text, range_text) that many maps share.
+inline constexpr const char* ci_cms = "('ci ',f4.1,' cm/s')";
+inline constexpr const char* ci_m = "('ci ',f5.1,' m')";
+inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
 
 std::string trim(std::string_view s);
 void log_flush();
@@ -106,6 +126,24 @@ void log_flush();
 [[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
 // The echo format of an interval line with its units: ("blkinr: ",a6," =",f11.4,"<unit>").
 const char* fmt_unit(std::string& buf, const char* unit);
+
+// ------------------------------------------------------------ deck head
+
+// One deck line read as text (the archive and region names, tracer lines).
+std::string read_plain_line(const char* what);
+// The tracer format field: one F, E, G or I edit item of width 1 to 10, either letter case.
+bool tracer_format_ok(const std::string& f);
+void read_tracer_lines();
+// iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against the grid.
+void read_run_size();
+// thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).
+void read_layout_lines();
+// smooth, mthin, baclin and i_th; then kpalet checked against the palettes there are.
+void read_field_options();
+// iorign to jdmp: the sub-domain, echoed, its origin and size checked.
+void read_subdomain();
+// The plot arrays and work arrays of the sub-domain, the label layout.
+void allocate_and_lay_out();
 
 // ------------------------------------------------------------ set-up
 
@@ -115,6 +153,8 @@ void label_layout();
 void subdomain_range(float& lonmn, float& lonmx);
 // Sea points without archive data and land points with data.
 void count_mismatches(int& ibads, int& ibadl);
+// The mismatch report: its head line and the two counts between blank lines.
+void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
 void island_free_depths();
 void start_graphics(int gray);
@@ -130,6 +170,10 @@ void smooth_layer_scalars();
 void smooth_flow();
 void thin_layer_velocities();
 void second_slots(bool with_ke);
+// After the units and the surface fields: the height range on the log, the
+// thin-layer averages and the smoothing the deck asks for. The second slots
+// are filled by the section phase, the one phase that reads them.
+void averages_and_smoothing();
 
 // ------------------------------------------------------------ map road
 
@@ -145,20 +189,35 @@ void build_ucomp(const float* uu);
 void build_vcomp(const float* vv);
 bool arrow_clear_of_land(int i, int j, float du, float dv);
 // Arrow map of staggered velocities; keep(i, j, du, dv) decides each arrow.
+// scale_first: half arrows formed as (i_th x 100) x sum / (4 thresh).
 void arrow_map(const char* title, const float* uu, const float* vv,
-               const std::function<bool(int, int, float, float)>& keep);
+               const std::function<bool(int, int, float, float)>& keep, bool scale_first = false);
 // Stream function of the transports ut, vt onto util1 (pressure points).
 void stream_function(const Array2<float>& ut, const Array2<float>& vt);
 // Barotropic or mixed-layer velocity maps switched by run.thresh.
 void flow_maps(const float* uu, const float* vv, bool mixed);
 
+// ------------------------------------------------------------ surface maps
+
+// A map of a field as it stands: deck line (echo units; none without), skip test, road.
+void field_map(const char* name, const char* unit, const float* field, MapRoad m);
+void bathymetry_and_flux_maps();
+void ice_maps();
+void barotropic_maps();
+// The mixed-layer maps but a program's own; the caller ends the group.
+void mixed_layer_maps();
+
 // ------------------------------------------------------------ layer groups
 
-// The maps of one layer; the group loop calls it for k = kf..kl.
-using LayerMaps = void (*)(int k, int kf, int kin);
-void layer_groups(LayerMaps layer_maps);
+// Layer groups until a kf line of 0: the maps of each layer kf..kl, a group
+// break after each layer; a bad kl logs its error and ends them.
+void layer_groups();
+// The maps of one layer: velocities, vertical velocity and interface,
+// scalars, tracers, the style's own maps, stream function.
+void layer_maps(int k, int kf, int kin);
 
 // Pieces of the layer maps.
+std::string quote_doubled(std::string_view text);
 std::string tracer_line_format(int ktr);
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
 void layer_velocity_maps(int k, int kf, int kin);

@@ -9,6 +9,7 @@
 
 #include "mod_plot.h"
 #include "ncar.h"
+#include "rt/array.h"
 #include "rt/fortran.h"
 
 namespace {
@@ -72,7 +73,7 @@ extern "C" int color_land(float* xcra, float* ycra, int* ncra, int* iaai, int* i
 }
 
 void field_magnify(const float* a, int ii, int jj, float* a_m, int iimag, int jjmag, int magnfy, bool lon) {
-    const std::size_t ni = static_cast<std::size_t>(ii), nm = static_cast<std::size_t>(iimag);
+    const std::size_t ni = static_cast<std::size_t>(ii);
     if (magnfy == 1) {
         std::memcpy(a_m, a, ni * static_cast<std::size_t>(jj) * sizeof(float));
         return;
@@ -82,10 +83,8 @@ void field_magnify(const float* a, int ii, int jj, float* a_m, int iimag, int jj
     const float t = 0.5f - 0.1f * q;
     std::vector<float> w(static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = static_cast<float>(k) * q;
-    auto at = [&](int i, int j) { return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ni]; };
-    auto out = [&](int i, int j) -> float& {
-        return a_m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * nm];
-    };
+    const rt::View2<const float> at(a, ii, jj);
+    const rt::View2<float> out(a_m, iimag, jjmag);
     // The nearer of two values by the weight of the second; both (the
     // larger) on a tie.
     auto nearer = [t](float d, float lo, float hi) { return d < t ? lo : (d > t ? hi : std::max(lo, hi)); };

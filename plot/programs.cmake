@@ -7,30 +7,35 @@ add_library(archive_maps OBJECT archive_maps.cpp)
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(archive_maps PUBLIC plotlib)
 
-add_library(quormproc_units OBJECT region_label.cpp sections.cpp quormproc_sections.cpp)
+# The cross-section pieces both archive programs share (no workstation).
+add_library(archive_sections OBJECT sections.cpp)
+target_include_directories(archive_sections PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(archive_sections PUBLIC plotlib)
+
+add_library(quormproc_units OBJECT region_label.cpp quormproc_sections.cpp)
 target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_units PUBLIC plotlib)
 
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps quormproc_units plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps archive_sections quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps quormproc_units plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps archive_sections quormproc_units plotlib)
 
 # tavikproc: the older model's archives. Its derived fields are a unit of
 # their own; tavikproc_meta is the same main program writing an NCAR CGM
 # metafile, installed beside it.
-add_library(tavikproc_units OBJECT tavik_fields.cpp)
+add_library(tavikproc_units OBJECT tavik_fields.cpp tavikproc_sections.cpp)
 target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tavikproc_units PUBLIC plotlib)
+target_link_libraries(tavikproc_units PUBLIC archive_maps plotlib)
 
 add_executable(tavikproc tavikproc.cpp)
-target_link_libraries(tavikproc PRIVATE opngks_x11 tavikproc_units plotlib)
+target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps archive_sections tavikproc_units plotlib)
 add_executable(tavikproc_meta tavikproc.cpp)
-target_link_libraries(tavikproc_meta PRIVATE opngks_meta tavikproc_units plotlib)
+target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps archive_sections tavikproc_units plotlib)
 install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
 # The cell plot program: its own routines (the overlay's mapping cpmpxy,
 # which replaces CONPACK's, the magnifier, land fill and cell binning) and

@@ -39,49 +39,10 @@ using namespace archive_maps;
 using rt::Bounds;
 using rt::fixed_length;
 using rt::flag;
+constexpr float void_half = rt::spval_half;  // values above 2^99 are void
 
 // ------------------------------------------------------------ deck head
 
-std::string read_plain_line(const char* what) {
-    std::string line;
-    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
-    return line;
-}
-
-// The tracer format field: one F, E, G or I edit item of width 1 to 10.
-bool tracer_format_ok(const std::string& f) {
-    const std::string t = trim(f);
-    std::size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return false;
-    std::string s = t.substr(a);
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    if (c != 'f' && c != 'e' && c != 'g' && c != 'i') return false;
-    std::size_t k = 1;
-    int width = 0, nd = 0;
-    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-        width = width * 10 + (s[k] - '0');
-        if (++nd > 2) return false;
-        ++k;
-    }
-    if (nd == 0 || width < 1 || width > 10) return false;
-    if (k < s.size()) {
-        if (s[k] != '.') return false;
-        ++k;
-        std::size_t d0 = k;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-        if (k == d0) return false;
-        // E and G may carry an exponent width: Ew.dEe.
-        if (k < s.size() && (c == 'e' || c == 'g') && (s[k] == 'e' || s[k] == 'E')) {
-            const std::size_t e0 = ++k;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
-            if (k == e0) return false;
-        }
-        if (k != s.size()) return false;
-    } else if (c != 'i') {
-        return false;  // F, E and G need their decimals
-    }
-    return rt::fmt_check("(" + s + ")");
-}
 void deck_head() {
     mod_xc::xcspmd();
     mod_za::zaiost();
@@ -94,13 +55,13 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(run.flnm)});
     log_flush();
 
-    run.flnmtr = fixed_length(rt::env_value("TRACKS"), 240);
+    run.flnmtr = fixed_length(rt::env_value("TRACKS", 240), 240);
     if (!trim(run.flnmtr).empty()) {
         run.ltrack = true;
         run.ltrack_xy = false;
         rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(run.flnmtr)});
     } else {
-        run.flnmtr = fixed_length(rt::env_value("TRACKS_XY"), 240);
+        run.flnmtr = fixed_length(rt::env_value("TRACKS_XY", 240), 240);
         run.ltrack = run.ltrack_xy = !trim(run.flnmtr).empty();
         if (run.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(run.flnmtr)});
     }
@@ -110,51 +71,13 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"       region: ", run.region});
     log_flush();
 
-    blkini(run.iexpt, "iexpt ");
-    blkini(run.yrflgi, "yrflag");
-    int value = 0, which = 0;
-    blkini2(value, which, "ntracr", "idm   ");
-    if (which == 1) {
-        if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
-        ntracr = value;
-        for (int k = 1; k <= ntracr; ++k) {
-            std::string line = read_plain_line("tracer line");
-            std::string why;
-            if (!rt::fmt_read("(a8,a8,a8,a)", line,
-                              {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
-                               rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
-                              &why))
-                rt::io_error("unreadable tracer line: " + why);
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]), " \""});
-            rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
-            log_flush();
-            if (!tracer_format_ok(run.ctrc_format[k]))
-                fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10: ",
-                      trim(run.ctrc_format[k])});
-        }
-        blkini(ii, "idm   ");
-    } else {
-        ntracr = 0;
-        ii = value;
-    }
-    blkini(jj, "jdm   ");
-    blkini(kk, "kdm   ");
-    if (ii != mod_xc::idm || jj != mod_xc::jdm)
-        fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
-    if (kk < 1) fail({"error - kdm must be at least 1, kdm =", kk});
+    read_run_size();
+    // The layer labels of the sections hold 99 layers; a bound also keeps
+    // every layer-array size far inside 32 bits.
+    if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 
-    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
-    blkini(perframe.nperfr, "nperfr");
-    blkini(run.lalolb, "lalolb");
-    blkini(run.lalogr, "lalogr");
-    blkini(run.loclab, "loclab");
-    if (run.loclab == 0) {
-        blkini(run.ilabel, "ilabel");
-        blkini(run.jlabel, "jlabel");
-    }
-    blkini(perframe.locbar, "locbar");
+    read_layout_lines();
+    int value = 0, which = 0;
     blkini2(value, which, "gray  ", "kpalet");
     if (which == 1) {
         run.gray = value;
@@ -164,47 +87,14 @@ void deck_head() {
         run.gray = 0;
         run.kpalet = value;
     }
-    blkinl(run.smooth, "smooth");
-    blkini(run.ithin, "mthin ");
-    run.mthin = run.ithin >= 1;
-    run.mdens = run.ithin >= 2;
-    blkini2(value, which, "baclin", "i_th  ");
-    if (which == 1) {
-        run.baclin = value == 1;
-        blkini(run.i_th, "i_th  ");
-    } else {
-        run.baclin = false;
-        run.i_th = value;
-    }
-    if (run.kpalet < 0 || run.kpalet > run.maxpal) fail({"error - illegal kpalet"});
-
-    blkini(iorign, "iorign");
-    blkini(jorign, "jorign");
-    int idmp = 0, jdmp = 0;
-    blkini(idmp, "idmp  ");
-    blkini(jdmp, "jdmp  ");
-    if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
-    ii = idmp == 0 ? mod_xc::idm : idmp;
-    jj = jdmp == 0 ? mod_xc::jdm : jdmp;
-    // In 64 bits: the origin is not limited before this line is written.
-    rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
-                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
-                   std::int64_t(jorign) + jj - 1});
-    log_flush();
-    if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
-    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+    read_field_options();
+    read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
-        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + jj - 1});
+        fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});
     if (mod_xc::jdm <= 6 && (jorign != 1 || jj > mod_xc::jdm))
         fail({"error - the sub-domain must lie inside a grid of", mod_xc::jdm, "rows"});
 
-    plot_alloc();
-
-    alloc_work();
-    dpthfil = "regional.depth";
-    label_layout();
-    rt::fmt_write(6, "(a,i3,a)", {"... plotting", perframe.nperfr, " maps per frame"});
-    log_flush();
+    allocate_and_lay_out();
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
 }
@@ -226,13 +116,9 @@ void input_and_graphics() {
     count_mismatches(ibads, ibadl);
     if (ibads != 0 || ibadl != 0) {
         const bool archt = run.flnm.find("archt") != std::string::npos;
-        rt::text_write(6, "");
-        rt::free_write(6, {archt ? "warning - wrong bathymetry for this archive file"
-                                 : "error - wrong bathymetry for this archive file"});
-        rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
-        rt::free_write(6, {"number of topo land mismatches = ", ibadl});
-        rt::text_write(6, "");
-        log_flush();
+        mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
+                             : "error - wrong bathymetry for this archive file",
+                       ibads, ibadl);
         if (!archt) rt::stop();
     }
 
@@ -321,6 +207,9 @@ void surface_fields() {
                 srfht(i, j) = srfht(i, j) / 0.09806f;
                 steric(i, j) = steric(i, j) / 0.09806f;
                 montg(i, j) = montg(i, j) / 0.09806f;
+                // A data void stays one through the scaling (the maps pass
+                // over it), and so do the fields derived from it.
+                const bool bl_void = dpbl(i, j) > void_half, ml_void = dpmixl(i, j) > void_half;
                 dpbl(i, j) = dpbl(i, j) / 9806.0f;
                 dpmixl(i, j) = dpmixl(i, j) / 9806.0f;
                 thmix(i, j) = thmix(i, j) + run.thbase;
@@ -332,7 +221,13 @@ void surface_fields() {
                     ttrend(i, j) = ((surflx(i, j) * 0.001f) * 86400.0f / 3990.0f) / std::max(0.1f, dpmixl(i, j));
                     strend(i, j) = (salflx(i, j) * 0.001f * 86400.0f) / std::max(0.1f, dpmixl(i, j));
                     emnp(i, j) = salflx(i, j) * 0.001f * 86400000.0f / std::max(0.1f, saln(i, j, 2));
+                    if (ml_void || surflx(i, j) > void_half) ttrend(i, j) = rt::spval;
+                    if (ml_void || salflx(i, j) > void_half) strend(i, j) = rt::spval;
+                    if (saln(i, j, 2) > void_half) emnp(i, j) = rt::spval;
                 }
+                if (salflx(i, j) > void_half) emnp(i, j) = rt::spval;
+                if (bl_void) dpbl(i, j) = rt::spval;
+                if (ml_void) dpmixl(i, j) = rt::spval;
                 if (covice(i, j) == 0.0f) {
                     thkice(i, j) = 0.0f;
                     temice(i, j) = -1.8f;
@@ -351,14 +246,7 @@ void derived_fields() {
     eddy_kinetic_energy();
     vertical_velocity();
     surface_fields();
-    surface_height_range();
-    thin_layer_scalars();
-    if (run.smooth) {
-        smooth_surface_layer();
-        smooth_layer_scalars();
-        smooth_flow();
-    }
-    thin_layer_velocities();
+    averages_and_smoothing();
 }
 
 // ------------------------------------------------------------ map title
@@ -418,102 +306,22 @@ void labels(const MapRoad& m) {
 
 // --------------------------------------------------------- surface maps
 
-// The field of a map that is built from two others: flag where srfht is.
+// The field of a map that is built from two others: flag where srfht is,
+// and where b holds a data void (a sea point without a value).
 void build_difference(const Array2<float>& b) {
     for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) run.util1(i, j) = srfht(i, j) == flag ? flag : srfht(i, j) - b(i, j);
+        for (int i = 1; i <= ii; ++i)
+            run.util1(i, j) = srfht(i, j) == flag || b(i, j) > void_half ? flag : srfht(i, j) - b(i, j);
 }
 
 void surface_maps() {
-    std::string f1, f2;
+    std::string f1;
     float qqin = 0.0f;
     int which = 0;
 
     run.nquad = -1;
-    blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
-    if (qqin >= 0.0f) {
-        run.label.replace(32, 18, fixed_length(" bathymetry       ", 18));
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
-        MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .line_pass = true};
-        m.cfmt = fmt_unit(f2, " m");
-        road(m, run.util1.data(), qqin);
-    }
-
-    struct Simple {
-        const char* name;
-        Array2<float>* field;
-        MapRoad m;
-        const char* unit;
-    };
-    const Simple flux[] = {
-        {"flxqq ",
-         &surflx,
-         {.title = " surf. heat flux  ", .lo = 2, .hi = 50, .echo = "surflx= ", .cu = " w/m^2"},
-         " w/m^2"},
-        {"empqq ",
-         &emnp,
-         {.title = " surf. evap-precip", .lo = 2, .hi = 500, .echo = "  emnp= ", .cu = " mm/day"},
-         " mm/day"},
-        {"ttrqq ",
-         &ttrend,
-         {.title = " surf. temp. trend",
-          .lo = 2,
-          .hi = 50,
-          .echo = "ttrend= ",
-          .cu = " deg/day",
-          .cf1 = "(f10.3)",
-          .cf2 = "(f10.3)"},
-         " deg/day"},
-        {"strqq ",
-         &strend,
-         {.title = " surf. saln. trend",
-          .lo = 2,
-          .hi = 50,
-          .echo = "strend= ",
-          .cu = " psu/day",
-          .cf1 = "(f10.3)",
-          .cf2 = "(f10.3)"},
-         " psu/day"},
-    };
-    const Simple ice[] = {
-        {"icvqq ",
-         &covice,
-         {.title = "     ice coverage ",
-          .lo = 0.01f,
-          .hi = 1,
-          .echo = "covice = ",
-          .cu = " ",
-          .cf1 = "(f10.2)",
-          .cf2 = "(f10.3)"},
-         nullptr},
-        {"ithqq ",
-         &thkice,
-         {.title = "    ice thickness ",
-          .lo = 0.01f,
-          .hi = 10,
-          .echo = "thkice = ",
-          .cu = " m",
-          .cf1 = "(f10.2)",
-          .cf2 = "(f10.2)"},
-         " m"},
-        {"ictqq ",
-         &temice,
-         {.title = "   ice temperture ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " deg"},
-    };
-    auto simple = [&](const Simple& s) {
-        const char* fmt = s.unit ? fmt_unit(f1, s.unit) : "(\"blkinr: \",a6,\" =\",f11.4)";
-        blkinr(qqin, s.name, fmt);
-        if (qqin < 0.0f) return;
-        MapRoad m = s.m;
-        m.cfmt = fmt;
-        road(m, s.field->data(), qqin);
-    };
-    for (const auto& s : flux) simple(s);
-    group_break();
-    for (const auto& s : ice) simple(s);
-    group_break();
+    bathymetry_and_flux_maps();
+    ice_maps();
 
     // Heights: the montg/ssshqq/sshqq chain.
     const char* fcm = fmt_unit(f1, " cm");
@@ -555,66 +363,9 @@ void surface_maps() {
             road(m, kebaro.data(), qqin);
         }
     }
+    barotropic_maps();
 
-    // Barotropic flow.
-    std::string fs;
-    const char* fcms = fmt_unit(fs, " cm/s");
-    const char* fsv = "(\"blkinr: \",a6,\" =\",f11.4,\" sv\"  )";
-    float bspd = -1.0f, qqsf = 0.0f, centre15 = 0.0f;
-    run.thresh = 0.0f;
-    blkinr2(qqin, which, "bspdqq", fcms, "bsfqq ", fsv);
-    if (which == 1) {
-        bspd = qqin;
-        if (run.kpalet >= 2 && bspd > 0.0f) blkinr(centre15, "center", fcms);
-        blkinr(run.thresh, "bthrsh", fcms);
-        blkinr(qqsf, "bsfqq ", fmt_unit(f2, " sv"));
-    } else {
-        qqsf = qqin;
-    }
-    if (bspd >= 0.0f) {
-        build_speed(ubaro.data(), vbaro.data());
-        MapRoad m{.title = "    baro. speed   ", .lo = 0.01f, .hi = 100, .echo = "bspeed = ", .cu = " cm/s"};
-        m.held = &centre15;
-        m.read_centre = false;
-        road(m, run.util1.data(), bspd);
-    }
-    flow_maps(ubaro.data(), vbaro.data(), false);
-    if (qqsf >= 0.0f) {
-        run.label.replace(32, 18, fixed_length("barotropic strmf. ", 18));
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-                ubaro(i, j) = iu(i, j) == 1 ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j) : 0.0f;
-                vbaro(i, j) = iv(i, j) == 1 ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j) : 0.0f;
-            }
-        stream_function(ubaro, vbaro);
-        MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .strmf = true};
-        m.cfmt = fmt_unit(f2, " sv");
-        road(m, run.util1.data(), qqsf);
-    }
-    group_break();
-    run.nquad = -1;
-
-    // Mixed layer.
-    blkinr(run.thresh, "mthrsh", fcms);
-    flow_maps(umix.data(), vmix.data(), true);
-    const Simple mixed[] = {
-        {"bltqq ", &dpbl, {.title = "bnd.layr.thickness", .lo = 10, .cu = " m", .line_pass = true}, " m"},
-        {"mltqq ", &dpmixl, {.title = "mix.layr.thickness", .lo = 10, .cu = " m", .line_pass = true}, " m"},
-        {"sstqq ",
-         &tmix,
-         {.title = "mix.layr.temp     ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " deg"},
-        {"sssqq ",
-         &smix,
-         {.title = "mix.layr.saln     ", .lo = 0.02f, .hi = 2, .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " psu"},
-        {"ssdqq ",
-         &thmix,
-         {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)", .cf2 = "(f10.2)"},
-         " sig"},
-    };
-    for (const auto& s : mixed) simple(s);
+    mixed_layer_maps();
     if (run.artype >= 2) {
         blkinr(qqin, "mkeqq ", fke);
         if (qqin >= 0.0f) {
@@ -638,48 +389,19 @@ void layer_ke_map(int k, int kf, int kin) {
                     [k](int i, int j) { return layer_blank(i, j, k); });
 }
 
-void layer_maps(int k, int kf, int kin) {
-    layer_velocity_maps(k, kf, kin);
-    layer_wvel_and_interface_maps(k, kf, kin);
-    layer_scalar_maps(k, kf, kin);
-    layer_tracer_maps(k, kf, kin);
-    layer_ke_map(k, kf, kin);
-    layer_strmf_map(k, kf, kin);
-}
-
-// ------------------------------------------------------------- sections
-
-// After the last layer group: the map phase ends and the sections follow.
-void sections() {
-    QuormRun qr;
-    qr.kkin = run.kkin;
-    qr.artype = run.artype;
-    qr.gray = run.gray;
-    qr.baclin = run.baclin;
-    qr.ctrc_name = run.ctrc_name;
-    qr.ctrc_units = run.ctrc_units;
-    qr.label = run.label;
-    qr.region = run.region;
-    qr.lalolb = run.lalolb;
-    qr.loclab = run.loclab;
-    qr.csn = run.csn;
-    qr.csb = run.csb;
-    qr.cntrs = &run.cntrs;
-    qr.w = &run.w;
-    qr.second_slots = [] { second_slots(true); };
-    quormproc_sections(qr, run.nquad, run.ncount);
-}
 
 }  // namespace
 
 int main() {
     style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
-             .thin_w_and_interface = true, .offset = 0.0f, .labels = labels};
+             .thin_w_and_interface = true, .loclab_point = true, .layer_strmf_scan_all = true,
+             .tracer_unit_end = " ", .offset = 0.0f, .labels = labels,
+             .layer_extra = layer_ke_map};
     deck_head();
     input_and_graphics();
     derived_fields();
     title_text();
     surface_maps();
-    layer_groups(layer_maps);
-    sections();
+    layer_groups();
+    quormproc_sections();
 }

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
+#include "archive_maps.h"
 #include "blkin.h"
 #include "fram.h"
 #include "grdtrns.h"
 #include "mod_plot.h"
 #include "ncar.h"
+#include "psmoo.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -44,7 +47,237 @@ const Kind at_j{false,
                 "(' next section at  j,lat=',i5,f10.2)",
                 "(' next section at  j,lat=',i5,f10.2,' to j,lat=',i5,f10.2)"};
 
+// ------------------------------------------------------------ set-up
+
+namespace {
+
+// The echo format of a real deck line with its unit text.
+std::string unit_format(std::string_view unit) {
+    return "(\"blkinr: \",a6,\" =\",f11.4,\"" + std::string(unit) + "\")";
+}
+
+// A tracer line's echo: its units without trailing blanks (a quote inside
+// doubled), then one blank when the program writes one.
+std::string tracer_format(const std::string& units, bool blank) {
+    std::string u;
+    for (char c : rt::trim_right(units)) {
+        u += c;
+        if (c == '"') u += c;
+    }
+    return unit_format(blank ? u + " " : u);
+}
+
+// A deck value in whole metres (halves away from zero).
+float whole_metres(float x, const char* name) {
+    if (!rt::int_convertible(x)) rt::free_stop(6, {"error - " + std::string(name) + " must be a number of metres"});
+    return static_cast<float>(rt::nint(x));
+}
+
+// A deck line that holds either an optional field's interval (then its
+// centre line and the next field's interval line follow) or, in its place,
+// the next field's interval: the optional field is then off.
+void optional_interval(Field& opt, std::string_view opt_name, const std::string& opt_fmt, Field& next,
+                       std::string_view next_name, const std::string& next_fmt) {
+    float value = 0;
+    int which = 0;
+    blkinr2(value, which, opt_name, opt_fmt, next_name, next_fmt);
+    if (which == 1) {
+        opt.qq = value;
+        blkinr(opt.qc, "center", opt_fmt);
+        blkinr(next.qq, next_name, next_fmt);
+    } else {
+        opt.qq = -1.0f;
+        opt.qc = 0.0f;
+        next.qq = value;
+    }
+}
+
+}  // namespace
+
+std::string cross_label(bool single_layer, int& nquad, int& ncount) {
+    if (nquad > 0) fram(ncount);
+    nquad = 0;
+    std::string crflnm(rt::trim_right(rt::env_value("CROSS_LABEL", 240)));
+    if (single_layer || crflnm == "NONE") {
+        rt::close_graphics();
+        rt::stop("(normal: no cross-sections)");
+    }
+    return crflnm;
+}
+
+std::vector<std::string> layer_labels(const Form& form, const std::string& crflnm, int kk_) {
+    if (crflnm.empty()) return number_labels(kk_);
+    if (form.contour_nl && crflnm == "CONTOUR_NL") {
+        std::vector<std::string> l(std::size_t(std::max(kk_, 1)), "    ");
+        l[0] = "NL  ";
+        return l;
+    }
+    return file_labels(crflnm, kk_);
+}
+
+std::vector<Field> section_fields(const Form& form, bool baclin, const std::string* ctrc_name) {
+    std::vector<Field> f(tracer_field(form, 1) + std::size_t(ntracr));
+    f[0].name = baclin ? "u-bcl.vel." : "u-velocity";
+    f[1].name = baclin ? "v-bcl.vel." : "v-velocity";
+    f[2].name = "w-velocity";
+    f[3].name = "temperature";
+    f[4].name = "salinity";
+    f[5].name = "density";
+    if (form.ke) f[6].name = "k.e./mass";
+    for (int t = 1; t <= ntracr; ++t) f[tracer_field(form, t)].name = ctrc_name[t];
+    return f;
+}
+
+std::size_t tracer_field(const Form& form, int t) { return std::size_t((form.ke ? 6 : 5) + t); }
+
+int read_deck(const Form& form, Setup& s, std::vector<Field>& f, const std::string* ctrc_units) {
+    const std::string fm = unit_format(" m"), fstep = unit_format(form.vstep_unit), fsig = unit_format(" sig");
+    const std::string fcms = unit_format(" cm/s"), fdeg = unit_format(" deg"), fpsu = unit_format(" psu");
+    float value = 0;
+    int which = 0;
+    blkinr2(value, which, "topsec", fm, "depth ", fm);
+    if (which == 1) {
+        s.topsec = whole_metres(value, "topsec");
+        blkinr(value, "depth ", fm);
+        s.depth = whole_metres(value - s.topsec, "depth");
+    } else {
+        s.topsec = 0.0f;
+        s.depth = whole_metres(value, "depth");
+    }
+    if (s.depth <= 0.0f)
+        rt::free_stop(6, {"error - the sections need a positive depth below topsec, depth =", s.depth});
+    // tthovr (may be left out), vscale (may be left out, where the
+    // program has it), vstep.
+    s.tthovr = 0.0f;
+    s.vscale = 1.0f;
+    if (form.vscale) {
+        blkinr3(value, which, "tthovr", fsig, "vscale", fstep, "vstep ", fstep);
+    } else {
+        blkinr2(value, which, "tthovr", fsig, "vstep ", fstep);
+        if (which == 2) which = 3;
+    }
+    if (which == 1) {
+        s.tthovr = value;
+        if (form.vscale) {
+            blkinr2(value, which, "vscale", fstep, "vstep ", fstep);
+            which += 1;
+        } else {
+            blkinr(value, "vstep ", fstep);
+            which = 3;
+        }
+    }
+    if (which == 2) {
+        s.vscale = value;
+        blkinr(value, "vstep ", fstep);
+    }
+    s.vstep = value;
+    blkinr(f[0].qq, "velqq ", fcms);
+    blkinr2(value, which, "velqq ", fcms, "center", fcms);
+    if (which == 1) {
+        f[1].qq = value;
+        s.plotnv = false;
+        blkinr(f[0].qc, "center", fcms);
+    } else {
+        s.plotnv = true;
+        f[1].qq = -1.0f;
+        f[0].qc = value;
+    }
+    f[1].qc = f[0].qc;
+    optional_interval(f[2], "wvelqq", fcms, f[3], "temqq ", fdeg);
+    blkinr(f[3].qc, "center", fdeg);
+    blkinr(f[4].qq, "salqq ", fpsu);
+    blkinr(f[4].qc, "center", fpsu);
+    if (form.ke)
+        optional_interval(f[6], "keqq  ", unit_format(" cm^2/s^2"), f[5], "tthqq ", fsig);
+    else
+        blkinr(f[5].qq, "tthqq ", fsig);
+    blkinr(f[5].qc, "center", fsig);
+    for (int t = 1; t <= ntracr; ++t) {
+        const std::string cline = tracer_format(ctrc_units[t], form.tracer_blank);
+        Field& fd = f[tracer_field(form, t)];
+        blkinr(fd.qq, "trcqq ", cline);
+        blkinr(fd.qc, "center", cline);
+    }
+    int mxlflg = 0;
+    blkini(mxlflg, "mxlflg");
+    int ivalue = 0;
+    s.nsecfr = 2;
+    if (form.nsecfr) {
+        blkini2(ivalue, which, "nsecfr", "kpalet");
+        if (which == 1) {
+            s.nsecfr = ivalue;
+            blkini(ivalue, "kpalet");
+        }
+    } else {
+        blkini(ivalue, "kpalet");
+    }
+    s.kpalet = ivalue;
+    return mxlflg;
+}
+
+void layer_lines(const Form& form, int mxlflg, Setup& s) {
+    s.plotml = s.plotbl = false;
+    if (mxlflg == 0) return;
+    const int last = form.depth_files ? 10 : 6;
+    s.plotml = (mxlflg >= 1 && mxlflg <= 2) || (mxlflg >= 5 && mxlflg <= last);
+    s.plotbl = (mxlflg >= 3 && mxlflg <= 6) || (form.depth_files && (mxlflg == 9 || mxlflg == 10));
+    if (rt::mod(mxlflg, 2) != 1) {
+        std::vector<float> scratch(std::size_t(ii) * std::size_t(jj));
+        psmo1(dpbl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
+        psmo1(dpmixl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
+    }
+}
+
+void anomaly_names(const Form& form, std::vector<Field>& f, Setup& s, bool anomalies) {
+    s.lsecanom = false;
+    for (std::size_t n = 3; n < f.size(); ++n) {
+        Field& fd = f[n];
+        fd.column_mean = true;
+        if (!anomalies || !(fd.qq >= 0.0f) || fd.qc != 0.0f) continue;
+        s.lsecanom = true;
+        const std::string_view t = rt::trim_right(fd.name);
+        fd.name = (std::string(t.substr(0, std::min(form.anomaly_keep, t.size()))) + ".anom").substr(0, 56);
+    }
+}
+
+void field_sources(const Form& form, std::vector<Field>& f, const float* w) {
+    f[0].source = Source::u_at_p;
+    f[1].source = Source::v_at_p;
+    f[0].scale = f[1].scale = 100.0f;
+    f[2].layers = w;
+    f[2].scale = 8640000.0f;
+    f[3].layers = temp.data();
+    f[4].layers = saln.data();
+    f[5].layers = th3d.data();
+    if (form.ke) f[6].layers = ke.data();
+    for (int t = 1; t <= ntracr; ++t) f[tracer_field(form, t)].layers = trcr.ptr(1, 1, 1, t);
+}
+
+void run_settings(const Form& form, Setup& s, std::vector<Field>& fields) {
+    using archive_maps::run;
+    s.density = 5;
+    s.velocity = form.velocity;
+    s.mirrors = form.mirrors;
+    s.diag_lonlat = form.diag_lonlat;
+    s.trim_region = form.trim_region;
+    s.lalolb = run.lalolb;
+    s.loclab = run.loclab;
+    s.csn = run.csn;
+    s.csb = run.csb;
+    s.region = run.region;
+    s.cntrs = &run.cntrs;
+    const std::string date = run.label.substr(50, 31);
+    for (auto& f : fields) f.date = date;
+}
+
+bool transforms_any(std::span<const Field> fields, const Setup& s) {
+    if (s.tthovr != 0.0f) return true;
+    return std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.qq >= 0.0f; });
+}
+
 // ------------------------------------------------------- pure pieces
+
+int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 int section_point(int first, int last, int pos, int npos) {
     const float d = static_cast<float>(last - first) * static_cast<float>(pos - 1) / static_cast<float>(npos - 1);
@@ -352,8 +585,6 @@ struct Position {
     int first = 0, last = 0;
     bool straight = true, forward = true;
 };
-
-int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 void check_bound(const char* name, int value, int bound) {
     if (value < 1 || value > bound)

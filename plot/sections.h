@@ -9,6 +9,7 @@
 // values the transform of the whole sub-domain would give.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ struct Setup {
     bool plotml = false, plotbl = false, plotnv = false, lsecanom = false;
     std::vector<std::string> crlabl;  // one label per layer
     int density = 0;                  // index in the field list of the isoline field
-    // Program differences.
+    // Program differences (from Form).
     Velocity velocity = Velocity::thickness_weighted;
     bool mirrors = false;       // a negative position draws the section mirrored
     bool diag_lonlat = false;   // the diagonal echo lines show longitude and latitude
@@ -82,7 +83,58 @@ struct Setup {
     const rt::Array1<float>* cntrs = nullptr;  // palette sizes
 };
 
+// How a program's section deck and set-up differ from the other's.
+struct Form {
+    bool ke = false;             // field 7 is the kinetic energy: a keqq line may come before tthqq
+    bool vscale = false;         // a vscale line may come between tthovr and vstep
+    bool nsecfr = false;         // an nsecfr line may come before kpalet
+    const char* vstep_unit = ""; // unit text of the vscale and vstep echoes
+    bool tracer_blank = false;   // one blank after a tracer's units in its echo
+    bool contour_nl = false;     // CROSS_LABEL "CONTOUR_NL": no layer labels (else it names a file)
+    bool depth_files = false;    // mxlflg 7 to 10 draw the depths read from files
+    std::size_t anomaly_keep = 8;  // characters of a field name kept before ".anom"
+    Velocity velocity = Velocity::thickness_weighted;  // velocities at the pressure points
+    bool mirrors = false;        // a negative position draws the section mirrored
+    bool diag_lonlat = false;    // the diagonal echo lines show longitude and latitude
+    bool trim_region = true;     // the region name drawn without trailing blanks
+};
+
+// ------------------------------------------------------------ set-up
+
+// The end of the map phase: a partly filled frame is finished, and without
+// sections (a single layer, CROSS_LABEL "NONE") the run ends. Returns the
+// value of CROSS_LABEL without trailing blanks.
+std::string cross_label(bool single_layer, int& nquad, int& ncount);
+// The layer labels CROSS_LABEL asks for.
+std::vector<std::string> layer_labels(const Form& form, const std::string& crflnm, int kk);
+// The section fields with their names: u, v, w, temperature, salinity,
+// density, (k.e.), tracers 1..ntracr (ctrc_name(1..ntracr)).
+std::vector<Field> section_fields(const Form& form, bool baclin, const std::string* ctrc_name);
+// Index in the field list of tracer t (1..ntracr).
+std::size_t tracer_field(const Form& form, int t);
+// Reads the section deck from topsec (or depth) to kpalet into s and the
+// fields' intervals and centres; returns mxlflg.
+int read_deck(const Form& form, Setup& s, std::vector<Field>& fields, const std::string* ctrc_units);
+// plotml and plotbl by mxlflg, and the smoothing of both depths it asks for.
+void layer_lines(const Form& form, int mxlflg, Setup& s);
+// Marks the fields from the temperature on as summed per column and names
+// the anomaly fields (interval not negative, centre 0) when anomalies are on.
+void anomaly_names(const Form& form, std::vector<Field>& fields, Setup& s, bool anomalies);
+// Where each field's layered values come from, and the section units
+// (velocities in cm/s, vertical velocity in cm/day); w: the vertical velocity.
+void field_sources(const Form& form, std::vector<Field>& fields, const float* w);
+// Whether any field is transformed onto the depth levels.
+bool transforms_any(std::span<const Field> fields, const Setup& s);
+// The program's settings of the sequence (velocity rule, mirroring, echo
+// and region forms) and, from the run record of the archive programs, the
+// axis labels, the region name, the palette sizes and every field's date
+// text (characters 51 to 81 of the map title).
+void run_settings(const Form& form, Setup& s, std::vector<Field>& fields);
+
 // ------------------------------------------------------- pure pieces
+
+// |n|, with the one value whose magnitude has no int held at the largest.
+int safe_abs(int n);
 
 // Column (row) of a diagonal at position pos of npos: first at 1, last at npos.
 int section_point(int first, int last, int pos, int npos);

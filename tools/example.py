@@ -409,13 +409,16 @@ def tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq",
 
 
 def tavik_deck_lines(archive):
-    """A deck for tavikproc that draws every map kind of the older archive."""
+    """A deck for tavikproc that draws every map kind of the older archive,
+    then a section at fixed i, a diagonal and a section at fixed j with
+    every field."""
     d = tavik_deck_head(archive, region="basin")
     items = tavik_surface_items()
     items += group_items(-1, -2, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)))
     items += group_items(3, 3, velocity=(("vthrsh", -10.0),))
     items.append(("kf", 0))
-    return d + deck_body(4, items)
+    sections = section_items(wvelqq=(0.0, 0.0), tracers=(), isecs=(20, (8, 32)), jsecs=(15,))
+    return d + deck_body(4, items) + section_lines(sections)
 # ---------------------------------------------------------------------------
 # The cell plot example (tileplot)
 # ---------------------------------------------------------------------------

@@ -30,7 +30,7 @@ small 1 example-one-map.png
 small 2 example-four-maps.png
 echo "example: $(ls frame-*.png | wc -l) frames in $out (frame-NN.png; log in quormproc.log)"
 mkdir -p tavik
-CROSS_LABEL=NONE NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
+NCARG_GKS_OUTPUT=tavik/gmeta "$build/plot/tavikproc_meta" < tavikproc.deck > tavikproc.log
 ctrans -d ps.color tavik/gmeta > tavik/frames.ps 2>/dev/null
 gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=tavik/frame-%02d.png tavik/frames.ps
 echo "example: $(ls tavik/frame-*.png | wc -l) frames in $out/tavik (frame-NN.png; log in tavikproc.log)"

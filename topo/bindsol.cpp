@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
@@ -34,6 +35,7 @@ void unpakk(float* array, int idim, int ii, int jj, const char* compac, int leng
     const float base = read_header(std::string_view(comp2, 14));
     const float scal = read_header(std::string_view(comp2 + 14, 14));
 
+    const rt::View2<float> a(array, idim, jj);
     std::int64_t l = 14;
     for (int i = 1; i <= ii; ++i) {
         for (int j = 1; j <= jj; ++j) {
@@ -41,7 +43,7 @@ void unpakk(float* array, int idim, int ii, int jj, const char* compac, int leng
             ++l;
             const int n = (item[0] - 32) * 64 + (item[1] - 32);
             const float step = static_cast<float>(n) * scal;
-            array[(i - 1) + std::int64_t(j - 1) * idim] = step + base;
+            a(i, j) = step + base;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "bord.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -27,7 +28,7 @@ void build(int lalogr) {
     landlon.alloc(ii, jj);
     mcoast.alloc(ii, jj);
     lmcoast = false;
-    const int a = std::abs(lalogr);
+    const std::int64_t a = std::abs(std::int64_t(lalogr));  // also for -2^31
     qlatlon = a <= 999 ? float(a) : float(a - 1000) / 100.0f;
     qlatlo = 999;
     qlathi = -999;

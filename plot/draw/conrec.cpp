@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ncar.h"
 #include "records.h"
@@ -33,6 +35,26 @@ void level_ids(int i, int aia, int aib) {
 float level_value(int i) {
     ncar::cpseti("PAI", i);
     return ncar::cpgetr("CLV");
+}
+
+// z itself, or, when it holds a data void (above 2^99: an archive's sea
+// point without a value), a copy with flag there, so that CONPACK's one
+// special value leaves the point unfilled as it does land.
+const float* without_voids(const float* z, int k, int m, int n, std::vector<float>& copy) {
+    if (m < 1 || n < 1) return z;
+    auto at = [&](int i, int j) { return z[(i - 1) + std::int64_t(j - 1) * k]; };
+    bool any = false;
+    for (int j = 1; j <= n && !any; ++j)
+        for (int i = 1; i <= m; ++i)
+            if (at(i, j) > rt::spval_half) {
+                any = true;
+                break;
+            }
+    if (!any) return z;
+    copy.assign(z, z + std::int64_t(k) * (n - 1) + m);  // what CONPACK reads of z(k, n)
+    for (float& v : copy)
+        if (v > rt::spval_half) v = rt::flag;
+    return copy.data();
 }
 
 }  // namespace
@@ -67,9 +89,11 @@ void check_levels(float flo, float fhi, float finc, std::string_view what) {
     rt::stop();
 }
 
-void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
+void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
             int ndash) {
     check_levels(flo, fhi, finc, "");
+    std::vector<float> copy;
+    const float* z = without_voids(field, k, m, n, copy);
     const int ipalet = colopt.ipalet;
     const bool lines = ipalet < 2;
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
@@ -34,10 +35,11 @@ struct Scan {
 
 Scan scan(const float* array, int idim, int ii, int jj) {
     Scan s{1e25f, -1e25f, -1, -1, -1, -1};
+    const rt::View2<const float> at(array, idim, jj);
     for (int i = 1; i <= ii; ++i) {
         for (int j = 1; j <= jj; ++j) {
-            const float a = array[(i - 1) + std::ptrdiff_t(j - 1) * idim];
-            if (a == rt::flag) continue;
+            const float a = at(i, j);
+            if (a == rt::flag || a > rt::spval_half) continue;  // no value: flag, or a data void
             if (a > s.amx) {
                 s.amx = a;
                 s.imx = i;

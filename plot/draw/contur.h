@@ -1,7 +1,8 @@
 // Range of a field and a contour interval of 1, 2 or 5 times a power of
 // ten: fewer than 22 intervals (contur) or fewer than 1.5 times a palette's
-// colours (contur_colors). flag points are skipped; the range goes to
-// conrng and the log; a constant field gives 0.
+// colours (contur_colors). Points without a value are skipped: flag, and
+// the data void (above 2^99) an archive may hold at a sea point. The range
+// goes to conrng and the log; a constant field gives 0.
 #pragma once
 
 #include "records.h"

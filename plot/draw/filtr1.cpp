@@ -2,14 +2,13 @@
 #include "filtr1.h"
 
 #include <algorithm>
-#include <cstddef>
 
+#include "rt/array.h"
 #include "rt/fortran.h"
 
 void filtr1(float* a, float* b, int idm, int ii, int jj) {
     using rt::flag;
-    auto A = [a, idm](int i, int j) -> float& { return a[(i - 1) + std::size_t(j - 1) * idm]; };
-    auto B = [b, idm](int i, int j) -> float& { return b[(i - 1) + std::size_t(j - 1) * idm]; };
+    const rt::View2<float> A(a, idm, jj), B(b, idm, jj);
     // Along j, from a into b; a flag point is copied.
     for (int j = 1; j <= jj; ++j) {
         const int ja = std::max(1, j - 1), jb = std::min(jj, j + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
+#include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -149,7 +151,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     if (qlo > 0.999f * qq && qq > 0.999f * qhi) return;
 
     if (outln) {
-        auto at = [idm](const float* a, int i, int j) { return a[(i - 1) + std::ptrdiff_t(j - 1) * idm]; };
+        const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
         const float u = 0.009f * float(ii - 1) / (2.0f * siz * r);
         // The title at its size, or smaller where it would run out of the
         // frame (one panel) or into the neighbouring column.
@@ -165,20 +167,21 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             if (lalolb > 0) {
                 const float step = float(lalolb);
                 for (int j = 1; j <= jj - 1; ++j) {
-                    const float a = at(plat, icol, j), b = at(plat, icol, j + 1);
+                    const float a = lat(icol, j), b = lat(icol, j + 1);
                     const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
                     if (!(std::fabs(b - a) > 0.0001f)) continue;
                     const float f = (t - a) / (b - a);
                     if (!(f >= 0.0f && f < 1.0f)) continue;
-                    const int lat = rt::nint(t);
-                    if (lat == 0)
+                    const int ilat = rt::nint(t);
+                    if (ilat == 0)
                         rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
                     else
-                        rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(lat), lat < 0 ? "S" : "N"}));
+                        rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(ilat), ilat < 0 ? "S" : "N"}));
                 }
             } else if (lalolb < 0) {
-                for (int k = 1; k <= jj / -lalolb; ++k)
-                    rows.emplace_back(float(k * -lalolb), rt::fmt_string("(i4)", {k * -lalolb}));
+                const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
+                for (std::int64_t k = 1; k <= jj / w; ++k)
+                    rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
             }
             return rows;
         };
@@ -218,8 +221,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             // the arrays.
             const int ilast = std::min(ii1, idm - 1);
             for (int i = 1; i <= ilast; ++i) {
-                const float a = at(plon, i, 1);
-                float b = at(plon, i + 1, 1);
+                const float a = lon(i, 1);
+                float b = lon(i + 1, 1);
                 const float d = b - a;
                 if (d >= 720.0f)
                     b -= 720.0f;
@@ -238,9 +241,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 label_in_frame(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f);
             }
         } else if (lalolb < 0) {
-            const int w = -lalolb;
-            for (int k = 1; k <= ii / w; ++k) {
-                const int index = k * w;
+            const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
+            for (std::int64_t k = 1; k <= ii / w; ++k) {
+                const std::int64_t index = k * w;
                 label_in_frame(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f);
             }
         }

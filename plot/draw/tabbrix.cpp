@@ -1,7 +1,6 @@
 #include "tabbrix.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "mod_plot.h"
 #include "rt/array.h"
@@ -9,7 +8,7 @@
 
 void tabbrix(float* depth, float film) {
     const int ii = mod_plot::ii, ii1 = mod_plot::ii1, jj1 = mod_plot::jj1;
-    auto d = [&](int i, int j) -> float& { return depth[(i - 1) + std::ptrdiff_t(j - 1) * ii]; };
+    const rt::View2<float> d(depth, ii, mod_plot::jj);
 
     // mark: 0 not (yet) joined to the edge, -1 land joined to the edge.
     rt::Array2<int> mark(std::max(ii, 1), std::max(mod_plot::jj, 1));

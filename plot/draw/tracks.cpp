@@ -15,6 +15,7 @@
 #include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -295,7 +296,7 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
 
 void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp, float yp, float& xlon,
                float& ylat) {
-    auto at = [idm](int i, int j) { return (i - 1) + std::size_t(j - 1) * idm; };
+    const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
     // Cell corner (ip, jp), limited to 1..idm-1 and 1..jdm-1; a position
     // that is not a number is taken as the first cell.
     int ip = 1, jp = 1;
@@ -306,7 +307,7 @@ void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp,
     const float dx = xp - static_cast<float>(ip), dy = yp - static_cast<float>(jp);
     // Longitudes of the corners relative to the first corner, so that a
     // cell across the +-180 seam interpolates in place.
-    const float l00 = plon[at(ip, jp)];
+    const float l00 = lon(ip, jp);
     auto unwrap = [l00](float l) {
         float d = l - l00;
         if (!std::isfinite(d)) return l;
@@ -317,12 +318,12 @@ void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp,
             d += 360.0f;
         return l00 + d;
     };
-    const float l01 = unwrap(plon[at(ip, jp + 1)]);
-    const float l10 = unwrap(plon[at(ip + 1, jp)]);
-    const float l11 = unwrap(plon[at(ip + 1, jp + 1)]);
+    const float l01 = unwrap(lon(ip, jp + 1));
+    const float l10 = unwrap(lon(ip + 1, jp));
+    const float l11 = unwrap(lon(ip + 1, jp + 1));
     xlon = (1 - dx) * (1 - dy) * l00 + (1 - dx) * dy * l01 + dx * (1 - dy) * l10 + dx * dy * l11;
-    ylat = (1 - dx) * (1 - dy) * plat[at(ip, jp)] + (1 - dx) * dy * plat[at(ip, jp + 1)] +
-           dx * (1 - dy) * plat[at(ip + 1, jp)] + dx * dy * plat[at(ip + 1, jp + 1)];
+    ylat = (1 - dx) * (1 - dy) * lat(ip, jp) + (1 - dx) * dy * lat(ip, jp + 1) +
+           dx * (1 - dy) * lat(ip + 1, jp) + dx * dy * lat(ip + 1, jp + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,8 +356,8 @@ Locator loc;
 }  // namespace
 
 void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp, float yp, float& x, float& y) {
-    auto at = [idm](int i, int j) { return (i - 1) + std::size_t(j - 1) * idm; };
-    auto dist = [&](int i, int j) { return std::fabs(plat[at(i, j)] - yp) + londist(plon[at(i, j)], xp); };
+    const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
+    auto dist = [&](int i, int j) { return std::fabs(lat(i, j) - yp) + londist(lon(i, j), xp); };
 
     if (loc.lfirst || plon != loc.plon || plat != loc.plat || idm != loc.idm || jdm != loc.jdm) {
         loc.lfirst = false;
@@ -372,15 +373,15 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
         loc.lperiod = lmax - lmin > 350.0f;
         if (idm >= 3)
             for (int j = 1; j <= jdm && loc.lperiod; ++j)
-                if (!(londist(plon[at(1, j)], plon[at(idm, j)]) < londist(plon[at(1, j)], plon[at(3, j)])))
+                if (!(londist(lon(1, j), lon(idm, j)) < londist(lon(1, j), lon(3, j))))
                     loc.lperiod = false;
         loc.plat_min.assign(std::size_t(jdm), 0.0f);
         loc.plat_max.assign(std::size_t(jdm), 0.0f);
         for (int j = 1; j <= jdm; ++j) {
-            float a = plat[at(1, j)], b = a;
+            float a = lat(1, j), b = a;
             for (int i = 2; i <= idm; ++i) {
-                a = std::min(a, plat[at(i, j)]);
-                b = std::max(b, plat[at(i, j)]);
+                a = std::min(a, lat(i, j));
+                b = std::max(b, lat(i, j));
             }
             loc.plat_min[j - 1] = a;
             loc.plat_max[j - 1] = b;
@@ -439,7 +440,7 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
             jn = jdm - 1;
         }
         const float spacing =
-            std::fabs(plat[at(in, jn)] - plat[at(ip, jp)]) + londist(plon[at(in, jn)], plon[at(ip, jp)]);
+            std::fabs(lat(in, jn) - lat(ip, jp)) + londist(lon(in, jn), lon(ip, jp));
         if (spacing < d) return;
         if (ip == 1)
             ip = 2;
@@ -460,13 +461,13 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
         }
         for (int jj = 0; jj <= 2; ++jj) {
             const int j = jp + jj - 1;
-            float a = std::fmod(plon[at(i, j)] - xp, 360.0f);
+            float a = std::fmod(lon(i, j) - xp, 360.0f);
             if (a < -180.0f)
                 a += 360.0f;
             else if (a > 180.0f)
                 a -= 360.0f;
             zaecnb.a[ii][jj] = a;
-            zaecnb.b[ii][jj] = plat[at(i, j)] - yp;
+            zaecnb.b[ii][jj] = lat(i, j) - yp;
         }
     }
 

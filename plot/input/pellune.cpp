@@ -1,8 +1,7 @@
 #include "pellune.h"
 
-#include <cstdint>
-
 #include "extrct.h"
+#include "rt/array.h"
 
 namespace {
 
@@ -11,14 +10,14 @@ using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
 // Older row r lands on plot row m-r, older column c on plot column c; the
 // last plot column and the top plot row have no source and are zero.
 void turn(const float* work, int n, int m, float scale, float* wrot) {
-    const std::int64_t ldw = m;  // work(m, *)
-    const std::int64_t ldr = n;  // wrot(n, m)
+    const rt::View2<const float> w(work, m, n - 1);
+    const rt::View2<float> r(wrot, n, m);
     for (int j = 1; j <= m - 1; ++j) {
-        for (int i = 1; i <= n - 1; ++i) wrot[(i - 1) + (j - 1) * ldr] = scale * work[(m - j - 1) + (i - 1) * ldw];
-        wrot[(n - 1) + (j - 1) * ldr] = 0.0f;
+        for (int i = 1; i <= n - 1; ++i) r(i, j) = scale * w(m - j, i);
+        r(n, j) = 0.0f;
     }
     if (m >= 1)
-        for (int i = 1; i <= n; ++i) wrot[(i - 1) + (m - 1) * ldr] = 0.0f;
+        for (int i = 1; i <= n; ++i) r(i, m) = 0.0f;
 }
 
 void pellune(Extract extract, const float* work, int n, int m, int io, int jo, float* array, int no, int mo,

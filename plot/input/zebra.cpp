@@ -1,34 +1,27 @@
 #include "zebra.h"
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "mod_xc.h"
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/units.h"
 
-namespace {
-
-inline float at(const float* array, int idim, int i, int j) {
-    return array[(i - 1) + std::int64_t(j - 1) * idim];
-}
-
-}  // namespace
-
 void zebra(const float* array, int idim, int ii, int jj) {
+    const rt::View2<const float> at(array, idim, jj);
     const int lp = linepr.lp;
     float amx = -1.0e25f, amn = 1.0e25f;
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
-            const float a = at(array, idim, i, j);
+            const float a = at(i, j);
             amx = std::max(amx, a);
             amn = std::min(amn, a);
         }
     if (!(amx > amn)) {
         // array(1,1) is only there when the field has a point.
-        const float a11 = (ii >= 1 && jj >= 1) ? at(array, idim, 1, 1) : 0.0f;
+        const float a11 = (ii >= 1 && jj >= 1) ? at(1, 1) : 0.0f;
         rt::fmt_write(lp, "(//' field to be contoured is constant ...',1p,e15.5/)", {a11});
         return;
     }
@@ -55,6 +48,7 @@ void zebra(const float* array, int idim, int ii, int jj) {
 void digplt(const float* array, int idim, int ii, int jj, float dec) {
     static constexpr char digits[] = "0 1 2 3 4 5 6 7 8 9 ";
     if (ii < 2 || jj < 2 || !(dec > 0.0f)) return;
+    const rt::View2<const float> at(array, idim, jj);
     const int lp = linepr.lp;
     const int nl = rt::fint(42.92f * static_cast<float>(ii - 1) / static_cast<float>(jj - 1) + 1.00001f);
     for (int l = 1; l <= nl; ++l) {
@@ -66,9 +60,9 @@ void digplt(const float* array, int idim, int ii, int jj, float dec) {
             const float y = static_cast<float>(col - 1) * static_cast<float>(jj - 1) / 74.0f + 1.0f;
             const int ja = std::min(rt::fint(y), jj - 1);
             const float dy = y - static_cast<float>(ja);
-            const float s = (1.0f - dx - dy + dx * dy) * at(array, idim, ia, ja) +
-                            (dx - dx * dy) * at(array, idim, ia + 1, ja) +
-                            (dy - dx * dy) * at(array, idim, ia, ja + 1) + dx * dy * at(array, idim, ia + 1, ja + 1);
+            const float s = (1.0f - dx - dy + dx * dy) * at(ia, ja) +
+                            (dx - dx * dy) * at(ia + 1, ja) +
+                            (dy - dx * dy) * at(ia, ja + 1) + dx * dy * at(ia + 1, ja + 1);
             const float b = s >= 0.0f ? 2.0f * s / dec + 0.5f : 2.0f * s / dec - 0.5f;
             // A band index beyond the integer range (a void nearby) shows blank.
             char ch = ' ';

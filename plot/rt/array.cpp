@@ -15,8 +15,15 @@ void array_bounds_fault(int dim, long index, int lo, int hi) {
     stop();
 }
 
-void array_size_fault(std::int64_t n) {
-    text_write(6, "error - array of " + std::to_string(n) + " elements is too large");
+void array_size_fault(std::int64_t n, std::int64_t ext) {
+    // n <= 2^40 and ext <= 2^32: the count fits in 128 bits.
+    unsigned __int128 count = static_cast<unsigned __int128>(n) * static_cast<unsigned __int128>(ext);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
+        count /= 10;
+    } while (count > 0);
+    text_write(6, "error - array of " + digits + " elements is too large");
     stop();
 }
 

@@ -27,7 +27,10 @@ struct Bounds {
 };
 
 [[noreturn]] void array_bounds_fault(int dim, long index, int lo, int hi);
-[[noreturn]] void array_size_fault(std::int64_t n);
+// Largest element count of one array.
+constexpr std::int64_t max_elements = std::int64_t(1) << 40;
+// An array of n times ext elements would be too large.
+[[noreturn]] void array_size_fault(std::int64_t n, std::int64_t ext);
 
 // Zero-filled memory for large arrays straight from the system, in huge
 // pages where it offers them: a full field is then brought in with a few
@@ -79,7 +82,7 @@ public:
         } else {
             p_ = static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
         }
-        if (!p_) array_size_fault(static_cast<std::int64_t>(n));
+        if (!p_) array_size_fault(static_cast<std::int64_t>(n), 1);
         n_ = n;
     }
     void clear() {
@@ -105,6 +108,87 @@ private:
     bool big_ = false;
 };
 
+// The shape of an R-dimensional array: lower bounds, extents, strides and
+// the offset that maps (i, j, ...) to a position in column-major storage.
+template <int R>
+struct Shape {
+    std::array<int, R> lo{};
+    std::array<std::int64_t, R> ext{};
+    std::array<std::int64_t, R> stride{};
+    std::int64_t off = 0;
+
+    // Set from one bound per dimension; the number of elements out.
+    std::int64_t set(const Bounds (&bb)[R]) {
+        std::int64_t n = 1;
+        for (int d = 0; d < R; ++d) {
+            lo[d] = bb[d].lo;
+            ext[d] = bb[d].extent();
+            // An extent is at most 2^32, the count so far at most 2^40: the
+            // product cannot overflow 64 bits before it is checked.
+            if (ext[d] > 0 && n > max_elements / ext[d]) array_size_fault(n, ext[d]);
+            n *= ext[d];
+        }
+        std::int64_t s = 1;
+        off = 0;
+        for (int d = 0; d < R; ++d) {
+            stride[d] = s;
+            off += lo[d] * s;
+            s *= ext[d];
+        }
+        return n;
+    }
+
+    template <class... I>
+    std::size_t index(I... idx) const {
+        static_assert(sizeof...(I) == R, "one index per dimension");
+        const long ix[R] = {static_cast<long>(idx)...};
+        std::int64_t p = -off;
+        for (int d = 0; d < R; ++d) {
+#ifdef RT_BOUNDS_CHECK
+            if (ix[d] < lo[d] || ix[d] >= lo[d] + ext[d])
+                array_bounds_fault(d + 1, ix[d], lo[d], static_cast<int>(lo[d] + ext[d] - 1));
+#endif
+            p += ix[d] * stride[d];
+        }
+        return static_cast<std::size_t>(p);
+    }
+};
+
+// A window with array bounds onto storage owned elsewhere: a routine that is
+// handed a plain pointer and its dimensions indexes it (i, j[, k]) as an
+// Array, with the same bounds checks. T may be const.
+template <class T, int R>
+class View {
+    static_assert(R >= 1 && R <= 4, "rank 1 to 4");
+
+public:
+    View() = default;
+    template <class... B>
+    explicit View(T* p, B... b) : p_(p) {
+        static_assert(sizeof...(B) == R, "one bound per dimension");
+        Bounds bb[R] = {Bounds(b)...};
+        shape_.set(bb);
+    }
+
+    T* data() const { return p_; }
+    int lbound(int d) const { return shape_.lo[d - 1]; }
+    int ubound(int d) const { return static_cast<int>(shape_.lo[d - 1] + shape_.ext[d - 1] - 1); }
+    std::int64_t extent(int d) const { return shape_.ext[d - 1]; }
+
+    template <class... I>
+    T& operator()(I... idx) const { return p_[shape_.index(idx...)]; }
+    template <class... I>
+    T* ptr(I... idx) const { return p_ + shape_.index(idx...); }
+
+private:
+    T* p_ = nullptr;
+    Shape<R> shape_;
+};
+
+template <class T> using View1 = View<T, 1>;
+template <class T> using View2 = View<T, 2>;
+template <class T> using View3 = View<T, 3>;
+
 template <class T, int R>
 class Array {
     static_assert(R >= 1 && R <= 4, "rank 1 to 4");
@@ -120,35 +204,21 @@ public:
     void alloc(B... b) {
         static_assert(sizeof...(B) == R, "one bound per dimension");
         Bounds bb[R] = {Bounds(b)...};
-        std::int64_t n = 1;
-        for (int d = 0; d < R; ++d) {
-            lo_[d] = bb[d].lo;
-            ext_[d] = bb[d].extent();
-            n *= ext_[d];
-            if (n > (std::int64_t(1) << 40)) array_size_fault(n);
-        }
-        std::int64_t s = 1;
-        off_ = 0;
-        for (int d = 0; d < R; ++d) {
-            stride_[d] = s;
-            off_ += lo_[d] * s;
-            s *= ext_[d];
-        }
-        v_.assign(static_cast<std::size_t>(n));
+        v_.assign(static_cast<std::size_t>(shape_.set(bb)));
         allocated_ = true;
     }
 
     void dealloc() {
         v_.clear();
         allocated_ = false;
-        for (int d = 0; d < R; ++d) ext_[d] = 0;
+        for (int d = 0; d < R; ++d) shape_.ext[d] = 0;
     }
 
     bool allocated() const { return allocated_; }
     std::int64_t size() const { return static_cast<std::int64_t>(v_.size()); }
-    int lbound(int d) const { return lo_[d - 1]; }
-    int ubound(int d) const { return static_cast<int>(lo_[d - 1] + ext_[d - 1] - 1); }
-    std::int64_t extent(int d) const { return ext_[d - 1]; }
+    int lbound(int d) const { return shape_.lo[d - 1]; }
+    int ubound(int d) const { return static_cast<int>(shape_.lo[d - 1] + shape_.ext[d - 1] - 1); }
+    std::int64_t extent(int d) const { return shape_.ext[d - 1]; }
 
     T* data() { return v_.data(); }
     const T* data() const { return v_.data(); }
@@ -160,38 +230,20 @@ public:
     void fill(const T& x) { std::fill(begin(), end(), x); }
 
     template <class... I>
-    T& operator()(I... idx) { return v_.data()[index(idx...)]; }
+    T& operator()(I... idx) { return v_.data()[shape_.index(idx...)]; }
     template <class... I>
-    const T& operator()(I... idx) const { return v_.data()[index(idx...)]; }
+    const T& operator()(I... idx) const { return v_.data()[shape_.index(idx...)]; }
 
     // Pointer to element (i, j, ...), for handing a column or slab to a
     // routine that takes a plain array.
     template <class... I>
-    T* ptr(I... idx) { return v_.data() + index(idx...); }
+    T* ptr(I... idx) { return v_.data() + shape_.index(idx...); }
     template <class... I>
-    const T* ptr(I... idx) const { return v_.data() + index(idx...); }
+    const T* ptr(I... idx) const { return v_.data() + shape_.index(idx...); }
 
 private:
-    template <class... I>
-    std::size_t index(I... idx) const {
-        static_assert(sizeof...(I) == R, "one index per dimension");
-        const long ix[R] = {static_cast<long>(idx)...};
-        std::int64_t p = -off_;
-        for (int d = 0; d < R; ++d) {
-#ifdef RT_BOUNDS_CHECK
-            if (ix[d] < lo_[d] || ix[d] >= lo_[d] + ext_[d])
-                array_bounds_fault(d + 1, ix[d], lo_[d], static_cast<int>(lo_[d] + ext_[d] - 1));
-#endif
-            p += ix[d] * stride_[d];
-        }
-        return static_cast<std::size_t>(p);
-    }
-
     ArrayStore<T> v_;
-    std::array<int, R> lo_{};
-    std::array<std::int64_t, R> ext_{};
-    std::array<std::int64_t, R> stride_{};
-    std::int64_t off_ = 0;
+    Shape<R> shape_;
     bool allocated_ = false;
 };
 

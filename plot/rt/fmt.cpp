@@ -865,6 +865,34 @@ bool fmt_check(std::string_view format, std::string* why) {
     return false;
 }
 
+bool fmt_value_item(std::string_view item, int max_width, std::string* why) {
+    auto no = [&](const std::string& w) {
+        if (why) *why = w;
+        return false;
+    };
+    Format f;
+    std::string w;
+    if (!parse("(" + std::string(item) + ")", f, w)) return no(w);
+    const auto& kids = f.top.kids;
+    if (kids.size() != 1 || kids[0].rep != 1) return no("not one edit descriptor");
+    const Node& n = kids[0];
+    if (n.op != Op::F && n.op != Op::E && n.op != Op::G && n.op != Op::I) return no("not an F, E, G or I item");
+    if (n.w < 1 || n.w > max_width) return no("width not between 1 and " + std::to_string(max_width));
+    switch (n.op) {
+        case Op::I:  // the parser keeps the minimum digits within the width
+            break;
+        case Op::F:
+            if (n.d >= n.w) return no("decimals not below the width");
+            if (n.d == 0 && n.w < 2) return no("too narrow for a digit and the point");
+            break;
+        default:  // E, G: ".", the decimals, "E", the sign and the exponent digits
+            if (n.d < 1) return no("no decimals");
+            if (n.w < n.d + 3 + (n.e > 0 ? n.e : 2)) return no("too narrow for its decimals and exponent");
+            break;
+    }
+    return true;
+}
+
 std::vector<std::string> fmt_lines(std::string_view format, std::span<const FmtArg> items) {
     const Format& f = parsed(format);
     Writer h;

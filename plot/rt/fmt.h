@@ -35,6 +35,13 @@ struct FmtArg {
 // Checks a format text; on failure *why says what is wrong.
 bool fmt_check(std::string_view format, std::string* why = nullptr);
 
+// Checks that item (a format text without its parentheses, as a deck gives
+// it) is one F, E, G or I edit descriptor of width 1 to max_width that can
+// write a number: decimals below the width (F), at least one decimal and
+// room for ".", the decimals and the exponent (E, G), minimum digits within
+// the width (I). On failure *why says what is wrong.
+bool fmt_value_item(std::string_view item, int max_width, std::string* why = nullptr);
+
 // The lines a formatted write of the items produces. An invalid format or
 // an item that does not match its edit descriptor stops the run with
 // "error in format - ...".

@@ -8,7 +8,7 @@ import signal
 import subprocess
 
 import example as ex
-from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER, BUILD, QuormCase
+from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER, BUILD, QuormCase, Result, run_environment
 
 SANITIZER = re.compile(r"Sanitizer|runtime error:|LeakSanitizer")
 
@@ -17,12 +17,7 @@ class Run:
     def __init__(self, d, rc, out, err):
         self.dir, self.rc, self.out, self.err = d, rc, out, err
 
-    def frames(self):
-        path = os.path.join(self.dir, "gmeta")
-        if not os.path.exists(path) or os.path.getsize(path) == 0:
-            return 0
-        r = subprocess.run(["ncgmstat", "-c", path], capture_output=True, text=True, timeout=60)
-        return int(r.stdout.split()[0]) if r.stdout.strip() else 0
+    frames = Result.frames
 
 
 def full_deck(archive="archv.case.a", **head):
@@ -40,14 +35,7 @@ class HostileCase(QuormCase):
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
         reader is gone); fsize: a file-size limit in bytes (a full file
         system for the metafile)."""
-        e = {k: v for k, v in os.environ.items()
-             if k not in ("TRACKS", "TRACKS_XY", "CROSS_LABEL", "PALETTE", "DISPLAY") and not k.startswith("TRACKS_")}
-        e["CROSS_LABEL"] = "NONE"
-        for k, v in (env or {}).items():
-            if v is None:
-                e.pop(k, None)
-            else:
-                e[k] = v
+        e = run_environment(env, lambda k: k in ("CROSS_LABEL", "PALETTE", "DISPLAY") or k.startswith("TRACKS"))
         deckpath = os.path.join(self.d, "deck")
         with open(deckpath, "w") as f:
             f.write("\n".join(deck) + "\n")

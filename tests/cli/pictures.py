@@ -37,3 +37,30 @@ def read_ppm(path):
         pos = end
     assert fields[0] == b"P6", fields[0]
     return int(fields[1]), int(fields[2]), data[pos + 1:]
+
+
+def check_section_frame(test, path, land_colour):
+    """A rendered frame of two section panels of a basin: the ground fills
+    the land at both ends of the section (none in the middle), and a colour
+    bar left of the panels holds red above blue."""
+    w, h, pix = read_ppm(path)
+
+    def at(x, y):
+        o = 3 * (y * w + x)
+        return tuple(pix[o:o + 3])
+
+    land = [(x, y) for y in range(h) for x in range(w) if all(abs(a - b) <= 3 for a, b in zip(at(x, y), land_colour))]
+    test.assertGreater(len(land), 100)
+    xs = sorted({x for x, _ in land})
+    test.assertLess(xs[0], w * 0.3)
+    test.assertGreater(xs[-1], w * 0.7)
+    test.assertFalse(any(w * 0.4 < x < w * 0.6 for x in xs))
+    found = False
+    for x in range(w // 4):
+        col = [at(x, y) for y in range(h)]
+        red = [y for y, c in enumerate(col) if c[0] > 200 and c[1] < 80 and c[2] < 80]
+        blue = [y for y, c in enumerate(col) if c[2] > 200 and c[0] < 80 and c[1] < 80]
+        if red and blue and min(red) < min(blue):
+            found = True
+            break
+    test.assertTrue(found)

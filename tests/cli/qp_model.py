@@ -391,6 +391,11 @@ def lon180(x):
     return math.fmod(f32(x) + 1260.0, 360.0) - 180.0
 
 
+# How quormproc's section phase differs from tavikproc's (tv_model.FORM).
+QUORM_FORM = dict(ke=True, vscale=True, nsecfr=True, vstep_unit="", tracer_blank=True, depth_files=True,
+                  anomaly_keep=8, mirrors=True, diag_lonlat=True, max_kpalet=None, region=12, dumps=False)
+
+
 class Sections:
     """The section phase of one run, walked as the program reads the
     section deck: its own log lines (deck echoes, file lines, where each
@@ -404,14 +409,16 @@ class Sections:
     the file lines the program writes (two "new ..." lines each)."""
 
     def __init__(self, items, world, nquad, frames, date, kk, tracers=(), artype=1, baclin=False, lalolb=5,
-                 loclab=3, region="example gyre", gray=0, labels="1", files=None):
+                 loclab=3, region="example gyre", gray=0, labels="1", files=None, form=None):
+        self.form = dict(QUORM_FORM, **(form or {}))
+        region = region[:self.form["region"]].ljust(self.form["region"])
         self.items, self.pos = list(items), 0
         self.w = world
         self.ii1, self.jj1 = world["ii"] - 1, world["jj"] - 1
         self.nquad, self.frames = nquad, frames
         self.date, self.kk, self.tracers = date, kk, tracers
         self.artype, self.baclin, self.lalolb, self.loclab = artype, baclin, lalolb, loclab
-        self.region = region[:12].ljust(12)
+        self.region = region
         self.gray, self.labels, self.files = gray, labels, files or {}
         self.out = []
         self.stopped = None  # the stop text when the run ends in the section phase
@@ -455,19 +462,24 @@ class Sections:
         return self
 
     def deck(self):
-        nf = 7 + len(self.tracers)
+        form = self.form
+        ke = 1 if form["ke"] else 0
+        nf = 6 + ke + len(self.tracers)
         qq, qc = [-1.0] * nf, [0.0] * nf
         names = ["u-bcl.vel." if self.baclin else "u-velocity", "v-bcl.vel." if self.baclin else "v-velocity",
-                 "w-velocity", "temperature", "salinity", "density", "k.e./mass"] + [t[3] for t in self.tracers]
+                 "w-velocity", "temperature", "salinity", "density"] + ["k.e./mass"] * ke
+        names += [t[3] for t in self.tracers]
         n, v = self.real([("topsec", " m"), ("depth", " m")])
         if n == "topsec":
             self.real([("depth", " m")])
-        n, v = self.real([("tthovr", " sig"), ("vscale", ""), ("vstep", "")])
+        step = [("vscale", form["vstep_unit"])] if form["vscale"] else []
+        step.append(("vstep", form["vstep_unit"]))
+        n, v = self.real([("tthovr", " sig")] + step)
         self.tthovr = v if n == "tthovr" else 0.0
         if n == "tthovr":
-            n, v = self.real([("vscale", ""), ("vstep", "")])
+            n, v = self.real(step)
         if n == "vscale":
-            self.real([("vstep", "")])
+            self.real(step[1:])
         _, qq[0] = self.real([("velqq", " cm/s")])
         n, v = self.real([("velqq", " cm/s"), ("center", " cm/s")])
         self.plotnv = n == "center"
@@ -487,7 +499,7 @@ class Sections:
         _, qc[3] = self.real([("center", " deg")])
         _, qq[4] = self.real([("salqq", " psu")])
         _, qc[4] = self.real([("center", " psu")])
-        n, v = self.real([("keqq", " cm^2/s^2"), ("tthqq", " sig")])
+        n, v = self.real(([("keqq", " cm^2/s^2")] if ke else []) + [("tthqq", " sig")])
         if n == "keqq":
             qq[6] = v
             _, qc[6] = self.real([("center", " cm^2/s^2")])
@@ -496,12 +508,15 @@ class Sections:
             qq[5] = v
         _, qc[5] = self.real([("center", " sig")])
         for t, (_, _, units, _) in enumerate(self.tracers):
-            unit = units[:8].rstrip() + " "
-            _, qq[7 + t] = self.real([("trcqq", unit)])
-            _, qc[7 + t] = self.real([("center", unit)])
+            unit = units[:8].rstrip() + (" " if form["tracer_blank"] else "")
+            _, qq[6 + ke + t] = self.real([("trcqq", unit)])
+            _, qc[6 + ke + t] = self.real([("center", unit)])
         _, mxlflg = self.integer("mxlflg")
-        n, v = self.integer("nsecfr", "kpalet")
+        n, v = self.integer(*(("nsecfr", "kpalet") if form["nsecfr"] else ("kpalet",)))
         self.nsecfr, self.kpalet = (v, self.integer("kpalet")[1]) if n == "nsecfr" else (2, v)
+        if form["max_kpalet"] is not None and abs(self.kpalet) > form["max_kpalet"]:
+            self.error(" error - illegal kpalet")
+            return False
         if self.labels == "NL" and self.kpalet >= 0:
             self.error('error - illegal kpalet for CROSS_LABEL="CONTOUR_NL"')
             return False
@@ -510,17 +525,22 @@ class Sections:
             return False
         for env, need, flag_values in (("MIXED_LAYER", " error - need MIXED_LAYER for mxlflg=7-10", range(7, 11)),
                                        ("BND_LAYER", " error - need BND_LAYER for mxlflg=9-10", (9, 10))):
-            if mxlflg in flag_values:
+            if mxlflg in flag_values and self.form["depth_files"]:
                 if env not in self.files:
                     self.error(need)
                     return False
                 self.out += self.files[env]
-        self.plotml = mxlflg in (1, 2, 5, 6, 7, 8, 9, 10)
-        self.plotbl = mxlflg in (3, 4, 5, 6, 9, 10)
+        files = form["depth_files"]
+        self.plotml = mxlflg in ((1, 2, 5, 6, 7, 8, 9, 10) if files else (1, 2, 5, 6))
+        self.plotbl = mxlflg in ((3, 4, 5, 6, 9, 10) if files else (3, 4, 5, 6))
         for n in range(3, nf):
             if self.artype != 4 and qq[n] >= 0 and qc[n] == 0:
-                names[n] = names[n].rstrip()[:8] + ".anom"
+                names[n] = (names[n].rstrip()[:form["anomaly_keep"]] + ".anom")[:56]
         self.qq, self.names = qq, names
+        if form["dumps"] and self.w["ii"] >= 6 and self.w["jj"] >= 11:
+            for t in range(len(self.tracers)):
+                if qq[6 + ke + t] >= 0:
+                    self.out += [free("trcr = ", 2 * self.kk), free("trtr = ", 80)]
         return True
 
     # Where a section lies.
@@ -554,8 +574,8 @@ class Sections:
         npos = self.jj1 if fixed_i else self.ii1
         for nsec in range(1, count + 1):
             n, v = self.integer(c + "sec", c + "1st")
-            forward = v >= 0
-            v = abs(v)
+            forward = v >= 0 or not self.form["mirrors"]
+            v = abs(v) if self.form["mirrors"] else v
             if n == c + "sec":
                 if not 1 <= v <= bound:
                     return self.error(" error - %ssec must be between 1 and %d" % (c, bound))
@@ -596,8 +616,11 @@ class Sections:
                 every = max(3, npos // 5)
                 for p, (i, j) in enumerate(pts, 1):
                     if p == npos or p % every == 1:
-                        self.out.append("    diag: i,j,lon,lat =%5d%5d%12.4f%12.4f" %
-                                        (i, j, f32(w["lon"](i, j)), f32(w["lat"](i, j))))
+                        if self.form["diag_lonlat"]:
+                            self.out.append("    diag: i,j,lon,lat =%5d%5d%12.4f%12.4f" %
+                                            (i, j, f32(w["lon"](i, j)), f32(w["lat"](i, j))))
+                        else:
+                            self.out.append("    diag: i,j =%5d%5d" % (i, j))
                 if not any(w["sea"](i, j) for i, j in pts):
                     self.out.append(" skip section at  %s =%4d (all land)" % (c, last))
                     continue
@@ -619,7 +642,7 @@ class Sections:
                 continue
             self.nsplot += 1
             date = self.date
-            if n == 6 and self.artype == 3:
+            if n == 6 and self.artype == 3 and self.form["ke"]:
                 date = " eddy" + date[5:]
             pos, neg = ("e", "w") if fixed_i else ("n", "s")
             if x0 != x1:

@@ -27,6 +27,21 @@ SEA = fx.example_depth(IDM, JDM)
 GRID = fx.uniform_grid_fields(IDM, JDM)
 
 
+def run_environment(env, drop):
+    """The environment of a program run: this one without the variables
+    named in drop (or for which drop(name) is true), CROSS_LABEL "NONE",
+    then env's settings (None unsets a variable)."""
+    keep = (lambda k: not drop(k)) if callable(drop) else (lambda k: k not in drop)
+    e = {k: v for k, v in os.environ.items() if keep(k)}
+    e["CROSS_LABEL"] = "NONE"
+    for k, v in (env or {}).items():
+        if v is None:
+            e.pop(k, None)
+        else:
+            e[k] = v
+    return e
+
+
 class Result:
     """One finished run of an archive program: status, log, stop text and
     pictures. own_lines picks the lines the program writes itself."""
@@ -74,16 +89,8 @@ class QuormCase(unittest.TestCase):
         return base + ".a"
 
     def run_deck(self, deck, env=None, prog=META, timeout=120):
-        e = {k: v for k, v in os.environ.items()
-             if k not in ("TRACKS", "TRACKS_XY", "CROSS_LABEL", "PALETTE", "DISPLAY")}
-        e["CROSS_LABEL"] = "NONE"
-        if prog == X11 and "DISPLAY" in os.environ:
-            e["DISPLAY"] = os.environ["DISPLAY"]
-        for k, v in (env or {}).items():
-            if v is None:
-                e.pop(k, None)
-            else:
-                e[k] = v
+        shown = {"DISPLAY": os.environ["DISPLAY"]} if prog == X11 and "DISPLAY" in os.environ else {}
+        e = run_environment(dict(shown, **(env or {})), ("TRACKS", "TRACKS_XY", "CROSS_LABEL", "PALETTE", "DISPLAY"))
         with open(os.path.join(self.d, "deck"), "w") as f:
             f.write("\n".join(deck) + "\n")
         with open(os.path.join(self.d, "deck")) as f:

@@ -89,6 +89,11 @@ class EnvironmentTest(HostileCase):
             ("TRACKS a directory", deck, {"TRACKS": self.d}, r"error - cannot open track file " + self.d),
             ("TRACKS /dev/zero", deck, {"TRACKS": "/dev/zero"},
              r"error - a line of /dev/zero is longer than 1048576 characters"),
+            # Longer than the file name buffer: named, not cut to a missing file.
+            ("TRACKS longer than 240", deck, {"TRACKS": "/tmp/" + "t" * 236},
+             r"(?m)^error - environment variable TRACKS longer than 240 characters$"),
+            ("TRACKS_XY longer than 240", deck, {"TRACKS_XY": "x" * 241},
+             r"(?m)^error - environment variable TRACKS_XY longer than 240 characters$"),
             ("TRACKS_PLTHICK negative", deck, {"TRACKS": track, "TRACKS_PLTHICK": "-1"},
              r"error in tracks - cannot read TRACKS_PLTHICK = -1"),
             ("TRACKS_TXTSIZE 0", deck, {"TRACKS": track, "TRACKS_TXTSIZE": "0"},

@@ -4,13 +4,14 @@ its message, no GKS error line, no sanitizer report, and no picture (the
 files are read before the first map)."""
 import math
 import os
+import re
 import struct
 import unittest
 
 import example as ex
 import fixtures as fx
-from hostile import HostileCase, full_deck
-from qp_run import BUILD, IDM, JDM, KDM, TRACER
+from hostile import SANITIZER, HostileCase, full_deck
+from qp_run import BUILD, IDM, JDM, KDM, META, TRACER
 
 TAVIK = os.path.join(BUILD, "plot", "tavikproc_meta")
 
@@ -71,6 +72,46 @@ class ArchiveTest(HostileCase):
                 mut()
                 r = self.hostile(deck)
                 self.check_stop(r, message, frames=0, on="log")
+
+
+class VoidAtSeaTest(HostileCase):
+    """A data void (2^100) at a sea point of a field that the maps draw is
+    no value there: it enters no range and no interval, and the point is
+    left unfilled, as land is. Each case: the run draws what the reference
+    run draws and ends normally, every range line of the log stays within
+    the fields' values, no GKS error line, no sanitizer report."""
+
+    HUGE = re.compile(r"[0-9][eE]\+(2[0-9]|3[0-9])")
+
+    def test_void_at_sea(self):
+        self.archive()
+        reference = self.hostile(full_deck())
+        self.assertEqual(reference.rc, 0, reference.err)
+        self.assertIsNone(self.HUGE.search("\n".join(reference.out)))
+        frames = reference.frames()
+        cases = [
+            ("layer temperature", [("temp", 2)]),
+            ("layer salinity and density", [("salin", 1), ("density", 1)]),
+            ("tracer of the bottom layer", [("tracer", 3)]),
+            ("Montgomery potential (and the pressure map built from it)", [("montg1", 0)]),
+            ("mixed-layer temperature and salinity", [("tmix", 0), ("smix", 0)]),
+            ("steric height", [("steric", 0)]),
+            # Scaled fields, and the trends derived from them.
+            ("boundary- and mixed-layer depths", [("bl_dpth", 0), ("mix_dpth", 0)]),
+            ("surface heat and salt fluxes", [("surflx", 0), ("salflx", 0)]),
+        ]
+        for name, fields in cases:
+            with self.subTest(name):
+                ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
+                    lambda n, k, i, j, f=fields: fx.SPVAL if (n, k) in f and (i, j) == (SEA_I, SEA_J) else None))
+                r = self.hostile(full_deck())
+                self.assertEqual(r.rc, 0, r.err[-2000:])
+                self.assertIn("(normal", r.err)
+                log = "\n".join(r.out)
+                self.assertIsNone(self.HUGE.search(log), [ln for ln in r.out if self.HUGE.search(ln)][:3])
+                self.assertNotIn("GKS ERROR", log + r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                self.assertEqual(r.frames(), frames)
 
 
 class PackedArchiveTest(HostileCase):
@@ -156,6 +197,53 @@ class OlderPackedArchiveTest(HostileCase):
                 ex.write_older_example(os.path.join(self.d, "tavik.pk"), records=recs)
                 r = self.hostile(deck(), prog=TAVIK)
                 self.check_stop(r, message, frames=0)
+
+
+class DeckTest(HostileCase):
+    """32-bit extremes of the deck-head values that pass their checks: the
+    run draws what the reference deck draws and ends normally, with no GKS
+    error line and no sanitizer report. (The values that are refused stand
+    in each program's deck-head table.)"""
+
+    B = 2 ** 31
+    VALUES = [("i_th", B - 1), ("i_th", B // 2), ("lalolb", -B), ("lalolb", B - 1), ("lalogr", -B),
+              ("lalogr", B - 1), ("iexpt", -B), ("iexpt", B - 1), ("mthin", B - 1), ("mthin", -B),
+              ("baclin", -B)]
+
+    def passes(self, prog, deck):
+        reference = self.hostile(deck({}), prog=prog)
+        self.assertEqual(reference.rc, 0, reference.err)
+        frames = reference.frames()
+        self.assertGreaterEqual(frames, 3)
+        values = list(self.VALUES)
+        if prog != TAVIK:
+            values += [("ilabel", -self.B), ("jlabel", self.B - 1), ("iorign", self.B - 1)]
+        for name, value in values:
+            with self.subTest("%s %d" % (name, value)):
+                head = {name: value}
+                if name in ("ilabel", "jlabel"):
+                    head = dict({"loclab": 0, "ilabel": 3, "jlabel": 3}, **head)
+                r = self.hostile(deck(head), prog=prog)
+                self.assertEqual(r.rc, 0, r.err[-2000:])
+                self.assertIn("(normal", r.err)
+                self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                self.assertEqual(r.frames(), frames)
+
+    def test_quormproc(self):
+        self.archive()
+        self.passes(META, lambda head: full_deck(**head))
+
+    def test_tavikproc(self):
+        ex.write_older_example(os.path.join(self.d, "tavik.pk"), idm=IDM, jdm=JDM, kdm=KDM)
+
+        def deck(head):
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+            h.update(head)
+            items = ex.tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", 5.0), ("bsfqq", 0.0)))
+            items += ex.group_items(1, 1, ntracr=1) + [("kf", 0)]
+            return ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(4, items)
+        self.passes(TAVIK, deck)
 
 
 class GridTest(HostileCase):

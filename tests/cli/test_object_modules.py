@@ -88,6 +88,39 @@ class ObjectModuleTest(unittest.TestCase):
                 self.assertTrue(os.access(os.path.join(prefix, "bin", prog), os.X_OK), prog)
             for rel in MODULES:
                 self.assertTrue(os.path.isfile(os.path.join(prefix, "lib", os.path.basename(rel))), rel)
+            self.assertTrue(os.path.isfile(os.path.join(prefix, "lib", "libplot_rt.a")))
+            self.link_outside_program(prefix)
+
+    def link_outside_program(self, prefix):
+        # A program of its own, outside this tree, links an installed module
+        # with the installed runtime library alone: the older calendar, its
+        # log record defined by the program, and its error stop.
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+            cache = f.read()
+        cxx = next(l.split("=", 1)[1] for l in cache.splitlines() if l.startswith("CMAKE_CXX_COMPILER:"))
+        flags = ["-fsanitize=address,undefined"] if "SANITIZE:BOOL=ON" in cache else []
+        src = os.path.join(prefix, "days.cpp")
+        with open(src, "w") as f:
+            f.write("""#include <cstdio>
+#include <cstdlib>
+struct linepr_t { int lp = 6; };
+linepr_t linepr;
+namespace older { void calwint(double, int, int&, int&, int&, int&); }
+int main(int argc, char** argv) {
+    int y = 0, m = 0, d = 0, h = 0;
+    older::calwint(std::atof(argv[1]), std::atoi(argv[2]), y, m, d, h);
+    std::printf("%d %d %d %d\\n", y, m, d, h);
+}
+""")
+        exe = os.path.join(prefix, "days")
+        subprocess.run([cxx, *flags, "-o", exe, src, os.path.join(prefix, "lib", "calwint.o"),
+                        os.path.join(prefix, "lib", "libplot_rt.a")], check=True)
+        run = subprocess.run([exe, "1155.5", "3"], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stdout), (0, "1904 2 29 12\n"))
+        run = subprocess.run([exe, "10", "4"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("error in forday - unsupported yrflag value", run.stdout)
+        self.assertIn("(forday)", run.stderr)
 
 
 if __name__ == "__main__":

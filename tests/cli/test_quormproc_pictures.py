@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import example as ex
-from pictures import read_ppm, render_pages
+from pictures import check_section_frame, read_ppm, render_pages
 import x11
 from qp_run import IDM, JDM, KDM, NORMAL, TRACER, X11, QuormCase
 
@@ -134,31 +134,8 @@ class SectionPictureTest(QuormCase):
         pages = render_pages(d, dpi=40)
         self.assertEqual(len(pages), 25)
         # The first section frame: two panels of the section at i = 20 (u
-        # and v). The ground fills the land at both ends of the section.
-        w, h, pix = read_ppm(os.path.join(d, pages[13]))
-
-        def at(x, y):
-            o = 3 * (y * w + x)
-            return tuple(pix[o:o + 3])
-
-        land = [(x, y) for y in range(h) for x in range(w) if all(abs(a - b) <= 3 for a, b in zip(at(x, y), self.LAND))]
-        self.assertGreater(len(land), 100)
-        xs = sorted({x for x, _ in land})
-        # Ground at the left and at the right end of the panels, none in the middle.
-        self.assertLess(xs[0], w * 0.3)
-        self.assertGreater(xs[-1], w * 0.7)
-        self.assertFalse(any(w * 0.4 < x < w * 0.6 for x in xs))
-        # The colour bar left of the panels: a column holding red above blue.
-        found = False
-        for x in range(w // 4):
-            col = [at(x, y) for y in range(h)]
-            red = [y for y, c in enumerate(col) if c[0] > 200 and c[1] < 80 and c[2] < 80]
-            blue = [y for y, c in enumerate(col) if c[2] > 200 and c[0] < 80 and c[1] < 80]
-            if red and blue and min(red) < min(blue):
-                found = True
-                break
-        self.assertTrue(found)
-
+        # and v).
+        check_section_frame(self, os.path.join(d, pages[13]), self.LAND)
 
 if __name__ == "__main__":
     unittest.main()

@@ -32,10 +32,11 @@ class FullDeck(TavikCase):
         # The island of the basin is submerged in the sections' bathymetry copy.
         self.assertIn("      9 island points submerged", r.out)
 
-    def test_sections_not_drawn_yet(self):
-        # Without CROSS_LABEL=NONE a run with layers would go on to sections.
-        self.full(env={"CROSS_LABEL": None}, sections=True)
-        self.full(env={"CROSS_LABEL": " NONE"}, sections=True)
+    def test_maps_then_sections(self):
+        # Without CROSS_LABEL=NONE a run with layers goes on to the sections
+        # after its maps and ends "(normal)".
+        r, _ = self.full(env={"CROSS_LABEL": None}, sections=ex.section_items(isecs=(8,), jsecs=(6,)))
+        self.assertEqual(r.stop_text(), "(normal)")
 
     def test_single_layer_ends_without_the_sections_line(self):
         self.archive(kdm=1)

@@ -1,13 +1,15 @@
 """tavikproc's pictures: a metafile run rendered and read (land in the earth
-colour, a colour fill with its bar, arrows drawn), and one run of the X11
-program on a real display with its frames advanced by clicks."""
+colour, a colour fill with its bar, arrows drawn; section panels with their
+ground and colour bars), and one run of the X11 program with maps and
+sections on a real display, its frames advanced by clicks."""
 import os
+import subprocess
 import unittest
 
 import example as ex
 import pictures
 import x11
-from tv_run import IDM, JDM, KDM, NORMAL, TRACER, X11, TavikCase
+from tv_run import IDM, JDM, KDM, TRACER, X11, TavikCase
 
 LAND = (191, 159, 127)  # the darker earth colour
 
@@ -48,23 +50,45 @@ class Pictures(TavikCase):
         self.assertGreater(len(set(strmf)), 8)
 
 
+    def test_section_pictures(self):
+        # The bundled example of the older model: its first section frame
+        # (u and v along i = 20) with the ground at both ends and the colour
+        # bars beside the panels.
+        d = self.d
+        subprocess.run(["python3", os.path.join(os.path.dirname(ex.__file__), "example.py"), d], check=True)
+        deck = open(os.path.join(d, "tavikproc.deck")).read().splitlines()
+        r = self.run_deck(deck, {"CROSS_LABEL": None})
+        self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"))
+        self.assertEqual(len(r.advances()), 25)
+        pages = pictures.render_pages(d, dpi=40)
+        self.assertEqual(len(pages), 25)
+        pictures.check_section_frame(self, os.path.join(d, pages[16]), LAND)
+
+
 class X11Run(TavikCase):
     """One run on a real X11 display: frames advanced by clicks."""
 
     def test_x11_run(self):
+        # Three maps, then a section at fixed i and one at fixed j of two
+        # panels each: one frame per section, the run ends "(normal)".
         self.assertTrue(os.path.exists(X11), "tavikproc not built")
         deck = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=1)
+        deck += ex.deck_body(4, one_map_per_frame())
+        deck += ex.section_lines(ex.section_items(velqq=(0.0, -1.0), salqq=(-1.0, 0.0), tthqq=(-1.0, 0.0),
+                                                  tracers=((-1.0, 0.0),), isecs=(8,), jsecs=(6,)))
         with open(os.path.join(self.d, "deck"), "w") as f:
-            f.write("\n".join(deck + ex.deck_body(4, one_map_per_frame())) + "\n")
-        env = dict(os.environ, CROSS_LABEL="NONE")
+            f.write("\n".join(deck) + "\n")
+        env = {k: v for k, v in os.environ.items() if k != "CROSS_LABEL"}
         status, out, err, clicks = x11.run([X11], cwd=self.d, stdin_path=os.path.join(self.d, "deck"), env=env,
                                            timeout=120)
         self.assertEqual(status, 0, out[-2000:] + err)
-        self.assertEqual(err.strip().splitlines()[-1], NORMAL)
+        self.assertEqual(err.strip().splitlines()[-1], "(normal)")
         self.assertIn(" calling X11 version of opngks", out.splitlines())
         adv = [ln for ln in out.splitlines() if ln.startswith(" frame advance no.")]
-        self.assertEqual(len(adv), 3)
-        self.assertGreaterEqual(clicks, 3)
+        self.assertEqual(len(adv), 5)
+        self.assertEqual(len([ln for ln in out.splitlines() if ln.startswith(" cross section: ")]), 4)
+        self.assertNotIn("GKS ERROR", out)
+        self.assertGreaterEqual(clicks, 5)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,16 @@ OWN = [re.compile(p) for p in (
     r"^input file: ", r"^    region: ", r"^blkin[ril]: ", r"^  [ \d]\d (title |format|units |l\.name) = ",
     r"^extracting i =", r"^ chrsiz = ", r"^\.\.\. plotting", r"^sub-domain ", r"^ now plotting:",
     r"^ horiz\. map: ", r"^ frame advance no\.", r"^ ?error - ", r"^ ?number of topo ",
-    r"^cross-sections are not drawn yet", r'^\("ci ",', r'^\([FEGIfegi]\d')]
+    r'^\("ci ",', r'^\([FEGIfegi]\d', r"^.{8},x = ", r"^ trcr = ", r"^ trtr = ")] + qm.SECTION_OWN
+
+# How tavikproc's section phase differs from quormproc's (qp_model.Sections):
+# no k.e. field, no vscale or nsecfr line, the vstep unit one blank, the
+# tracer units straight after the number, no depth files, whole names
+# before ".anom", no mirrored sections, the diagonal echo without
+# longitude and latitude, palettes up to 8, an 8-character region, the
+# tracer dumps at point (6, 11).
+FORM = dict(ke=False, vscale=False, nsecfr=False, vstep_unit=" ", tracer_blank=False, depth_files=False,
+            anomaly_keep=56, mirrors=False, diag_lonlat=False, max_kpalet=8, region=8, dumps=True)
 
 
 def own_lines(log_lines):
@@ -225,9 +234,8 @@ class Sequence(qm.Sequence):
             return
         self.panel(title, None, None, centre=(name, v, cunit) if first else None, after=after)
 
-    def end(self, sections):
+    def end(self):
+        """The end without sections: the last frame finished."""
         if self.nquad > 0:
             self.frame()
         self.nquad = 0
-        if sections:
-            self.out.append("cross-sections are not drawn yet by this version")

@@ -25,6 +25,8 @@ TRACER = ("tracer", "f6.2", " mg/l", "passive tracer")
 # experiment 215.
 DATE = "   Jan 01, 2003  00Z   [21.5T] "
 NORMAL = "(normal: no cross-sections)"
+SEA = fx.example_depth(IDM, JDM)
+GRID = fx.uniform_grid_fields(IDM, JDM)
 RANGES = ["sub-domain longitude range =   -60.00  -52.50", "sub-domain latitude  range =    10.00   15.50"]
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf)", re.I)
 
@@ -59,13 +61,7 @@ class TavikCase(unittest.TestCase):
         return ex.write_older_example(os.path.join(self.d, name), **kw)
 
     def run_deck(self, deck, env=None, prog=META, timeout=120):
-        e = {k: v for k, v in os.environ.items() if k not in ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT")}
-        e["CROSS_LABEL"] = "NONE"
-        for k, v in (env or {}).items():
-            if v is None:
-                e.pop(k, None)
-            else:
-                e[k] = v
+        e = qp_run.run_environment(env, ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT"))
         with open(os.path.join(self.d, "deck"), "w") as f:
             f.write("\n".join(deck) + "\n")
         with open(os.path.join(self.d, "deck")) as f:
@@ -73,11 +69,15 @@ class TavikCase(unittest.TestCase):
         return Result(self.d, p)
 
     def full(self, head=None, surface=None, groups=None, kpalet=4, nperfr=4, tracers=(TRACER,), centres=None,
-             env=None, date=DATE, sections=False, baclin=None, after_ranges=(), kk=KDM, ranges=RANGES,
-             periodic=False):
+             env=None, date=DATE, sections=None, baclin=None, after_ranges=(), kk=KDM, ranges=RANGES,
+             periodic=False, labels="1", world=None):
         """Runs a whole deck and checks the log against the model, the
         frame advances against the metafile's pictures, the stop text and
-        the status. Returns the result and the model."""
+        the status. Returns the result and the model. sections: the section
+        deck as (name, value) items (then CROSS_LABEL is unset unless env
+        sets it, and the run ends as the section model says); labels: see
+        qp_model.Sections; world: the sub-domain's size, sea and grid when
+        the fixture is not the default one."""
         h = dict(tracers=tracers, idm=IDM, jdm=JDM, kdm=KDM, nperfr=nperfr, kpalet=kpalet, baclin=baclin)
         h.update(head or {})
         deck = ex.tavik_deck_head("tavik.pk", **h)
@@ -85,6 +85,9 @@ class TavikCase(unittest.TestCase):
         items += list(groups if groups is not None else
                       ex.group_items(-1, -2, ntracr=len(h["tracers"])) + [("kf", 0)])
         deck += ex.deck_body(h["kpalet"], items, centres)
+        if sections is not None:
+            deck += ex.section_lines(sections)
+            env = dict({"CROSS_LABEL": None}, **(env or {}))
         r = self.run_deck(deck, env)
 
         expected = tm.head_lines("tavik.pk", **{k: v for k, v in h.items() if k != "tracers"},
@@ -96,13 +99,29 @@ class TavikCase(unittest.TestCase):
                           centres=centres)
         seq.surface()
         seq.groups()
-        seq.end(sections)
+        frames, stop = seq.frames, NORMAL
+        if sections is None:
+            seq.end()
+            frames = seq.frames
         expected += seq.out
+        if sections is not None:
+            io, jo = h.get("iorign", 1), h.get("jorign", 1)
+            if world is None:
+                world = dict(ii=h.get("idmp") or IDM, jj=h.get("jdmp") or JDM,
+                             sea=lambda i, j: SEA(i + io - 1, j + jo - 1) > 0.0,
+                             lon=lambda i, j: GRID["plon"](i + io - 1, j + jo - 1),
+                             lat=lambda i, j: GRID["plat"](i + io - 1, j + jo - 1))
+            sec = qm.Sections(sections, world, seq.nquad, seq.frames, date, kk, h["tracers"], 1, h["baclin"] == 1,
+                              lalolb=h.get("lalolb", 5), loclab=h.get("loclab", 3), region=h.get("region", "example"),
+                              labels=labels, form=tm.FORM).run()
+            expected += sec.out
+            frames, stop = sec.frames, sec.stopped
+            seq.sections = sec
         qm.compare(self, r.own, expected)
-        self.assertEqual(r.stop_text(), NORMAL, r.err)
-        self.assertEqual(r.rc, 0)
-        self.assertEqual(len(r.advances()), seq.frames)
-        self.assertEqual(r.frames(), seq.frames)
+        self.assertEqual(r.stop_text(), stop, r.err)
+        self.assertEqual(r.rc, 0 if stop in (NORMAL, "(normal)") else 1)
+        self.assertEqual(len(r.advances()), frames)
+        self.assertEqual(r.frames(), frames)
         self.assertFalse(any("GKS ERROR" in ln for ln in r.out))
         self.assertFalse(any(re.search(r"\bnan\b", ln, re.I) for ln in r.out), "a NaN on the log")
         return r, seq

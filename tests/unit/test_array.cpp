@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "rt/array.h"
 
 TEST(Array, BoundsLayoutAndInit) {
@@ -28,12 +30,49 @@ TEST(Array, EmptyExtents) {
     EXPECT_EQ(q.size(), 0);
 }
 
+// A view over a plain buffer (a routine handed a pointer and its leading
+// dimension) indexes it as an array with the same bounds would.
+TEST(Array, ViewsIndexPlainStorageAsArrays) {
+    rt::Array2<float> a(rt::Bounds(0, 4), rt::Bounds(-1, 2));
+    for (int j = -1; j <= 2; ++j)
+        for (int i = 0; i <= 4; ++i) a(i, j) = float(10 * i + j);
+    const rt::View2<const float> v(a.data(), rt::Bounds(0, 4), rt::Bounds(-1, 2));
+    for (int j = -1; j <= 2; ++j)
+        for (int i = 0; i <= 4; ++i) EXPECT_EQ(&v(i, j), &a(i, j));
+    EXPECT_EQ(v.lbound(2), -1);
+    EXPECT_EQ(v.ubound(1), 4);
+
+    // A leading dimension wider than the part a routine works on.
+    float buf[3 * 4] = {};
+    const rt::View2<float> w(buf, 3, 4);
+    w(2, 4) = 1.5f;
+    EXPECT_EQ(buf[1 + 3 * 3], 1.5f);
+    EXPECT_EQ(w.ptr(1, 2) - buf, 3);
+    const rt::View3<float> s(buf, 2, 3, 2);
+    s(2, 3, 2) = 4.0f;
+    EXPECT_EQ(buf[11], 4.0f);
+}
+
 #ifdef RT_BOUNDS_CHECK
 TEST(ArrayDeathTest, OutOfBoundsStops) {
     rt::Array2<float> a(3, 3);
     EXPECT_EXIT(a(4, 1) = 1.0f, testing::ExitedWithCode(1), "");
+    float buf[9] = {};
+    const rt::View2<float> v(buf, 3, 3);
+    EXPECT_EXIT(v(1, 4) = 1.0f, testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(v(0, 1) = 1.0f, testing::ExitedWithCode(1), "");
 }
 #endif
+
+// Sizes from files and decks: a count whose product would pass 64 bits
+// (2^32 by 2^32 elements, which wraps to 0) is refused like any other
+// count above the limit, never allocated as a wrapped-around size.
+TEST(ArrayDeathTest, OverflowingSizesStop) {
+    const rt::Bounds all(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_EXIT((rt::Array2<float>(all, all)), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((rt::Array3<float>(1 << 20, 1 << 20, all)), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((rt::Array2<float>(1 << 21, 1 << 20)), testing::ExitedWithCode(1), "");
+}
 
 TEST(Array, CopiesAreIndependentAndMovesTakeTheStorage) {
     rt::Array2<float> a(3, 2);

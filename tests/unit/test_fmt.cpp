@@ -88,6 +88,54 @@ TEST(FmtCheck, RejectsBadFormats) {
     }
 }
 
+// A deck's value format: one F, E, G or I item of width 1 to 10 that can
+// write a number. Each accepted real item writes 0.25 (and its negative)
+// without filling the field with asterisks.
+TEST(FmtValueItem, AcceptsItemsThatWriteANumber) {
+    for (const char* item : {"f10.9", "f2.1", "f2.0", "F6.2", " f6.2  ", "e6.1", "e10.3", "e7.1e3", "g6.1", "g10.4"}) {
+        std::string why;
+        EXPECT_TRUE(rt::fmt_value_item(item, 10, &why)) << item << ": " << why;
+        const std::string f = "(" + std::string(item) + ")";
+        EXPECT_EQ(rt::fmt_string(f, {0.25f}).find('*'), std::string::npos) << item;
+    }
+    for (const char* item : {"i1", "i5", "i3.3"}) EXPECT_TRUE(rt::fmt_value_item(item, 10)) << item;
+}
+
+TEST(FmtValueItem, RefusesItemsThatCannotWriteANumber) {
+    const struct {
+        const char* item;
+        const char* why;
+    } cases[] = {
+        {"f10.10", "decimals not below the width"},
+        {"f3.5", "decimals not below the width"},
+        {"f1.0", "too narrow for a digit and the point"},
+        {"e1.0", "no decimals"},
+        {"e9.0", "no decimals"},
+        {"e5.1", "too narrow for its decimals and exponent"},
+        {"e5.1e2", "too narrow for its decimals and exponent"},
+        {"g5.1", "too narrow for its decimals and exponent"},
+        {"f11.2", "width not between 1 and 10"},
+        {"i11", "width not between 1 and 10"},
+        {"2f5.1", "not one edit descriptor"},
+        {"f5.1,f5.1", "not one edit descriptor"},
+        {"(f6.2)", "not an F, E, G or I item"},
+        {"'x'", "not an F, E, G or I item"},
+        {"a8", "not an F, E, G or I item"},
+        {"l2", "not an F, E, G or I item"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(rt::fmt_value_item(c.item, 10, &why)) << c.item;
+        EXPECT_EQ(why, c.why) << c.item;
+    }
+    // Items the format parser itself refuses carry its reason.
+    for (const char* item : {"", "f6", "x6.2", "i3.4"}) {
+        std::string why;
+        EXPECT_FALSE(rt::fmt_value_item(item, 10, &why)) << item;
+        EXPECT_FALSE(why.empty()) << item;
+    }
+}
+
 // The run stops with "error in format - ..." on the log; the message is
 // checked in the log file the child process wrote.
 std::string log_of_death(const std::string& path) {

@@ -122,15 +122,29 @@ TEST(Contur, BadSizesAndRangesEnd) {
     EXPECT_EQ(q0, contur_colors(a.data(), 5, 5, 2, 1));
     l1.lines();
 
-    // Infinite values and a range beyond single precision give interval 0.
+    // A range beyond single precision (an infinite minimum) gives interval 0.
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (std::vector<float> b : {std::vector<float>{0, inf, 1, 2}, std::vector<float>{-inf, inf, 0, 0},
-                                 std::vector<float>{-3e38f, 3e38f, 0, 0}}) {
+    for (std::vector<float> b : {std::vector<float>{0, -inf, 1, 2}, std::vector<float>{-inf, inf, 0, 0}}) {
         Log l2;
         EXPECT_EQ(contur(b.data(), 2, 2, 2), 0.0f);
         EXPECT_EQ(contur_colors(b.data(), 2, 2, 2, 20), 0.0f);
         l2.lines();
+    }
+    // Values above 2^99 (the data void, and so 3e38 and an infinity) are no
+    // value, as flag is: they enter neither the range nor the interval.
+    for (std::vector<float> b : {std::vector<float>{rt::spval, 1, 2, 3}, std::vector<float>{1, 3e38f, 2, 3},
+                                 std::vector<float>{inf, 1, 3, 2}}) {
+        std::vector<float> flagged = b;
+        for (float& v : flagged)
+            if (v > 1e29f) v = rt::flag;
+        Log l4;
+        EXPECT_EQ(contur(b.data(), 2, 2, 2), contur(flagged.data(), 2, 2, 2));
+        EXPECT_EQ(conrng.amn, 1.0f);
+        EXPECT_EQ(conrng.amx, 3.0f);
+        EXPECT_EQ(contur_colors(b.data(), 2, 2, 2, 20), contur_colors(flagged.data(), 2, 2, 2, 20));
+        const auto both = l4.lines();
+        ASSERT_EQ(both.size() % 2, 0u);
     }
     // NaN points never become the minimum or maximum.
     std::vector<float> c = {nan, 1, 2, nan};

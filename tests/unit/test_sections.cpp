@@ -53,13 +53,16 @@ void random_world(int ni, int nj, int nk, unsigned seed) {
         }
 }
 
-// The whole-sub-domain transform as the program describes it.
-std::vector<float> whole_transform(const float* field, float topsec, float depth, float vstep) {
+// The whole-sub-domain transform as the program describes it: input
+// positions on the window 1..ii1 by 1..jj1, or at every point.
+std::vector<float> whole_transform(const float* field, float topsec, float depth, float vstep,
+                                   bool everywhere = false) {
     const std::vector<float> pout = sections::depth_levels(topsec, depth);
     const float pedg = 0.01f * depth;
     rt::Array3<float> puv(ii, jj, 2 * kk), xyij(ii, jj, 2);
-    for (int j = 1; j <= jj1; ++j)
-        for (int i = 1; i <= ii1; ++i) {
+    const int ni = everywhere ? ii : ii1, nj = everywhere ? jj : jj1;
+    for (int j = 1; j <= nj; ++j)
+        for (int i = 1; i <= ni; ++i) {
             for (int k = 1; k <= kk; ++k)
                 sections::layer_levels(p(i, j, k), p(i, j, k + 1), pedg, vstep, puv(i, j, 2 * k - 1), puv(i, j, 2 * k));
             puv(i, j, 1) = 0.0f;
@@ -114,13 +117,33 @@ void whole_velocities(rt::Array3<float>& uu, rt::Array3<float>& vv) {
     }
 }
 
+// tavikproc's pressure-point velocities over the whole sub-domain: the mean
+// of the two faces, at every point of the window, land included.
+void face_mean_velocities(rt::Array3<float>& uu, rt::Array3<float>& vv) {
+    uu = u;
+    vv = v;
+    for (int k = 1; k <= kk; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                uu(i, j, 2 * k - 1) = 0.5f * (u(i, j, 2 * k) + u(i + 1, j, 2 * k));
+                vv(i, j, 2 * k - 1) = 0.5f * (v(i, j, 2 * k) + v(i, j + 1, 2 * k));
+            }
+    for (int k = 1; k <= kk; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                uu(i, j, 2 * k) = uu(i, j, 2 * k - 1);
+                vv(i, j, 2 * k) = vv(i, j, 2 * k - 1);
+            }
+}
+
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Every point of the window, one section per row of i.
 void expect_same_as_whole(const std::vector<Field>& fields, const std::vector<const float*>& whole_fields,
-                          float topsec, float depth, float vstep) {
+                          float topsec, float depth, float vstep,
+                          sections::Velocity rule = sections::Velocity::thickness_weighted) {
     sections::Setup s;
-    s.topsec = topsec, s.depth = depth, s.vstep = vstep;
+    s.topsec = topsec, s.depth = depth, s.vstep = vstep, s.velocity = rule;
     std::vector<std::vector<float>> whole;
     for (const float* f : whole_fields) whole.push_back(whole_transform(f, topsec, depth, vstep));
     const std::vector<bool> wanted(fields.size(), true);
@@ -166,6 +189,45 @@ TEST(SectionTransform, PointsGiveTheWholeSubDomainValues) {
         fields[3].source = Source::ke_at_p;
         expect_same_as_whole(fields, {temp.data(), uu.data(), vv.data(), kw.data()}, c.topsec, c.depth, c.vstep);
     }
+}
+
+TEST(SectionTransform, FaceMeanVelocitiesGiveTheWholeSubDomainValues) {
+    // tavikproc's velocities at the pressure points, the transform of only
+    // the points a section cuts against the whole sub-domain's.
+    const struct {
+        int ni, nj, nk;
+        float topsec, depth, vstep;
+    } cases[] = {{5, 5, 3, 0, 1000, 1}, {12, 10, 5, 100, 501, 0.5f}, {9, 6, 2, 20, 80, 0}};
+    unsigned seed = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ni << "x" << c.nj << "x" << c.nk);
+        random_world(c.ni, c.nj, c.nk, seed++);
+        rt::Array3<float> uu, vv;
+        face_mean_velocities(uu, vv);
+        std::vector<Field> fields(2);
+        fields[0].source = Source::u_at_p;
+        fields[1].source = Source::v_at_p;
+        expect_same_as_whole(fields, {uu.data(), vv.data()}, c.topsec, c.depth, c.vstep,
+                             sections::Velocity::face_mean);
+    }
+}
+
+TEST(SectionTransform, PositionsSetEverywhereLeaveTheLastColumnAndRowAlone) {
+    // With the input positions set on column ii and row jj too, the
+    // transform passes over the points beyond ii1, jj1 itself: they keep
+    // their flag, and the window's values are those of the window-only set-up.
+    random_world(8, 12, 3, 21);
+    const std::vector<float> window = whole_transform(temp.data(), 0, 1000, 1);
+    const std::vector<float> all = whole_transform(temp.data(), 0, 1000, 1, true);
+    for (int l = 1; l <= sections::nlev; ++l)
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                const std::size_t at = std::size_t(i - 1) + std::size_t(j - 1) * ii + std::size_t(l - 1) * ii * jj;
+                if (i == ii || j == jj)
+                    ASSERT_EQ(all[at], flag) << i << "," << j << " level " << l;
+                else
+                    ASSERT_TRUE(same_bits(all[at], window[at])) << i << "," << j << " level " << l;
+            }
 }
 
 TEST(SectionVelocity, ThinLayersTakeTheLayerAboveAndTheTopItsOwnWeight) {
@@ -231,6 +293,10 @@ TEST(SectionLevels, LayerInputLevelsAndDepthLevels) {
     sections::layer_levels(0.0f, 100.0f, 10.0f, 0.5f, up, lo);
     EXPECT_FLOAT_EQ(up, 29.5f);
     EXPECT_FLOAT_EQ(lo, 70.5f);
+    // A 5 m layer with pedg 10 m, stepped: it never passes its middle.
+    sections::layer_levels(100.0f, 105.0f, 10.0f, 1.0f, up, lo);
+    EXPECT_FLOAT_EQ(up, 102.45f);
+    EXPECT_FLOAT_EQ(lo, 102.55f);
     // topsec 100, depth 501: levels 100 .. 601.
     const std::vector<float> l = sections::depth_levels(100.0f, 501.0f);
     ASSERT_EQ(l.size(), 80u);

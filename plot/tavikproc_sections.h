@@ -1,0 +1,8 @@
+// The cross-section phase of tavikproc: layer labels, the section deck, the
+// section palette, the mixed- and boundary-layer depths, the section fields
+// and the tracer dumps, then the sections themselves and the end of the
+// run. It reads the run record of the archive programs (archive_maps::run).
+#pragma once
+
+// Runs after the last layer group; ends the run.
+[[noreturn]] void tavikproc_sections();
