@@ -403,5 +403,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    quormproc_sections();
+    quormproc_sections([] { second_slots(true); });
 }

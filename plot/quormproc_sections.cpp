@@ -80,10 +80,10 @@ const sections::Form form{.ke = true,
 
 }  // namespace
 
-void quormproc_sections() {
+void quormproc_sections(void (*fill_second_slots)()) {
     using archive_maps::run;
     const std::string crflnm = sections::cross_label(run.kkin == 1, run.nquad, run.ncount);
-    archive_maps::second_slots(true);
+    fill_second_slots();
     sections::Setup s;
     s.crlabl = sections::layer_labels(form, crflnm, kk);
     std::vector<Field> f = sections::section_fields(form, run.baclin, run.ctrc_name);

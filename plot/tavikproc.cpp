@@ -179,5 +179,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    tavikproc_sections();
+    tavikproc_sections([] { archive_maps::second_slots(false); });
 }
