@@ -312,69 +312,109 @@ float unflux(float flux, float thickness) {
     return divide ? flux / thickness : 0.0f;
 }
 
+namespace {
+
+// What the next layer of the vertical velocity needs of the layers above:
+// the divergence and the unsmoothed velocity of the layer above, and the
+// interface slopes (kept from layer to layer, as their edges are).
+struct VerticalVelocity {
+    int done = 0;  // layers built so far
+    Array2<float> div_above, w_above, dpdx, dpdy;
+} vvel;
+
+}  // namespace
+
 // Vertical velocity of each layer (m/s) from the divergence of the layer
-// velocities, downwards layer by layer; smoothed once (twice with smooth).
-// Each layer's divergence is kept for the layer below.
-void vertical_velocity() {
+// velocities, downwards layer by layer; each layer smoothed once (twice with
+// smooth) after the layer below has taken its unsmoothed value.
+void vertical_velocity_down_to(int kmax) {
+    kmax = std::min(kmax, run.kkin);
+    if (vvel.done >= kmax) return;
     auto divergence = [](int i, int j, int k) {
         const float s = scpx(i, j) * scpy(i, j);
         return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
                (v(i, j + 1, 2 * k) * scvx(i, j + 1) - v(i, j, 2 * k) * scvx(i, j)) / s;
     };
-    Array2<float> div_above(ii, jj), dpdx(ii, jj), dpdy(ii, jj);  // divergence of the layer above, interface slopes
-    for (int j = 1; j <= jj - 1; ++j)
-        for (int i = 1; i <= ii - 1; ++i) {
-            if (ip(i, j) != 1) {
-                run.w(i, j, 2) = flag;
-                continue;
-            }
-            div_above(i, j) = divergence(i, j, 1);
-            run.w(i, j, 2) = div_above(i, j) * (dp(i, j, 1) * 0.5f);
+    Array2<float>& div_above = vvel.div_above;
+    Array2<float>& w_above = vvel.w_above;
+    Array2<float>& dpdx = vvel.dpdx;
+    Array2<float>& dpdy = vvel.dpdy;
+    if (vvel.done == 0) {
+        div_above.alloc(ii, jj);
+        if (run.kkin > 1) {
+            w_above.alloc(ii, jj);
+            dpdx.alloc(ii, jj);
+            dpdy.alloc(ii, jj);
         }
-    if (style.w_edges_flagged) {
-        for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
-        for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
     }
-    for (int k = 2; k <= run.kkin; ++k) {
-        for (int j = 1; j <= jj - 1; ++j)
-            for (int i = 2; i <= ii - 1; ++i)
-                if (iu(i, j) == 1)
-                    dpdx(i, j) = (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
-        for (int j = 2; j <= jj - 1; ++j)
-            for (int i = 1; i <= ii - 1; ++i)
-                if (iv(i, j) == 1)
-                    dpdy(i, j) = (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
-        for (int j = 1; j <= jj; ++j) {
-            if (iu(2, j) == 1) dpdx(1, j) = dpdx(2, j);
-            if (iu(ii - 1, j) == 1) dpdx(ii, j) = dpdx(ii - 1, j);
-        }
-        for (int i = 1; i <= ii; ++i) {
-            if (iv(i, 2) == 1) dpdy(i, 1) = dpdy(i, 2);
-            if (iv(i, jj - 1) == 1) dpdy(i, jj) = dpdy(i, jj - 1);
-        }
-        for (int j = 1; j <= jj - 1; ++j)
-            for (int i = 1; i <= ii - 1; ++i) {
-                if (ip(i, j) != 1) {
-                    run.w(i, j, 2 * k) = flag;
-                    continue;
+    for (int k = vvel.done + 1; k <= kmax; ++k) {
+        if (k == 1) {
+            for (int j = 1; j <= jj - 1; ++j)
+                for (int i = 1; i <= ii - 1; ++i) {
+                    if (ip(i, j) != 1) {
+                        run.w(i, j, 2) = flag;
+                        continue;
+                    }
+                    div_above(i, j) = divergence(i, j, 1);
+                    run.w(i, j, 2) = div_above(i, j) * (dp(i, j, 1) * 0.5f);
                 }
-                const float below = divergence(i, j, k);
-                float t = dp(i, j, k - 1) * div_above(i, j);
-                t = t + dp(i, j, k) * below;
-                div_above(i, j) = below;
-                t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * dpdx(i, j);
-                t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
-                t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
-                t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
-                run.w(i, j, 2 * k) = run.w(i, j, 2 * k - 2) + 0.5f * t;
+            if (style.w_edges_flagged) {
+                for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
+                for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
             }
-        for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
-        for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
-    }
-    for (int k = 1; k <= run.kkin; ++k) {
+        } else {
+            for (int j = 1; j <= jj - 1; ++j)
+                for (int i = 2; i <= ii - 1; ++i)
+                    if (iu(i, j) == 1)
+                        dpdx(i, j) =
+                            (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
+            for (int j = 2; j <= jj - 1; ++j)
+                for (int i = 1; i <= ii - 1; ++i)
+                    if (iv(i, j) == 1)
+                        dpdy(i, j) =
+                            (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
+            for (int j = 1; j <= jj; ++j) {
+                if (iu(2, j) == 1) dpdx(1, j) = dpdx(2, j);
+                if (iu(ii - 1, j) == 1) dpdx(ii, j) = dpdx(ii - 1, j);
+            }
+            for (int i = 1; i <= ii; ++i) {
+                if (iv(i, 2) == 1) dpdy(i, 1) = dpdy(i, 2);
+                if (iv(i, jj - 1) == 1) dpdy(i, jj) = dpdy(i, jj - 1);
+            }
+            for (int j = 1; j <= jj - 1; ++j)
+                for (int i = 1; i <= ii - 1; ++i) {
+                    if (ip(i, j) != 1) {
+                        run.w(i, j, 2 * k) = flag;
+                        continue;
+                    }
+                    const float below = divergence(i, j, k);
+                    float t = dp(i, j, k - 1) * div_above(i, j);
+                    t = t + dp(i, j, k) * below;
+                    div_above(i, j) = below;
+                    t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * dpdx(i, j);
+                    t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
+                    t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
+                    t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
+                    run.w(i, j, 2 * k) = w_above(i, j) + 0.5f * t;
+                }
+            for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
+            for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
+        }
+        if (k < run.kkin) std::copy_n(run.w.ptr(1, 1, 2 * k), std::size_t(ii) * std::size_t(jj), w_above.data());
         psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
         if (run.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
     }
+    vvel.done = kmax;
+    if (vvel.done == run.kkin)
+        for (auto* a : {&div_above, &w_above, &dpdx, &dpdy}) a->dealloc();
+}
+
+// The smoothing and the thin-layer window change the velocities and the
+// interfaces that the vertical velocity is made of: with either, every layer
+// is built now. Otherwise a layer is built when a map or a section first
+// reads it.
+void vertical_velocity() {
+    if (run.smooth || run.mthin) vertical_velocity_down_to(run.kkin);
 }
 
 // The sea-surface height's range on the log.
@@ -553,6 +593,7 @@ void thin_layer_velocities() {
 
 // Odd slots: copies for the section transform (ke too where it is drawn).
 void second_slots(bool with_ke) {
+    vertical_velocity_down_to(run.kkin);
     for (int k = 1; k <= run.kkin; ++k)
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
@@ -1093,6 +1134,7 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin) {
         }
     }
     if (run.qqwvel >= 0.0f) {
+        vertical_velocity_down_to(k);
         tt = layer_title(k, kin, "('sig=',f5.2,' w.veloc ')", "('layer=',i2.2,'  w.veloc ')");
         MapRoad m{.title = tt.c_str(), .lo = 10, .cu = " cm/day", .cf1 = "(f10.2)", .cf2 = "(f10.1)",
                   .ci_text = "('ci ',f5.2,' cm/day')", .range_text = range61, .line_pass = true};

@@ -162,6 +162,10 @@ void start_graphics(int gray);
 // ------------------------------------------------------------ derived fields
 
 bool sea(int i, int j);
+// The vertical velocity of layers 1 to kmax in run.w, built once.
+void vertical_velocity_down_to(int kmax);
+// The vertical velocity of every layer now where later steps would change
+// what it is made of; otherwise it waits for its first reader.
 void vertical_velocity();
 void surface_height_range();
 void thin_layer_scalars();

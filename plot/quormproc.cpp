@@ -164,13 +164,13 @@ void total_velocities_and_units() {
                     if (run.artype >= 3 && ntracr >= 1) trcr(i, j, 2 * k, 1) = trcr(i, j, 2 * k, 1) / 9806.0f;
                     p(i, j, k + 1) = p(i, j, k) + dp(i, j, k);
                     th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
-                    ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
+                    if (run.artype >= 2) ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
                 } else {
                     dp(i, j, k) = flag;
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
                     p(i, j, k + 1) = flag;
                     th3d(i, j, 2 * k) = flag;
-                    ke(i, j, 2 * k) = flag;
+                    if (run.artype >= 2) ke(i, j, 2 * k) = flag;
                     temp(i, j, 2 * k) = flag;
                     saln(i, j, 2 * k) = flag;
                 }
@@ -403,5 +403,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    quormproc_sections([] { second_slots(true); });
+    quormproc_sections([] { second_slots(run.artype >= 2); });
 }

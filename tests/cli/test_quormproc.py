@@ -174,6 +174,29 @@ class VariantTest(QuormCase):
         r, _ = self.full(groups=[("kf", 2), ("kl", 4)])
         self.assertIn("error - kl larger than kdm", r.out)
 
+    def test_vertical_velocity_does_not_depend_on_the_layers_drawn_before(self):
+        # A layer's vertical velocity is built from the layers above it: drawn
+        # alone, after the layers above, or with the smoothing that builds
+        # every layer first (on one layer's map it smooths only the flow it
+        # reads), its map is the same.
+        self.archive()
+        g = ex.group_items
+
+        def w_block(out, n):
+            starts = [i for i, ln in enumerate(out) if " w.veloc " in ln]
+            self.assertGreaterEqual(len(starts), n)
+            at = starts[n - 1]
+            end = next(i for i in range(at, len(out)) if out[i].startswith("textm = "))
+            return out[at:end + 1]
+
+        alone, _ = self.full(groups=g(3, 3, ntracr=1) + [("kf", 0)])
+        after, _ = self.full(groups=g(1, 3, ntracr=1) + [("kf", 0)])
+        twice, _ = self.full(groups=g(2, 2, ntracr=1) + g(3, 3, ntracr=1) + [("kf", 0)])
+        block = w_block(alone.out, 1)
+        self.assertRegex(block[-1], r"^textm = \"-?[0-9]")
+        self.assertEqual(block, w_block(after.out, 3))
+        self.assertEqual(block, w_block(twice.out, 2))
+
     def test_one_layer_archive_has_no_sections(self):
         # A one-layer archive has no sections whatever CROSS_LABEL holds.
         self.archive(layers_written=1)
