@@ -115,6 +115,8 @@ class VoidAtSeaTest(HostileCase):
             # Scaled fields, and the trends derived from them.
             ("boundary- and mixed-layer depths", [("bl_dpth", 0), ("mix_dpth", 0)]),
             ("surface heat and salt fluxes", [("surflx", 0), ("salflx", 0)]),
+            # The array-file reader reads a void thickness as 0 (test_void_kept_at_sea: the packed archives).
+            ("layer thickness", [("thknss", 2)]),
         ]
         for name, fields in cases:
             with self.subTest(name):
