@@ -524,16 +524,25 @@ void smooth_layer_scalars() {
 // Smoothing, third part: velocities as transports, thicknesses, interfaces
 // and the boundary- and mixed-layer thicknesses (bounded by the bottom).
 void smooth_flow() {
+    // A velocity beside a sea point without a thickness has no transport:
+    // flag, which the smoothing passes over, and the velocity is kept.
+    auto no_transport = [](int i, int j, int i2, int j2, int k) {
+        return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
+    };
     for (int k = 1; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
                 if (k == 1) umix(i, j) = (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
-                run.uflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
+                run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
             }
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
                 if (k == 1) vmix(i, j) = (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
-                run.vflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
+                run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
             }
         if (k == 1) {
             usmoo(umix.data(), run.work.data());
@@ -545,12 +554,14 @@ void smooth_flow() {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
                 if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
-                u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
+                if (!no_transport(i, j, i - 1, j, k))
+                    u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
             }
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
                 if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
-                v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
+                if (!no_transport(i, j, i, j - 1, k))
+                    v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
             }
         if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
         if (k == 1) {
