@@ -174,10 +174,23 @@ void allocate_and_lay_out() {
 
 // ---------------------------------------------------------------- set-up
 
+namespace {
+
+// What the next layer of the vertical velocity needs of the layers above:
+// the divergence and the unsmoothed velocity of the layer above, and the
+// interface slopes (kept from layer to layer, as their edges are).
+struct VerticalVelocity {
+    int done = 0;  // layers built so far
+    Array2<float> div_above, w_above, dpdx, dpdy;
+} vvel;
+
+}  // namespace
+
 // Work arrays of the sub-domain, once its size is known.
 void alloc_work() {
     run.mx = std::max(ii, jj);
     run.w.alloc(ii, jj, 2 * kk);
+    vvel = {};  // no layer of the vertical velocity built yet
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
@@ -262,16 +275,50 @@ void subdomain_range(float& lonmn, float& lonmx) {
                   {"sub-domain longitude range = ", lonmn, lonmx, "sub-domain latitude  range = ", latmn, latmx});
 }
 
+namespace {
+
+// No layer of the archive holds water at (i, j): every thickness is 0 or
+// below, or the data void (which the array-file reader reads as 0).
+bool no_water(int i, int j) {
+    for (int k = 1; k <= run.kkin; ++k)
+        if (dp(i, j, k) > 0.0f && dp(i, j, k) < void_half) return false;
+    return true;
+}
+
+}  // namespace
+
+void void_warning(const char* record, int k, int count) {
+    if (count == 0) return;
+    if (k == 0)
+        rt::fmt_write(6, "(3a,i6,a)",
+                      {"warning - record ", record, " holds the data void at", count, " of its sea points: no value there"});
+    else
+        rt::fmt_write(6, "(3a,i3,a,i6,a)", {"warning - record ", record, " of layer", k, " holds the data void at", count,
+                                            " of its sea points: no value there"});
+    log_flush();
+}
+
 void count_mismatches(int& ibads, int& ibadl) {
     ibads = ibadl = 0;
+    int nvoid = 0;
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (ip(i, j) == 1) {
-                if (srfht(i, j) > void_half) ++ibads;
+                // Land in the archive (no height, no water) is a mismatch;
+                // a height missing over water is a data void.
+                if (srfht(i, j) > void_half) ++(no_water(i, j) ? ibads : nvoid);
             } else if (srfht(i, j) < void_half) {
                 ++ibadl;
             }
         }
+    void_warning("srfhgt", 0, nvoid);
+    for (int k = 1; k <= run.kkin; ++k) {
+        int n = 0;
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i)
+                if (ip(i, j) == 1 && dp(i, j, k) > void_half && !(srfht(i, j) > void_half && no_water(i, j))) ++n;
+        void_warning("thknss", k, n);
+    }
 }
 
 void mismatch_lines(const char* head, int ibads, int ibadl) {
@@ -304,6 +351,14 @@ void start_graphics(int gray) {
 
 bool sea(int i, int j) { return depths(i, j) > 0.0f; }
 
+bool interface_void(int i, int j, int k) { return p(i, j, k) == flag && sea(i, j); }
+
+void thickness_in_metres(int i, int j, int k) {
+    if (dp(i, j, k) > void_half) dp(i, j, k) = flag;
+    else dp(i, j, k) = dp(i, j, k) / 9806.0f;
+    p(i, j, k + 1) = dp(i, j, k) == flag || p(i, j, k) == flag ? flag : p(i, j, k) + dp(i, j, k);
+}
+
 // A mixed-layer velocity back from its flux form.
 // No flux to divide where the thickness is 0 (or, in the style that asks for
 // it, below 0): the velocity is 0 there.
@@ -312,21 +367,10 @@ float unflux(float flux, float thickness) {
     return divide ? flux / thickness : 0.0f;
 }
 
-namespace {
-
-// What the next layer of the vertical velocity needs of the layers above:
-// the divergence and the unsmoothed velocity of the layer above, and the
-// interface slopes (kept from layer to layer, as their edges are).
-struct VerticalVelocity {
-    int done = 0;  // layers built so far
-    Array2<float> div_above, w_above, dpdx, dpdy;
-} vvel;
-
-}  // namespace
-
 // Vertical velocity of each layer (m/s) from the divergence of the layer
 // velocities, downwards layer by layer; each layer smoothed once (twice with
-// smooth) after the layer below has taken its unsmoothed value.
+// smooth) after the layer below has taken its unsmoothed value. It has no
+// value (flag) where a thickness or an interface it is built from has none.
 void vertical_velocity_down_to(int kmax) {
     kmax = std::min(kmax, run.kkin);
     if (vvel.done >= kmax) return;
@@ -356,7 +400,7 @@ void vertical_velocity_down_to(int kmax) {
                         continue;
                     }
                     div_above(i, j) = divergence(i, j, 1);
-                    run.w(i, j, 2) = div_above(i, j) * (dp(i, j, 1) * 0.5f);
+                    run.w(i, j, 2) = dp(i, j, 1) == flag ? flag : div_above(i, j) * (dp(i, j, 1) * 0.5f);
                 }
             if (style.w_edges_flagged) {
                 for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
@@ -395,7 +439,12 @@ void vertical_velocity_down_to(int kmax) {
                     t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
                     t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
                     t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
-                    run.w(i, j, 2 * k) = w_above(i, j) + 0.5f * t;
+                    // No value where the layer above has none, or a thickness
+                    // or an interface that the slopes take is without one.
+                    const bool none = w_above(i, j) == flag || dp(i, j, k) == flag || interface_void(i, j, k) ||
+                                      (i > 1 && interface_void(i - 1, j, k)) || interface_void(i + 1, j, k) ||
+                                      (j > 1 && interface_void(i, j - 1, k)) || interface_void(i, j + 1, k);
+                    run.w(i, j, 2 * k) = none ? flag : w_above(i, j) + 0.5f * t;
                 }
             for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
             for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
@@ -443,7 +492,8 @@ void thin_layer_scalars() {
     for (int k = 2; k <= run.kkin; ++k)
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
-                if (!sea(i, j)) continue;
+                // Without every interface there is no window: the layers keep their values.
+                if (!sea(i, j) || interface_void(i, j, run.kkin + 1)) continue;
                 tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = 0.0f; });
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = 0.0f;
                 float sum = 0.0f;
@@ -487,12 +537,14 @@ void smooth_layer_scalars() {
     for (int k = 2; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
-                if (sea(i, j)) {
+                if (sea(i, j) && dp(i, j, k) != flag) {
                     run.util1(i, j) = std::max(dp(i, j, k), 0.001f);
                     tracer_fields(
                         [&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = f(i, j, 2 * k) * run.util1(i, j); });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n) * run.util1(i, j);
                 } else {
+                    // A sea point without a thickness keeps its values and lends none.
+                    if (sea(i, j)) run.util1(i, j) = flag;
                     tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = flag; });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = flag;
                 }
@@ -502,7 +554,7 @@ void smooth_layer_scalars() {
         for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2 * k - 1, n), run.work.data());
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i)
-                if (sea(i, j)) {
+                if (sea(i, j) && run.util1(i, j) != flag) {
                     tracer_fields(
                         [&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / run.util1(i, j);
@@ -513,16 +565,25 @@ void smooth_layer_scalars() {
 // Smoothing, third part: velocities as transports, thicknesses, interfaces
 // and the boundary- and mixed-layer thicknesses (bounded by the bottom).
 void smooth_flow() {
+    // A velocity beside a sea point without a thickness has no transport:
+    // flag, which the smoothing passes over, and the velocity is kept.
+    auto no_transport = [](int i, int j, int i2, int j2, int k) {
+        return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
+    };
     for (int k = 1; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
                 if (k == 1) umix(i, j) = (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
-                run.uflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
+                run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
             }
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
                 if (k == 1) vmix(i, j) = (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
-                run.vflux(i, j) = std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
+                run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
             }
         if (k == 1) {
             usmoo(umix.data(), run.work.data());
@@ -534,21 +595,30 @@ void smooth_flow() {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
                 if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
-                u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
+                if (!no_transport(i, j, i - 1, j, k))
+                    u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
             }
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
                 if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
-                v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
+                if (!no_transport(i, j, i, j - 1, k))
+                    v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
             }
         if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
         if (k == 1) {
             psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
             psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
         }
+        // An interface below a thickness without a value stays without one.
         for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i)
-                if (sea(i, j)) dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
+            for (int i = 1; i <= ii1; ++i) {
+                if (!sea(i, j)) continue;
+                if (dp(i, j, k) == flag || p(i, j, k) == flag) {
+                    if (k < run.kkin) p(i, j, k + 1) = flag;
+                } else {
+                    dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
+                }
+            }
     }
 }
 
@@ -559,6 +629,7 @@ void thin_layer_velocities() {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
                 if (!(std::min(depths(i, j), depths(i - 1, j)) > 0.0f)) continue;
+                if (interface_void(i, j, run.kkin + 1) || interface_void(i - 1, j, run.kkin + 1)) continue;
                 u(i, j, 2 * k - 1) = 0.0f;
                 float sum = 0.0f;
                 const float pmid = (p(i, j, k) + p(i - 1, j, k) + p(i, j, k + 1) + p(i - 1, j, k + 1)) * 0.25f;
@@ -575,6 +646,7 @@ void thin_layer_velocities() {
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
                 if (!(std::min(depths(i, j), depths(i, j - 1)) > 0.0f)) continue;
+                if (interface_void(i, j, run.kkin + 1) || interface_void(i, j - 1, run.kkin + 1)) continue;
                 v(i, j, 2 * k - 1) = 0.0f;
                 float sum = 0.0f;
                 const float pmid = (p(i, j, k) + p(i, j - 1, k) + p(i, j, k + 1) + p(i, j - 1, k + 1)) * 0.25f;
@@ -950,8 +1022,13 @@ void barotropic_maps() {
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-                ubaro(i, j) = iu(i, j) == 1 ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j) : 0.0f;
-                vbaro(i, j) = iv(i, j) == 1 ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j) : 0.0f;
+                // No transport where a depth has no value, as on land.
+                ubaro(i, j) = iu(i, j) == 1 && p(i, j, kk + 1) != flag && p(im, j, kk + 1) != flag
+                                  ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j)
+                                  : 0.0f;
+                vbaro(i, j) = iv(i, j) == 1 && p(i, j, kk + 1) != flag && p(i, jm, kk + 1) != flag
+                                  ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j)
+                                  : 0.0f;
             }
         stream_function(ubaro, vbaro);
         MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')",
@@ -1219,8 +1296,13 @@ void layer_strmf_map(int k, int kf, int kin) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-            run.uflux(i, j) = iu(i, j) == 1 ? 0.5f * u(i, j, 2 * k) * (dp(i, j, k) + dp(im, j, k)) : 0.0f;
-            run.vflux(i, j) = iv(i, j) == 1 ? 0.5f * v(i, j, 2 * k) * (dp(i, j, k) + dp(i, jm, k)) : 0.0f;
+            // No transport where a thickness has no value, as on land.
+            run.uflux(i, j) = iu(i, j) == 1 && dp(i, j, k) != flag && dp(im, j, k) != flag
+                                  ? 0.5f * u(i, j, 2 * k) * (dp(i, j, k) + dp(im, j, k))
+                                  : 0.0f;
+            run.vflux(i, j) = iv(i, j) == 1 && dp(i, j, k) != flag && dp(i, jm, k) != flag
+                                  ? 0.5f * v(i, j, 2 * k) * (dp(i, j, k) + dp(i, jm, k))
+                                  : 0.0f;
         }
     stream_function(run.uflux, run.vflux);
     MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,

@@ -151,7 +151,13 @@ void alloc_work();
 void label_layout();
 // The sub-domain's longitude and latitude ranges on the log; longitude range out.
 void subdomain_range(float& lonmn, float& lonmx);
-// Sea points without archive data and land points with data.
+// The data-void warning of a record (layer k, 0 for none): the number of
+// sea points where it holds the void, which the maps take as no value.
+// Nothing is written for a count of 0.
+void void_warning(const char* record, int k, int count);
+// Sea points where the archive is land (no height and no water in any
+// layer) and land points with data. A height or a layer thickness missing
+// at a sea point otherwise is a data void: its warning line, no mismatch.
 void count_mismatches(int& ibads, int& ibadl);
 // The mismatch report: its head line and the two counts between blank lines.
 void mismatch_lines(const char* head, int ibads, int ibadl);
@@ -162,6 +168,11 @@ void start_graphics(int gray);
 // ------------------------------------------------------------ derived fields
 
 bool sea(int i, int j);
+// Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
+bool interface_void(int i, int j, int k);
+// Layer k's thickness at a sea point in metres and the interface below it;
+// a void thickness is no value (flag), and so is every interface below it.
+void thickness_in_metres(int i, int j, int k);
 // The vertical velocity of layers 1 to kmax in run.w, built once.
 void vertical_velocity_down_to(int kmax);
 // The vertical velocity of every layer now where later steps would change

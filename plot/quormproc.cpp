@@ -160,9 +160,8 @@ void total_velocities_and_units() {
                 }
                 // Layer fields in display units; land gets the flag.
                 if (sea(i, j)) {
-                    dp(i, j, k) = dp(i, j, k) / 9806.0f;
+                    thickness_in_metres(i, j, k);
                     if (run.artype >= 3 && ntracr >= 1) trcr(i, j, 2 * k, 1) = trcr(i, j, 2 * k, 1) / 9806.0f;
-                    p(i, j, k + 1) = p(i, j, k) + dp(i, j, k);
                     th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
                     if (run.artype >= 2) ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
                 } else {
@@ -307,11 +306,13 @@ void labels(const MapRoad& m) {
 // --------------------------------------------------------- surface maps
 
 // The field of a map that is built from two others: flag where srfht is,
-// and where b holds a data void (a sea point without a value).
+// and where either holds a data void (a sea point without a value).
 void build_difference(const Array2<float>& b) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i)
-            run.util1(i, j) = srfht(i, j) == flag || b(i, j) > void_half ? flag : srfht(i, j) - b(i, j);
+            run.util1(i, j) = srfht(i, j) == flag || srfht(i, j) > void_half || b(i, j) > void_half
+                                  ? flag
+                                  : srfht(i, j) - b(i, j);
 }
 
 void surface_maps() {

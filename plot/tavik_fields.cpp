@@ -36,8 +36,7 @@ void layer_units() {
                     v(i, j, 2 * k) = 0.0f;
                 }
                 if (sea(i, j)) {
-                    dp(i, j, k) = dp(i, j, k) / 9806.0f;
-                    p(i, j, k + 1) = p(i, j, k) + dp(i, j, k);
+                    thickness_in_metres(i, j, k);
                     th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
                 } else {
                     saln(i, j, 2 * k) = flag;
@@ -57,11 +56,14 @@ void surface_fields() {
         for (int i = 1; i <= ii; ++i) {
             if (sea(i, j)) {
                 srfht(i, j) = srfht(i, j) / 0.09806f;
-                dpbl(i, j) = dpbl(i, j) / 9806.0f;
-                dpmixl(i, j) = dpmixl(i, j) / 9806.0f;
+                // The mixed layer is the first: without its thickness, its
+                // depths and trends have no value.
+                const bool none = dp(i, j, 1) == flag;
+                dpbl(i, j) = none ? flag : dpbl(i, j) / 9806.0f;
+                dpmixl(i, j) = none ? flag : dpmixl(i, j) / 9806.0f;
                 thmix(i, j) = thmix(i, j) + run.thbase;
-                ttrend(i, j) = ratio(surflx(i, j) * 0.001f * 86400.0f / 3990.0f, dpbl(i, j));
-                strend(i, j) = ratio(salflx(i, j) * 0.001f * 86400.0f, dpbl(i, j));
+                ttrend(i, j) = none ? flag : ratio(surflx(i, j) * 0.001f * 86400.0f / 3990.0f, dpbl(i, j));
+                strend(i, j) = none ? flag : ratio(salflx(i, j) * 0.001f * 86400.0f, dpbl(i, j));
                 emnp(i, j) = ratio(salflx(i, j) * 0.001f * 8.64e7f, saln(i, j, 2));
                 if (covice(i, j) == 0.0f) {
                     thkice(i, j) = 0.0f;

@@ -168,10 +168,12 @@ def write_example_archive(outdir, base="archv.example", idm=IDM, jdm=JDM, kdm=KD
     return recs
 
 
-def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, time=37256.0):
+def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, time=37256.0, override=None):
     """The example as a packed archive of the main model. Packed fields
     hold no data void, except the sea-surface height, which is void on
-    land so that its sea/land pattern matches the bathymetry."""
+    land so that its sea/land pattern matches the bathymetry.
+    override(name, layer, a, b) may return a value that replaces the
+    record's at decoded point (a, b) (fixtures.SPVAL for a void)."""
     depth, fields, layers = example_fields(idm, jdm, kdm)
     recs = fx.packed_records(idm, jdm, kdm, ntracr=ntracr, ice=ice, thetas=layer_thetas(kdm), time=time)
     names = []
@@ -191,6 +193,9 @@ def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, t
             rec.values = (lambda f: lambda a, b: f(a, b) if depth(a, b) > 0.0 else fx.SPVAL)(f)
         else:
             rec.values = (lambda f, s: lambda a, b: f(a + s[0], b + s[1]))(f, shift)
+        if override is not None:
+            rec.values = (lambda g, key: lambda a, b: (
+                lambda v: g(a, b) if v is None else v)(override(key[0], key[1], a, b)))(rec.values, (name, layer))
         rec.name = name
     fx.write_packed_archive(path, recs, iexpt=215, yrflag=3)
     return recs

@@ -16,6 +16,7 @@ void zebra(const float* array, int idim, int ii, int jj) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             const float a = at(i, j);
+            if (a > rt::spval_half) continue;  // a data void is no value
             amx = std::max(amx, a);
             amn = std::min(amn, a);
         }

@@ -83,6 +83,22 @@ class VoidAtSeaTest(HostileCase):
 
     HUGE = re.compile(r"[0-9][eE]\+(2[0-9]|3[0-9])")
 
+    def check_normal(self, r, frames, warning=None):
+        """A normal end, the warning line (a regular expression) when given,
+        no range or label of the log beyond 1e20 (the packed archive's own
+        echo of a field's base and scale aside), no GKS error line, no
+        sanitizer report, and the pictures of the reference run."""
+        self.assertEqual(r.rc, 0, r.err[-2000:])
+        self.assertIn("(normal", r.err)
+        if warning:
+            self.assertTrue(any(re.fullmatch(warning, ln) for ln in r.out),
+                            [ln for ln in r.out if "warning" in ln])
+        own = [ln for ln in r.out if not ln.startswith(" ::")]
+        self.assertEqual([ln for ln in own if self.HUGE.search(ln)], [])
+        self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+        self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+        self.assertEqual(r.frames(), frames)
+
     def test_void_at_sea(self):
         self.archive()
         reference = self.hostile(full_deck())
@@ -99,19 +115,75 @@ class VoidAtSeaTest(HostileCase):
             # Scaled fields, and the trends derived from them.
             ("boundary- and mixed-layer depths", [("bl_dpth", 0), ("mix_dpth", 0)]),
             ("surface heat and salt fluxes", [("surflx", 0), ("salflx", 0)]),
+            # The array-file reader reads a void thickness as 0 (test_void_kept_at_sea: the packed archives).
+            ("layer thickness", [("thknss", 2)]),
         ]
         for name, fields in cases:
             with self.subTest(name):
                 ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
                     lambda n, k, i, j, f=fields: fx.SPVAL if (n, k) in f and (i, j) == (SEA_I, SEA_J) else None))
-                r = self.hostile(full_deck())
-                self.assertEqual(r.rc, 0, r.err[-2000:])
-                self.assertIn("(normal", r.err)
-                log = "\n".join(r.out)
-                self.assertIsNone(self.HUGE.search(log), [ln for ln in r.out if self.HUGE.search(ln)][:3])
-                self.assertNotIn("GKS ERROR", log + r.err)
-                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
-                self.assertEqual(r.frames(), frames)
+                self.check_normal(self.hostile(full_deck()), frames)
+
+    def test_void_kept_at_sea(self):
+        """A void in the sea-surface height, or in a layer thickness where
+        the reader keeps it (packed archives of both models), at a sea
+        point of both programs: a warning line names the record, the run
+        ends normally, and everything built from the void (the height
+        maps, interfaces, pressures, vertical velocity, thickness-weighted
+        and barotropic transports, mixed layer of the older model) is no
+        value there. The archive still holds water at the point, so it is
+        no bathymetry mismatch."""
+        # Each writer writes its archive with the void (on) or without it.
+        def at_point(key):
+            return lambda on: (lambda *a: fx.SPVAL if a == key else None) if on else None
+
+        def array(name, layer):
+            return lambda on: ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM,
+                                                       override=at_point((name, layer, SEA_I, SEA_J))(on))
+
+        def packed(name, layer):
+            return lambda on: ex.write_example_packed(os.path.join(self.d, "archv.packed"), IDM, JDM, KDM,
+                                                      override=at_point((name, layer, SEA_I, SEA_J))(on))
+
+        def older(target, layer):
+            return lambda on: ex.write_older_example(os.path.join(self.d, "tavik.pk"), IDM, JDM, KDM,
+                                                     override=at_point((target, layer, SEA_I, SEA_J))(on))
+
+        def tavik_deck(**head):
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+            h.update(head)
+            items = ex.tavik_surface_items() + ex.group_items(1, 3, ntracr=1) + [("kf", 0)]
+            return ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(4, items)
+
+        height = r"warning - record srfhgt holds the data void at +1 of its sea points: no value there"
+        thickness = r"warning - record thknss of layer +%d holds the data void at +1 of its sea points: no value there"
+        quorm_packed = full_deck(archive="archv.packed")
+        cases = [
+            # name, program, archive writer, deck, warning
+            ("quormproc, height, array archive", META, array("srfhgt", 0), full_deck(), height),
+            ("quormproc, height, packed archive", META, packed("srfhgt", 0), quorm_packed, height),
+            ("quormproc, thickness of layer 2", META, packed("thknss", 2), quorm_packed, thickness % 2),
+            ("quormproc, thickness of layer 1, smoothed", META, packed("thknss", 1),
+             full_deck(archive="archv.packed", smooth=1), thickness % 1),
+            ("tavikproc, height", TAVIK, older("srfht", 0), tavik_deck(), height),
+            ("tavikproc, thickness of layer 2", TAVIK, older("dp", 2), tavik_deck(), thickness % 2),
+            ("tavikproc, thickness of layer 1 (the mixed layer)", TAVIK, older("dp", 1), tavik_deck(),
+             thickness % 1),
+            ("tavikproc, thickness of layer 2, smoothed", TAVIK, older("dp", 2), tavik_deck(smooth=1),
+             thickness % 2),
+        ]
+        references = {}
+        for name, prog, write, deck, warning in cases:
+            with self.subTest(name):
+                key = (prog, tuple(deck))
+                if key not in references:
+                    write(False)
+                    ref = self.hostile(deck, prog=prog)
+                    self.check_normal(ref, ref.frames())
+                    self.assertFalse(any("data void" in ln for ln in ref.out))
+                    references[key] = ref.frames()
+                write(True)
+                self.check_normal(self.hostile(deck, prog=prog), references[key], warning)
 
 
 class PackedArchiveTest(HostileCase):

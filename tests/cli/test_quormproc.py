@@ -208,10 +208,11 @@ class VariantTest(QuormCase):
         self.assertTrue(any(ln.startswith("unpakk ") for ln in r.out))
 
     def test_bathymetry_mismatch_warning_for_archt(self):
-        # One sea point without a height and one land point with one: under
-        # a name holding "archt" both are counted and the run goes on.
+        # One sea point that is land in the archive (no height, no water)
+        # and one land point with a height: under a name holding "archt"
+        # both are counted and the run goes on.
         def override(name, layer, i, j):
-            if name == "srfhgt" and (i, j) == (5, 5):
+            if name in ("srfhgt", "thknss") and (i, j) == (5, 5):
                 return fx.SPVAL
             if name == "srfhgt" and (i, j) == (1, 1):
                 return 0.5

@@ -110,10 +110,14 @@ class ErrorStopTest(QuormCase):
         self.check(r, r"^ error - the sub-domain reaches beyond the top-edge fold")
 
     def test_bathymetry_mismatch_stops(self):
-        for name, point, counts in (("sea point void", (5, 5), ("1", "0")), ("land point valued", (1, 1), ("0", "1"))):
+        # A sea point of the bathymetry where the archive is land: no
+        # height and no water in any layer (a height missing over water is
+        # a data void, see test_hostile_inputs).
+        for name, point, counts in (("sea point land in the archive", (5, 5), ("1", "0")),
+                                    ("land point valued", (1, 1), ("0", "1"))):
             with self.subTest(name):
                 self.archive(override=lambda n, k, i, j, p=point: (
-                    (fx.SPVAL if p == (5, 5) else 0.5) if n == "srfhgt" and (i, j) == p else None))
+                    (fx.SPVAL if p == (5, 5) else 0.5) if n in ("srfhgt", "thknss") and (i, j) == p else None))
                 deck = self.head() + self.body(ex.surface_items() + [("kf", 0)])
                 r = self.run_deck(deck)
                 self.check(r, r"^ error - wrong bathymetry for this archive file", blank_around=False)

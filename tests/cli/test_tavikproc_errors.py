@@ -85,8 +85,10 @@ class DeckHead(TavikCase):
 class Archive(TavikCase):
     """The archive and its checks against the bathymetry."""
 
-    def test_void_height_at_a_sea_point(self):
-        self.archive(override=lambda t, k, i, j: fx.SPVAL if (t, i, j) == ("srfht", 5, 5) else None)
+    def test_sea_point_land_in_the_archive(self):
+        # No height and no water in any layer (a height missing over water
+        # is a data void, see test_hostile_inputs).
+        self.archive(override=lambda t, k, i, j: fx.SPVAL if t in ("srfht", "dp") and (i, j) == (5, 5) else None)
         r = self.run_deck(deck())
         self.assert_stop(r, "error - wrong bathymetry for this archive file", frames=0)
         self.assertEqual(r.numbers(" number of topo sea  mismatches = "), [1.0])

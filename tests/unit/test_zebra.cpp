@@ -84,8 +84,7 @@ TEST(Zebra, ConstantFieldAndFieldsWithoutAMap) {
 }
 
 TEST(Zebra, AVoidSamplePrintsABlank) {
-    std::vector<float> a(4, 0.0f);
-    a[3] = rt::spval;  // (2, 2)
+    std::vector<float> a = {0.0f, 1.0f, 2.0f, rt::spval};  // the void at (2, 2)
     testing::internal::CaptureStdout();
     digplt(a.data(), 2, 2, 2, 1.0f);
     const auto out = lines_of(testing::internal::GetCapturedStdout());
@@ -93,10 +92,18 @@ TEST(Zebra, AVoidSamplePrintsABlank) {
     EXPECT_EQ(out.front()[3], '0');
     EXPECT_EQ(out.back()[77], ' ');
     for (const auto& l : out) EXPECT_EQ(l.size(), 80u);
-    // zebra itself takes the void into the range and still prints a map.
+    // zebra leaves the void out of the range (it is no value) and prints
+    // the map of the other points.
     testing::internal::CaptureStdout();
     zebra(a.data(), 2, 2, 2);
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()).size(), 45u);
+    const auto map = lines_of(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(map.size(), 45u);
+    EXPECT_EQ(map[0], " contour interval in plot below is  5.0E-01      min/max =  0.000E+00  2.000E+00");
+    // A field that is constant but for a void is constant.
+    const std::vector<float> c = {3.0f, rt::spval, 3.0f, 3.0f};
+    testing::internal::CaptureStdout();
+    zebra(c.data(), 2, 2, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\n field to be contoured is constant ...    3.00000E+00\n\n");
 }
 
 }  // namespace
