@@ -303,10 +303,14 @@ def main(argv):
             row[6] for row in rows))
         if os.path.exists(sampler):
             samples = os.path.join(d, "samples")
-            run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
+            _, sru, _, _, _ = run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
             share, n, top, phases = share_outside(prog, samples)
             os.remove(samples)
             print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))
+            # The kernel's time is counted where the program entered it: most
+            # of it is the first touch of fresh memory while the archive is read.
+            print("system time    %8.1f %%  of the CPU time of the same run (the kernel, inside NCAR or not)"
+                  % (100.0 * sru.ru_stime / max(sru.ru_utime + sru.ru_stime, 1e-9)))
             print("per phase      samples  share of run  outside NCAR (of the phase)")
             for ph in PHASES + ("(other)",):
                 if ph in phases:
