@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arrow1.h"
 #include "bigrd1.h"
@@ -570,17 +572,36 @@ void smooth_flow() {
     auto no_transport = [](int i, int j, int i2, int j2, int k) {
         return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
     };
+    // So has a mixed-layer velocity beside a sea point without a mixed-layer
+    // depth (the flag or a data void).
+    auto no_mixed_transport = [](int i, int j, int i2, int j2) {
+        auto none = [](float d) { return d == flag || d > rt::spval_half; };
+        return sea(i, j) && sea(i2, j2) && (none(dpmixl(i, j)) || none(dpmixl(i2, j2)));
+    };
+    auto to_transport = [](float& vel, float weight, bool none) {
+        vel = none ? flag : weight * vel;
+    };
+    // The velocities kept at those faces, with their points.
+    std::vector<std::pair<std::size_t, float>> kept_u, kept_v;
     for (int k = 1; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
-                if (k == 1) umix(i, j) = (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
+                if (k == 1) {
+                    const bool none = no_mixed_transport(i, j, i - 1, j);
+                    if (none) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
+                    to_transport(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j), none);
+                }
                 run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
                                       ? flag
                                       : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
             }
         for (int j = 2; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
-                if (k == 1) vmix(i, j) = (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
+                if (k == 1) {
+                    const bool none = no_mixed_transport(i, j, i, j - 1);
+                    if (none) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
+                    to_transport(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1), none);
+                }
                 run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
                                       ? flag
                                       : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
@@ -604,6 +625,10 @@ void smooth_flow() {
                 if (!no_transport(i, j, i, j - 1, k))
                     v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
             }
+        if (k == 1) {
+            for (auto [at, vel] : kept_u) umix.data()[at] = vel;
+            for (auto [at, vel] : kept_v) vmix.data()[at] = vel;
+        }
         if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
         if (k == 1) {
             psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));

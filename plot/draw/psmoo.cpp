@@ -211,6 +211,12 @@ void psmo1(float* alist, float* blist, const float* pbot) {
     if (flx.extent(1) != ii + 1 || flx.extent(2) != jj + 1) flx.alloc(ii + 1, jj + 1);
     auto A = [alist](int i, int j) -> float& { return alist[(i - 1) + std::size_t(j - 1) * ii]; };
     auto P = [pbot](int i, int j) { return pbot[(i - 1) + std::size_t(j - 1) * ii]; };
+    // A sea point without a value (the flag or a data void) in the field or
+    // in the bottom exchanges nothing: the faces beside it stay closed.
+    auto none = [&](int i, int j) {
+        const float a = A(i, j), b = P(i, j);
+        return a == flag || b == flag || a > rt::spval_half || b > rt::spval_half;
+    };
 
     // Zonal phase.
     // Every face starts closed; the u runs open the faces inside the p runs,
@@ -219,6 +225,7 @@ void psmo1(float* alist, float* blist, const float* pbot) {
     for (int j = 1; j <= jj1; ++j)
         for (int l = 1; l <= isu(j); ++l)
             for (int i = std::max(ifu(j, l), 2); i <= ilu(j, l); ++i) {
+                if (none(i, j) || none(i - 1, j)) continue;
                 const float flxhi = 0.25f * (P(i, j) - A(i, j));
                 const float flxlo = -0.25f * (P(i - 1, j) - A(i - 1, j));
                 flx(i, j) = std::min(flxhi, std::max(flxlo, 0.25f * (A(i - 1, j) - A(i, j))));
@@ -232,6 +239,7 @@ void psmo1(float* alist, float* blist, const float* pbot) {
     for (int i = 1; i <= ii1; ++i)
         for (int l = 1; l <= jsv(i); ++l)
             for (int j = std::max(jfv(i, l), 2); j <= jlv(i, l); ++j) {
+                if (none(i, j) || none(i, j - 1)) continue;
                 const float flxhi = 0.25f * (P(i, j) - A(i, j));
                 const float flxlo = -0.25f * (P(i, j - 1) - A(i, j - 1));
                 flx(i, j) = std::min(flxhi, std::max(flxlo, 0.25f * (A(i, j - 1) - A(i, j))));

@@ -101,10 +101,12 @@ class VoidAtSeaTest(HostileCase):
 
     def test_void_at_sea(self):
         self.archive()
-        reference = self.hostile(full_deck())
-        self.assertEqual(reference.rc, 0, reference.err)
-        self.assertIsNone(self.HUGE.search("\n".join(reference.out)))
-        frames = reference.frames()
+        frames = {}
+        for smooth in (0, 1):
+            reference = self.hostile(full_deck(smooth=smooth))
+            self.assertEqual(reference.rc, 0, reference.err)
+            self.assertIsNone(self.HUGE.search("\n".join(reference.out)))
+            frames[smooth] = reference.frames()
         cases = [
             ("layer temperature", [("temp", 2)]),
             ("layer salinity and density", [("salin", 1), ("density", 1)]),
@@ -117,12 +119,17 @@ class VoidAtSeaTest(HostileCase):
             ("surface heat and salt fluxes", [("surflx", 0), ("salflx", 0)]),
             # The array-file reader reads a void thickness as 0 (test_void_kept_at_sea: the packed archives).
             ("layer thickness", [("thknss", 2)]),
+            # The smoothing of the depths and of the mixed-layer transports
+            # passes over the void.
+            ("boundary- and mixed-layer depths, smoothed", [("bl_dpth", 0), ("mix_dpth", 0)], 1),
+            ("mixed-layer depth inside the basin, smoothed", [("mix_dpth", 0)], 1, (7, 5)),
         ]
-        for name, fields in cases:
+        for name, fields, *more in cases:
+            smooth, (pi, pj) = (more + [0])[0], (more[1:] or [(SEA_I, SEA_J)])[0]
             with self.subTest(name):
                 ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
-                    lambda n, k, i, j, f=fields: fx.SPVAL if (n, k) in f and (i, j) == (SEA_I, SEA_J) else None))
-                self.check_normal(self.hostile(full_deck()), frames)
+                    lambda n, k, i, j, f=fields, at=(pi, pj): fx.SPVAL if (n, k) in f and (i, j) == at else None))
+                self.check_normal(self.hostile(full_deck(smooth=smooth)), frames[smooth])
 
     def test_void_kept_at_sea(self):
         """A void in the sea-surface height, or in a layer thickness where
