@@ -72,15 +72,24 @@ std::string shown_name(const TextUnit& u) { return u.f == stdin ? std::string("s
 long get_line(TextUnit& u, std::string& line) {
     line.clear();
     std::FILE* f = u.f;
+    // Characters gather in a local buffer and join the line a block at a
+    // time: the archives of the older model are read this way, line by line.
+    char block[1024];
+    std::size_t k = 0;
     int c;
     long n = 0;
     while ((c = getc_unlocked(f)) != EOF) {
         ++n;
         if (c == '\n') break;
-        if (line.size() >= max_line)
+        if (line.size() + k >= max_line)
             io_error("a line of " + shown_name(u) + " is longer than " + std::to_string(max_line) + " characters");
-        line.push_back(static_cast<char>(c));
+        if (k == sizeof block) {
+            line.append(block, k);
+            k = 0;
+        }
+        block[k++] = static_cast<char>(c);
     }
+    line.append(block, k);
     if (c == EOF && std::ferror(f)) {
         const int e = errno;
         std::clearerr(f);
