@@ -575,11 +575,7 @@ void smooth_flow() {
     // So has a mixed-layer velocity beside a sea point without a mixed-layer
     // depth (the flag or a data void).
     auto no_mixed_transport = [](int i, int j, int i2, int j2) {
-        auto none = [](float d) { return d == flag || d > rt::spval_half; };
-        return sea(i, j) && sea(i2, j2) && (none(dpmixl(i, j)) || none(dpmixl(i2, j2)));
-    };
-    auto to_transport = [](float& vel, float weight, bool none) {
-        vel = none ? flag : weight * vel;
+        return sea(i, j) && sea(i2, j2) && (rt::no_value(dpmixl(i, j)) || rt::no_value(dpmixl(i2, j2)));
     };
     // The velocities kept at those faces, with their points.
     std::vector<std::pair<std::size_t, float>> kept_u, kept_v;
@@ -589,7 +585,7 @@ void smooth_flow() {
                 if (k == 1) {
                     const bool none = no_mixed_transport(i, j, i - 1, j);
                     if (none) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
-                    to_transport(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j), none);
+                    umix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
                 }
                 run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
                                       ? flag
@@ -600,7 +596,7 @@ void smooth_flow() {
                 if (k == 1) {
                     const bool none = no_mixed_transport(i, j, i, j - 1);
                     if (none) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
-                    to_transport(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1), none);
+                    vmix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
                 }
                 run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
                                       ? flag

@@ -213,10 +213,7 @@ void psmo1(float* alist, float* blist, const float* pbot) {
     auto P = [pbot](int i, int j) { return pbot[(i - 1) + std::size_t(j - 1) * ii]; };
     // A sea point without a value (the flag or a data void) in the field or
     // in the bottom exchanges nothing: the faces beside it stay closed.
-    auto none = [&](int i, int j) {
-        const float a = A(i, j), b = P(i, j);
-        return a == flag || b == flag || a > rt::spval_half || b > rt::spval_half;
-    };
+    auto none = [&](int i, int j) { return rt::no_value(A(i, j)) || rt::no_value(P(i, j)); };
 
     // Zonal phase.
     // Every face starts closed; the u runs open the faces inside the p runs,

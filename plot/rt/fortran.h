@@ -30,5 +30,7 @@ constexpr float spval = 0x1p100f;  // bit pattern 0x71800000
 constexpr float spval_half = 0x1p99f;
 // Marks the points a plotted array leaves blank.
 constexpr float flag = -0.03125f;
+// A point without a value: blank (the flag) or the data void.
+inline bool no_value(float x) { return x == flag || x > spval_half; }
 
 }  // namespace rt

@@ -121,8 +121,9 @@ TEST(ArchiveFields, VoidThicknessLeavesTheInterfacesBelowWithoutValue) {
     EXPECT_FALSE(archive_maps::interface_void(1, 1, 4));  // land is no void
     for (int j = 1; j <= NJ; ++j)
         for (int i = 1; i <= NI; ++i)
-            if (basin(i, j) && (i != VI || j != VJ))
+            if (basin(i, j) && (i != VI || j != VJ)) {
                 for (int k = 1; k <= NK; ++k) EXPECT_EQ(p(i, j, k + 1), p(i, j, k) + dp(i, j, k));
+            }
 }
 
 TEST(ArchiveFields, VerticalVelocityHasNoValueWhereItsThicknessesHaveNone) {
@@ -190,7 +191,9 @@ TEST(ArchiveFields, SmoothingKeepsTheVoidAndTheVelocitiesBesideIt) {
             for (int k = 1; k <= NK; ++k) {
                 EXPECT_TRUE(finite_and_small(u(i, j, 2 * k), 1.0f)) << i << "," << j;
                 EXPECT_TRUE(finite_and_small(v(i, j, 2 * k), 1.0f)) << i << "," << j;
-                if (basin(i, j)) EXPECT_TRUE(finite_and_small(p(i, j, k + 1), 1000.0f)) << i << "," << j;
+                if (basin(i, j)) {
+                    EXPECT_TRUE(finite_and_small(p(i, j, k + 1), 1000.0f)) << i << "," << j;
+                }
             }
 }
 
