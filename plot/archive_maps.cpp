@@ -353,6 +353,14 @@ void start_graphics(int gray) {
 
 bool sea(int i, int j) { return depths(i, j) > 0.0f; }
 
+void need_layer(int k) {
+    if (run.load_layer) run.load_layer(k);
+}
+
+void need_layers(int kmax) {
+    for (int k = 1; k <= kmax; ++k) need_layer(k);
+}
+
 bool interface_void(int i, int j, int k) { return p(i, j, k) == flag && sea(i, j); }
 
 void thickness_in_metres(int i, int j, int k) {
@@ -376,6 +384,7 @@ float unflux(float flux, float thickness) {
 void vertical_velocity_down_to(int kmax) {
     kmax = std::min(kmax, run.kkin);
     if (vvel.done >= kmax) return;
+    need_layers(kmax);
     auto divergence = [](int i, int j, int k) {
         const float s = scpx(i, j) * scpy(i, j);
         return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
@@ -686,6 +695,7 @@ void thin_layer_velocities() {
 
 // Odd slots: copies for the section transform (ke too where it is drawn).
 void second_slots(bool with_ke) {
+    need_layers(run.kkin);
     vertical_velocity_down_to(run.kkin);
     for (int k = 1; k <= run.kkin; ++k)
         for (int j = 1; j <= jj1; ++j)
@@ -700,6 +710,7 @@ void second_slots(bool with_ke) {
 }
 
 void averages_and_smoothing() {
+    if (run.smooth || run.mthin) need_layers(run.kkin);
     surface_height_range();
     thin_layer_scalars();
     if (run.smooth) {
@@ -1011,8 +1022,8 @@ void ice_maps() {
     group_break();
 }
 
-// Barotropic speed, components or arrows, and stream function (which turns
-// ubaro, vbaro into transports); a group break.
+// Barotropic speed, components or arrows, and stream function (of the
+// transports in uflux, vflux); a group break.
 void barotropic_maps() {
     std::string fs, f2;
     const char* fcms = fmt_unit(fs, " cm/s");
@@ -1044,14 +1055,14 @@ void barotropic_maps() {
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
                 // No transport where a depth has no value, as on land.
-                ubaro(i, j) = iu(i, j) == 1 && p(i, j, kk + 1) != flag && p(im, j, kk + 1) != flag
-                                  ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j)
-                                  : 0.0f;
-                vbaro(i, j) = iv(i, j) == 1 && p(i, j, kk + 1) != flag && p(i, jm, kk + 1) != flag
-                                  ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j)
-                                  : 0.0f;
+                run.uflux(i, j) = iu(i, j) == 1 && p(i, j, kk + 1) != flag && p(im, j, kk + 1) != flag
+                                      ? std::min(p(i, j, kk + 1), p(im, j, kk + 1)) * ubaro(i, j)
+                                      : 0.0f;
+                run.vflux(i, j) = iv(i, j) == 1 && p(i, j, kk + 1) != flag && p(i, jm, kk + 1) != flag
+                                      ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j)
+                                      : 0.0f;
             }
-        stream_function(ubaro, vbaro);
+        stream_function(run.uflux, run.vflux);
         MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')",
                   .range_text = range61, .strmf = true};
         m.cfmt = fsv;
@@ -1343,6 +1354,7 @@ int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric
 }  // namespace
 
 void layer_maps(int k, int kf, int kin) {
+    need_layer(k);
     layer_velocity_maps(k, kf, kin);
     layer_wvel_and_interface_maps(k, kf, kin);
     layer_scalar_maps(k, kf, kin);

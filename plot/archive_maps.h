@@ -50,6 +50,9 @@ struct Run {
     double time3[3] = {0, 0, 0};
     double time_ = 0, year = 0;
     int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
+    // The program's loader of a layer's fields that its archive reader held
+    // back (read again and put in display units); none: every layer is read.
+    void (*load_layer)(int k) = nullptr;
 
     // Map state: title (33-50 field, 51-72 date, 73-81 experiment), panels, frames.
     std::string label = std::string(81, ' ');
@@ -168,6 +171,9 @@ void start_graphics(int gray);
 // ------------------------------------------------------------ derived fields
 
 bool sea(int i, int j);
+// Layers 1 to kmax in memory (their fields read by the program's loader).
+void need_layers(int kmax);
+void need_layer(int k);
 // Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
 bool interface_void(int i, int j, int k);
 // Layer k's thickness at a sea point in metres and the interface below it;

@@ -128,65 +128,78 @@ void input_and_graphics() {
 
 // ------------------------------------------------------- derived fields
 
-// Velocities total (instantaneous archives) or baroclinic (mean archives with
-// baclin); layer fields in display units, the flag on land.
-void total_velocities_and_units() {
+// Layer thicknesses in metres and the interfaces below them, every layer;
+// the flag on land.
+void thicknesses_in_metres() {
     for (int k = 1; k <= run.kkin; ++k)
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
-                if (iu(i, j) == 1) {
-                    if (run.artype == 1 && !run.baclin) u(i, j, 2 * k) += ubaro(i, j);
-                    else if (run.artype == 2 && run.baclin) u(i, j, 2 * k) -= ubaro(i, j);
-                } else {
-                    u(i, j, 2 * k) = 0.0f;
-                }
-                if (iv(i, j) == 1) {
-                    if (run.artype == 1 && !run.baclin) v(i, j, 2 * k) += vbaro(i, j);
-                    else if (run.artype == 2 && run.baclin) v(i, j, 2 * k) -= vbaro(i, j);
-                } else {
-                    v(i, j, 2 * k) = 0.0f;
-                }
-                if (k == 1) {
-                    if (iu(i, j) == 1) {
-                        if (run.artype == 1) umix(i, j) += ubaro(i, j);
-                    } else {
-                        umix(i, j) = 0.0f;
-                    }
-                    if (iv(i, j) == 1) {
-                        if (run.artype == 1) vmix(i, j) += vbaro(i, j);
-                    } else {
-                        vmix(i, j) = 0.0f;
-                    }
-                }
-                // Layer fields in display units; land gets the flag.
                 if (sea(i, j)) {
                     thickness_in_metres(i, j, k);
-                    if (run.artype >= 3 && ntracr >= 1) trcr(i, j, 2 * k, 1) = trcr(i, j, 2 * k, 1) / 9806.0f;
-                    th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
-                    if (run.artype >= 2) ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
                 } else {
                     dp(i, j, k) = flag;
-                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
                     p(i, j, k + 1) = flag;
-                    th3d(i, j, 2 * k) = flag;
-                    if (run.artype >= 2) ke(i, j, 2 * k) = flag;
-                    temp(i, j, 2 * k) = flag;
-                    saln(i, j, 2 * k) = flag;
                 }
             }
 }
 
-// Eddy kinetic energy of a standard-deviation archive.
-void eddy_kinetic_energy() {
+// Layer k's velocities total (instantaneous archives) or baroclinic (mean
+// archives with baclin), its other fields in display units, the flag on
+// land; the eddy kinetic energy of a standard-deviation archive.
+void layer_units(int k) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (iu(i, j) == 1) {
+                if (run.artype == 1 && !run.baclin) u(i, j, 2 * k) += ubaro(i, j);
+                else if (run.artype == 2 && run.baclin) u(i, j, 2 * k) -= ubaro(i, j);
+            } else {
+                u(i, j, 2 * k) = 0.0f;
+            }
+            if (iv(i, j) == 1) {
+                if (run.artype == 1 && !run.baclin) v(i, j, 2 * k) += vbaro(i, j);
+                else if (run.artype == 2 && run.baclin) v(i, j, 2 * k) -= vbaro(i, j);
+            } else {
+                v(i, j, 2 * k) = 0.0f;
+            }
+            if (k == 1) {
+                if (iu(i, j) == 1) {
+                    if (run.artype == 1) umix(i, j) += ubaro(i, j);
+                } else {
+                    umix(i, j) = 0.0f;
+                }
+                if (iv(i, j) == 1) {
+                    if (run.artype == 1) vmix(i, j) += vbaro(i, j);
+                } else {
+                    vmix(i, j) = 0.0f;
+                }
+            }
+            if (sea(i, j)) {
+                if (run.artype >= 3 && ntracr >= 1) trcr(i, j, 2 * k, 1) = trcr(i, j, 2 * k, 1) / 9806.0f;
+                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
+                if (run.artype >= 2) ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
+            } else {
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
+                th3d(i, j, 2 * k) = flag;
+                if (run.artype >= 2) ke(i, j, 2 * k) = flag;
+                temp(i, j, 2 * k) = flag;
+                saln(i, j, 2 * k) = flag;
+            }
+        }
     if (run.artype == 3)
-        for (int k = 1; k <= run.kkin; ++k)
-            for (int j = 1; j < jj; ++j)
-                for (int i = 1; i < ii; ++i)
-                    if (sea(i, j)) {
-                        const float su = u(i, j, 2 * k) + u(i + 1, j, 2 * k);
-                        const float sv = v(i, j, 2 * k) + v(i, j + 1, 2 * k);
-                        ke(i, j, 2 * k) = (su * su + sv * sv) * 0.125f * 10000.0f;
-                    }
+        for (int j = 1; j < jj; ++j)
+            for (int i = 1; i < ii; ++i)
+                if (sea(i, j)) {
+                    const float su = u(i, j, 2 * k) + u(i + 1, j, 2 * k);
+                    const float sv = v(i, j, 2 * k) + v(i, j + 1, 2 * k);
+                    ke(i, j, 2 * k) = (su * su + sv * sv) * 0.125f * 10000.0f;
+                }
+}
+
+// A layer the archive reader held back: its records read again, then its units.
+void load_layer(int k) {
+    if (!getdat_held(k)) return;
+    getdat_layer(k);
+    layer_units(k);
 }
 
 // Surface, mixed-layer and ice fields in display units, the flag on land.
@@ -241,8 +254,10 @@ void surface_fields() {
 }
 
 void derived_fields() {
-    total_velocities_and_units();
-    eddy_kinetic_energy();
+    thicknesses_in_metres();
+    for (int k = 1; k <= run.kkin; ++k)
+        if (!getdat_held(k)) layer_units(k);
+    run.load_layer = load_layer;
     vertical_velocity();
     surface_fields();
     averages_and_smoothing();

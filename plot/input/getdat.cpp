@@ -110,11 +110,34 @@ void zero_voids(float* w, std::int64_t n) {
 // getfld into a plain full-grid array.
 void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
 
+// The sub-domain is the whole grid: a cut copies every point as it is.
+bool whole_grid() { return iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6; }
+
 // ---------------------------------------------------------------- array-file archive
 
 // State of the array-file reader that lives from one call to the next.
 std::string g_cline(80, ' ');
 std::string g_cvarin(6, ' ');
+
+// A record of a layer below the first that was checked but not kept: its
+// record number on the array unit and how it goes into its field.
+struct HeldRecord {
+    int irec;
+    bool lzero;
+    Extract ex;
+    float* target;
+    float factor;  // tracer scale factor (1: none)
+};
+struct HeldLayer {
+    std::vector<HeldRecord> records;
+    bool th3d_from_ts = false;  // density from temperature and salinity once read
+};
+struct Held {
+    std::vector<HeldLayer> layers;  // by layer, 1..kk
+    int sigver = 0;
+    float thbase = 0.0f;
+    rt::Array2<float> work;  // full-grid record when the sub-domain is a cut
+} g_held;
 
 // The record step of the array-file archive.
 struct Sequence {
@@ -165,8 +188,7 @@ struct Sequence {
     // read straight into its target, which then needs no cut.
     float* direct = nullptr;
     void field(bool lzero, float* target = nullptr) {
-        const bool whole = iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6;
-        direct = whole ? target : nullptr;
+        direct = whole_grid() ? target : nullptr;
         float* got = direct ? direct : work.data();
         read_field(got, ni, hminb, hmaxb, lzero, lrange);
         finite_check(got);
@@ -199,6 +221,22 @@ struct Sequence {
         rt::fmt_write(lp, "('input  ',a,' into ',a,2i3)", {name(), tname, k, ktr});
     }
 
+    // Records of layers below the first are checked from the scratch
+    // field and held back (a run may draw only a few layers): getdat_layer
+    // reads them again into their fields.
+    bool holding = false;
+    void keep(bool lzero, Extract ex, float* target, float factor = 1.0f) {
+        if (!holding) {
+            field(lzero, target);
+            cut(ex, target);
+            if (factor != 1.0f) scale_slice(target, factor);
+            return;
+        }
+        field(lzero);
+        g_held.layers[layer_k].records.push_back({mod_za::iarec(ni), lzero, ex, target, factor});
+    }
+    int layer_k = 0;  // the layer being read
+
     // The rest of a record step from the line in hand.
     void finish(bool lzero, Extract ex, float* target) {
         values();
@@ -211,10 +249,11 @@ struct Sequence {
         finish(lzero, ex, target.data());
         echo(tname);
     }
-    // A full record step of a layer slot.
+    // A full record step of a layer slot, held back while holding.
     void record(bool lzero, Extract ex, float* target, const char* tname, int k) {
         line();
-        finish(lzero, ex, target);
+        values();
+        keep(lzero, ex, target);
         echo(tname, k);
     }
 };
@@ -235,10 +274,7 @@ float tracer_factor(const std::string& n, int k) {
 }
 
 void keep_tracer(Sequence& s, int k, int ktr) {
-    float* t = trcr.ptr(1, 1, 2 * k, ktr);
-    s.cut(extrct_p, t);
-    const float f = tracer_factor(s.name(), k);
-    if (f != 1.0f) scale_slice(t, f);
+    s.keep(false, extrct_p, trcr.ptr(1, 1, 2 * k, ktr), tracer_factor(s.name(), k));
     s.echo("trcr    ", k, ktr);
 }
 
@@ -369,6 +405,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     }
 
     Sequence s{lp, lrange, time, 0, 0, 0.0f, 0.0f, 0.0f, work};
+    g_held = {};
+    g_held.layers.resize(std::size_t(std::max(kk, 0)) + 1);
 
     // Before the layers.
     s.record(false, extrct_p, montg, "montg   ");
@@ -378,6 +416,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     if (nodens) {
         sigver = s.layer;
         thbase = s.thet;
+        g_held.sigver = sigver;
+        g_held.thbase = thbase;
         if (!th3d_known(sigver)) {
             rt::free_write(lp, {});
             rt::free_write(lp, {"error in getdat - unknown equation of state: sigver = ", sigver});
@@ -450,23 +490,28 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
         kkin = 1;
         bool ended = false;
         for (int k = 1; k <= kk && !ended; ++k) {
+            s.layer_k = k;
+            s.holding = k >= 2;
             if (k != 2) s.line();
             s.values();
             if (s.name() != "u-vel.  ") layer_error(lp, k);
-            s.field(true, u.ptr(1, 1, 2 * k));
-            s.cut(extrct_u, u.ptr(1, 1, 2 * k));
+            s.keep(true, extrct_u, u.ptr(1, 1, 2 * k));
             s.echo("u       ", k);
             s.record(true, extrct_v, v.ptr(1, 1, 2 * k), "v       ", k);
             if (lke) s.record(false, extrct_p, ke.ptr(1, 1, 2 * k), "ke      ", k);
-            s.record(true, extrct_p, dp.ptr(1, 1, k), "dp      ", k);
+            // Every layer's thickness is kept: the interfaces and the
+            // bathymetry check read them all.
+            s.line();
+            s.finish(true, extrct_p, dp.ptr(1, 1, k));
+            s.echo("dp      ", k);
             if (s.name() == "mnthknss") {
                 s.line();
                 s.values();
-                s.field(true, itr == 2 ? trcr.ptr(1, 1, 2 * k, 1) : nullptr);
                 if (itr == 1) {
+                    s.field(true);
                     rt::fmt_write(lp, "('skip   ',a)", {s.name()});
                 } else {
-                    s.cut(extrct_p, trcr.ptr(1, 1, 2 * k, 1));
+                    s.keep(true, extrct_p, trcr.ptr(1, 1, 2 * k, 1));
                     s.echo("trcr    ", k, 1);
                 }
             }
@@ -475,7 +520,11 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (!nodens) {
                 s.record(false, extrct_p, th3d.ptr(1, 1, 2 * k), "th3d    ", k);
             } else {
-                th3d_p(temp.ptr(1, 1, 2 * k), saln.ptr(1, 1, 2 * k), th3d.ptr(1, 1, 2 * k), ii, jj, sigver, thbase);
+                if (s.holding)
+                    g_held.layers[k].th3d_from_ts = true;
+                else
+                    th3d_p(temp.ptr(1, 1, 2 * k), saln.ptr(1, 1, 2 * k), th3d.ptr(1, 1, 2 * k), ii, jj, sigver,
+                           thbase);
                 rt::fmt_write(lp, "('    ',a8,'calculate ',a,i3)", {" ", "th3d    ", k});
                 if (k == 1) {
                     const std::int64_t n = std::int64_t(std::max(ii, 0)) * std::max(jj, 0);
@@ -501,8 +550,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                     }
                     if (!is_tracer_name(s.name())) break;
                     s.values();
-                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, 1, ktr);
+                    else s.field(false);
                 }
                 // Fewer tracers than the deck asks for, also when the
                 // header ends among them: no maps drawn from zeros.
@@ -521,8 +570,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                 for (int ktr = itr; ktr <= ntr; ++ktr) {
                     s.line();
                     s.values();
-                    s.field(false, ktr <= ntracr ? trcr.ptr(1, 1, 2 * k, ktr) : nullptr);
                     if (ktr <= ntracr) keep_tracer(s, k, ktr);
+                    else s.field(false);
                 }
             }
             layer_end(lp, k, s.thet);
@@ -532,6 +581,33 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
 
     time_hour(time);
     if (initl) getdepth(work);
+}
+
+bool getdat_held(int k) {
+    return k >= 1 && k < int(g_held.layers.size()) &&
+           (!g_held.layers[k].records.empty() || g_held.layers[k].th3d_from_ts);
+}
+
+void getdat_layer(int k) {
+    if (!getdat_held(k)) return;
+    HeldLayer& l = g_held.layers[k];
+    const bool whole = whole_grid();
+    if (!whole && !l.records.empty() && !g_held.work.allocated()) g_held.work.alloc(mod_xc::idm, mod_xc::jdm);
+    const std::int64_t n = std::int64_t(mod_xc::idm) * mod_xc::jdm;
+    for (const HeldRecord& r : l.records) {
+        float* got = whole ? r.target : g_held.work.data();
+        mod_za::zaiord_at(got, ni, r.irec);
+        if (r.lzero) zero_voids(got, n);
+        if (!whole) r.ex(got, mod_xc::idm, mod_xc::jdm, iorign, jorign, r.target, ii, jj);
+        if (r.factor != 1.0f) scale_slice(r.target, r.factor);
+    }
+    if (l.th3d_from_ts)
+        th3d_p(temp.ptr(1, 1, 2 * k), saln.ptr(1, 1, 2 * k), th3d.ptr(1, 1, 2 * k), ii, jj, g_held.sigver,
+               g_held.thbase);
+    l = {};
+    bool any = false;
+    for (int m = 1; m < int(g_held.layers.size()) && !any; ++m) any = getdat_held(m);
+    if (!any) g_held.work.dealloc();
 }
 
 // ---------------------------------------------------------------- packed field records

@@ -18,6 +18,13 @@
 // reads the bathymetry and grid last; kkin: the number of layers read.
 void getdat(std::string_view flnm, double time[3], int& artype, bool initl, bool& icegln, int& iexpt,
             int& yrflag, int& kkin);
+// The array-file reader checks the records of the layers below the first
+// as it reads them but holds them back: getdat_layer(k) reads layer k's
+// records again into their fields (and its density, when the archive
+// carries none), once; getdat_held(k) says whether that is still to do.
+// The thicknesses of every layer are read at once.
+bool getdat_held(int k);
+void getdat_layer(int k);
 // The same without the range check of each record.
 void getdatb(std::string_view flnm, double time[3], int& artype, bool initl, bool& icegln, int& iexpt,
              int& yrflag, int& kkin);

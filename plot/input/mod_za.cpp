@@ -448,6 +448,22 @@ void zaiowrd(const float* a, int n, int iunit, int irec, int& ios) {
     }
 }
 
+void zaiord_at(float* h, int iaunit, int irec) {
+    check_open("zaiord", iaunit);
+    const std::int64_t n = npoints();
+    int ios = EBADF;
+    if (conn[iaunit].fd >= 0 && irec >= 1) {
+        iovec iov[1] = {{h, std::size_t(n) * 4}};
+        ios = read_pieces(conn[iaunit].fd, iov, 1, record_offset(irec, n2drec));
+    }
+    if (ios != 0) {
+        rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
+                      {irec, iaunit});
+        rt::free_write(6, {"ios = ", ios});
+        fail();
+    }
+}
+
 void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit) {
     check_open("zaiord", iaunit);
     iarec(iaunit) = iarec(iaunit) + 1;

@@ -307,6 +307,31 @@ class ArrayArchiveTest(unittest.TestCase):
         case = ArrayCase(kdm=1, ii=6, jj=4, io=4, jo=3)
         self.check(case)
 
+    def test_layers_below_the_first_read_again(self):
+        # Layers below the first are checked as they are read and read again
+        # when asked for (the driver asks for the deepest first): cut to a
+        # window or read whole, tracers scaled, densities computed, voids
+        # zeroed, each the same values as the first layer's straight read.
+        void = lambda n, i, j: (i, j) == (5, 3)
+        cases = [
+            ("window with tracers", dict(kdm=3, ii=6, jj=4, io=4, jo=3, ntracr=3,
+                                         tracers=("tracer", "viscty", "q2"), void=void)),
+            ("window, std. thickness", dict(kdm=3, ii=5, jj=5, io=2, jo=2, artype="std", mnthknss=True,
+                                            ntracr=2, tracers=("tracer",))),
+            ("window, no densities", dict(kdm=3, ii=6, jj=4, io=3, jo=2, nodens=(7, 34.0),
+                                          value=lambda n, i, j: (5.0 + 0.5 * n + 0.1 * i + 0.01 * j))),
+            ("whole larger grid", dict(kdm=3, idm=70, jdm=40, kemix=True, artype="mean", void=void)),
+        ]
+        for name, kw in cases:
+            with self.subTest(name):
+                case = ArrayCase(**kw)
+                fl, dump, result, *_ = self.check(case)
+                self.assertIn("kkin=3", result)
+                self.assertIn("held=2", result)
+                if "nodens" in kw:
+                    for (i, j), t in fl.plane("temp", 6).items():
+                        self.assertEqual(fl.f3("th3d", i, j, 6), sig7(t, fl.f3("saln", i, j, 6), 34.0), (i, j))
+
     def test_missing_densities(self):
         # sigver 7, thbase 34: no density and mixed-layer records; densities
         # computed per layer, layer 1 copied into the mixed layer.

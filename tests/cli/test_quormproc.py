@@ -174,11 +174,12 @@ class VariantTest(QuormCase):
         r, _ = self.full(groups=[("kf", 2), ("kl", 4)])
         self.assertIn("error - kl larger than kdm", r.out)
 
-    def test_vertical_velocity_does_not_depend_on_the_layers_drawn_before(self):
-        # A layer's vertical velocity is built from the layers above it: drawn
-        # alone, after the layers above, or with the smoothing that builds
-        # every layer first (on one layer's map it smooths only the flow it
-        # reads), its map is the same.
+    def test_layer_maps_do_not_depend_on_the_layers_drawn_before(self):
+        # A layer's fields are read when its maps first need them, and its
+        # vertical velocity is built from the layers above it: drawn alone,
+        # after the layers above, after a group of its own, or before the
+        # layers above it, every map of the layer is the same (its range,
+        # where the range lies, its label texts).
         self.archive()
         g = ex.group_items
 
@@ -189,13 +190,44 @@ class VariantTest(QuormCase):
             end = next(i for i in range(at, len(out)) if out[i].startswith("textm = "))
             return out[at:end + 1]
 
-        alone, _ = self.full(groups=g(3, 3, ntracr=1) + [("kf", 0)])
+        def maps_of(out, k):
+            # Per map of layer k: its title, the range line before it, its label texts.
+            sig = " horiz. map: sig=%5.2f " % THETAS[k - 1]
+            maps, last_min = [], None
+            for n, ln in enumerate(out):
+                if ln.startswith("min "):
+                    last_min = ln
+                if ln.startswith(" horiz. map: "):
+                    if ln.startswith(sig):
+                        texts = []
+                        for nxt in out[n + 1:]:
+                            if nxt.startswith((" horiz. map: ", " frame advance")):
+                                break
+                            if nxt.startswith(("textc", "textm", "cu ")):
+                                texts.append(nxt)
+                        maps.append((ln, last_min, tuple(texts)))
+                    last_min = None
+            return maps
+
+        # Drawn alone, without the barotropic stream function: the maps
+        # before a layer's first reader leave what its units take unchanged.
+        no_strmf = ex.surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq", -1.0)))
+        alone, _ = self.full(surface=no_strmf, groups=g(3, 3, ntracr=1) + [("kf", 0)])
         after, _ = self.full(groups=g(1, 3, ntracr=1) + [("kf", 0)])
         twice, _ = self.full(groups=g(2, 2, ntracr=1) + g(3, 3, ntracr=1) + [("kf", 0)])
+        upward, _ = self.full(groups=g(3, 3, ntracr=1) + g(1, 2, ntracr=1) + [("kf", 0)])
         block = w_block(alone.out, 1)
         self.assertRegex(block[-1], r"^textm = \"-?[0-9]")
         self.assertEqual(block, w_block(after.out, 3))
         self.assertEqual(block, w_block(twice.out, 2))
+        self.assertEqual(block, w_block(upward.out, 1))
+        maps = maps_of(alone.out, 3)
+        self.assertGreaterEqual(len(maps), 9)
+        self.assertGreaterEqual(sum(1 for m in maps if m[1]), 7)
+        for run in (after, twice, upward):
+            self.assertEqual(maps, maps_of(run.out, 3))
+        self.assertEqual(maps_of(after.out, 2), maps_of(upward.out, 2))
+        self.assertEqual(maps_of(after.out, 1), maps_of(upward.out, 1))
 
     def test_one_layer_archive_has_no_sections(self):
         # A one-layer archive has no sections whatever CROSS_LABEL holds.

@@ -4,8 +4,9 @@
 //   archdriver getdtm NAME ii jj iorign jorign kk thbase
 //   archdriver calendar          (lines "dtime yrflag" on stdin)
 // The readers need "regional.grid.b/.a" and the bathymetry in the working
-// directory. After a reader returns, the driver writes one result line to
-// the log and every field of mod_plot to "mod_plot.dump": per array a
+// directory. After a reader returns (and the layers it held back are read),
+// the driver writes one result line to the log (held: the number of those
+// layers) and every field of mod_plot to "mod_plot.dump": per array a
 // 16-character name, an int32 count and the values (float32 or int32).
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +93,18 @@ int main(int argc, char** argv) {
             getdatb(name, time, artype, true, icegln, iexpt, yrflag, kkin);
         else
             getdat(name, time, artype, true, icegln, iexpt, yrflag, kkin);
+        // Layers the reader held back are read now, the deepest first: the
+        // dump holds every layer whatever order a program needs them in.
+        int held = 0;
+        for (int k = kk; k >= 1; --k)
+            if (getdat_held(k)) {
+                ++held;
+                getdat_layer(k);
+            }
         std::snprintf(line, sizeof line,
-                      "archdriver: time=%.6f,%.6f,%.6f artype=%d icegln=%d iexpt=%d yrflag=%d kkin=%d nstep=%d",
-                      time[0], time[1], time[2], artype, icegln ? 1 : 0, iexpt, yrflag, kkin, nstep);
+                      "archdriver: time=%.6f,%.6f,%.6f artype=%d icegln=%d iexpt=%d yrflag=%d kkin=%d nstep=%d "
+                      "held=%d",
+                      time[0], time[1], time[2], artype, icegln ? 1 : 0, iexpt, yrflag, kkin, nstep, held);
     }
     rt::text_write(6, line);
     dump_all();
