@@ -351,8 +351,6 @@ void start_graphics(int gray) {
 
 // ------------------------------------------------------- derived fields
 
-bool sea(int i, int j) { return depths(i, j) > 0.0f; }
-
 void need_layer(int k) {
     if (run.load_layer) run.load_layer(k);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "mod_plot.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
 
@@ -170,7 +171,8 @@ void start_graphics(int gray);
 
 // ------------------------------------------------------------ derived fields
 
-bool sea(int i, int j);
+// A sea point: the bathymetry has water there.
+inline bool sea(int i, int j) { return mod_plot::depths(i, j) > 0.0f; }
 // Layers 1 to kmax in memory (their fields read by the program's loader).
 void need_layers(int kmax);
 void need_layer(int k);

@@ -33,6 +33,15 @@ def n2drec(idm, jdm):
     return ((idm * jdm + 4095) // 4096) * 4096
 
 
+def poke(path, idm, jdm, irec, i, j, value):
+    """Writes one 32-bit value at point (i, j) of record irec (from 1) of
+    an array file, leaving its header (and so its range line) as it was."""
+    off = ((irec - 1) * n2drec(idm, jdm) + (i - 1) + (j - 1) * idm) * 4
+    with open(path, "r+b") as f:
+        f.seek(off)
+        f.write(struct.pack("=f", value))
+
+
 def f32(x):
     """x rounded to a 32-bit real, as the file stores it."""
     return struct.unpack("=f", struct.pack("=f", x))[0]

@@ -1,5 +1,7 @@
 #include "contur.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 
@@ -33,24 +35,55 @@ struct Scan {
     int imn, jmn, imx, jmx;
 };
 
+// The range of the points with a value and where it lies: the first point
+// (i before j, as the range line names it) that holds the minimum or the
+// maximum. The field is read in memory order: once for the two values, then
+// for the first point of each.
 Scan scan(const float* array, int idim, int ii, int jj) {
     Scan s{1e25f, -1e25f, -1, -1, -1, -1};
     const rt::View2<const float> at(array, idim, jj);
-    for (int i = 1; i <= ii; ++i) {
+    auto no_value = [](float a) { return a == rt::flag || a > rt::spval_half; };
+    float amn = s.amn, amx = s.amx;
+    for (int j = 1; j <= jj; ++j) {
+        const float* row = &at(1, j);
+        for (int i = 0; i < ii; ++i) {
+            const float a = row[i];
+            const bool skip = no_value(a);
+            amx = !skip && a > amx ? a : amx;
+            amn = !skip && a < amn ? a : amn;
+        }
+    }
+    // A point holds the extreme when it compares equal to it; the one
+    // kept is the first in i-major order, whose value (and so the sign of
+    // a zero) is the range's.
+    const bool has_max = amx > s.amx, has_min = amn < s.amn;
+    int imx = ii + 1, jmx = -1, imn = ii + 1, jmn = -1;
+    if (has_max || has_min)
         for (int j = 1; j <= jj; ++j) {
-            const float a = at(i, j);
-            if (a == rt::flag || a > rt::spval_half) continue;  // no value: flag, or a data void
-            if (a > s.amx) {
-                s.amx = a;
-                s.imx = i;
-                s.jmx = j;
-            }
-            if (a < s.amn) {
-                s.amn = a;
-                s.imn = i;
-                s.jmn = j;
+            const float* row = &at(1, j);
+            const int ilimit = std::max(imx, imn);
+            for (int i = 1; i < ilimit && i <= ii; ++i) {
+                const float a = row[i - 1];
+                if (no_value(a)) continue;
+                if (has_max && i < imx && a == amx) {
+                    imx = i;
+                    jmx = j;
+                }
+                if (has_min && i < imn && a == amn) {
+                    imn = i;
+                    jmn = j;
+                }
             }
         }
+    if (has_max) {
+        s.amx = at(imx, jmx);
+        s.imx = imx;
+        s.jmx = jmx;
+    }
+    if (has_min) {
+        s.amn = at(imn, jmn);
+        s.imn = imn;
+        s.jmn = jmn;
     }
     conrng.amn = s.amn;
     conrng.amx = s.amx;

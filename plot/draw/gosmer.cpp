@@ -120,7 +120,13 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
         next += jhi - jlo + 1;
     }
     const bool one_weight = du == dv;  // the same array serves both links
-    rt::Array1<float> ds(next), ddv(next), ddu(one_weight ? 0 : next), drhs(next);
+    // The diagonal copies are kept from one solve to the next: a run solves
+    // on one grid several times, and fresh memory costs more to fill than
+    // the copies themselves.
+    static rt::Array1<float> ds, ddv, ddu, drhs;
+    for (auto* a : {&ds, &ddv, &drhs})
+        if (a->size() < next) a->alloc(next);
+    if (!one_weight && ddu.size() < next) ddu.alloc(next);
     auto to_diagonals = [&](const float* src, float* dst) {
         for (int d = 1; d <= nds; ++d) {
             const int jlo = std::max(1, d + 1 - m), jhi = std::min(n, d);

@@ -107,6 +107,28 @@ void zero_voids(float* w, std::int64_t n) {
     for (std::int64_t l = l0; l < n; ++l) w[l] = w[l] > c ? 0.0f : w[l];
 }
 
+// True when every value of a[0..n-1] is a finite number: an exponent of all
+// ones is an infinity or a NaN. Tested 16 values at a time.
+bool all_finite(const float* a, std::int64_t n) {
+    typedef std::uint32_t u4 __attribute__((vector_size(16)));
+    typedef std::int32_t i4 __attribute__((vector_size(16)));
+    const std::uint32_t e = 0x7f800000u;
+    const u4 ve = {e, e, e, e};
+    i4 bad = {0, 0, 0, 0};
+    std::int64_t l = 0;
+    for (; l + 16 <= n; l += 16) {
+        u4 x0, x1, x2, x3;
+        std::memcpy(&x0, a + l, 16);
+        std::memcpy(&x1, a + l + 4, 16);
+        std::memcpy(&x2, a + l + 8, 16);
+        std::memcpy(&x3, a + l + 12, 16);
+        bad |= ((x0 & ve) == ve) | ((x1 & ve) == ve) | ((x2 & ve) == ve) | ((x3 & ve) == ve);
+    }
+    bool finite = !(bad[0] | bad[1] | bad[2] | bad[3]);
+    for (; l < n; ++l) finite &= std::isfinite(a[l]);
+    return finite;
+}
+
 // getfld into a plain full-grid array.
 void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
 
@@ -198,10 +220,7 @@ struct Sequence {
     // maximum) and would flood or blank the maps: the record is refused as
     // a range mismatch is.
     void finite_check(const float* a) const {
-        const std::int64_t n = std::int64_t(mod_xc::idm) * mod_xc::jdm;
-        bool finite = true;
-        for (std::int64_t i = 0; i < n; ++i) finite &= std::isfinite(a[i]);
-        if (finite) return;
+        if (all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
         rt::fmt_write(lp, "(/ a,a,a /)",
                       {"error - .a file not consistent: record ", rt::trim_right(name()),
                        " holds a value that is not a finite number (NaN or infinity)"});

@@ -34,6 +34,11 @@ struct TextUnit {
     std::size_t seen = 0;           // lines whose offsets were recorded: 0 .. seen-1
     std::vector<long> offsets;      // offset of line k at k % kept_offsets, for k >= seen - kept_offsets
     std::vector<std::string> kept;  // standard input: the lines read, for backspace
+    // A file opened for reading is read a block at a time into rbuf; lines
+    // are cut out of it at their newlines (rpos..rend: not yet handed out).
+    bool blocks = false;
+    std::vector<char> rbuf;
+    std::size_t rpos = 0, rend = 0;
 };
 
 TextUnit g_units[max_unit + 1];
@@ -66,10 +71,53 @@ TextUnit& open_unit(int unit) {
 
 std::string shown_name(const TextUnit& u) { return u.f == stdin ? std::string("standard input") : u.name; }
 
+[[noreturn]] void read_failed(TextUnit& u) {
+    const int e = errno;
+    std::clearerr(u.f);
+    io_error("cannot read " + shown_name(u) + ": " + (e == EISDIR ? std::string("is a directory") : std::strerror(e)));
+}
+
+[[noreturn]] void line_too_long(const TextUnit& u) {
+    io_error("a line of " + shown_name(u) + " is longer than " + std::to_string(max_line) + " characters");
+}
+
+// get_line of a unit read in blocks.
+long get_block_line(TextUnit& u, std::string& line) {
+    line.clear();
+    long n = 0;
+    for (;;) {
+        if (u.rpos == u.rend) {
+            if (u.rbuf.empty()) u.rbuf.resize(std::size_t(1) << 16);
+            u.rpos = 0;
+            u.rend = std::fread(u.rbuf.data(), 1, u.rbuf.size(), u.f);
+            if (u.rend == 0) {
+                if (std::ferror(u.f)) read_failed(u);
+                break;
+            }
+        }
+        const char* b = u.rbuf.data() + u.rpos;
+        const std::size_t avail = u.rend - u.rpos;
+        const char* nl = static_cast<const char*>(std::memchr(b, '\n', avail));
+        const std::size_t take = nl ? std::size_t(nl - b) : avail;
+        if (line.size() + take > max_line) line_too_long(u);
+        line.append(b, take);
+        u.rpos += take;
+        n += static_cast<long>(take);
+        if (nl) {
+            ++u.rpos;
+            ++n;
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return n;
+}
+
 // Reads one line of a unit into line and returns the bytes taken; 0 at end
 // of file. A last line without a newline still counts as a line. A read
 // error or an overlong line stops the run.
 long get_line(TextUnit& u, std::string& line) {
+    if (u.blocks) return get_block_line(u, line);
     line.clear();
     std::FILE* f = u.f;
     // Characters gather in a local buffer and join the line a block at a
@@ -81,8 +129,7 @@ long get_line(TextUnit& u, std::string& line) {
     while ((c = getc_unlocked(f)) != EOF) {
         ++n;
         if (c == '\n') break;
-        if (line.size() + k >= max_line)
-            io_error("a line of " + shown_name(u) + " is longer than " + std::to_string(max_line) + " characters");
+        if (line.size() + k >= max_line) line_too_long(u);
         if (k == sizeof block) {
             line.append(block, k);
             k = 0;
@@ -90,11 +137,7 @@ long get_line(TextUnit& u, std::string& line) {
         block[k++] = static_cast<char>(c);
     }
     line.append(block, k);
-    if (c == EOF && std::ferror(f)) {
-        const int e = errno;
-        std::clearerr(f);
-        io_error("cannot read " + shown_name(u) + ": " + (e == EISDIR ? std::string("is a directory") : std::strerror(e)));
-    }
+    if (c == EOF && std::ferror(f)) read_failed(u);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return n;
 }
@@ -111,6 +154,7 @@ void seek_line(TextUnit& u, std::size_t k) {
     std::fflush(u.f);
     u.writing = false;
     u.at_eof = false;
+    u.rpos = u.rend = 0;
     if (k < u.seen && k + kept_offsets >= u.seen) {
         u.pos = u.offsets[k % kept_offsets];
         std::fseek(u.f, u.pos, SEEK_SET);
@@ -156,6 +200,7 @@ bool text_open(int unit, const std::string& path, TextMode mode) {
     u.name = mode == TextMode::scratch ? std::string() : path;
     u.mode = mode;
     u.writing = mode == TextMode::write || mode == TextMode::append;
+    u.blocks = mode == TextMode::read;
     return true;
 }
 

@@ -489,6 +489,21 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             got, err, rc = run(d, ["getdatb", "arch.a", IDM, JDM, 1, 1, 2, 0])
         self.assertEqual(rc, 0, err)
 
+    def test_value_not_finite_anywhere_in_a_record(self):
+        # A NaN or an infinity is found wherever it lies in the record (the
+        # test takes 16 values at a time, then the last few one by one), in
+        # the first layer and in a layer that is held back.
+        temp2 = [(r.name.strip(), r.layer) for r in ArrayCase(kdm=2).recs].index(("temp", 2)) + 1
+        u1 = [(r.name.strip(), r.layer) for r in ArrayCase(kdm=2).recs].index(("u-vel.", 1)) + 1
+        for irec, name in ((temp2, "temp"), (u1, "u-vel.")):
+            for i, j in ((1, 1), (6, 1), (10, 1), (5, 2), (8, 9), (11, 9)):
+                for value in (math.nan, -math.nan):
+                    with self.subTest(record=name, point=(i, j), value=value):
+                        got, err = self.run_case(
+                            lambda d, case: fx.poke(os.path.join(d, "arch.a"), IDM, JDM, irec, i, j, value))
+                        self.assertIn("record %s" % name, got[-2])
+                        self.assertIn("holds a value that is not a finite number", got[-2])
+
     def test_truncated_header(self):
         def mut(d, case):
             self.edit_b(d, lambda ls: ls[:-3])

@@ -18,15 +18,6 @@ TAVIK = os.path.join(BUILD, "plot", "tavikproc_meta")
 TRACER2 = ("tracer2", "f6.2", " mg/l", "second tracer")
 
 
-def poke(path, idm, jdm, irec, i, j, value):
-    """Writes one 32-bit value at point (i, j) of record irec (from 1) of
-    an array file, leaving its header (and so its range line) as it was."""
-    off = ((irec - 1) * fx.n2drec(idm, jdm) + (i - 1) + (j - 1) * idm) * 4
-    with open(path, "r+b") as f:
-        f.seek(off)
-        f.write(struct.pack("=f", value))
-
-
 # A sea point of the example basin, away from every edge and the island.
 SEA_I, SEA_J = 4, 3
 
@@ -39,7 +30,7 @@ class ArchiveTest(HostileCase):
             def mut():
                 recs = ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM)
                 n = [(r.name.strip(), r.layer) for r in recs].index((name, layer)) + 1
-                poke(os.path.join(self.d, "archv.case.a"), IDM, JDM, n, SEA_I, SEA_J, value)
+                fx.poke(os.path.join(self.d, "archv.case.a"), IDM, JDM, n, SEA_I, SEA_J, value)
             return mut
 
         def finite_message(name):

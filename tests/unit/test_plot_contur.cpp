@@ -7,6 +7,7 @@
 
 #include "contur.h"
 #include "plotfix.h"
+#include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
 
@@ -44,6 +45,53 @@ TEST(Contur, IntervalTable) {
         EXPECT_EQ(lines[0], c.line);
         EXPECT_EQ(conrng.amn, c.lo);
         EXPECT_EQ(conrng.amx, c.hi);
+    }
+}
+
+// The range the log names: the first point in i-major order (i outer, j
+// inner) holding the minimum or the maximum, points without a value skipped.
+struct Ref {
+    float amn = 1e25f, amx = -1e25f;
+    int imn = -1, jmn = -1, imx = -1, jmx = -1;
+};
+Ref reference_range(const std::vector<float>& a, int idim, int ii, int jj) {
+    Ref r;
+    for (int i = 1; i <= ii; ++i)
+        for (int j = 1; j <= jj; ++j) {
+            const float v = a[(i - 1) + std::size_t(j - 1) * idim];
+            if (v == rt::flag || v > rt::spval_half) continue;
+            if (v > r.amx) r.amx = v, r.imx = i, r.jmx = j;
+            if (v < r.amn) r.amn = v, r.imn = i, r.jmn = j;
+        }
+    return r;
+}
+
+TEST(Contur, RangeIsTheFirstExtremeInIMajorOrder) {
+    // Fields of few distinct values (many ties), signed zeros, flags, data
+    // voids and NaN, a leading dimension beyond the points scanned.
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, rt::flag, 0x1p100f, std::nanf(""), 3.0f, -2.0f};
+    for (int t = 0; t < 400; ++t) {
+        const int ii = 1 + int(next() % 23), jj = 1 + int(next() % 17), idim = ii + int(next() % 3);
+        float mix[4];
+        for (float& m : mix) m = pool[next() % 10];
+        std::vector<float> a(std::size_t(idim) * jj);
+        for (float& v : a) v = mix[next() % 4];
+        const Ref r = reference_range(a, idim, ii, jj);
+        Log log;
+        contur(a.data(), idim, ii, jj);
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        if (r.imx < 0 || r.amx == r.amn) continue;  // nothing to range, or the constant-field line
+        const std::string want = rt::fmt_string("(a,1p,e9.2,a,2i5,a,e9.2,a,2i5)",
+                                                {"min ", r.amn, " at", r.imn, r.jmn, "  max ", r.amx, " at", r.imx, r.jmx});
+        const std::string got = lines.back().substr(0, want.size());
+        EXPECT_EQ(got, want) << "case " << t;
+        EXPECT_EQ(std::signbit(conrng.amn), std::signbit(r.amn)) << "case " << t;
+        EXPECT_EQ(std::signbit(conrng.amx), std::signbit(r.amx)) << "case " << t;
+        EXPECT_EQ(conrng.amn, r.amn);
+        EXPECT_EQ(conrng.amx, r.amx);
     }
 }
 

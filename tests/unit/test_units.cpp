@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -59,6 +60,44 @@ TEST(TextUnits, WriteAppendRead) {
     EXPECT_FALSE(rt::text_read(30, line));
     EXPECT_FALSE(rt::text_read(30, line));
     rt::text_close(30);
+    std::remove(path.c_str());
+}
+
+TEST(TextUnits, LongFileReadInBlocks) {
+    // Lines of every length around the reader's 64 KiB blocks, NUL and CR
+    // bytes inside lines, a line of exactly the longest length, then steps
+    // back across block edges.
+    const std::string path = tmp("units_blocks.txt");
+    std::vector<std::string> lines;
+    for (std::size_t len : {0u, 1u, 79u, 65535u, 65536u, 65537u, 3u, 131071u, 0u, 200000u, 80u})
+        lines.push_back(std::string(len, 'a' + char(lines.size())));
+    lines[2][10] = '\0';
+    lines[2][11] = '\r';
+    lines.push_back(std::string(rt::max_line, 'z'));
+    lines.push_back("last, without a newline");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::size_t n = 0; n < lines.size(); ++n) out << lines[n] << (n + 1 < lines.size() ? "\n" : "");
+    }
+    ASSERT_TRUE(rt::text_open(31, path, rt::TextMode::read));
+    std::string line;
+    for (const std::string& w : lines) {
+        ASSERT_TRUE(rt::text_read(31, line));
+        EXPECT_EQ(line, w);
+    }
+    EXPECT_FALSE(rt::text_read(31, line));
+    rt::text_backspace(31);  // over the end
+    for (int back = 0; back < 6; ++back) rt::text_backspace(31);
+    for (std::size_t n = lines.size() - 6; n < lines.size(); ++n) {
+        ASSERT_TRUE(rt::text_read(31, line));
+        EXPECT_EQ(line, lines[n]) << n;
+    }
+    rt::text_rewind(31);
+    ASSERT_TRUE(rt::text_read(31, line));
+    EXPECT_EQ(line, lines[0]);
+    ASSERT_TRUE(rt::text_read(31, line));
+    EXPECT_EQ(line, lines[1]);
+    rt::text_close(31);
     std::remove(path.c_str());
 }
 
