@@ -361,10 +361,14 @@ void need_layers(int kmax) {
 
 bool interface_void(int i, int j, int k) { return p(i, j, k) == flag && sea(i, j); }
 
-void thickness_in_metres(int i, int j, int k) {
+void thickness_to_metres(int i, int j, int k) {
     if (dp(i, j, k) > void_half) dp(i, j, k) = flag;
     else dp(i, j, k) = dp(i, j, k) / 9806.0f;
-    p(i, j, k + 1) = dp(i, j, k) == flag || p(i, j, k) == flag ? flag : p(i, j, k) + dp(i, j, k);
+}
+
+void thickness_in_metres(int i, int j, int k) {
+    thickness_to_metres(i, j, k);
+    p(i, j, k + 1) = interface_below(p(i, j, k), dp(i, j, k));
 }
 
 // A mixed-layer velocity back from its flux form.

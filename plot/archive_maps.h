@@ -14,6 +14,7 @@
 #include "mod_plot.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
+#include "rt/fortran.h"
 
 namespace archive_maps {
 
@@ -181,6 +182,13 @@ bool interface_void(int i, int j, int k);
 // Layer k's thickness at a sea point in metres and the interface below it;
 // a void thickness is no value (flag), and so is every interface below it.
 void thickness_in_metres(int i, int j, int k);
+// The thickness alone: in metres, or no value (flag) where void.
+void thickness_to_metres(int i, int j, int k);
+// The interface below a layer from the one above it and the layer's
+// thickness: no value below a thickness or an interface without one.
+inline float interface_below(float above, float thickness) {
+    return thickness == rt::flag || above == rt::flag ? rt::flag : above + thickness;
+}
 // The vertical velocity of layers 1 to kmax in run.w, built once.
 void vertical_velocity_down_to(int kmax);
 // The vertical velocity of every layer now where later steps would change

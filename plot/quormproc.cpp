@@ -128,19 +128,35 @@ void input_and_graphics() {
 
 // ------------------------------------------------------- derived fields
 
-// Layer thicknesses in metres and the interfaces below them, every layer;
-// the flag on land.
+// Layer thicknesses in metres, every layer, the flag on land; the bottom
+// interface p(kkin+1) summed down through them in its own slot. The
+// interfaces between are set when a reader first needs them.
 void thicknesses_in_metres() {
+    const int kb = run.kkin + 1;
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
     for (int k = 1; k <= run.kkin; ++k)
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 if (sea(i, j)) {
-                    thickness_in_metres(i, j, k);
+                    thickness_to_metres(i, j, k);
+                    p(i, j, kb) = interface_below(p(i, j, kb), dp(i, j, k));
                 } else {
                     dp(i, j, k) = flag;
-                    p(i, j, k + 1) = flag;
+                    p(i, j, kb) = flag;
                 }
             }
+}
+
+// The interfaces p(2) to p(k+1) above the bottom, the same sums as the
+// bottom's (done: interfaces set so far, down to p(done+1)).
+int interfaces_done = 0;
+void interfaces_down_to(int k) {
+    for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m)
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i)
+                p(i, j, m + 1) = sea(i, j) ? interface_below(p(i, j, m), dp(i, j, m)) : flag;
+    interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
 }
 
 // Layer k's velocities total (instantaneous archives) or baroclinic (mean
@@ -195,8 +211,10 @@ void layer_units(int k) {
                 }
 }
 
-// A layer the archive reader held back: its records read again, then its units.
+// A layer's interfaces; the fields the archive reader held back: its
+// records read again, then its units.
 void load_layer(int k) {
+    interfaces_down_to(k);
     if (!getdat_held(k)) return;
     getdat_layer(k);
     layer_units(k);
@@ -255,6 +273,7 @@ void surface_fields() {
 
 void derived_fields() {
     thicknesses_in_metres();
+    interfaces_down_to(1);
     for (int k = 1; k <= run.kkin; ++k)
         if (!getdat_held(k)) layer_units(k);
     run.load_layer = load_layer;
