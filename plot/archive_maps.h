@@ -178,7 +178,7 @@ inline bool sea(int i, int j) { return mod_plot::depths(i, j) > 0.0f; }
 void need_layers(int kmax);
 void need_layer(int k);
 // Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
-bool interface_void(int i, int j, int k);
+inline bool interface_void(int i, int j, int k) { return (mod_plot::p(i, j, k) == rt::flag) & sea(i, j); }
 // Layer k's thickness at a sea point in metres and the interface below it;
 // a void thickness is no value (flag), and so is every interface below it.
 void thickness_in_metres(int i, int j, int k);

@@ -4,6 +4,12 @@
 # The core both archive programs link: run state, shared derived fields,
 # flow maps, the map road and the layer-group loop.
 add_library(archive_maps OBJECT archive_maps.cpp)
+# Loops over rows written as loads and selects run as vectors at -O2 with
+# these options, as the smoothers' do; neither changes a result.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(archive_maps.cpp quormproc.cpp tavik_fields.cpp
+    PROPERTIES COMPILE_OPTIONS "-fvect-cost-model=dynamic;-fno-trapping-math")
+endif()
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(archive_maps PUBLIC plotlib)
 

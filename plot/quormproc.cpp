@@ -135,17 +135,20 @@ void thicknesses_in_metres() {
     const int kb = run.kkin + 1;
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
+    // Row by row, as selects (the rules of thickness_in_metres), so that
+    // the rows run as vectors.
     for (int k = 1; k <= run.kkin; ++k)
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                if (sea(i, j)) {
-                    thickness_to_metres(i, j, k);
-                    p(i, j, kb) = interface_below(p(i, j, kb), dp(i, j, k));
-                } else {
-                    dp(i, j, k) = flag;
-                    p(i, j, kb) = flag;
-                }
+        for (int j = 1; j <= jj; ++j) {
+            float* __restrict d = dp.ptr(1, j, k);
+            float* __restrict bottom = p.ptr(1, j, kb);
+            const float* __restrict depth = depths.ptr(1, j);
+            for (int i = 0; i < ii; ++i) {
+                const bool at_sea = depth[i] > 0.0f;
+                const float metres = d[i] > void_half ? flag : d[i] / 9806.0f;
+                d[i] = at_sea ? metres : flag;
+                bottom[i] = at_sea ? interface_below(bottom[i], metres) : flag;
             }
+        }
 }
 
 // The interfaces p(2) to p(k+1) above the bottom, the same sums as the
@@ -153,9 +156,13 @@ void thicknesses_in_metres() {
 int interfaces_done = 0;
 void interfaces_down_to(int k) {
     for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m)
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i)
-                p(i, j, m + 1) = sea(i, j) ? interface_below(p(i, j, m), dp(i, j, m)) : flag;
+        for (int j = 1; j <= jj; ++j) {
+            const float* __restrict above = p.ptr(1, j, m);
+            const float* __restrict d = dp.ptr(1, j, m);
+            const float* __restrict depth = depths.ptr(1, j);
+            float* __restrict below = p.ptr(1, j, m + 1);
+            for (int i = 0; i < ii; ++i) below[i] = depth[i] > 0.0f ? interface_below(above[i], d[i]) : flag;
+        }
     interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
 }
 

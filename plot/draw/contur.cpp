@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 #include "rt/array.h"
@@ -43,15 +45,34 @@ Scan scan(const float* array, int idim, int ii, int jj) {
     Scan s{1e25f, -1e25f, -1, -1, -1, -1};
     const rt::View2<const float> at(array, idim, jj);
     auto no_value = [](float a) { return a == rt::flag || a > rt::spval_half; };
+    // Four lanes keep a running minimum and maximum each; a lane takes a
+    // value only where it is greater (smaller), so NaN never enters.
+    typedef float v4 __attribute__((vector_size(16)));
+    typedef std::int32_t i4 __attribute__((vector_size(16)));
+    const v4 vflag = {rt::flag, rt::flag, rt::flag, rt::flag};
+    const v4 vhalf = {rt::spval_half, rt::spval_half, rt::spval_half, rt::spval_half};
+    v4 vmx = {s.amx, s.amx, s.amx, s.amx}, vmn = {s.amn, s.amn, s.amn, s.amn};
     float amn = s.amn, amx = s.amx;
     for (int j = 1; j <= jj; ++j) {
         const float* row = &at(1, j);
-        for (int i = 0; i < ii; ++i) {
+        int i = 0;
+        for (; i + 4 <= ii; i += 4) {
+            v4 a;
+            std::memcpy(&a, row + i, 16);
+            const i4 valid = (a != vflag) & (a <= vhalf);
+            vmx = (valid & (a > vmx)) ? a : vmx;
+            vmn = (valid & (a < vmn)) ? a : vmn;
+        }
+        for (; i < ii; ++i) {
             const float a = row[i];
             const bool skip = no_value(a);
             amx = !skip && a > amx ? a : amx;
             amn = !skip && a < amn ? a : amn;
         }
+    }
+    for (int l = 0; l < 4; ++l) {
+        amx = vmx[l] > amx ? vmx[l] : amx;
+        amn = vmn[l] < amn ? vmn[l] : amn;
     }
     // A point holds the extreme when it compares equal to it; the one
     // kept is the first in i-major order, whose value (and so the sign of
@@ -61,8 +82,16 @@ Scan scan(const float* array, int idim, int ii, int jj) {
     if (has_max || has_min)
         for (int j = 1; j <= jj; ++j) {
             const float* row = &at(1, j);
-            const int ilimit = std::max(imx, imn);
-            for (int i = 1; i < ilimit && i <= ii; ++i) {
+            const int ilimit = std::min(std::max(imx, imn), ii + 1);
+            const v4 vamx = {amx, amx, amx, amx}, vamn = {amn, amn, amn, amn};
+            int i0 = 1;  // blocks of four without either extreme are passed over
+            for (; i0 + 4 <= ilimit; i0 += 4) {
+                v4 a;
+                std::memcpy(&a, row + i0 - 1, 16);
+                const i4 hit = (a == vamx) | (a == vamn);
+                if (hit[0] | hit[1] | hit[2] | hit[3]) break;
+            }
+            for (int i = i0; i < ilimit; ++i) {
                 const float a = row[i - 1];
                 if (no_value(a)) continue;
                 if (has_max && i < imx && a == amx) {

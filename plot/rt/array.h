@@ -142,14 +142,15 @@ struct Shape {
     std::size_t index(I... idx) const {
         static_assert(sizeof...(I) == R, "one index per dimension");
         const long ix[R] = {static_cast<long>(idx)...};
-        std::int64_t p = -off;
-        for (int d = 0; d < R; ++d) {
 #ifdef RT_BOUNDS_CHECK
+        for (int d = 0; d < R; ++d)
             if (ix[d] < lo[d] || ix[d] >= lo[d] + ext[d])
                 array_bounds_fault(d + 1, ix[d], lo[d], static_cast<int>(lo[d] + ext[d] - 1));
 #endif
-            p += ix[d] * stride[d];
-        }
+        // The first index has stride 1 (column-major storage): written so,
+        // the compiler sees that a loop over i walks memory in order.
+        std::int64_t p = ix[0] - off;
+        for (int d = 1; d < R; ++d) p += ix[d] * stride[d];
         return static_cast<std::size_t>(p);
     }
 };
