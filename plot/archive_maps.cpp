@@ -280,13 +280,6 @@ void subdomain_range(float& lonmn, float& lonmx) {
 
 namespace {
 
-// No layer of the archive holds water at (i, j): every thickness is 0 or
-// below, or the data void (which the array-file reader reads as 0).
-bool no_water(int i, int j) {
-    for (int k = 1; k <= run.kkin; ++k)
-        if (dp(i, j, k) > 0.0f && dp(i, j, k) < void_half) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -301,7 +294,44 @@ void void_warning(const char* record, int k, int count) {
     log_flush();
 }
 
+namespace {
+
+void start_count(Mismatches& c) {
+    if (c.water.allocated()) return;
+    c.water.alloc(ii, jj);
+    c.voids.assign(std::size_t(run.kkin) + 1, 0);
+    c.under_void_height.assign(std::size_t(run.kkin) + 1, {});
+}
+
+}  // namespace
+
+void mismatch_layer(Mismatches& c, int k, const float* thickness) {
+    start_count(c);
+    const rt::View2<const float> d(thickness, ii, jj);
+    Array2<std::uint8_t>& water = c.water;
+    for (int j = 1; j <= jj; ++j) {
+        // Row pointers: a byte store could alias the arrays' own bounds.
+        std::uint8_t* __restrict wrow = &water(1, j);
+        const float* __restrict drow = &d(1, j);
+        const int n_i = ii;
+        for (int n = 0; n < n_i; ++n) wrow[n] |= (drow[n] > 0.0f) & (drow[n] < void_half);
+        for (int i = 1; i <= ii; ++i)
+            if (d(i, j) > void_half && ip(i, j) == 1) {  // rare
+                if (srfht(i, j) > void_half) c.under_void_height[k].push_back({i, j});
+                else ++c.voids[k];
+            }
+    }
+}
+
 void count_mismatches(int& ibads, int& ibadl) {
+    Mismatches c;
+    for (int k = 1; k <= run.kkin; ++k) mismatch_layer(c, k, dp.ptr(1, 1, k));
+    count_mismatches(ibads, ibadl, c);
+}
+
+void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
+    start_count(c);
+    Array2<std::uint8_t>& water = c.water;
     ibads = ibadl = 0;
     int nvoid = 0;
     for (int j = 1; j <= jj; ++j)
@@ -309,19 +339,15 @@ void count_mismatches(int& ibads, int& ibadl) {
             if (ip(i, j) == 1) {
                 // Land in the archive (no height, no water) is a mismatch;
                 // a height missing over water is a data void.
-                if (srfht(i, j) > void_half) ++(no_water(i, j) ? ibads : nvoid);
+                if (srfht(i, j) > void_half) ++(water(i, j) ? nvoid : ibads);
             } else if (srfht(i, j) < void_half) {
                 ++ibadl;
             }
         }
     void_warning("srfhgt", 0, nvoid);
     for (int k = 1; k <= run.kkin; ++k) {
-        int n = 0;
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i)
-                if (dp(i, j, k) > void_half)  // rare: the other tests only then
-                    n += ip(i, j) == 1 && !(srfht(i, j) > void_half && no_water(i, j));
-        void_warning("thknss", k, n);
+        for (const auto& [i, j] : c.under_void_height[k]) c.voids[k] += water(i, j);
+        void_warning("thknss", k, c.voids[k]);
     }
 }
 

@@ -6,10 +6,13 @@
 // differs between the programs is handed in as data (MapStyle).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "mod_plot.h"
 #include "rt/array.h"
@@ -164,6 +167,18 @@ void void_warning(const char* record, int k, int count);
 // layer) and land points with data. A height or a layer thickness missing
 // at a sea point otherwise is a data void: its warning line, no mismatch.
 void count_mismatches(int& ibads, int& ibadl);
+// The same with the thicknesses handed in layer by layer (as the archive
+// holds them, before units): where some layer holds water (a thickness
+// above 0 that is no data void, which the array-file reader reads as 0),
+// and per layer the void thicknesses at sea points; those under a void
+// height count only where the column holds water, known after the last.
+struct Mismatches {
+    Array2<std::uint8_t> water;
+    std::vector<int> voids;
+    std::vector<std::vector<std::pair<int, int>>> under_void_height;
+};
+void mismatch_layer(Mismatches& c, int k, const float* thickness);
+void count_mismatches(int& ibads, int& ibadl, Mismatches& c);
 // The mismatch report: its head line and the two counts between blank lines.
 void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.

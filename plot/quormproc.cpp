@@ -101,6 +101,49 @@ void deck_head() {
 
 // ----------------------------------------------- input and graphics start
 
+// A plane of thicknesses (ii by jj) in metres in place, the flag on land
+// (the rules of thickness_in_metres); with bottom, the bottom interface
+// summed down through them. Row by row, as selects, so that the rows run
+// as vectors.
+void plane_in_metres(float* plane, float* bottom_plane) {
+    for (int j = 1; j <= jj; ++j) {
+        float* __restrict d = plane + std::size_t(j - 1) * std::size_t(ii);
+        const float* __restrict depth = depths.ptr(1, j);
+        for (int i = 0; i < ii; ++i) {
+            const float metres = d[i] > void_half ? flag : d[i] / 9806.0f;
+            d[i] = depth[i] > 0.0f ? metres : flag;
+        }
+        if (!bottom_plane) continue;
+        float* __restrict bottom = bottom_plane + std::size_t(j - 1) * std::size_t(ii);
+        for (int i = 0; i < ii; ++i) bottom[i] = depth[i] > 0.0f ? interface_below(bottom[i], d[i]) : flag;
+    }
+}
+
+// The bathymetry check and the thicknesses in metres in one pass over the
+// layers: each thickness as the archive holds it (dp(k), or, while the
+// reader holds it back, read again into a scratch plane) is counted, then
+// turned into metres, and the bottom interface p(kkin+1) is summed down
+// through them in its own slot. The interfaces between, and the held
+// thicknesses, are set when a reader first needs them.
+void check_and_sum_thicknesses(int& ibads, int& ibadl) {
+    const int kb = run.kkin + 1;
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
+    Array2<float> scratch;
+    Mismatches count;
+    for (int k = 1; k <= run.kkin; ++k) {
+        float* plane = dp.ptr(1, 1, k);
+        if (getdat_thickness_held(k)) {
+            if (!scratch.allocated()) scratch.alloc(ii, jj);
+            plane = scratch.data();
+            getdat_thickness(k, plane);
+        }
+        mismatch_layer(count, k, plane);
+        plane_in_metres(plane, p.ptr(1, 1, kb));
+    }
+    count_mismatches(ibads, ibadl, count);
+}
+
 void input_and_graphics() {
     bool icegln = false;
     getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
@@ -113,7 +156,7 @@ void input_and_graphics() {
     bigrid(depths);
 
     int ibads = 0, ibadl = 0;
-    count_mismatches(ibads, ibadl);
+    check_and_sum_thicknesses(ibads, ibadl);
     if (ibads != 0 || ibadl != 0) {
         const bool archt = run.flnm.find("archt") != std::string::npos;
         mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
@@ -128,27 +171,11 @@ void input_and_graphics() {
 
 // ------------------------------------------------------- derived fields
 
-// Layer thicknesses in metres, every layer, the flag on land; the bottom
-// interface p(kkin+1) summed down through them in its own slot. The
-// interfaces between are set when a reader first needs them.
-void thicknesses_in_metres() {
-    const int kb = run.kkin + 1;
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
-    // Row by row, as selects (the rules of thickness_in_metres), so that
-    // the rows run as vectors.
-    for (int k = 1; k <= run.kkin; ++k)
-        for (int j = 1; j <= jj; ++j) {
-            float* __restrict d = dp.ptr(1, j, k);
-            float* __restrict bottom = p.ptr(1, j, kb);
-            const float* __restrict depth = depths.ptr(1, j);
-            for (int i = 0; i < ii; ++i) {
-                const bool at_sea = depth[i] > 0.0f;
-                const float metres = d[i] > void_half ? flag : d[i] / 9806.0f;
-                d[i] = at_sea ? metres : flag;
-                bottom[i] = at_sea ? interface_below(bottom[i], metres) : flag;
-            }
-        }
+// Layer k's thickness in metres in dp(k), read again when held back.
+void need_thickness(int k) {
+    if (!getdat_thickness_held(k)) return;
+    getdat_thickness(k);
+    plane_in_metres(dp.ptr(1, 1, k), nullptr);
 }
 
 // The interfaces p(2) to p(k+1) above the bottom, the same sums as the
@@ -218,9 +245,10 @@ void layer_units(int k) {
                 }
 }
 
-// A layer's interfaces; the fields the archive reader held back: its
-// records read again, then its units.
+// A layer's thicknesses and interfaces down to it; the fields the archive
+// reader held back: its records read again, then its units.
 void load_layer(int k) {
+    for (int m = 1; m <= k; ++m) need_thickness(m);
     interfaces_down_to(k);
     if (!getdat_held(k)) return;
     getdat_layer(k);
@@ -279,7 +307,6 @@ void surface_fields() {
 }
 
 void derived_fields() {
-    thicknesses_in_metres();
     interfaces_down_to(1);
     for (int k = 1; k <= run.kkin; ++k)
         if (!getdat_held(k)) layer_units(k);

@@ -153,6 +153,8 @@ struct HeldRecord {
 struct HeldLayer {
     std::vector<HeldRecord> records;
     bool th3d_from_ts = false;  // density from temperature and salinity once read
+    bool has_thickness = false;  // the thickness record is held too
+    HeldRecord thickness{};
 };
 struct Held {
     std::vector<HeldLayer> layers;  // by layer, 1..kk
@@ -518,10 +520,18 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             s.echo("u       ", k);
             s.record(true, extrct_v, v.ptr(1, 1, 2 * k), "v       ", k);
             if (lke) s.record(false, extrct_p, ke.ptr(1, 1, 2 * k), "ke      ", k);
-            // Every layer's thickness is kept: the interfaces and the
-            // bathymetry check read them all.
+            // A held thickness is read again by itself: the bathymetry
+            // check and the bottom read every layer's.
             s.line();
-            s.finish(true, extrct_p, dp.ptr(1, 1, k));
+            s.values();
+            if (s.holding) {
+                s.field(true);
+                g_held.layers[k].has_thickness = true;
+                g_held.layers[k].thickness = {mod_za::iarec(ni), true, extrct_p, dp.ptr(1, 1, k), 1.0f};
+            } else {
+                s.field(true, dp.ptr(1, 1, k));
+                s.cut(extrct_p, dp.ptr(1, 1, k));
+            }
             s.echo("dp      ", k);
             if (s.name() == "mnthknss") {
                 s.line();
@@ -607,26 +617,55 @@ bool getdat_held(int k) {
            (!g_held.layers[k].records.empty() || g_held.layers[k].th3d_from_ts);
 }
 
+bool getdat_thickness_held(int k) {
+    return k >= 1 && k < int(g_held.layers.size()) && g_held.layers[k].has_thickness;
+}
+
+namespace {
+
+// A held record read again into target (its field, or another plane of the
+// sub-domain's size), as the reader would have kept it.
+void read_again(const HeldRecord& r, float* target) {
+    const bool whole = whole_grid();
+    if (!whole && !g_held.work.allocated()) g_held.work.alloc(mod_xc::idm, mod_xc::jdm);
+    float* got = whole ? target : g_held.work.data();
+    mod_za::zaiord_at(got, ni, r.irec);
+    if (r.lzero) zero_voids(got, std::int64_t(mod_xc::idm) * mod_xc::jdm);
+    if (!whole) r.ex(got, mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
+    if (r.factor != 1.0f) scale_slice(target, r.factor);
+}
+
+// The scratch record goes when nothing is held any more.
+void release_if_done() {
+    for (int m = 1; m < int(g_held.layers.size()); ++m)
+        if (getdat_held(m) || getdat_thickness_held(m)) return;
+    g_held.work.dealloc();
+}
+
+}  // namespace
+
+void getdat_thickness(int k, float* target) {
+    if (!getdat_thickness_held(k)) return;
+    HeldLayer& l = g_held.layers[k];
+    if (target) {
+        read_again(l.thickness, target);
+        return;
+    }
+    read_again(l.thickness, l.thickness.target);
+    l.has_thickness = false;
+    release_if_done();
+}
+
 void getdat_layer(int k) {
     if (!getdat_held(k)) return;
     HeldLayer& l = g_held.layers[k];
-    const bool whole = whole_grid();
-    if (!whole && !l.records.empty() && !g_held.work.allocated()) g_held.work.alloc(mod_xc::idm, mod_xc::jdm);
-    const std::int64_t n = std::int64_t(mod_xc::idm) * mod_xc::jdm;
-    for (const HeldRecord& r : l.records) {
-        float* got = whole ? r.target : g_held.work.data();
-        mod_za::zaiord_at(got, ni, r.irec);
-        if (r.lzero) zero_voids(got, n);
-        if (!whole) r.ex(got, mod_xc::idm, mod_xc::jdm, iorign, jorign, r.target, ii, jj);
-        if (r.factor != 1.0f) scale_slice(r.target, r.factor);
-    }
+    for (const HeldRecord& r : l.records) read_again(r, r.target);
     if (l.th3d_from_ts)
         th3d_p(temp.ptr(1, 1, 2 * k), saln.ptr(1, 1, 2 * k), th3d.ptr(1, 1, 2 * k), ii, jj, g_held.sigver,
                g_held.thbase);
-    l = {};
-    bool any = false;
-    for (int m = 1; m < int(g_held.layers.size()) && !any; ++m) any = getdat_held(m);
-    if (!any) g_held.work.dealloc();
+    l.records.clear();
+    l.th3d_from_ts = false;
+    release_if_done();
 }
 
 // ---------------------------------------------------------------- packed field records

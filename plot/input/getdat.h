@@ -22,9 +22,13 @@ void getdat(std::string_view flnm, double time[3], int& artype, bool initl, bool
 // as it reads them but holds them back: getdat_layer(k) reads layer k's
 // records again into their fields (and its density, when the archive
 // carries none), once; getdat_held(k) says whether that is still to do.
-// The thicknesses of every layer are read at once.
+// The thickness is held apart: getdat_thickness(k) reads it into dp(k)
+// (the hold then ends), getdat_thickness(k, plane) into a plane of the
+// sub-domain's size (the hold stays).
 bool getdat_held(int k);
 void getdat_layer(int k);
+bool getdat_thickness_held(int k);
+void getdat_thickness(int k, float* target = nullptr);
 // The same without the range check of each record.
 void getdatb(std::string_view flnm, double time[3], int& artype, bool initl, bool& icegln, int& iexpt,
              int& yrflag, int& kkin);

@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
         // dump holds every layer whatever order a program needs them in.
         int held = 0;
         for (int k = kk; k >= 1; --k)
-            if (getdat_held(k)) {
+            if (getdat_held(k) || getdat_thickness_held(k)) {
                 ++held;
                 getdat_layer(k);
+                getdat_thickness(k);
             }
         std::snprintf(line, sizeof line,
                       "archdriver: time=%.6f,%.6f,%.6f artype=%d icegln=%d iexpt=%d yrflag=%d kkin=%d nstep=%d "

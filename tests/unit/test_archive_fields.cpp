@@ -96,10 +96,28 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     archive_maps::count_mismatches(ibads, ibadl);
     EXPECT_EQ(ibads, 1);
     EXPECT_EQ(ibadl, 1);
-    EXPECT_EQ(log.lines(),
+    const std::vector<std::string> warnings = log.lines();
+    EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   "warning - record srfhgt holds the data void at     1 of its sea points: no value there",
                   "warning - record thknss of layer  2 holds the data void at     1 of its sea points: no value there"}));
+
+    // The same from thickness planes handed in layer by layer, as a reader
+    // that holds layers back gives them, with dp itself empty; the water
+    // under the missing height at (3, 3) is only in the deepest layer.
+    for (int k = 1; k < NK; ++k) dp(3, 3, k) = 0.0f;
+    std::vector<std::vector<float>> planes(NK + 1);
+    for (int k = 1; k <= NK; ++k) {
+        planes[k].assign(dp.ptr(1, 1, k), dp.ptr(1, 1, k) + NI * NJ);
+        std::fill_n(dp.ptr(1, 1, k), NI * NJ, 0.0f);
+    }
+    plotfix::Log held;
+    archive_maps::Mismatches count;
+    for (int k = 1; k <= NK; ++k) archive_maps::mismatch_layer(count, k, planes[k].data());
+    archive_maps::count_mismatches(ibads, ibadl, count);
+    EXPECT_EQ(ibads, 1);
+    EXPECT_EQ(ibadl, 1);
+    EXPECT_EQ(held.lines(), warnings);
 
     // Without voids: no line at all.
     archive();
