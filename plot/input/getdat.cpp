@@ -129,6 +129,17 @@ bool all_finite(const float* a, std::int64_t n) {
     return finite;
 }
 
+// A NaN or an infinity passes the range check (it is no minimum or
+// maximum) and would flood or blank the maps: the record is refused as a
+// range mismatch is.
+void check_finite(int lp, const std::string& name, const float* a) {
+    if (all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
+    rt::fmt_write(lp, "(/ a,a,a /)",
+                  {"error - .a file not consistent: record ", rt::trim_right(name),
+                   " holds a value that is not a finite number (NaN or infinity)"});
+    archive_stop(lp);
+}
+
 // getfld into a plain full-grid array.
 void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
 
@@ -149,6 +160,11 @@ struct HeldRecord {
     Extract ex;
     float* target;
     float factor;  // tracer scale factor (1: none)
+    // What the record was checked against, to check it again when read
+    // again: the .b line's range (lrange) and the record's name.
+    bool lrange;
+    float hminb, hmaxb;
+    std::string name;
 };
 struct HeldLayer {
     std::vector<HeldRecord> records;
@@ -218,16 +234,7 @@ struct Sequence {
         finite_check(got);
     }
 
-    // A NaN or an infinity passes the range check (it is no minimum or
-    // maximum) and would flood or blank the maps: the record is refused as
-    // a range mismatch is.
-    void finite_check(const float* a) const {
-        if (all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
-        rt::fmt_write(lp, "(/ a,a,a /)",
-                      {"error - .a file not consistent: record ", rt::trim_right(name()),
-                       " holds a value that is not a finite number (NaN or infinity)"});
-        archive_stop(lp);
-    }
+    void finite_check(const float* a) const { check_finite(lp, name(), a); }
 
     void cut(Extract ex, float* target) {
         if (direct == target) return;
@@ -254,7 +261,8 @@ struct Sequence {
             return;
         }
         field(lzero);
-        g_held.layers[layer_k].records.push_back({mod_za::iarec(ni), lzero, ex, target, factor});
+        g_held.layers[layer_k].records.push_back(
+            {mod_za::iarec(ni), lzero, ex, target, factor, lrange, hminb, hmaxb, name()});
     }
     int layer_k = 0;  // the layer being read
 
@@ -351,19 +359,22 @@ void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool l
 
 namespace {
 
+// A record's range must agree with its .b line within 1e-4 (relative).
+void check_range(float hmina, float hmaxa, float hminb, float hmaxb) {
+    const float tol = 1.0e-4f;
+    if (std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol) {
+        const int lp = linepr.lp;
+        rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
+                      {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
+                       ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
+        archive_stop(lp);
+    }
+}
+
 void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange) {
     float hmina = 0.0f, hmaxa = 0.0f;
     mod_za::zaiord(work, nullptr, false, hmina, hmaxa, iunit);
-    if (lrange) {
-        const float tol = 1.0e-4f;
-        if (std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol) {
-            const int lp = linepr.lp;
-            rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
-                          {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
-                           ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
-            archive_stop(lp);
-        }
-    }
+    if (lrange) check_range(hmina, hmaxa, hminb, hmaxb);
     if (lzero) zero_voids(work, std::int64_t(mod_xc::idm) * mod_xc::jdm);
 }
 
@@ -527,7 +538,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             if (s.holding) {
                 s.field(true);
                 g_held.layers[k].has_thickness = true;
-                g_held.layers[k].thickness = {mod_za::iarec(ni), true, extrct_p, dp.ptr(1, 1, k), 1.0f};
+                g_held.layers[k].thickness = {mod_za::iarec(ni), true, extrct_p, dp.ptr(1, 1, k), 1.0f,
+                                              lrange, s.hminb, s.hmaxb, s.name()};
             } else {
                 s.field(true, dp.ptr(1, 1, k));
                 s.cut(extrct_p, dp.ptr(1, 1, k));
@@ -624,13 +636,17 @@ bool getdat_thickness_held(int k) {
 namespace {
 
 // A held record read again into target (its field, or another plane of the
-// sub-domain's size), as the reader would have kept it.
+// sub-domain's size), as the reader would have kept it, and checked again
+// as it was the first time (the file may have changed since).
 void read_again(const HeldRecord& r, float* target) {
     const bool whole = whole_grid();
     if (!whole && !g_held.work.allocated()) g_held.work.alloc(mod_xc::idm, mod_xc::jdm);
     float* got = whole ? target : g_held.work.data();
-    mod_za::zaiord_at(got, ni, r.irec);
+    float hmina = 0.0f, hmaxa = 0.0f;
+    mod_za::zaiord_at(got, hmina, hmaxa, ni, r.irec);
+    if (r.lrange) check_range(hmina, hmaxa, r.hminb, r.hmaxb);
     if (r.lzero) zero_voids(got, std::int64_t(mod_xc::idm) * mod_xc::jdm);
+    check_finite(linepr.lp, r.name, got);
     if (!whole) r.ex(got, mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     if (r.factor != 1.0f) scale_slice(target, r.factor);
 }

@@ -448,7 +448,7 @@ void zaiowrd(const float* a, int n, int iunit, int irec, int& ios) {
     }
 }
 
-void zaiord_at(float* h, int iaunit, int irec) {
+void zaiord_at(float* h, float& hmin, float& hmax, int iaunit, int irec) {
     check_open("zaiord", iaunit);
     const std::int64_t n = npoints();
     int ios = EBADF;
@@ -462,6 +462,7 @@ void zaiord_at(float* h, int iaunit, int irec) {
         rt::free_write(6, {"ios = ", ios});
         fail();
     }
+    unmasked_range(h, n, hmin, hmax);
 }
 
 void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit) {

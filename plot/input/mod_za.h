@@ -53,9 +53,9 @@ void zaiosk(int iaunit);
 void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit);
 void zaiord(rt::Array2<float>& h, const rt::Array2<int>& mask, bool lmask, float& hmin, float& hmax,
             int iaunit);
-// Reads record irec (from 1) of unit iaunit into h (idm by jdm) again: no
-// range, and the unit's position is left where it is.
-void zaiord_at(float* h, int iaunit, int irec);
+// Reads record irec (from 1) of unit iaunit into h (idm by jdm) again, with
+// its range as zaiord gives it; the unit's position is left where it is.
+void zaiord_at(float* h, float& hmin, float& hmax, int iaunit, int irec);
 // zaiord for levels 1..l of h (idm, jdm, l): level k from the next record,
 // its range in hmin[k-1], hmax[k-1].
 void zaiord3(float* h, int l, const int* mask, bool lmask, float* hmin, float* hmax, int iaunit);

@@ -504,6 +504,17 @@ class ArrayArchiveFailureTest(unittest.TestCase):
                         self.assertIn("record %s" % name, got[-2])
                         self.assertIn("holds a value that is not a finite number", got[-2])
 
+    def test_held_record_changed_before_it_is_read_again(self):
+        # A held record is checked again when it is read again: a file
+        # changed in between stops the run as a damaged file does.
+        for name, layer in (("temp", 2), ("thknss", 2)):
+            with self.subTest(record=name):
+                irec = [(r.name.strip(), r.layer) for r in ArrayCase(kdm=2).recs].index((name, layer)) + 1
+                got, err = self.run_case(args=["getdat", "arch.a", IDM, JDM, 1, 1, 2, 0, irec, 5])
+                self.assertIn("record %s" % name, got[-2])
+                self.assertIn("holds a value that is not a finite number", got[-2])
+                self.assertFalse(any(l.startswith("archdriver:") for l in got))
+
     def test_truncated_header(self):
         def mut(d, case):
             self.edit_b(d, lambda ls: ls[:-3])

@@ -1,6 +1,8 @@
 // Test driver for the archive readers and the calendar, run as a process by
 // the program tests:
-//   archdriver getdat|getdatb NAME ii jj iorign jorign kk ntracr
+//   archdriver getdat|getdatb NAME ii jj iorign jorign kk ntracr [IREC OFFSET]
+//     (IREC OFFSET: after the reader returns, a NaN is written into the
+//     .a file at value OFFSET of record IREC, as if the file changed)
 //   archdriver getdtm NAME ii jj iorign jorign kk thbase
 //   archdriver calendar          (lines "dtime yrflag" on stdin)
 // The readers need "regional.grid.b/.a" and the bathymetry in the working
@@ -8,6 +10,7 @@
 // the driver writes one result line to the log (held: the number of those
 // layers) and every field of mod_plot to "mod_plot.dump": per array a
 // 16-character name, an int32 count and the values (float32 or int32).
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +96,16 @@ int main(int argc, char** argv) {
             getdatb(name, time, artype, true, icegln, iexpt, yrflag, kkin);
         else
             getdat(name, time, artype, true, icegln, iexpt, yrflag, kkin);
+        if (argc >= 11) {
+            const long irec = std::atol(argv[9]), offset = std::atol(argv[10]);
+            const std::string a = name.substr(0, name.size() - 2) + ".a";
+            std::FILE* f = std::fopen(a.c_str(), "r+b");
+            if (!f) return 2;
+            const float nan = std::nanf("");
+            std::fseek(f, ((irec - 1) * long(mod_za::n2drec) + offset) * 4, SEEK_SET);
+            std::fwrite(&nan, 4, 1, f);
+            std::fclose(f);
+        }
         // Layers the reader held back are read now, the deepest first: the
         // dump holds every layer whatever order a program needs them in.
         int held = 0;
