@@ -388,15 +388,6 @@ void need_layers(int kmax) {
 }
 
 
-void thickness_to_metres(int i, int j, int k) {
-    if (dp(i, j, k) > void_half) dp(i, j, k) = flag;
-    else dp(i, j, k) = dp(i, j, k) / 9806.0f;
-}
-
-void thickness_in_metres(int i, int j, int k) {
-    thickness_to_metres(i, j, k);
-    p(i, j, k + 1) = interface_below(p(i, j, k), dp(i, j, k));
-}
 
 // A mixed-layer velocity back from its flux form.
 // No flux to divide where the thickness is 0 (or, in the style that asks for

@@ -194,15 +194,21 @@ void need_layers(int kmax);
 void need_layer(int k);
 // Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
 inline bool interface_void(int i, int j, int k) { return (mod_plot::p(i, j, k) == rt::flag) & sea(i, j); }
-// Layer k's thickness at a sea point in metres and the interface below it;
-// a void thickness is no value (flag), and so is every interface below it.
-void thickness_in_metres(int i, int j, int k);
-// The thickness alone: in metres, or no value (flag) where void.
-void thickness_to_metres(int i, int j, int k);
 // The interface below a layer from the one above it and the layer's
 // thickness: no value below a thickness or an interface without one.
 inline float interface_below(float above, float thickness) {
     return thickness == rt::flag || above == rt::flag ? rt::flag : above + thickness;
+}
+// Layer k's thickness at a sea point in metres, or no value (flag) where void.
+inline void thickness_to_metres(int i, int j, int k) {
+    float& d = mod_plot::dp(i, j, k);
+    d = d > rt::spval_half ? rt::flag : d / 9806.0f;
+}
+// The thickness and the interface below it; a void thickness is no value,
+// and so is every interface below it.
+inline void thickness_in_metres(int i, int j, int k) {
+    thickness_to_metres(i, j, k);
+    mod_plot::p(i, j, k + 1) = interface_below(mod_plot::p(i, j, k), mod_plot::dp(i, j, k));
 }
 // The vertical velocity of layers 1 to kmax in run.w, built once.
 void vertical_velocity_down_to(int kmax);
