@@ -107,33 +107,11 @@ void zero_voids(float* w, std::int64_t n) {
     for (std::int64_t l = l0; l < n; ++l) w[l] = w[l] > c ? 0.0f : w[l];
 }
 
-// True when every value of a[0..n-1] is a finite number: an exponent of all
-// ones is an infinity or a NaN. Tested 16 values at a time.
-bool all_finite(const float* a, std::int64_t n) {
-    typedef std::uint32_t u4 __attribute__((vector_size(16)));
-    typedef std::int32_t i4 __attribute__((vector_size(16)));
-    const std::uint32_t e = 0x7f800000u;
-    const u4 ve = {e, e, e, e};
-    i4 bad = {0, 0, 0, 0};
-    std::int64_t l = 0;
-    for (; l + 16 <= n; l += 16) {
-        u4 x0, x1, x2, x3;
-        std::memcpy(&x0, a + l, 16);
-        std::memcpy(&x1, a + l + 4, 16);
-        std::memcpy(&x2, a + l + 8, 16);
-        std::memcpy(&x3, a + l + 12, 16);
-        bad |= ((x0 & ve) == ve) | ((x1 & ve) == ve) | ((x2 & ve) == ve) | ((x3 & ve) == ve);
-    }
-    bool finite = !(bad[0] | bad[1] | bad[2] | bad[3]);
-    for (; l < n; ++l) finite &= std::isfinite(a[l]);
-    return finite;
-}
-
 // A NaN or an infinity passes the range check (it is no minimum or
 // maximum) and would flood or blank the maps: the record is refused as a
 // range mismatch is.
 void check_finite(int lp, const std::string& name, const float* a) {
-    if (all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
+    if (mod_za::all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
     rt::fmt_write(lp, "(/ a,a,a /)",
                   {"error - .a file not consistent: record ", rt::trim_right(name),
                    " holds a value that is not a finite number (NaN or infinity)"});
@@ -142,6 +120,14 @@ void check_finite(int lp, const std::string& name, const float* a) {
 
 // getfld into a plain full-grid array.
 void read_field(float* work, int iunit, float hminb, float hmaxb, bool lzero, bool lrange);
+
+// A record's range must agree with its .b line within 1e-4 (relative);
+// check_range stops the run when it does not.
+bool range_agrees(float hmina, float hmaxa, float hminb, float hmaxb) {
+    const float tol = 1.0e-4f;
+    return !(std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol);
+}
+void check_range(float hmina, float hmaxa, float hminb, float hmaxb);
 
 // The sub-domain is the whole grid: a cut copies every point as it is.
 bool whole_grid() { return iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6; }
@@ -226,8 +212,22 @@ struct Sequence {
     // The record's array-file record, checked. When the sub-domain is the
     // whole grid (an extraction that copies every point as it is), it is
     // read straight into its target, which then needs no cut.
+    // Without a target the record is only checked, through a small buffer;
+    // when it fails, it is read whole for the messages a kept record gives.
     float* direct = nullptr;
     void field(bool lzero, float* target = nullptr) {
+        if (!target) {
+            float hmina = 0.0f, hmaxa = 0.0f;
+            bool finite = true;
+            mod_za::zaiord_check(hmina, hmaxa, finite, ni);
+            if (finite && (!lrange || range_agrees(hmina, hmaxa, hminb, hmaxb))) return;
+            direct = nullptr;
+            mod_za::zaiord_at(work.data(), hmina, hmaxa, ni, mod_za::iarec(ni));
+            if (lrange) check_range(hmina, hmaxa, hminb, hmaxb);
+            if (lzero) zero_voids(work.data(), std::int64_t(mod_xc::idm) * mod_xc::jdm);
+            finite_check(work.data());
+            return;
+        }
         direct = whole_grid() ? target : nullptr;
         float* got = direct ? direct : work.data();
         read_field(got, ni, hminb, hmaxb, lzero, lrange);
@@ -359,10 +359,8 @@ void getfld(rt::Array2<float>& work, int iunit, float hminb, float hmaxb, bool l
 
 namespace {
 
-// A record's range must agree with its .b line within 1e-4 (relative).
 void check_range(float hmina, float hmaxa, float hminb, float hmaxb) {
-    const float tol = 1.0e-4f;
-    if (std::fabs(hmina - hminb) > std::fabs(hminb) * tol || std::fabs(hmaxa - hmaxb) > std::fabs(hmaxb) * tol) {
+    if (!range_agrees(hmina, hmaxa, hminb, hmaxb)) {
         const int lp = linepr.lp;
         rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
                       {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,

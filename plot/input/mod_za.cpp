@@ -10,12 +10,15 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mod_xc.h"
 #include "rt/chars.h"
@@ -252,6 +255,32 @@ void unmasked_range(const float* s, std::int64_t n, float& hmin, float& hmax) {
     }
 }
 
+}  // namespace
+
+// True when every value of a[0..n-1] is a finite number: an exponent of all
+// ones is an infinity or a NaN. Tested 16 values at a time.
+bool all_finite(const float* a, std::int64_t n) {
+    typedef std::uint32_t u4 __attribute__((vector_size(16)));
+    typedef std::int32_t i4 __attribute__((vector_size(16)));
+    const std::uint32_t e = 0x7f800000u;
+    const u4 ve = {e, e, e, e};
+    i4 bad = {0, 0, 0, 0};
+    std::int64_t l = 0;
+    for (; l + 16 <= n; l += 16) {
+        u4 x0, x1, x2, x3;
+        std::memcpy(&x0, a + l, 16);
+        std::memcpy(&x1, a + l + 4, 16);
+        std::memcpy(&x2, a + l + 8, 16);
+        std::memcpy(&x3, a + l + 12, 16);
+        bad |= ((x0 & ve) == ve) | ((x1 & ve) == ve) | ((x2 & ve) == ve) | ((x3 & ve) == ve);
+    }
+    bool finite = !(bad[0] | bad[1] | bad[2] | bad[3]);
+    for (; l < n; ++l) finite &= std::isfinite(a[l]);
+    return finite;
+}
+
+namespace {
+
 // Reads total bytes at off into the pieces of iov (advanced as they fill);
 // 0, the I/O status, or -1 at the end of the file (a missing record or a
 // truncated one).
@@ -463,6 +492,44 @@ void zaiord_at(float* h, float& hmin, float& hmax, int iaunit, int irec) {
         fail();
     }
     unmasked_range(h, n, hmin, hmax);
+}
+
+void zaiord_check(float& hmin, float& hmax, bool& finite, int iaunit) {
+    check_open("zaiord", iaunit);
+    iarec(iaunit) = iarec(iaunit) + 1;
+    const int irec = iarec(iaunit);
+    const std::int64_t n = npoints();
+    // Pieces small enough to stay in the cache between the copy and the scan.
+    constexpr std::int64_t piece = 1 << 16;
+    static std::vector<float> buf(piece);
+    hmin = rt::spval;
+    hmax = -rt::spval;
+    finite = true;
+    // The padding is read too (after the values): a record cut short is
+    // refused as zaiord refuses it.
+    for (std::int64_t at = 0; at < n2drec; at += piece) {
+        const std::int64_t len = std::min(piece, std::int64_t(n2drec) - at);
+        int ios = EBADF;
+        if (conn[iaunit].fd >= 0 && n2drec > 0) {
+            iovec iov[1] = {{buf.data(), std::size_t(len) * 4}};
+            ios = read_pieces(conn[iaunit].fd, iov, 1, record_offset(irec, n2drec) + at * 4);
+        }
+        if (ios != 0) {
+            rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
+                          {irec, iaunit});
+            rt::free_write(6, {"ios = ", ios});
+            fail();
+        }
+        // A piece's zero extreme is its first zero, so the record's is the
+        // first piece's, as a whole-record scan gives it.
+        const std::int64_t values = std::min(len, n - at);
+        if (values <= 0) continue;
+        float mn = 0.0f, mx = 0.0f;
+        unmasked_range(buf.data(), values, mn, mx);
+        hmin = mn < hmin ? mn : hmin;
+        hmax = mx > hmax ? mx : hmax;
+        finite = finite && all_finite(buf.data(), values);
+    }
 }
 
 void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit) {

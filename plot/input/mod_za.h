@@ -53,6 +53,11 @@ void zaiosk(int iaunit);
 void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int iaunit);
 void zaiord(rt::Array2<float>& h, const rt::Array2<int>& mask, bool lmask, float& hmin, float& hmax,
             int iaunit);
+// Reads the next record only to check it, a piece at a time through a small
+// buffer: its range as zaiord gives it, and whether every value is finite.
+void zaiord_check(float& hmin, float& hmax, bool& finite, int iaunit);
+// True when every value of a[0..n-1] is a finite number.
+bool all_finite(const float* a, std::int64_t n);
 // Reads record irec (from 1) of unit iaunit into h (idm by jdm) again, with
 // its range as zaiord gives it; the unit's position is left where it is.
 void zaiord_at(float* h, float& hmin, float& hmax, int iaunit, int irec);

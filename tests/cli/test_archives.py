@@ -467,14 +467,18 @@ class ArrayArchiveFailureTest(unittest.TestCase):
                                "idm,jdm = %d %d (REGION)" % (IDM, JDM), "idm,jdm = %d %d (input)" % (IDM + 1, JDM),
                                ""]))
 
+    def raise_b_max(self, d, case, n):
+        """The maximum on the .b line of record n (from 0) raised by 0.1 %."""
+        def fn(ls):
+            at = len(ls) - len(case.recs) + n
+            parts = ls[at].rsplit(None, 1)
+            ls[at] = parts[0] + " " + "%.8g" % (float(parts[1]) * 1.001)
+            return ls
+        self.edit_b(d, fn)
+
     def test_range_mismatch_stops_getdat_not_getdatb(self):
         def mut(d, case):
-            def fn(ls):
-                n = len(ls) - len(case.recs) + 2  # the third record line
-                parts = ls[n].rsplit(None, 1)
-                ls[n] = parts[0] + " " + "%.8g" % (float(parts[1]) * 1.001)
-                return ls
-            self.edit_b(d, fn)
+            self.raise_b_max(d, case, 2)  # the third record line
         got, err = self.run_case(mut)
         self.assertEqual(got[-5], "")
         self.assertEqual(got[-4], "error - .a and .b files not consistent:")
@@ -514,6 +518,22 @@ class ArrayArchiveFailureTest(unittest.TestCase):
                 self.assertIn("record %s" % name, got[-2])
                 self.assertIn("holds a value that is not a finite number", got[-2])
                 self.assertFalse(any(l.startswith("archdriver:") for l in got))
+
+    def test_range_mismatch_of_a_held_record(self):
+        # A held record (layer 2's temperature) is checked through a small
+        # buffer; a range that does not agree gives the message of a kept
+        # record, with the record's own minimum and maximum.
+        def mut(d, case):
+            self.raise_b_max(d, case, [(r.name.strip(), r.layer) for r in case.recs].index(("temp", 2)))
+        got, err = self.run_case(mut)
+        self.assertEqual(got[-4], "error - .a and .b files not consistent:")
+        case = ArrayCase(kdm=2)
+        rec = [r for r in case.recs if (r.name.strip(), r.layer) == ("temp", 2)][0]
+        values = [F32(rec.field(i, j)) for j in range(1, JDM + 1) for i in range(1, IDM + 1)]
+        amin, amax = min(values), max(values)
+        # e14.6: seven digits of the record's own extremes
+        self.assertAlmostEqual(float(got[-3].split()[3]), amin, delta=abs(amin) * 1e-6)
+        self.assertAlmostEqual(float(got[-2].split()[3]), amax, delta=abs(amax) * 1e-6)
 
     def test_truncated_header(self):
         def mut(d, case):
