@@ -184,7 +184,6 @@ namespace {
 struct VerticalVelocity {
     int done = 0;  // layers built so far
     Array2<float> div_above, w_above, dpdx, dpdy;
-    Array2<std::uint8_t> void_k;  // (0:ii+1, 0:jj+1): interface k has no value
 } vvel;
 
 }  // namespace
@@ -277,11 +276,6 @@ void subdomain_range(float& lonmn, float& lonmx) {
     rt::fmt_write(6, "(/a,2f8.2/a,2f8.2)",
                   {"sub-domain longitude range = ", lonmn, lonmx, "sub-domain latitude  range = ", latmn, latmx});
 }
-
-namespace {
-
-
-}  // namespace
 
 void void_warning(const char* record, int k, int count) {
     if (count == 0) return;
@@ -387,8 +381,6 @@ void need_layers(int kmax) {
     for (int k = 1; k <= kmax; ++k) need_layer(k);
 }
 
-
-
 // A mixed-layer velocity back from its flux form.
 // No flux to divide where the thickness is 0 (or, in the style that asks for
 // it, below 0): the velocity is 0 there.
@@ -405,7 +397,7 @@ void vertical_velocity_down_to(int kmax) {
     kmax = std::min(kmax, run.kkin);
     if (vvel.done >= kmax) return;
     need_layers(kmax);
-    auto divergence = [](int i, int j, int k) __attribute__((always_inline)) {
+    auto divergence = [](int i, int j, int k) {
         const float s = scpx(i, j) * scpy(i, j);
         return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
                (v(i, j + 1, 2 * k) * scvx(i, j + 1) - v(i, j, 2 * k) * scvx(i, j)) / s;
@@ -420,7 +412,6 @@ void vertical_velocity_down_to(int kmax) {
             w_above.alloc(ii, jj);
             dpdx.alloc(ii, jj);
             dpdy.alloc(ii, jj);
-            vvel.void_k.alloc(rt::Bounds(0, ii + 1), rt::Bounds(0, jj + 1));
         }
     }
     for (int k = vvel.done + 1; k <= kmax; ++k) {
@@ -457,28 +448,26 @@ void vertical_velocity_down_to(int kmax) {
                 if (iv(i, 2) == 1) dpdy(i, 1) = dpdy(i, 2);
                 if (iv(i, jj - 1) == 1) dpdy(i, jj) = dpdy(i, jj - 1);
             }
-            // Interface k without a value, on a frame of points that have one.
-            for (int j = 1; j <= jj; ++j)
-                for (int i = 1; i <= ii; ++i) vvel.void_k(i, j) = interface_void(i, j, k);
-            const Array2<std::uint8_t>& vk = vvel.void_k;
-            // Every point is computed and the land points are then left
-            // out (as selects, so that the rows run as vectors).
             for (int j = 1; j <= jj - 1; ++j)
                 for (int i = 1; i <= ii - 1; ++i) {
-                    const bool land = ip(i, j) != 1;
+                    if (ip(i, j) != 1) {
+                        run.w(i, j, 2 * k) = flag;
+                        continue;
+                    }
                     const float below = divergence(i, j, k);
                     float t = dp(i, j, k - 1) * div_above(i, j);
                     t = t + dp(i, j, k) * below;
+                    div_above(i, j) = below;
                     t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * dpdx(i, j);
                     t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
                     t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
                     t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
                     // No value where the layer above has none, or a thickness
                     // or an interface that the slopes take is without one.
-                    const bool none = (w_above(i, j) == flag) | (dp(i, j, k) == flag) |
-                                      (vk(i, j) | vk(i - 1, j) | vk(i + 1, j) | vk(i, j - 1) | vk(i, j + 1));
-                    div_above(i, j) = land ? div_above(i, j) : below;
-                    run.w(i, j, 2 * k) = land | none ? flag : w_above(i, j) + 0.5f * t;
+                    const bool none = w_above(i, j) == flag || dp(i, j, k) == flag || interface_void(i, j, k) ||
+                                      (i > 1 && interface_void(i - 1, j, k)) || interface_void(i + 1, j, k) ||
+                                      (j > 1 && interface_void(i, j - 1, k)) || interface_void(i, j + 1, k);
+                    run.w(i, j, 2 * k) = none ? flag : w_above(i, j) + 0.5f * t;
                 }
             for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
             for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
@@ -488,10 +477,8 @@ void vertical_velocity_down_to(int kmax) {
         if (run.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
     }
     vvel.done = kmax;
-    if (vvel.done == run.kkin) {
+    if (vvel.done == run.kkin)
         for (auto* a : {&div_above, &w_above, &dpdx, &dpdy}) a->dealloc();
-        vvel.void_k.dealloc();
-    }
 }
 
 // The smoothing and the thin-layer window change the velocities and the

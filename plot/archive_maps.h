@@ -196,14 +196,14 @@ void need_layer(int k);
 inline bool interface_void(int i, int j, int k) { return (mod_plot::p(i, j, k) == rt::flag) & sea(i, j); }
 // The interface below a layer from the one above it and the layer's
 // thickness: no value below a thickness or an interface without one.
+// (Both tests are made, so that a row of them runs as vectors.)
 inline float interface_below(float above, float thickness) {
-    return thickness == rt::flag || above == rt::flag ? rt::flag : above + thickness;
+    return (thickness == rt::flag) | (above == rt::flag) ? rt::flag : above + thickness;
 }
+// A thickness as the archive holds it in metres, or no value (flag) where void.
+inline float in_metres(float thickness) { return thickness > rt::spval_half ? rt::flag : thickness / 9806.0f; }
 // Layer k's thickness at a sea point in metres, or no value (flag) where void.
-inline void thickness_to_metres(int i, int j, int k) {
-    float& d = mod_plot::dp(i, j, k);
-    d = d > rt::spval_half ? rt::flag : d / 9806.0f;
-}
+inline void thickness_to_metres(int i, int j, int k) { mod_plot::dp(i, j, k) = in_metres(mod_plot::dp(i, j, k)); }
 // The thickness and the interface below it; a void thickness is no value,
 // and so is every interface below it.
 inline void thickness_in_metres(int i, int j, int k) {

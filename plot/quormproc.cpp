@@ -109,13 +109,13 @@ void plane_in_metres(float* plane, float* bottom_plane) {
     for (int j = 1; j <= jj; ++j) {
         float* __restrict d = plane + std::size_t(j - 1) * std::size_t(ii);
         const float* __restrict depth = depths.ptr(1, j);
-        for (int i = 0; i < ii; ++i) {
-            const float metres = d[i] > void_half ? flag : d[i] / 9806.0f;
-            d[i] = depth[i] > 0.0f ? metres : flag;
-        }
+        for (int i = 0; i < ii; ++i) d[i] = depth[i] > 0.0f ? in_metres(d[i]) : flag;
         if (!bottom_plane) continue;
         float* __restrict bottom = bottom_plane + std::size_t(j - 1) * std::size_t(ii);
-        for (int i = 0; i < ii; ++i) bottom[i] = depth[i] > 0.0f ? interface_below(bottom[i], d[i]) : flag;
+        for (int i = 0; i < ii; ++i) {
+            const float below = interface_below(bottom[i], d[i]);
+            bottom[i] = depth[i] > 0.0f ? below : flag;
+        }
     }
 }
 
@@ -188,7 +188,10 @@ void interfaces_down_to(int k) {
             const float* __restrict d = dp.ptr(1, j, m);
             const float* __restrict depth = depths.ptr(1, j);
             float* __restrict below = p.ptr(1, j, m + 1);
-            for (int i = 0; i < ii; ++i) below[i] = depth[i] > 0.0f ? interface_below(above[i], d[i]) : flag;
+            for (int i = 0; i < ii; ++i) {
+                const float sum = interface_below(above[i], d[i]);
+                below[i] = depth[i] > 0.0f ? sum : flag;
+            }
         }
     interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
 }

@@ -1,11 +1,10 @@
 #include "contur.h"
 
 #include <algorithm>
-
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 
 #include "rt/array.h"
 #include "rt/fmt.h"

@@ -129,6 +129,18 @@ bool range_agrees(float hmina, float hmaxa, float hminb, float hmaxb) {
 }
 void check_range(float hmina, float hmaxa, float hminb, float hmaxb);
 
+// Record irec read again whole into got (idm by jdm) and checked as a kept
+// record is when first read: its range, its voids made 0 (lzero), no value
+// that is not a finite number.
+void read_checked(float* got, int irec, bool lrange, float hminb, float hmaxb, bool lzero,
+                  const std::string& name) {
+    float hmina = 0.0f, hmaxa = 0.0f;
+    mod_za::zaiord_at(got, hmina, hmaxa, ni, irec);
+    if (lrange) check_range(hmina, hmaxa, hminb, hmaxb);
+    if (lzero) zero_voids(got, std::int64_t(mod_xc::idm) * mod_xc::jdm);
+    check_finite(linepr.lp, name, got);
+}
+
 // The sub-domain is the whole grid: a cut copies every point as it is.
 bool whole_grid() { return iorign == 1 && jorign == 1 && ii == mod_xc::idm && jj == mod_xc::jdm && jj > 6; }
 
@@ -222,10 +234,7 @@ struct Sequence {
             mod_za::zaiord_check(hmina, hmaxa, finite, ni);
             if (finite && (!lrange || range_agrees(hmina, hmaxa, hminb, hmaxb))) return;
             direct = nullptr;
-            mod_za::zaiord_at(work.data(), hmina, hmaxa, ni, mod_za::iarec(ni));
-            if (lrange) check_range(hmina, hmaxa, hminb, hmaxb);
-            if (lzero) zero_voids(work.data(), std::int64_t(mod_xc::idm) * mod_xc::jdm);
-            finite_check(work.data());
+            read_checked(work.data(), mod_za::iarec(ni), lrange, hminb, hmaxb, lzero, name());
             return;
         }
         direct = whole_grid() ? target : nullptr;
@@ -260,9 +269,12 @@ struct Sequence {
             if (factor != 1.0f) scale_slice(target, factor);
             return;
         }
+        g_held.layers[layer_k].records.push_back(hold(lzero, ex, target, factor));
+    }
+    // The record in hand checked and held back: what reads it again.
+    HeldRecord hold(bool lzero, Extract ex, float* target, float factor = 1.0f) {
         field(lzero);
-        g_held.layers[layer_k].records.push_back(
-            {mod_za::iarec(ni), lzero, ex, target, factor, lrange, hminb, hmaxb, name()});
+        return {mod_za::iarec(ni), lzero, ex, target, factor, lrange, hminb, hmaxb, name()};
     }
     int layer_k = 0;  // the layer being read
 
@@ -534,10 +546,8 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
             s.line();
             s.values();
             if (s.holding) {
-                s.field(true);
                 g_held.layers[k].has_thickness = true;
-                g_held.layers[k].thickness = {mod_za::iarec(ni), true, extrct_p, dp.ptr(1, 1, k), 1.0f,
-                                              lrange, s.hminb, s.hmaxb, s.name()};
+                g_held.layers[k].thickness = s.hold(true, extrct_p, dp.ptr(1, 1, k));
             } else {
                 s.field(true, dp.ptr(1, 1, k));
                 s.cut(extrct_p, dp.ptr(1, 1, k));
@@ -640,11 +650,7 @@ void read_again(const HeldRecord& r, float* target) {
     const bool whole = whole_grid();
     if (!whole && !g_held.work.allocated()) g_held.work.alloc(mod_xc::idm, mod_xc::jdm);
     float* got = whole ? target : g_held.work.data();
-    float hmina = 0.0f, hmaxa = 0.0f;
-    mod_za::zaiord_at(got, hmina, hmaxa, ni, r.irec);
-    if (r.lrange) check_range(hmina, hmaxa, r.hminb, r.hmaxb);
-    if (r.lzero) zero_voids(got, std::int64_t(mod_xc::idm) * mod_xc::jdm);
-    check_finite(linepr.lp, r.name, got);
+    read_checked(got, r.irec, r.lrange, r.hminb, r.hmaxb, r.lzero, r.name);
     if (!whole) r.ex(got, mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj);
     if (r.factor != 1.0f) scale_slice(target, r.factor);
 }

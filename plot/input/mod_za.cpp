@@ -281,6 +281,14 @@ bool all_finite(const float* a, std::int64_t n) {
 
 namespace {
 
+// The stop of a record that cannot be read (missing, cut short, or an I/O error).
+[[noreturn]] void read_failed(int irec, int iaunit, int ios) {
+    rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
+                  {irec, iaunit});
+    rt::free_write(6, {"ios = ", ios});
+    fail();
+}
+
 // Reads total bytes at off into the pieces of iov (advanced as they fill);
 // 0, the I/O status, or -1 at the end of the file (a missing record or a
 // truncated one).
@@ -485,12 +493,7 @@ void zaiord_at(float* h, float& hmin, float& hmax, int iaunit, int irec) {
         iovec iov[1] = {{h, std::size_t(n) * 4}};
         ios = read_pieces(conn[iaunit].fd, iov, 1, record_offset(irec, n2drec));
     }
-    if (ios != 0) {
-        rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
-                      {irec, iaunit});
-        rt::free_write(6, {"ios = ", ios});
-        fail();
-    }
+    if (ios != 0) read_failed(irec, iaunit, ios);
     unmasked_range(h, n, hmin, hmax);
 }
 
@@ -514,12 +517,7 @@ void zaiord_check(float& hmin, float& hmax, bool& finite, int iaunit) {
             iovec iov[1] = {{buf.data(), std::size_t(len) * 4}};
             ios = read_pieces(conn[iaunit].fd, iov, 1, record_offset(irec, n2drec) + at * 4);
         }
-        if (ios != 0) {
-            rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
-                          {irec, iaunit});
-            rt::free_write(6, {"ios = ", ios});
-            fail();
-        }
+        if (ios != 0) read_failed(irec, iaunit, ios);
         // A piece's zero extreme is its first zero, so the record's is the
         // first piece's, as a whole-record scan gives it.
         const std::int64_t values = std::min(len, n - at);
@@ -551,12 +549,7 @@ void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int
             ios = read_pieces(conn[iaunit].fd, iov, n2drec > n ? 2 : 1, record_offset(irec, n2drec));
         }
     }
-    if (ios != 0) {
-        rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
-                      {irec, iaunit});
-        rt::free_write(6, {"ios = ", ios});
-        fail();
-    }
+    if (ios != 0) read_failed(irec, iaunit, ios);
     if (!lmask) {
         unmasked_range(h, n, hmin, hmax);
         return;
