@@ -6,7 +6,7 @@ mixed-layer map and one layer group of 3 layers.
     python3 bench/bench_tavikproc.py [BUILD_DIR] [WORK_DIR]
 
 Prints the wall time and peak memory of the run, the size of the arrays the
-run fills, and the share of its CPU time spent outside NCAR Graphics' own
+maps read, and the share of its CPU time spent outside NCAR Graphics' own
 routines (the stack sampler of bench_quormproc.py). A benchmark, not a test:
 it writes about 700 MB of input.
 
@@ -101,16 +101,18 @@ def write_inputs(d):
     return time.time() - t0
 
 
-def filled_arrays_mib():
-    """The arrays the run fills, 4 bytes a value: of the layer fields the
-    slots written (u, v: kk each; temp, saln, th3d and w: 2 kk each, their
-    second slots being copies; dp: kk; p: kk + 1), and 47 fields of one
-    sub-domain: 28 of the plot data (surface, mixed-layer and barotropic
-    fields, bathymetry, land, grid positions), 6 grid metrics, 4 sea masks
-    and the program's 9 work arrays. Arrays that are allocated but never
-    written (the kinetic energies, the tracers, the odd slots of u and v)
-    take no memory and are not counted."""
-    slices = 2 * KDM + 6 * KDM + 2 * KDM + KDM + (KDM + 1) + 47
+def map_arrays_mib():
+    """The arrays the maps of the deck read, 4 bytes a value: of the layer
+    fields those of the 3 layers drawn (u, v, temp, saln, th3d, the vertical
+    velocity w and dp: 3 each; the interfaces p(1) to p(4) and the bottom),
+    and 47 fields of one sub-domain: 28 of the plot data (surface,
+    mixed-layer and barotropic fields, bathymetry, land, grid positions), 6
+    grid metrics, 4 sea masks and the program's 9 work arrays. The layers
+    below stay in the archive (the reader reads them again when a map needs
+    them), and the second slots of the layer fields are filled only for
+    sections."""
+    drawn = 3
+    slices = 7 * drawn + (drawn + 1) + 1 + 47
     return slices * IDM * JDM * 4 / 2.0 ** 20
 
 
@@ -131,9 +133,8 @@ def main(argv):
                                                           frames))
         print("wall time      %8.2f s  (user %.2f s, system %.2f s)" % (wall, ru.ru_utime, ru.ru_stime))
         peak = ru.ru_maxrss / 1024.0
-        filled = filled_arrays_mib()
-        print("peak memory    %8.1f MiB  (%.2f times the %.0f MiB of arrays the run fills)" % (peak, peak / filled,
-                                                                                             filled))
+        maps = map_arrays_mib()
+        print("peak memory    %8.1f MiB  (%.2f times the %.0f MiB of arrays the maps read)" % (peak, peak / maps, maps))
         if os.path.exists(sampler):
             samples = os.path.join(d, "samples")
             bq.run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})

@@ -317,12 +317,6 @@ void mismatch_layer(Mismatches& c, int k, const float* thickness) {
     }
 }
 
-void count_mismatches(int& ibads, int& ibadl) {
-    Mismatches c;
-    for (int k = 1; k <= run.kkin; ++k) mismatch_layer(c, k, dp.ptr(1, 1, k));
-    count_mismatches(ibads, ibadl, c);
-}
-
 void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
     start_count(c);
     Array2<std::uint8_t>& water = c.water;
@@ -343,6 +337,49 @@ void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
         for (const auto& [i, j] : c.under_void_height[k]) c.voids[k] += water(i, j);
         void_warning("thknss", k, c.voids[k]);
     }
+}
+
+namespace {
+
+// A plane of thicknesses (ii by jj) in metres in place, the flag on land
+// (the rules of thickness_in_metres); with bottom, the bottom interface
+// summed down through them. Row by row, as selects, so that the rows run
+// as vectors.
+void plane_in_metres(float* plane, float* bottom_plane) {
+    for (int j = 1; j <= jj; ++j) {
+        float* __restrict d = plane + std::size_t(j - 1) * std::size_t(ii);
+        const float* __restrict depth = depths.ptr(1, j);
+        for (int i = 0; i < ii; ++i) d[i] = depth[i] > 0.0f ? in_metres(d[i]) : flag;
+        if (!bottom_plane) continue;
+        float* __restrict bottom = bottom_plane + std::size_t(j - 1) * std::size_t(ii);
+        for (int i = 0; i < ii; ++i) {
+            const float below = interface_below(bottom[i], d[i]);
+            bottom[i] = depth[i] > 0.0f ? below : flag;
+        }
+    }
+}
+
+bool thickness_held(int k) { return run.thickness_held && run.thickness_held(k); }
+
+}  // namespace
+
+void check_and_sum_thicknesses(int& ibads, int& ibadl) {
+    const int kb = run.kkin + 1;
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
+    Array2<float> scratch;
+    Mismatches count;
+    for (int k = 1; k <= run.kkin; ++k) {
+        float* plane = dp.ptr(1, 1, k);
+        if (thickness_held(k)) {
+            if (!scratch.allocated()) scratch.alloc(ii, jj);
+            plane = scratch.data();
+            run.read_thickness(k, plane);
+        }
+        mismatch_layer(count, k, plane);
+        plane_in_metres(plane, p.ptr(1, 1, kb));
+    }
+    count_mismatches(ibads, ibadl, count);
 }
 
 void mismatch_lines(const char* head, int ibads, int ibadl) {
@@ -379,6 +416,30 @@ void need_layer(int k) {
 
 void need_layers(int kmax) {
     for (int k = 1; k <= kmax; ++k) need_layer(k);
+}
+
+namespace {
+int interfaces_done = 0;  // interfaces set so far: down to p(interfaces_done + 1)
+}  // namespace
+
+void thicknesses_down_to(int k) {
+    for (int m = 1; m <= k; ++m)
+        if (thickness_held(m)) {
+            run.read_thickness(m, nullptr);
+            plane_in_metres(dp.ptr(1, 1, m), nullptr);
+        }
+    for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m)
+        for (int j = 1; j <= jj; ++j) {
+            const float* __restrict above = p.ptr(1, j, m);
+            const float* __restrict d = dp.ptr(1, j, m);
+            const float* __restrict depth = depths.ptr(1, j);
+            float* __restrict below = p.ptr(1, j, m + 1);
+            for (int i = 0; i < ii; ++i) {
+                const float sum = interface_below(above[i], d[i]);
+                below[i] = depth[i] > 0.0f ? sum : flag;
+            }
+        }
+    interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
 }
 
 // A mixed-layer velocity back from its flux form.

@@ -58,6 +58,12 @@ struct Run {
     // The program's loader of a layer's fields that its archive reader held
     // back (read again and put in display units); none: every layer is read.
     void (*load_layer)(int k) = nullptr;
+    // The program's reader of a thickness its archive reader held back, as
+    // the archive holds it: into a plane of the sub-domain's size (the hold
+    // stays), or into dp(k) when plane is null (the hold ends). None: every
+    // thickness is in dp.
+    bool (*thickness_held)(int k) = nullptr;
+    void (*read_thickness)(int k, float* plane) = nullptr;
 
     // Map state: title (33-50 field, 51-72 date, 73-81 experiment), panels, frames.
     std::string label = std::string(81, ' ');
@@ -166,8 +172,7 @@ void void_warning(const char* record, int k, int count);
 // Sea points where the archive is land (no height and no water in any
 // layer) and land points with data. A height or a layer thickness missing
 // at a sea point otherwise is a data void: its warning line, no mismatch.
-void count_mismatches(int& ibads, int& ibadl);
-// The same with the thicknesses handed in layer by layer (as the archive
+// The thicknesses are handed in layer by layer (as the archive
 // holds them, before units): where some layer holds water (a thickness
 // above 0 that is no data void, which the array-file reader reads as 0),
 // and per layer the void thicknesses at sea points; those under a void
@@ -179,6 +184,13 @@ struct Mismatches {
 };
 void mismatch_layer(Mismatches& c, int k, const float* thickness);
 void count_mismatches(int& ibads, int& ibadl, Mismatches& c);
+// The bathymetry check and the thicknesses in metres in one pass over the
+// layers: each thickness as the archive holds it (dp(k), or, while the
+// reader holds it back, read again into a scratch plane) is counted, then
+// turned into metres, and the bottom interface p(kkin+1) is summed down
+// through them in its own slot. The interfaces between, and the held
+// thicknesses, are set when a reader first needs them (thicknesses_down_to).
+void check_and_sum_thicknesses(int& ibads, int& ibadl);
 // The mismatch report: its head line and the two counts between blank lines.
 void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
@@ -192,6 +204,10 @@ inline bool sea(int i, int j) { return mod_plot::depths(i, j) > 0.0f; }
 // Layers 1 to kmax in memory (their fields read by the program's loader).
 void need_layers(int kmax);
 void need_layer(int k);
+// The thicknesses of layers 1 to k in metres in dp (those held back read
+// again), and the interfaces p(2) to p(k+1) above the bottom, by the same
+// sums as the bottom's.
+void thicknesses_down_to(int k);
 // Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
 inline bool interface_void(int i, int j, int k) { return (mod_plot::p(i, j, k) == rt::flag) & sea(i, j); }
 // The interface below a layer from the one above it and the layer's

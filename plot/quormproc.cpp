@@ -101,52 +101,11 @@ void deck_head() {
 
 // ----------------------------------------------- input and graphics start
 
-// A plane of thicknesses (ii by jj) in metres in place, the flag on land
-// (the rules of thickness_in_metres); with bottom, the bottom interface
-// summed down through them. Row by row, as selects, so that the rows run
-// as vectors.
-void plane_in_metres(float* plane, float* bottom_plane) {
-    for (int j = 1; j <= jj; ++j) {
-        float* __restrict d = plane + std::size_t(j - 1) * std::size_t(ii);
-        const float* __restrict depth = depths.ptr(1, j);
-        for (int i = 0; i < ii; ++i) d[i] = depth[i] > 0.0f ? in_metres(d[i]) : flag;
-        if (!bottom_plane) continue;
-        float* __restrict bottom = bottom_plane + std::size_t(j - 1) * std::size_t(ii);
-        for (int i = 0; i < ii; ++i) {
-            const float below = interface_below(bottom[i], d[i]);
-            bottom[i] = depth[i] > 0.0f ? below : flag;
-        }
-    }
-}
-
-// The bathymetry check and the thicknesses in metres in one pass over the
-// layers: each thickness as the archive holds it (dp(k), or, while the
-// reader holds it back, read again into a scratch plane) is counted, then
-// turned into metres, and the bottom interface p(kkin+1) is summed down
-// through them in its own slot. The interfaces between, and the held
-// thicknesses, are set when a reader first needs them.
-void check_and_sum_thicknesses(int& ibads, int& ibadl) {
-    const int kb = run.kkin + 1;
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
-    Array2<float> scratch;
-    Mismatches count;
-    for (int k = 1; k <= run.kkin; ++k) {
-        float* plane = dp.ptr(1, 1, k);
-        if (getdat_thickness_held(k)) {
-            if (!scratch.allocated()) scratch.alloc(ii, jj);
-            plane = scratch.data();
-            getdat_thickness(k, plane);
-        }
-        mismatch_layer(count, k, plane);
-        plane_in_metres(plane, p.ptr(1, 1, kb));
-    }
-    count_mismatches(ibads, ibadl, count);
-}
-
 void input_and_graphics() {
     bool icegln = false;
     getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
+    run.thickness_held = getdat_thickness_held;
+    run.read_thickness = getdat_thickness;
     run.time_ = run.time3[2];
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 
@@ -170,31 +129,6 @@ void input_and_graphics() {
 }
 
 // ------------------------------------------------------- derived fields
-
-// Layer k's thickness in metres in dp(k), read again when held back.
-void need_thickness(int k) {
-    if (!getdat_thickness_held(k)) return;
-    getdat_thickness(k);
-    plane_in_metres(dp.ptr(1, 1, k), nullptr);
-}
-
-// The interfaces p(2) to p(k+1) above the bottom, the same sums as the
-// bottom's (done: interfaces set so far, down to p(done+1)).
-int interfaces_done = 0;
-void interfaces_down_to(int k) {
-    for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m)
-        for (int j = 1; j <= jj; ++j) {
-            const float* __restrict above = p.ptr(1, j, m);
-            const float* __restrict d = dp.ptr(1, j, m);
-            const float* __restrict depth = depths.ptr(1, j);
-            float* __restrict below = p.ptr(1, j, m + 1);
-            for (int i = 0; i < ii; ++i) {
-                const float sum = interface_below(above[i], d[i]);
-                below[i] = depth[i] > 0.0f ? sum : flag;
-            }
-        }
-    interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
-}
 
 // Layer k's velocities total (instantaneous archives) or baroclinic (mean
 // archives with baclin), its other fields in display units, the flag on
@@ -251,8 +185,7 @@ void layer_units(int k) {
 // A layer's thicknesses and interfaces down to it; the fields the archive
 // reader held back: its records read again, then its units.
 void load_layer(int k) {
-    for (int m = 1; m <= k; ++m) need_thickness(m);
-    interfaces_down_to(k);
+    thicknesses_down_to(k);
     if (!getdat_held(k)) return;
     getdat_layer(k);
     layer_units(k);
@@ -310,7 +243,7 @@ void surface_fields() {
 }
 
 void derived_fields() {
-    interfaces_down_to(1);
+    thicknesses_down_to(1);
     for (int k = 1; k <= run.kkin; ++k)
         if (!getdat_held(k)) layer_units(k);
     run.load_layer = load_layer;

@@ -16,37 +16,53 @@ using rt::flag;
 // a / b, and 0 where b is 0: a field without a divisor shows nothing.
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
-// Total velocities, thicknesses and interfaces in metres, land flagged.
-void layer_units() {
-    for (int k = 1; k <= kk; ++k)
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                if (k == 1) {
-                    umix(i, j) = iu(i, j) == 1 ? umix(i, j) + ubaro(i, j) : 0.0f;
-                    vmix(i, j) = iv(i, j) == 1 ? vmix(i, j) + vbaro(i, j) : 0.0f;
-                }
-                if (iu(i, j) == 1) {
-                    if (!run.baclin) u(i, j, 2 * k) = u(i, j, 2 * k) + ubaro(i, j);
-                } else {
-                    u(i, j, 2 * k) = 0.0f;
-                }
-                if (iv(i, j) == 1) {
-                    if (!run.baclin) v(i, j, 2 * k) = v(i, j, 2 * k) + vbaro(i, j);
-                } else {
-                    v(i, j, 2 * k) = 0.0f;
-                }
-                if (sea(i, j)) {
-                    thickness_in_metres(i, j, k);
-                    th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
-                } else {
-                    saln(i, j, 2 * k) = flag;
-                    temp(i, j, 2 * k) = flag;
-                    th3d(i, j, 2 * k) = flag;
-                    dp(i, j, k) = flag;
-                    p(i, j, k + 1) = flag;
-                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
-                }
+// Layer k's velocities total (unless baclin), its other fields in display
+// units, land flagged; the mixed-layer velocity with layer 1. The
+// thicknesses and interfaces are set apart (thicknesses_down_to).
+void layer_units(int k) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (k == 1) {
+                umix(i, j) = iu(i, j) == 1 ? umix(i, j) + ubaro(i, j) : 0.0f;
+                vmix(i, j) = iv(i, j) == 1 ? vmix(i, j) + vbaro(i, j) : 0.0f;
             }
+            if (iu(i, j) == 1) {
+                if (!run.baclin) u(i, j, 2 * k) = u(i, j, 2 * k) + ubaro(i, j);
+            } else {
+                u(i, j, 2 * k) = 0.0f;
+            }
+            if (iv(i, j) == 1) {
+                if (!run.baclin) v(i, j, 2 * k) = v(i, j, 2 * k) + vbaro(i, j);
+            } else {
+                v(i, j, 2 * k) = 0.0f;
+            }
+            if (sea(i, j)) {
+                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
+            } else {
+                saln(i, j, 2 * k) = flag;
+                temp(i, j, 2 * k) = flag;
+                th3d(i, j, 2 * k) = flag;
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
+            }
+        }
+}
+
+// A layer below the first: its density on column ii and row jj (the
+// reader sets the rest).
+void layer_edges(int k) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            if (i == ii || j == jj) th3d(i, j, 2 * k) = theta(k) - run.thbase;
+}
+
+// A layer's thicknesses and interfaces down to it; the fields the archive
+// reader held back: read again, then their edges and units.
+void load_layer(int k) {
+    thicknesses_down_to(k);
+    if (!getdtm_held(k)) return;
+    getdtm_layer(k);
+    layer_edges(k);
+    layer_units(k);
 }
 
 // Surface fields in display units; the older archive has no fluxes, so the
@@ -85,16 +101,17 @@ void complete_edges(float thbase) {
         for (int i = 1; i <= ii; ++i) {
             if (i < ii && j < jj) continue;
             th3d(i, j, 2) = th3d(i, j, 2) - thbase;
-            for (int k = 2; k <= kk; ++k) th3d(i, j, 2 * k) = theta(k) - thbase;
             mixed_layer_from_first_layer(i, j);
         }
 }
 
 void derive() {
-    complete_edges(run.thbase);
     for (auto* a : {&surflx, &salflx, &covice, &thkice, &temice}) a->fill(0.0f);
     if (ntracr > 0) trcr.fill(0.0f);
-    layer_units();
+    thicknesses_down_to(1);
+    for (int k = 1; k <= kk; ++k)
+        if (!getdtm_held(k)) layer_units(k);
+    run.load_layer = load_layer;
     vertical_velocity();
     surface_fields();
     averages_and_smoothing();

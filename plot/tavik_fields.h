@@ -13,11 +13,15 @@ namespace tavik_fields {
 // steps are the shared ones of archive_maps. Stops the run (graphics
 // closed) at a sea point of the bathymetry that holds no water in the
 // archive when mthin is set and there are two layers or more.
+// The thicknesses and layers the reader held back are read when first
+// needed (archive_maps::run.load_layer).
 void derive();
 
 // The values getdtm leaves unset on column ii and row jj, by the reader's
-// own rules: densities less thbase (layer 1 from the record, deeper layers
-// their target density), the mixed-layer fields from layer 1.
+// own rules: layer 1's density less thbase, the mixed-layer fields from
+// layer 1. Before the thicknesses are put in metres. (The layers below the
+// first, which the reader holds back, get their target density there when
+// they are read.)
 void complete_edges(float thbase);
 
 }  // namespace tavik_fields

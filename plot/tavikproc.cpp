@@ -87,6 +87,9 @@ void archive_input() {
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
     getdtm(trim(run.flnm), run.time_, true, run.thbase);
     run.kkin = kk;
+    tavik_fields::complete_edges(run.thbase);
+    run.thickness_held = getdtm_thickness_held;
+    run.read_thickness = getdtm_thickness;
     run.yrflag = std::max(run.yrflgi, 0);
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 
@@ -100,7 +103,7 @@ void archive_input() {
 
     bigrid(depths);
     int ibads = 0, ibadl = 0;
-    count_mismatches(ibads, ibadl);
+    check_and_sum_thicknesses(ibads, ibadl);
     if (ibads != 0) {
         mismatch_lines("error - wrong bathymetry for this archive file", ibads, ibadl);
         rt::stop();

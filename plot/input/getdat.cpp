@@ -706,7 +706,7 @@ void archive_stop(int lp, std::string_view text) {
 }
 
 void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
-                 bool eof_message) {
+                 bool eof_message, bool again) {
     const int lp = linepr.lp;
     auto at_end = [&]() {
         if (eof_message) unexpected_end(lp);
@@ -716,7 +716,7 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     const rt::FreeStatus st = rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
     if (st == rt::FreeStatus::eof) at_end();
     if (st != rt::FreeStatus::ok) rt::io_error("unreadable field header line of a packed archive: " + why);
-    nstep = f.nstep;
+    if (!again) nstep = f.nstep;
 
     // The extents must fit the grid, the items the buffer (one full grid).
     const std::string head = std::string("error in ") + routine + " - field ";
@@ -749,6 +749,7 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
         left -= 40;
     } while (left > 0);
 
+    if (again) return;
     std::vector<rt::FmtArg> a{f.name, f.nstep, f.time, f.thet, f.i, f.j, f.lgth};
     for (int n = 0; n < 14; ++n)
         a.emplace_back(n < f.lgth ? std::string_view(util.data() + 2 * n, 2) : std::string_view("  "));

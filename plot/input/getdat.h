@@ -72,9 +72,10 @@ bool packed_header(PackedField& f);
 // i <= imax, j <= jmax and lgth against util (stop with "error in ROUTINE
 // - field ..."), reads the items into util and echoes the header line. An
 // end of file, or fewer than six numbers, stops with "(e-o-f)", after the
-// unexpected-end line when eof_message.
+// unexpected-end line when eof_message. again: a record read a second
+// time, checked the same way but neither echoed nor taken into nstep.
 void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
-                 bool eof_message);
+                 bool eof_message, bool again = false);
 
 // Equation of state: th3d = sigma(temp, saln) - thbase for the fit sigver
 // (1-8, 46, 48), over no by mo points (column order). A void temperature

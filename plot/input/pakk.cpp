@@ -87,6 +87,7 @@ void unpakk(float* array, int idim, int ii, int jj, const char* compac, int leng
     if (item_count(ii, jj) != length) rt::stop("unpack");
     const float base = read_e14(compac);
     const float scale = read_e14(compac + 14);
+    if (!array) return;
     const std::int64_t ld = idim;
     const char* q = compac + 28;
     for (int i = 1; i <= ii; ++i)

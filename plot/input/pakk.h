@@ -13,5 +13,7 @@ void pakk(const float* array, int idim, int ii, int jj, char* compac, int& lengt
 
 // Decodes compac into array(1:ii, 1:jj) (leading dimension idim). `length`
 // is the item count the caller read for the field; unless it equals
-// 14 + ii*jj the run stops with "unpack" before anything is decoded.
+// 14 + ii*jj the run stops with "unpack" before anything is decoded. A
+// null array: the checks alone (the count, a readable base and scale), so
+// that a field passed over stops the run as a decoded one would.
 void unpakk(float* array, int idim, int ii, int jj, const char* compac, int length);

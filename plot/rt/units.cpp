@@ -31,8 +31,8 @@ struct TextUnit {
     bool at_eof = false;            // the last read met the end of the file
     long pos = 0;                   // file offset of the next line
     std::size_t next = 0;           // index (0-based) of the next line to read
-    std::size_t seen = 0;           // lines whose offsets were recorded: 0 .. seen-1
-    std::vector<long> offsets;      // offset of line k at k % kept_offsets, for k >= seen - kept_offsets
+    std::size_t lo = 0, seen = 0;   // lines whose offsets are kept: lo .. seen-1
+    std::vector<long> offsets;      // offset of line k at k % kept_offsets
     std::vector<std::string> kept;  // standard input: the lines read, for backspace
     // A file opened for reading is read a block at a time into rbuf; lines
     // are cut out of it at their newlines (rpos..rend: not yet handed out).
@@ -142,11 +142,14 @@ long get_line(TextUnit& u, std::string& line) {
     return n;
 }
 
-// Records the offset of the next line.
+// Records the offset of the next line: the lines lo .. seen-1 are kept, at
+// most kept_offsets of them.
 void record(TextUnit& u) {
     if (u.offsets.size() < kept_offsets) u.offsets.resize(kept_offsets);
+    if (u.next < u.lo || u.next > u.seen) u.lo = u.seen = u.next;  // after a jump: start again here
     u.offsets[u.next % kept_offsets] = u.pos;
-    if (u.next + 1 > u.seen) u.seen = u.next + 1;
+    if (u.next == u.seen) ++u.seen;
+    if (u.seen - u.lo > kept_offsets) u.lo = u.seen - kept_offsets;
 }
 
 // Positions a file unit at the start of line k.
@@ -155,7 +158,7 @@ void seek_line(TextUnit& u, std::size_t k) {
     u.writing = false;
     u.at_eof = false;
     u.rpos = u.rend = 0;
-    if (k < u.seen && k + kept_offsets >= u.seen) {
+    if (k >= u.lo && k < u.seen) {
         u.pos = u.offsets[k % kept_offsets];
         std::fseek(u.f, u.pos, SEEK_SET);
         u.next = k;
@@ -164,7 +167,7 @@ void seek_line(TextUnit& u, std::size_t k) {
     std::fseek(u.f, 0, SEEK_SET);
     u.pos = 0;
     u.next = 0;
-    u.seen = 0;
+    u.lo = u.seen = 0;
     std::string skip;
     while (u.next < k) {
         record(u);
@@ -288,6 +291,23 @@ void text_rewind(int unit) {
     seek_line(u, 0);
 }
 
+TextMark text_mark(int unit) {
+    const TextUnit& u = open_unit(unit);
+    if (unit == 5 || u.mode != TextMode::read) io_error("text unit " + std::to_string(unit) + " is not a file read unit");
+    return {u.pos, u.next};
+}
+
+void text_seek(int unit, const TextMark& mark) {
+    TextUnit& u = open_unit(unit);
+    if (unit == 5 || u.mode != TextMode::read) io_error("text unit " + std::to_string(unit) + " is not a file read unit");
+    u.at_eof = false;
+    u.rpos = u.rend = 0;
+    std::clearerr(u.f);
+    if (std::fseek(u.f, mark.offset, SEEK_SET) != 0) read_failed(u);
+    u.pos = mark.offset;
+    u.next = mark.line;
+}
+
 void text_write(int unit, std::string_view line) {
     TextUnit& u = open_unit(unit);
     if (u.mode == TextMode::read) io_error("text unit " + std::to_string(unit) + " is not open for writing");
@@ -302,6 +322,7 @@ void text_write(int unit, std::string_view line) {
         u.writing = true;
         u.at_eof = false;
         if (u.seen > u.next) u.seen = u.next;
+        if (u.lo > u.seen) u.lo = u.seen;
     }
     std::fwrite(line.data(), 1, line.size(), u.f);
     std::fputc('\n', u.f);

@@ -31,6 +31,14 @@ bool text_read(int unit, std::string& line);
 // Re-positions a read unit one line back / to its first line.
 void text_backspace(int unit);
 void text_rewind(int unit);
+// The place of the next line of a file read unit, and a return to one: a
+// reader can pass over a record and read it again later.
+struct TextMark {
+    long offset = 0;       // file offset of the line
+    std::size_t line = 0;  // its index, 0-based
+};
+TextMark text_mark(int unit);
+void text_seek(int unit, const TextMark& mark);
 
 // Writes one line (a newline is appended).
 void text_write(int unit, std::string_view line);

@@ -860,6 +860,54 @@ class OlderArchiveTest(unittest.TestCase):
         self.assertTrue(got[n0 + len(want)].startswith("bathymtry"))
         self.assertIn("shown below: sea surface height", got)
 
+    def test_held_record_changed_before_it_is_read_again(self):
+        # The layers below the first are checked as they are read and read
+        # again when needed; a record changed in between stops the run as it
+        # does when the file held the change from the start.
+        kk = 2
+        recs = fx.older_records(IDM, JDM, kk)
+        with tempfile.TemporaryDirectory() as d:
+            world(d)
+            lines = fx.write_packed_archive(os.path.join(d, "old.pk"), [r for r, _, _ in recs], head=False)
+        heads = [n for n, ln in enumerate(lines) if ln.startswith("::")]
+        layer2 = heads[6:12]  # v, u, dp, temp, saln and density records of layer 2
+
+        def base_unreadable(ln):
+            return "*" * 14 + ln[14:]
+
+        def count_one_less(ln):
+            n = ln.rstrip().rsplit(None, 1)[1]
+            return ln[:len(ln) - len(n)] + ("%*d" % (len(n), int(n) - 1))
+
+        cases = [
+            ("first record not a velocity", layer2[0], lambda ln: ln.replace("u-vel.", "v-vel.")),
+            ("unreadable base of the temperature", layer2[3] + 1, base_unreadable),
+            ("unreadable base of the thickness", layer2[2] + 1, base_unreadable),
+            ("item count off by one", layer2[1], count_one_less),
+        ]
+        for what, n, change in cases:
+            with self.subTest(what):
+                changed = list(lines)
+                changed[n] = change(lines[n])
+                self.assertEqual(len(changed[n]), len(lines[n]))
+                with tempfile.TemporaryDirectory() as d:
+                    world(d)
+                    fx.write_text(os.path.join(d, "old.pk"), changed)
+                    first, ferr, frc = run(d, ["getdtm", "old.pk", IDM, JDM, 1, 1, kk, 25.0])
+                with tempfile.TemporaryDirectory() as d:
+                    world(d)
+                    fx.write_text(os.path.join(d, "old.pk"), lines)
+                    again, aerr, arc = run(d, ["getdtm", "old.pk", IDM, JDM, 1, 1, kk, 25.0, n, changed[n]])
+                    self.assertNotEqual(frc, 0)
+                    self.assertEqual((arc, aerr), (frc, ferr))
+                    # The message lines after the failing record's echo line.
+                    last = max(n for n, ln in enumerate(first) if ln.startswith((" ::", "unpakk ")))
+                    message = first[last + 1:]
+                    self.assertEqual(again[len(again) - len(message):], message)
+                    self.assertFalse(os.path.exists(os.path.join(d, "mod_plot.dump")))
+                # The layer was read whole the first time: its echo lines all came.
+                self.assertEqual(sum(1 for ln in again if ln.startswith(" ::")), len(recs))
+
     def test_marked_extreme_shows_rotation_sign_and_scale(self):
         # One large value at plot point (3, 7) of v; everything else 0.
         mark = lambda n, i, j: 5.0 if (n == 1 and (i, j) == (3, 7)) else 0.0

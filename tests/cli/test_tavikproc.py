@@ -7,7 +7,7 @@ import unittest
 
 import example as ex
 import fixtures as fx
-from tv_run import IDM, JDM, KDM, NORMAL, TRACER, TavikCase
+from tv_run import IDM, JDM, KDM, NORMAL, THETAS, TRACER, TavikCase
 
 EVERY_KIND = (ex.group_items(-1, -2, ntracr=1) + ex.group_items(3, 3, ntracr=1, velocity=(("vthrsh", -10.0),))
               + [("kf", 0)])
@@ -37,6 +37,39 @@ class FullDeck(TavikCase):
         # after its maps and ends "(normal)".
         r, _ = self.full(env={"CROSS_LABEL": None}, sections=ex.section_items(isecs=(8,), jsecs=(6,)))
         self.assertEqual(r.stop_text(), "(normal)")
+
+    def test_layer_maps_do_not_depend_on_the_layers_drawn_before(self):
+        # The reader holds the layers below the first back and reads one
+        # again when a map first needs it; the vertical velocity is built
+        # from the layers above. Drawn alone, after the layers above, or
+        # before them, every map of the deepest layer is the same: its range
+        # and where it lies, its interval line.
+        def maps_of(out, k):
+            sig = " horiz. map: sig=%5.2f " % THETAS[k - 1]
+            maps, ranges = [], []
+            for n, ln in enumerate(out):
+                if ln.startswith("min "):
+                    ranges.append(ln)
+                if ln.startswith(" horiz. map: "):
+                    if ln.startswith(sig):
+                        after = next((x for x in out[n + 1:] if "fflo,ffhi,qq" in x), "")
+                        maps.append((ln, tuple(ranges), after))
+                    ranges = []
+            return maps
+
+        g = group
+        no_strmf = surface(barotropic=(("bspdqq", 0.0), ("bthrsh", -5.0), ("bsfqq", -1.0)))
+        alone, _ = self.full(surface=no_strmf, groups=g(KDM, KDM) + [("kf", 0)])
+        after, _ = self.full(groups=g(1, KDM) + [("kf", 0)])
+        upward, _ = self.full(groups=g(KDM, KDM) + g(1, KDM - 1) + [("kf", 0)])
+        maps = maps_of(alone.out, KDM)
+        self.assertGreaterEqual(len(maps), 9)
+        self.assertGreaterEqual(sum(1 for m in maps if m[1]), 7)
+        self.assertTrue(any(" w.veloc " in m[0] and m[1] for m in maps))
+        for run in (after, upward):
+            self.assertEqual(maps, maps_of(run.out, KDM))
+        for k in range(1, KDM):
+            self.assertEqual(maps_of(after.out, k), maps_of(upward.out, k))
 
     def test_single_layer_ends_without_the_sections_line(self):
         self.archive(kdm=1)

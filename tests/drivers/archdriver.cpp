@@ -3,7 +3,9 @@
 //   archdriver getdat|getdatb NAME ii jj iorign jorign kk ntracr [IREC OFFSET]
 //     (IREC OFFSET: after the reader returns, a NaN is written into the
 //     .a file at value OFFSET of record IREC, as if the file changed)
-//   archdriver getdtm NAME ii jj iorign jorign kk thbase
+//   archdriver getdtm NAME ii jj iorign jorign kk thbase [LINE TEXT]
+//     (LINE TEXT: after the reader returns, line LINE (0-based) of the
+//     file is overwritten in place by TEXT, as if the file changed)
 //   archdriver calendar          (lines "dtime yrflag" on stdin)
 // The readers need "regional.grid.b/.a" and the bathymetry in the working
 // directory. After a reader returns (and the layers it held back are read),
@@ -64,6 +66,20 @@ int calendar() {
     return 0;
 }
 
+// Layers the reader held back are read now, the deepest first: the dump
+// holds every layer whatever order a program needs them in. Returns their
+// number.
+int read_held(bool (*held)(int), bool (*thickness_held)(int), void (*layer)(int), void (*thickness)(int, float*)) {
+    int n = 0;
+    for (int k = kk; k >= 1; --k)
+        if (held(k) || thickness_held(k)) {
+            ++n;
+            layer(k);
+            thickness(k, nullptr);
+        }
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +101,20 @@ int main(int argc, char** argv) {
         plot_alloc();
         double time = 0.0;
         getdtm(name, time, true, static_cast<float>(std::atof(argv[8])));
-        std::snprintf(line, sizeof line, "archdriver: time=%.6f nstep=%d", time, nstep);
+        if (argc >= 11) {
+            std::FILE* f = std::fopen(name.c_str(), "r+b");
+            if (!f) return 2;
+            for (long n = std::atol(argv[9]); n > 0;) {
+                const int c = std::fgetc(f);
+                if (c == EOF) return 2;
+                if (c == '\n') --n;
+            }
+            std::fseek(f, 0, SEEK_CUR);
+            std::fputs(argv[10], f);
+            std::fclose(f);
+        }
+        const int held = read_held(getdtm_held, getdtm_thickness_held, getdtm_layer, getdtm_thickness);
+        std::snprintf(line, sizeof line, "archdriver: time=%.6f nstep=%d held=%d", time, nstep, held);
     } else {
         ntracr = std::atoi(argv[8]);
         plot_alloc();
@@ -106,15 +135,7 @@ int main(int argc, char** argv) {
             std::fwrite(&nan, 4, 1, f);
             std::fclose(f);
         }
-        // Layers the reader held back are read now, the deepest first: the
-        // dump holds every layer whatever order a program needs them in.
-        int held = 0;
-        for (int k = kk; k >= 1; --k)
-            if (getdat_held(k) || getdat_thickness_held(k)) {
-                ++held;
-                getdat_layer(k);
-                getdat_thickness(k);
-            }
+        const int held = read_held(getdat_held, getdat_thickness_held, getdat_layer, getdat_thickness);
         std::snprintf(line, sizeof line,
                       "archdriver: time=%.6f,%.6f,%.6f artype=%d icegln=%d iexpt=%d yrflag=%d kkin=%d nstep=%d "
                       "held=%d",

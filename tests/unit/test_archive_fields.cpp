@@ -4,7 +4,9 @@
 // the smoothing of the flow, on a small basin with a land border.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "archive_maps.h"
@@ -83,6 +85,9 @@ void in_metres() {
 
 bool finite_and_small(float x, float bound) { return std::isfinite(x) && std::fabs(x) < bound; }
 
+// Thickness planes a reader holds back (by layer; empty: in dp).
+std::vector<std::vector<float>> held_planes;
+
 TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     // A height missing over water at (3, 3), a thickness missing at the
     // void point, and (6, 5) land in the archive: no height, no water.
@@ -91,9 +96,12 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     srfht(6, 5) = rt::spval;
     for (int k = 1; k <= NK; ++k) dp(6, 5, k) = k == 2 ? rt::spval : 0.0f;  // the array-file reader's 0
     srfht(1, 1) = 0.5f;                                                      // land with a height
+    // The water under the missing height at (3, 3) only in the deepest layer.
+    for (int k = 1; k < NK; ++k) dp(3, 3, k) = 0.0f;
+    std::vector<float> raw(dp.data(), dp.data() + dp.size());
     int ibads = -1, ibadl = -1;
     plotfix::Log log;
-    archive_maps::count_mismatches(ibads, ibadl);
+    archive_maps::check_and_sum_thicknesses(ibads, ibadl);
     EXPECT_EQ(ibads, 1);
     EXPECT_EQ(ibadl, 1);
     const std::vector<std::string> warnings = log.lines();
@@ -101,28 +109,45 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
               (std::vector<std::string>{
                   "warning - record srfhgt holds the data void at     1 of its sea points: no value there",
                   "warning - record thknss of layer  2 holds the data void at     1 of its sea points: no value there"}));
+    // The bottom interface, summed in its own slot, is the sum the layer
+    // by layer interfaces give, to the bit.
+    const std::vector<float> bottom(p.ptr(1, 1, NK + 1), p.ptr(1, 1, NK + 1) + NI * NJ);
+    std::copy(raw.begin(), raw.end(), dp.data());
+    in_metres();
+    const std::vector<float> sums(p.ptr(1, 1, NK + 1), p.ptr(1, 1, NK + 1) + NI * NJ);
+    EXPECT_EQ(0, std::memcmp(bottom.data(), sums.data(), bottom.size() * sizeof(float)));
+    const std::vector<float> metres(dp.data(), dp.data() + dp.size());
 
-    // The same from thickness planes handed in layer by layer, as a reader
-    // that holds layers back gives them, with dp itself empty; the water
-    // under the missing height at (3, 3) is only in the deepest layer.
-    for (int k = 1; k < NK; ++k) dp(3, 3, k) = 0.0f;
-    std::vector<std::vector<float>> planes(NK + 1);
-    for (int k = 1; k <= NK; ++k) {
-        planes[k].assign(dp.ptr(1, 1, k), dp.ptr(1, 1, k) + NI * NJ);
+    // The same with the thicknesses below the first held back by the
+    // reader and handed in layer by layer, dp itself empty there: the
+    // same lines, counts and bottom, the held thicknesses untouched.
+    std::copy(raw.begin(), raw.end(), dp.data());
+    held_planes.assign(NK + 1, {});
+    for (int k = 2; k <= NK; ++k) {
+        held_planes[k].assign(dp.ptr(1, 1, k), dp.ptr(1, 1, k) + NI * NJ);
         std::fill_n(dp.ptr(1, 1, k), NI * NJ, 0.0f);
     }
+    run.thickness_held = [](int k) { return !held_planes[k].empty(); };
+    run.read_thickness = [](int k, float* plane) {
+        std::copy(held_planes[k].begin(), held_planes[k].end(), plane ? plane : dp.ptr(1, 1, k));
+        if (!plane) held_planes[k].clear();
+    };
+    std::fill_n(p.ptr(1, 1, NK + 1), NI * NJ, -1.0f);
     plotfix::Log held;
-    archive_maps::Mismatches count;
-    for (int k = 1; k <= NK; ++k) archive_maps::mismatch_layer(count, k, planes[k].data());
-    archive_maps::count_mismatches(ibads, ibadl, count);
+    archive_maps::check_and_sum_thicknesses(ibads, ibadl);
     EXPECT_EQ(ibads, 1);
     EXPECT_EQ(ibadl, 1);
     EXPECT_EQ(held.lines(), warnings);
+    EXPECT_EQ(0, std::memcmp(bottom.data(), p.ptr(1, 1, NK + 1), bottom.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(metres.data(), dp.data(), NI * NJ * sizeof(float)));  // layer 1 in metres
+    for (int k = 2; k <= NK; ++k) EXPECT_EQ(dp(VI, VJ, k), 0.0f);
+    run.thickness_held = nullptr;
+    run.read_thickness = nullptr;
 
     // Without voids: no line at all.
     archive();
     plotfix::Log quiet;
-    archive_maps::count_mismatches(ibads, ibadl);
+    archive_maps::check_and_sum_thicknesses(ibads, ibadl);
     EXPECT_EQ(ibads + ibadl, 0);
     EXPECT_TRUE(quiet.lines().empty());
 }

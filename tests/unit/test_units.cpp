@@ -194,6 +194,61 @@ TEST(TextUnits, LongBackspace) {
     std::remove(path.c_str());
 }
 
+// A return to a marked line reads on from there; backspace still steps
+// back right after it, whether the mark lies among the remembered offsets
+// or far before them.
+TEST(TextUnits, MarkAndSeek) {
+    const std::string path = tmp("units_mark.txt");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        for (int i = 0; i < 10000; ++i) std::fprintf(f, "line %d\n", i);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(rt::text_open(41, path, rt::TextMode::read));
+    std::string line;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(rt::text_read(41, line));
+    const rt::TextMark at10 = rt::text_mark(41);
+    for (int i = 10; i < 9000; ++i) ASSERT_TRUE(rt::text_read(41, line));
+    const rt::TextMark at9000 = rt::text_mark(41);
+    ASSERT_TRUE(rt::text_read(41, line));
+    EXPECT_EQ(line, "line 9000");
+    // Line 8202 shares a remembered slot with line 10: after lines 10 to
+    // 12 are read again, a step back to 8202 still finds it.
+    rt::text_seek(41, at10);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rt::text_read(41, line));
+    rt::text_seek(41, at9000);
+    ASSERT_TRUE(rt::text_read(41, line));
+    for (int i = 0; i < 799; ++i) rt::text_backspace(41);
+    ASSERT_TRUE(rt::text_read(41, line));
+    EXPECT_EQ(line, "line 8202");
+    struct Case {
+        const rt::TextMark* mark;
+        int first;
+    };
+    for (const Case& c : {Case{&at10, 10}, Case{&at9000, 9000}, Case{&at10, 10}}) {
+        rt::text_seek(41, *c.mark);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(rt::text_read(41, line));
+        EXPECT_EQ(line, "line " + std::to_string(c.first + 2));
+        rt::text_backspace(41);
+        rt::text_backspace(41);
+        ASSERT_TRUE(rt::text_read(41, line));
+        EXPECT_EQ(line, "line " + std::to_string(c.first + 1));
+        // Back over the mark, into lines read before it.
+        for (int i = 0; i < 4; ++i) rt::text_backspace(41);
+        ASSERT_TRUE(rt::text_read(41, line));
+        EXPECT_EQ(line, "line " + std::to_string(c.first - 2));
+    }
+    // To the end and back: the end of the file is met again.
+    rt::text_seek(41, at9000);
+    for (int i = 9000; i < 10000; ++i) ASSERT_TRUE(rt::text_read(41, line));
+    EXPECT_FALSE(rt::text_read(41, line));
+    rt::text_seek(41, at10);
+    ASSERT_TRUE(rt::text_read(41, line));
+    EXPECT_EQ(line, "line 10");
+    rt::text_close(41);
+    std::remove(path.c_str());
+}
+
 TEST(TextUnits, OpenRefusals) {
     EXPECT_FALSE(rt::text_open(6, tmp("units_six.txt"), rt::TextMode::write));
     EXPECT_FALSE(rt::text_open(5, tmp("units_five.txt"), rt::TextMode::write));
