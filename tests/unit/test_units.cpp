@@ -31,6 +31,13 @@ void put(const std::string& path, const char* text) {
     std::fclose(f);
 }
 
+// A file of n lines "line 0" to "line n-1".
+void numbered_lines(const std::string& path, int n) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    for (int i = 0; i < n; ++i) std::fprintf(f, "line %d\n", i);
+    std::fclose(f);
+}
+
 TEST(TextUnits, WriteAppendRead) {
     const std::string path = tmp("units_rw.txt");
     ASSERT_TRUE(rt::text_open(30, path, rt::TextMode::write));
@@ -173,11 +180,7 @@ TEST(TextUnits, Scratch) {
 // Backspace far beyond the remembered offsets counts lines from the start.
 TEST(TextUnits, LongBackspace) {
     const std::string path = tmp("units_long.txt");
-    {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        for (int i = 0; i < 10000; ++i) std::fprintf(f, "line %d\n", i);
-        std::fclose(f);
-    }
+    numbered_lines(path, 10000);
     ASSERT_TRUE(rt::text_open(40, path, rt::TextMode::read));
     std::string line;
     for (int i = 0; i < 9000; ++i) ASSERT_TRUE(rt::text_read(40, line));
@@ -199,11 +202,7 @@ TEST(TextUnits, LongBackspace) {
 // or far before them.
 TEST(TextUnits, MarkAndSeek) {
     const std::string path = tmp("units_mark.txt");
-    {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        for (int i = 0; i < 10000; ++i) std::fprintf(f, "line %d\n", i);
-        std::fclose(f);
-    }
+    numbered_lines(path, 10000);
     ASSERT_TRUE(rt::text_open(41, path, rt::TextMode::read));
     std::string line;
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(rt::text_read(41, line));
