@@ -491,16 +491,35 @@ void vertical_velocity_down_to(int kmax) {
                 for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
             }
         } else {
-            for (int j = 1; j <= jj - 1; ++j)
-                for (int i = 2; i <= ii - 1; ++i)
-                    if (iu(i, j) == 1)
-                        dpdx(i, j) =
-                            (p(i, j, k) * scpy(i, j) - p(i - 1, j, k) * scpy(i - 1, j)) / (scux(i, j) * scuy(i, j));
-            for (int j = 2; j <= jj - 1; ++j)
-                for (int i = 1; i <= ii - 1; ++i)
-                    if (iv(i, j) == 1)
-                        dpdy(i, j) =
-                            (p(i, j, k) * scpx(i, j) - p(i, j - 1, k) * scpx(i, j - 1)) / (scvx(i, j) * scvy(i, j));
+            // The interface slopes at the velocity points; a row of
+            // selects (the slope kept where there is no velocity point),
+            // so that the rows run as vectors.
+            for (int j = 1; j <= jj - 1; ++j) {
+                const float* __restrict pk = p.ptr(1, j, k);
+                const float* __restrict py = scpy.ptr(1, j);
+                const float* __restrict ux = scux.ptr(1, j);
+                const float* __restrict uy = scuy.ptr(1, j);
+                const int* __restrict mask = iu.ptr(1, j);
+                float* __restrict slope = dpdx.ptr(1, j);
+                for (int n = 1; n < ii - 1; ++n) {  // i = n + 1
+                    const float s = (pk[n] * py[n] - pk[n - 1] * py[n - 1]) / (ux[n] * uy[n]);
+                    slope[n] = mask[n] == 1 ? s : slope[n];
+                }
+            }
+            for (int j = 2; j <= jj - 1; ++j) {
+                const float* __restrict pk = p.ptr(1, j, k);
+                const float* __restrict pb = p.ptr(1, j - 1, k);
+                const float* __restrict px = scpx.ptr(1, j);
+                const float* __restrict pxb = scpx.ptr(1, j - 1);
+                const float* __restrict vx = scvx.ptr(1, j);
+                const float* __restrict vy = scvy.ptr(1, j);
+                const int* __restrict mask = iv.ptr(1, j);
+                float* __restrict slope = dpdy.ptr(1, j);
+                for (int n = 0; n < ii - 1; ++n) {
+                    const float s = (pk[n] * px[n] - pb[n] * pxb[n]) / (vx[n] * vy[n]);
+                    slope[n] = mask[n] == 1 ? s : slope[n];
+                }
+            }
             for (int j = 1; j <= jj; ++j) {
                 if (iu(2, j) == 1) dpdx(1, j) = dpdx(2, j);
                 if (iu(ii - 1, j) == 1) dpdx(ii, j) = dpdx(ii - 1, j);
@@ -509,27 +528,67 @@ void vertical_velocity_down_to(int kmax) {
                 if (iv(i, 2) == 1) dpdy(i, 1) = dpdy(i, 2);
                 if (iv(i, jj - 1) == 1) dpdy(i, jj) = dpdy(i, jj - 1);
             }
-            for (int j = 1; j <= jj - 1; ++j)
-                for (int i = 1; i <= ii - 1; ++i) {
-                    if (ip(i, j) != 1) {
-                        run.w(i, j, 2 * k) = flag;
-                        continue;
-                    }
-                    const float below = divergence(i, j, k);
-                    float t = dp(i, j, k - 1) * div_above(i, j);
-                    t = t + dp(i, j, k) * below;
-                    div_above(i, j) = below;
-                    t = t - (u(i, j, 2 * k) - u(i, j, 2 * k - 2)) * dpdx(i, j);
-                    t = t - (u(i + 1, j, 2 * k) - u(i + 1, j, 2 * k - 2)) * dpdx(i + 1, j);
-                    t = t - (v(i, j, 2 * k) - v(i, j, 2 * k - 2)) * dpdy(i, j);
-                    t = t - (v(i, j + 1, 2 * k) - v(i, j + 1, 2 * k - 2)) * dpdy(i, j + 1);
+            // Row by row over row pointers, the sea test and the test for
+            // values as selects, so that a row runs as vectors. Land keeps
+            // the divergence of the layer above.
+            for (int j = 1; j <= jj - 1; ++j) {
+                const int jb = std::max(j - 1, 1);  // the row below (row j itself for the first)
+                const float* __restrict uk = u.ptr(1, j, 2 * k);
+                const float* __restrict ua = u.ptr(1, j, 2 * k - 2);
+                const float* __restrict vk = v.ptr(1, j, 2 * k);
+                const float* __restrict va = v.ptr(1, j, 2 * k - 2);
+                const float* __restrict vkn = v.ptr(1, j + 1, 2 * k);
+                const float* __restrict van = v.ptr(1, j + 1, 2 * k - 2);
+                const float* __restrict uy = scuy.ptr(1, j);
+                const float* __restrict vx = scvx.ptr(1, j);
+                const float* __restrict vxn = scvx.ptr(1, j + 1);
+                const float* __restrict px = scpx.ptr(1, j);
+                const float* __restrict py = scpy.ptr(1, j);
+                const float* __restrict dk = dp.ptr(1, j, k);
+                const float* __restrict da = dp.ptr(1, j, k - 1);
+                const float* __restrict sx = dpdx.ptr(1, j);
+                const float* __restrict sy = dpdy.ptr(1, j);
+                const float* __restrict syn = dpdy.ptr(1, j + 1);
+                const float* __restrict pk = p.ptr(1, j, k);
+                const float* __restrict pkb = p.ptr(1, jb, k);
+                const float* __restrict pkn = p.ptr(1, j + 1, k);
+                const float* __restrict dep = depths.ptr(1, j);
+                const float* __restrict depb = depths.ptr(1, jb);
+                const float* __restrict depn = depths.ptr(1, j + 1);
+                const int* __restrict sea_point = ip.ptr(1, j);
+                const float* __restrict wa = w_above.ptr(1, j);
+                float* __restrict div = div_above.ptr(1, j);
+                float* __restrict wk = run.w.ptr(1, j, 2 * k);
+                const bool has_below = j > 1;
+                // Column n (0-based); nl: the column to its left (n itself for the first).
+                auto point = [=](int n, int nl) __attribute__((always_inline)) {
+                    const float s = px[n] * py[n];
+                    const float below = (uk[n + 1] * uy[n + 1] - uk[n] * uy[n]) / s + (vkn[n] * vxn[n] - vk[n] * vx[n]) / s;
+                    float t = da[n] * div[n];
+                    t = t + dk[n] * below;
+                    t = t - (uk[n] - ua[n]) * sx[n];
+                    t = t - (uk[n + 1] - ua[n + 1]) * sx[n + 1];
+                    t = t - (vk[n] - va[n]) * sy[n];
+                    t = t - (vkn[n] - van[n]) * syn[n];
+                    const bool water = sea_point[n] == 1;
                     // No value where the layer above has none, or a thickness
-                    // or an interface that the slopes take is without one.
-                    const bool none = w_above(i, j) == flag || dp(i, j, k) == flag || interface_void(i, j, k) ||
-                                      (i > 1 && interface_void(i - 1, j, k)) || interface_void(i + 1, j, k) ||
-                                      (j > 1 && interface_void(i, j - 1, k)) || interface_void(i, j + 1, k);
-                    run.w(i, j, 2 * k) = none ? flag : w_above(i, j) + 0.5f * t;
-                }
+                    // or an interface that the slopes take is without one (a
+                    // chain of selects: GCC turns an or of the tests into jumps).
+                    float w = water ? wa[n] + 0.5f * t : flag;
+                    w = wa[n] == flag ? flag : w;
+                    w = dk[n] == flag ? flag : w;
+                    w = (pk[n] == flag) & (dep[n] > 0.0f) ? flag : w;
+                    w = (nl < n) & (pk[nl] == flag) & (dep[nl] > 0.0f) ? flag : w;
+                    w = (pk[n + 1] == flag) & (dep[n + 1] > 0.0f) ? flag : w;
+                    w = has_below & (pkb[n] == flag) & (depb[n] > 0.0f) ? flag : w;
+                    w = (pkn[n] == flag) & (depn[n] > 0.0f) ? flag : w;
+                    div[n] = water ? below : div[n];
+                    wk[n] = w;
+                };
+                point(0, 0);
+#pragma GCC ivdep
+                for (int n = 1; n < ii - 1; ++n) point(n, n - 1);
+            }
             for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
             for (int j = 1; j <= jj; ++j) run.w(ii, j, 2 * k) = flag;
         }
