@@ -1343,13 +1343,12 @@ void layer_velocity_maps(int k, int kf, int kin) {
     }
 }
 
-void layer_field_map(MapRoad m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
-                     const char* cfmt, const std::function<float(int, int)>& value,
-                     const std::function<bool(int, int)>& masked) {
+bool layer_map_wanted(float& qqv, bool first, const char* name, const char* fmt) {
     if (first && name) blkinr(qqv, name, fmt);
-    if (qqv < 0.0f) return;
-    for (int j = 1; j <= jj1; ++j)
-        for (int i = 1; i <= ii1; ++i) run.util1(i, j) = masked(i, j) ? flag : value(i, j);
+    return qqv >= 0.0f;
+}
+
+void layer_map_road(MapRoad m, float& qqv, float& centre, bool first, const char* cfmt) {
     m.cfmt = cfmt;
     m.held = &centre;
     m.read_centre = first;

@@ -293,10 +293,20 @@ void layer_wvel_and_interface_maps(int k, int kf, int kin);
 void layer_scalar_maps(int k, int kf, int kin);
 void layer_tracer_maps(int k, int kf, int kin);
 void layer_strmf_map(int k, int kf, int kin);
-// A layer map of a field on 1..ii1 by 1..jj1 with its interval line at the first layer.
-void layer_field_map(MapRoad m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
-                     const char* cfmt, const std::function<float(int, int)>& value,
-                     const std::function<bool(int, int)>& masked);
+// A layer map of a field on 1..ii1 by 1..jj1 with its interval line at
+// the first layer: value(i, j), or no value where masked(i, j).
+// layer_map_wanted reads the interval line (name: none without one) and
+// says whether the map is drawn; layer_map_road draws it from run.util1.
+bool layer_map_wanted(float& qqv, bool first, const char* name, const char* fmt);
+void layer_map_road(MapRoad m, float& qqv, float& centre, bool first, const char* cfmt);
+template <class Value, class Masked>
+void layer_field_map(const MapRoad& m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
+                     const char* cfmt, Value value, Masked masked) {
+    if (!layer_map_wanted(qqv, first, name, fmt)) return;
+    for (int j = 1; j <= mod_plot::jj1; ++j)
+        for (int i = 1; i <= mod_plot::ii1; ++i) run.util1(i, j) = masked(i, j) ? rt::flag : value(i, j);
+    layer_map_road(m, qqv, centre, first, cfmt);
+}
 // The blanking of the scalar layer maps: thin or off density (mthin, mdens), else at the bottom.
 bool layer_blank(int i, int j, int k);
 

@@ -42,15 +42,13 @@ float level_value(int i) {
 // special value leaves the point unfilled as it does land.
 const float* without_voids(const float* z, int k, int m, int n, std::vector<float>& copy) {
     if (m < 1 || n < 1) return z;
-    auto at = [&](int i, int j) { return z[(i - 1) + std::int64_t(j - 1) * k]; };
-    bool any = false;
-    for (int j = 1; j <= n && !any; ++j)
-        for (int i = 1; i <= m; ++i)
-            if (at(i, j) > rt::spval_half) {
-                any = true;
-                break;
-            }
-    if (!any) return z;
+    // Row by row, each row scanned whole, so that the scan runs as vectors.
+    int voids = 0;
+    for (int j = 1; j <= n && voids == 0; ++j) {
+        const float* row = z + std::int64_t(j - 1) * k;
+        for (int i = 0; i < m; ++i) voids += row[i] > rt::spval_half;
+    }
+    if (voids == 0) return z;
     copy.assign(z, z + std::int64_t(k) * (n - 1) + m);  // what CONPACK reads of z(k, n)
     for (float& v : copy)
         if (v > rt::spval_half) v = rt::flag;
