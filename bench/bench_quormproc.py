@@ -210,7 +210,9 @@ def share_outside(prog, samples_path):
     out = subprocess.run(["nm", "-n", "--defined-only", prog], capture_output=True, text=True).stdout
     for line in out.splitlines():
         f = line.split()
-        if len(f) == 3 and f[1] in "Tt":
+        # Weak symbols too: template and inline functions, which would
+        # otherwise count for the routine before them.
+        if len(f) == 3 and f[1] in "TtWw":
             syms.append((int(f[0], 16), f[2]))
     addrs = [a for a, _ in syms]
     ncar = ncar_names()

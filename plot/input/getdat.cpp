@@ -738,14 +738,17 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     }
 
     // lgth items, 40 to a line (one line when there are none).
+    // A short line is blank to its end.
     char* out = util.data();
     int left = f.lgth;
+    std::string s;
     do {
-        std::string s;
         if (!rt::text_read(ni, s)) at_end();
-        const int n = std::min(left, 40);
-        for (int c = 0; c < 2 * n; ++c) out[c] = c < static_cast<int>(s.size()) ? s[c] : ' ';
-        out += 2 * std::max(n, 0);
+        const std::size_t n = std::size_t(2 * std::max(std::min(left, 40), 0));
+        const std::size_t have = std::min(n, s.size());
+        std::memcpy(out, s.data(), have);
+        std::memset(out + have, ' ', n - have);
+        out += n;
         left -= 40;
     } while (left > 0);
 
