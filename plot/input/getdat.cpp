@@ -655,12 +655,15 @@ void read_again(const HeldRecord& r, float* target) {
     if (r.factor != 1.0f) scale_slice(target, r.factor);
 }
 
-// The scratch record goes when nothing is held any more.
-void release_if_done() {
-    for (int m = 1; m < int(g_held.layers.size()); ++m)
-        if (getdat_held(m) || getdat_thickness_held(m)) return;
-    g_held.work.dealloc();
+// The scratch record (of the full grid) is kept while a pass over the
+// layers goes on: the thicknesses read into planes, deepest last, for the
+// bathymetry check.
+bool deepest_thickness(int k) {
+    for (int m = k + 1; m < int(g_held.layers.size()); ++m)
+        if (getdat_thickness_held(m)) return false;
+    return true;
 }
+void release() { g_held.work.dealloc(); }
 
 }  // namespace
 
@@ -669,11 +672,12 @@ void getdat_thickness(int k, float* target) {
     HeldLayer& l = g_held.layers[k];
     if (target) {
         read_again(l.thickness, target);
+        if (deepest_thickness(k)) release();
         return;
     }
     read_again(l.thickness, l.thickness.target);
     l.has_thickness = false;
-    release_if_done();
+    release();
 }
 
 void getdat_layer(int k) {
@@ -685,7 +689,7 @@ void getdat_layer(int k) {
                g_held.thbase);
     l.records.clear();
     l.th3d_from_ts = false;
-    release_if_done();
+    release();
 }
 
 // ---------------------------------------------------------------- packed field records

@@ -149,11 +149,14 @@ void read_again(int k, Rec n, float* target) {
     r.turn(places[n].rot, target, places[n].scale);
 }
 
-// The buffers go when nothing is held any more.
-void release_if_done() {
-    for (int m = 1; m < int(g_held.layers.size()); ++m)
-        if (getdtm_held(m) || getdtm_thickness_held(m)) return;
-    g_held.r.close_buffers();
+// The buffers (four bytes and more a point of the full grid) are kept
+// while a pass over the layers goes on: the reading of the archive, and the
+// thicknesses read into planes, deepest last, for the bathymetry check.
+void release() { g_held.r.close_buffers(); }
+bool deepest_thickness(int k) {
+    for (int m = k + 1; m < int(g_held.layers.size()); ++m)
+        if (getdtm_thickness_held(m)) return false;
+    return true;
 }
 
 }  // namespace
@@ -231,7 +234,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
     zebra(srfht.data(), ii, ii1, jj1);
     rt::text_flush(lp);
     r.time = nullptr;
-    release_if_done();
+    release();
 }
 
 bool getdtm_held(int k) { return k >= 1 && k < int(g_held.layers.size()) && g_held.layers[k].fields; }
@@ -244,11 +247,12 @@ void getdtm_thickness(int k, float* target) {
     if (!getdtm_thickness_held(k)) return;
     if (target) {
         read_again(k, rec_dp, target);
+        if (deepest_thickness(k)) release();
         return;
     }
     read_again(k, rec_dp, dp.ptr(1, 1, k));
     g_held.layers[k].thickness = false;
-    release_if_done();
+    release();
 }
 
 void getdtm_layer(int k) {
@@ -256,5 +260,5 @@ void getdtm_layer(int k) {
     for (Rec n : {rec_v, rec_u, rec_temp, rec_saln}) read_again(k, n, target_of(n, k));
     constant_density(k);
     g_held.layers[k].fields = false;
-    release_if_done();
+    release();
 }

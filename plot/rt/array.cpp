@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "rt/stop.h"
@@ -27,6 +29,25 @@ void array_size_fault(std::int64_t n, std::int64_t ext) {
     stop();
 }
 
+namespace {
+
+constexpr std::uintptr_t huge_page = std::uintptr_t(2) << 20;
+
+// Small pages (a hint) for the huge-page stretch that holds byte `at` of the
+// memory from p of `bytes` bytes, within that memory.
+void small_pages_at(void* p, std::size_t bytes, std::size_t at) {
+#ifdef MADV_NOHUGEPAGE
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p), end = start + bytes;
+    const std::uintptr_t lo = std::max(start, (start + at) & ~(huge_page - 1));
+    const std::uintptr_t hi = std::min(end, lo + huge_page);
+    if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_NOHUGEPAGE);
+#else
+    (void)p, (void)bytes, (void)at;
+#endif
+}
+
+}  // namespace
+
 void* big_alloc(std::size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
@@ -34,6 +55,12 @@ void* big_alloc(std::size_t bytes) {
     madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the memory is the same
 #endif
     return p;
+}
+
+void big_slices(void* p, std::size_t bytes, std::size_t slice_bytes) {
+    if (!p || slice_bytes == 0) return;
+    for (std::size_t b = slice_bytes; b < bytes; b += slice_bytes)
+        if ((reinterpret_cast<std::uintptr_t>(p) + b) % huge_page != 0) small_pages_at(p, bytes, b);
 }
 
 void big_free(void* p, std::size_t bytes) {

@@ -38,6 +38,10 @@ constexpr std::int64_t max_elements = std::int64_t(1) << 40;
 constexpr std::size_t big_bytes = std::size_t(4) << 20;
 void* big_alloc(std::size_t bytes);
 void big_free(void* p, std::size_t bytes);
+// Big memory made of slices filled one at a time (the layers of a 3-D
+// field, most of which a run may leave empty): no huge page spans two
+// slices, so that filling one does not bring in part of the next.
+void big_slices(void* p, std::size_t bytes, std::size_t slice_bytes);
 
 // Element storage. Numbers live in zero-filled memory from calloc: the
 // pages of a large field are only touched when the field is written, so
@@ -47,6 +51,7 @@ template <class T, bool Plain = std::is_arithmetic_v<T>>
 class ArrayStore {
 public:
     void assign(std::size_t n) { v_.assign(n, T{}); }
+    void slices(std::size_t) {}
     void clear() { v_.clear(); }
     std::size_t size() const { return v_.size(); }
     T* data() { return v_.data(); }
@@ -84,6 +89,10 @@ public:
         }
         if (!p_) array_size_fault(static_cast<std::int64_t>(n), 1);
         n_ = n;
+    }
+    // The storage is made of slices of n elements each, filled one at a time.
+    void slices(std::size_t n) {
+        if (big_) big_slices(p_, n_ * sizeof(T), n * sizeof(T));
     }
     void clear() {
         if (big_)
@@ -206,6 +215,8 @@ public:
         static_assert(sizeof...(B) == R, "one bound per dimension");
         Bounds bb[R] = {Bounds(b)...};
         v_.assign(static_cast<std::size_t>(shape_.set(bb)));
+        // A field of three or more dimensions is filled a plane at a time.
+        if constexpr (R >= 3) v_.slices(static_cast<std::size_t>(shape_.stride[2]));
         allocated_ = true;
     }
 
