@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "rt/array.h"
 
@@ -117,4 +121,31 @@ TEST(Array, LargeArraysBehaveAsSmallOnes) {
     EXPECT_EQ(c.size(), 1000LL * n);
     c.dealloc();
     EXPECT_FALSE(c.allocated());
+}
+
+// Resident pages of [p, p + bytes), whole pages inside it.
+static long resident_pages(const float* p, std::size_t bytes) {
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+    if (hi <= lo) return 0;
+    std::vector<unsigned char> in((hi - lo) / page);
+    if (mincore(reinterpret_cast<void*>(lo), hi - lo, in.data()) != 0) return -1;
+    long n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+TEST(Array, FillingOnePlaneOfALayeredFieldBringsInNoOther) {
+    // Planes of 4.4 MB, not a whole number of huge pages: planes 2 and 4
+    // filled, planes 1, 3 and 5 left empty take no memory.
+    rt::Array3<float> a(1000, 1100, 5);
+    const std::size_t plane = std::size_t(1000) * 1100 * sizeof(float);
+    for (int k : {2, 4})
+        for (int j = 1; j <= 1100; ++j)
+            for (int i = 1; i <= 1000; ++i) a(i, j, k) = float(k);
+    for (int k : {1, 3, 5}) EXPECT_EQ(resident_pages(a.ptr(1, 1, k), plane), 0) << "plane " << k;
+    EXPECT_GT(resident_pages(a.ptr(1, 1, 2), plane), 0);
+    EXPECT_EQ(a(1000, 1100, 4), 4.0f);
+    EXPECT_EQ(a(1, 1, 3), 0.0f);
 }
