@@ -342,8 +342,8 @@ void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
 namespace {
 
 // A plane of thicknesses (ii by jj) in metres in place, the flag on land
-// (the rules of thickness_in_metres); with bottom, the bottom interface
-// summed down through them. Row by row, as selects, so that the rows run
+// (in_metres); with bottom, the bottom interface summed down through them
+// (interface_below). Row by row, as selects, so that the rows run
 // as vectors.
 void plane_in_metres(float* plane, float* bottom_plane) {
     for (int j = 1; j <= jj; ++j) {
@@ -577,11 +577,11 @@ void vertical_velocity_down_to(int kmax) {
                     float w = water ? wa[n] + 0.5f * t : flag;
                     w = wa[n] == flag ? flag : w;
                     w = dk[n] == flag ? flag : w;
-                    w = (pk[n] == flag) & (dep[n] > 0.0f) ? flag : w;
-                    w = (nl < n) & (pk[nl] == flag) & (dep[nl] > 0.0f) ? flag : w;
-                    w = (pk[n + 1] == flag) & (dep[n + 1] > 0.0f) ? flag : w;
-                    w = has_below & (pkb[n] == flag) & (depb[n] > 0.0f) ? flag : w;
-                    w = (pkn[n] == flag) & (depn[n] > 0.0f) ? flag : w;
+                    w = interface_void_at(pk[n], dep[n]) ? flag : w;
+                    w = (nl < n) & interface_void_at(pk[nl], dep[nl]) ? flag : w;
+                    w = interface_void_at(pk[n + 1], dep[n + 1]) ? flag : w;
+                    w = has_below & interface_void_at(pkb[n], depb[n]) ? flag : w;
+                    w = interface_void_at(pkn[n], depn[n]) ? flag : w;
                     div[n] = water ? below : div[n];
                     wk[n] = w;
                 };

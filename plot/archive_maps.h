@@ -208,8 +208,11 @@ void need_layer(int k);
 // again), and the interfaces p(2) to p(k+1) above the bottom, by the same
 // sums as the bottom's.
 void thicknesses_down_to(int k);
-// Interface k of sea point (i, j) has no value (flag): a thickness above it had none.
-inline bool interface_void(int i, int j, int k) { return (mod_plot::p(i, j, k) == rt::flag) & sea(i, j); }
+// An interface of value p at a point of bathymetry depth has no value: the
+// flag at a sea point (a thickness above it had none).
+inline bool interface_void_at(float p, float depth) { return (p == rt::flag) & (depth > 0.0f); }
+// Interface k of sea point (i, j) has no value.
+inline bool interface_void(int i, int j, int k) { return interface_void_at(mod_plot::p(i, j, k), mod_plot::depths(i, j)); }
 // The interface below a layer from the one above it and the layer's
 // thickness: no value below a thickness or an interface without one.
 // (Both tests are made, so that a row of them runs as vectors.)
@@ -218,14 +221,6 @@ inline float interface_below(float above, float thickness) {
 }
 // A thickness as the archive holds it in metres, or no value (flag) where void.
 inline float in_metres(float thickness) { return thickness > rt::spval_half ? rt::flag : thickness / 9806.0f; }
-// Layer k's thickness at a sea point in metres, or no value (flag) where void.
-inline void thickness_to_metres(int i, int j, int k) { mod_plot::dp(i, j, k) = in_metres(mod_plot::dp(i, j, k)); }
-// The thickness and the interface below it; a void thickness is no value,
-// and so is every interface below it.
-inline void thickness_in_metres(int i, int j, int k) {
-    thickness_to_metres(i, j, k);
-    mod_plot::p(i, j, k + 1) = interface_below(mod_plot::p(i, j, k), mod_plot::dp(i, j, k));
-}
 // The vertical velocity of layers 1 to kmax in run.w, built once.
 void vertical_velocity_down_to(int kmax);
 // The vertical velocity of every layer now where later steps would change

@@ -549,8 +549,7 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                 g_held.layers[k].has_thickness = true;
                 g_held.layers[k].thickness = s.hold(true, extrct_p, dp.ptr(1, 1, k));
             } else {
-                s.field(true, dp.ptr(1, 1, k));
-                s.cut(extrct_p, dp.ptr(1, 1, k));
+                s.keep(true, extrct_p, dp.ptr(1, 1, k));
             }
             s.echo("dp      ", k);
             if (s.name() == "mnthknss") {

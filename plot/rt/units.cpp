@@ -291,15 +291,24 @@ void text_rewind(int unit) {
     seek_line(u, 0);
 }
 
-TextMark text_mark(int unit) {
-    const TextUnit& u = open_unit(unit);
+namespace {
+
+// An open unit that reads a file (not standard input): one that can mark a line.
+TextUnit& file_read_unit(int unit) {
+    TextUnit& u = open_unit(unit);
     if (unit == 5 || u.mode != TextMode::read) io_error("text unit " + std::to_string(unit) + " is not a file read unit");
+    return u;
+}
+
+}  // namespace
+
+TextMark text_mark(int unit) {
+    const TextUnit& u = file_read_unit(unit);
     return {u.pos, u.next};
 }
 
 void text_seek(int unit, const TextMark& mark) {
-    TextUnit& u = open_unit(unit);
-    if (unit == 5 || u.mode != TextMode::read) io_error("text unit " + std::to_string(unit) + " is not a file read unit");
+    TextUnit& u = file_read_unit(unit);
     u.at_eof = false;
     u.rpos = u.rend = 0;
     std::clearerr(u.f);

@@ -75,7 +75,8 @@ void in_metres() {
         for (int j = 1; j <= NJ; ++j)
             for (int i = 1; i <= NI; ++i) {
                 if (basin(i, j)) {
-                    archive_maps::thickness_in_metres(i, j, k);
+                    dp(i, j, k) = archive_maps::in_metres(dp(i, j, k));
+                    p(i, j, k + 1) = archive_maps::interface_below(p(i, j, k), dp(i, j, k));
                 } else {
                     dp(i, j, k) = flag;
                     p(i, j, k + 1) = flag;
