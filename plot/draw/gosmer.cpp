@@ -48,48 +48,45 @@ __attribute__((always_inline)) inline void put(float* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// Relaxes the points k = 0..cnt-1 of a run and adds their squared
+// residuals to err, in point order. The residuals of a block of lanes are
+// taken and applied together, and the block's squares are added to err one
+// at a time: that sum is a chain of dependent additions, and the next
+// block's vector work proceeds while it runs.
 template <class V>
-__attribute__((always_inline)) inline void residuals(const Run& r, float* res, int cnt) {
+__attribute__((always_inline)) inline float sweep(const Run& r, int cnt, float err) {
     constexpr int L = sizeof(V) / sizeof(float);
+    constexpr float rfc = 1.7f;
     int k = 0;
     for (; k + L <= cnt; k += L) {
         V dvc, dvm, duc, dum, e, w, nn, s, rhs, c;
         get(dvc, r.dvc + k), get(dvm, r.dvm + k), get(duc, r.duc + k), get(dum, r.dum + k - 1);
         get(e, r.sp + k), get(w, r.sm + k), get(nn, r.sp + k + 1), get(s, r.sm + k - 1);
         get(rhs, r.rhs + k), get(c, r.sc + k);
-        put(res + k, V((dvc * e + dvm * w + duc * nn + dum * s - rhs) / (dvc + dvm + duc + dum) - c));
-    }
-    for (; k < cnt; ++k)
-        res[k] = (r.dvc[k] * r.sp[k] + r.dvm[k] * r.sm[k] + r.duc[k] * r.sp[k + 1] + r.dum[k - 1] * r.sm[k - 1] -
-                  r.rhs[k]) /
-                     (r.dvc[k] + r.dvm[k] + r.duc[k] + r.dum[k - 1]) -
-                 r.sc[k];
-}
-
-// Relaxes the run's points and adds their squared residuals to err.
-template <class V>
-__attribute__((always_inline)) inline float relax(const Run& r, const float* res, int cnt, float err) {
-    constexpr int L = sizeof(V) / sizeof(float);
-    constexpr float rfc = 1.7f;
-    int k = 0;
-    for (; k + L <= cnt; k += L) {
-        V c, d;
-        get(c, r.sc + k), get(d, res + k);
+        const V d = (dvc * e + dvm * w + duc * nn + dum * s - rhs) / (dvc + dvm + duc + dum) - c;
         put(r.sc + k, V(c + rfc * d));
+        float res[L];
+        put(res, d);
+        for (int q = 0; q < L; ++q) err = err + res[q] * res[q];
     }
-    for (; k < cnt; ++k) r.sc[k] = r.sc[k] + rfc * res[k];
-    for (k = 0; k < cnt; ++k) err = err + res[k] * res[k];
+    for (; k < cnt; ++k) {
+        const float res = (r.dvc[k] * r.sp[k] + r.dvm[k] * r.sm[k] + r.duc[k] * r.sp[k + 1] +
+                           r.dum[k - 1] * r.sm[k - 1] - r.rhs[k]) /
+                              (r.dvc[k] + r.dvm[k] + r.duc[k] + r.dum[k - 1]) -
+                          r.sc[k];
+        r.sc[k] = r.sc[k] + rfc * res;
+        err = err + res * res;
+    }
     return err;
 }
 
-__attribute__((target("avx2"))) void residuals_avx2(const Run& r, float* res, int cnt) { residuals<v8>(r, res, cnt); }
-__attribute__((target("avx2"))) float relax_avx2(const Run& r, const float* res, int cnt, float err) {
-    return relax<v8>(r, res, cnt, err);
-}
+__attribute__((target("avx2"))) float sweep_avx2(const Run& r, int cnt, float err) { return sweep<v8>(r, cnt, err); }
 
 }  // namespace
 
-void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const float* dv, float* res) {
+// res, the caller's work array, is left alone: the residuals of a run live
+// in vector lanes only.
+void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const float* dv, float* /*res*/) {
     using namespace mod_plot;
     constexpr float errmin = 1.0e-6f;
     constexpr float errmax = 1.0e37f;
@@ -165,13 +162,7 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
                 if (cnt == 0) continue;
                 const Run r{S + m0 + ja, S + p0 + ja, DV + c0 + ja, DV + m0 + ja,
                             DU + c0 + ja, DU + m0 + ja, R + c0 + ja, S + c0 + ja};
-                if (avx2) {
-                    residuals_avx2(r, res, cnt);
-                    err = relax_avx2(r, res, cnt, err);
-                } else {
-                    residuals<v4>(r, res, cnt);
-                    err = relax<v4>(r, res, cnt, err);
-                }
+                err = avx2 ? sweep_avx2(r, cnt, err) : sweep<v4>(r, cnt, err);
             }
             if (nptsd > 0) err = err / static_cast<float>(nptsd);
             errmx = std::max(errmx, err);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "mod_xc.h"
+#include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
@@ -293,6 +294,9 @@ namespace {
 // 0, the I/O status, or -1 at the end of the file (a missing record or a
 // truncated one).
 int read_pieces(int fd, iovec* iov, int cnt, off_t off) {
+    // A field read into fresh memory: its pages come in at once.
+    for (int n = 0; n < cnt; ++n)
+        if (iov[n].iov_len >= (std::size_t(1) << 20)) rt::prefault(iov[n].iov_base, iov[n].iov_len);
     while (cnt > 0) {
         const ssize_t got = ::preadv(fd, iov, cnt, off);
         if (got < 0) {

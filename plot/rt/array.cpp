@@ -63,6 +63,17 @@ void big_slices(void* p, std::size_t bytes, std::size_t slice_bytes) {
         if ((reinterpret_cast<std::uintptr_t>(p) + b) % huge_page != 0) small_pages_at(p, bytes, b);
 }
 
+void prefault(void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+    const std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    if (bytes > 0) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
 void big_free(void* p, std::size_t bytes) {
     if (p) munmap(p, bytes);
 }

@@ -42,6 +42,10 @@ void big_free(void* p, std::size_t bytes);
 // field, most of which a run may leave empty): no huge page spans two
 // slices, so that filling one does not bring in part of the next.
 void big_slices(void* p, std::size_t bytes, std::size_t slice_bytes);
+// Brings in the pages of memory that is about to be written whole, in one
+// call instead of one page fault for each small page (a hint: nothing
+// changes where the system has no such call).
+void prefault(void* p, std::size_t bytes);
 
 // Element storage. Numbers live in zero-filled memory from calloc: the
 // pages of a large field are only touched when the field is written, so

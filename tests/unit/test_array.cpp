@@ -149,3 +149,18 @@ TEST(Array, FillingOnePlaneOfALayeredFieldBringsInNoOther) {
     EXPECT_EQ(a(1000, 1100, 4), 4.0f);
     EXPECT_EQ(a(1, 1, 3), 0.0f);
 }
+
+TEST(Array, BringingInAPlaneKeepsItsValuesAndLeavesTheOthersOut) {
+    // A plane about to be written whole is brought in at once: every one
+    // of its pages, none of its neighbours', and what it held stays.
+    rt::Array3<float> a(1000, 1100, 3);
+    const std::size_t plane = std::size_t(1000) * 1100 * sizeof(float);
+    const long pages = long(plane / std::size_t(sysconf(_SC_PAGESIZE)));
+    a(17, 33, 2) = 5.0f;
+    rt::prefault(a.ptr(1, 1, 2), plane);
+    EXPECT_GE(resident_pages(a.ptr(1, 1, 2), plane), pages - 1);
+    for (int k : {1, 3}) EXPECT_EQ(resident_pages(a.ptr(1, 1, k), plane), 0) << "plane " << k;
+    EXPECT_EQ(a(17, 33, 2), 5.0f);
+    EXPECT_EQ(a(1000, 1100, 2), 0.0f);
+    EXPECT_EQ(a(1, 1, 2), 0.0f);
+}
