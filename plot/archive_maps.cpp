@@ -1020,13 +1020,25 @@ void build_vcomp(const float* vv) {
 
 // Stream function of the transports uflux, vflux onto util1 (pressure points).
 void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) {
-            const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
-            run.vort(i, j) = iq(i, j) == 1 ? 1e-6f * (vt(i, j) * scvy(i, j) - vt(im, j) * scvy(im, j) -
-                                                  ut(i, j) * scux(i, j) + ut(i, jm) * scux(i, jm))
-                                       : 0.0f;
-        }
+    // Row by row over row pointers, the sea test a select, so that a row
+    // runs as vectors; the first column takes itself as its left neighbour.
+    for (int j = 1; j <= jj; ++j) {
+        const int jm = std::max(j - 1, 1);
+        const float* __restrict v0 = vt.ptr(1, j);
+        const float* __restrict sy = scvy.ptr(1, j);
+        const float* __restrict u0 = ut.ptr(1, j);
+        const float* __restrict ub = ut.ptr(1, jm);
+        const float* __restrict sx = scux.ptr(1, j);
+        const float* __restrict sxb = scux.ptr(1, jm);
+        const int* __restrict sea = iq.ptr(1, j);
+        float* __restrict vo = run.vort.ptr(1, j);
+        auto point = [=](int n, int nl) __attribute__((always_inline)) {
+            const float c = 1e-6f * (v0[n] * sy[n] - v0[nl] * sy[nl] - u0[n] * sx[n] + ub[n] * sxb[n]);
+            vo[n] = sea[n] == 1 ? c : 0.0f;
+        };
+        point(0, 0);
+        for (int n = 1; n < ii; ++n) point(n, n - 1);
+    }
     float s = 0.0f;
     for (int j = 1; j <= jj - 1; ++j) {
         if (j >= 2) s = s - 0.5f * (ut(1, j) * scux(1, j) + ut(1, j - 1) * scux(1, j - 1));
@@ -1043,20 +1055,28 @@ void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
     run.util1.fill(1.0f);
     gosmer(ii, jj, run.vort.data(), run.strmf.data(), run.util1.data(), run.util1.data(), run.work.data());
     qsmoo(run.strmf.data(), run.work.data());
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) {
-            run.util1(i, j) = flag;
-            if (ip(i, j) == 0 || i >= ii || j >= jj) continue;
+    // The mean of the sea q points around each sea p point, as selects: a q
+    // point that is not sea adds -0, which leaves every sum as it is.
+    for (int j = 1; j < jj; ++j) {
+        const float* __restrict s0 = run.strmf.ptr(1, j);
+        const float* __restrict s1 = run.strmf.ptr(1, j + 1);
+        const int* __restrict q0 = iq.ptr(1, j);
+        const int* __restrict q1 = iq.ptr(1, j + 1);
+        const int* __restrict sea = ip.ptr(1, j);
+        float* __restrict mean = run.util1.ptr(1, j);
+        for (int n = 0; n < ii - 1; ++n) {
             float sum = 0.0f;
-            int n = 0;
-            for (int dj = 0; dj <= 1; ++dj)
-                for (int di = 0; di <= 1; ++di)
-                    if (iq(i + di, j + dj) == 1) {
-                        sum += run.strmf(i + di, j + dj);
-                        ++n;
-                    }
-            if (n > 0) run.util1(i, j) = sum / static_cast<float>(n);
+            sum += q0[n] == 1 ? s0[n] : -0.0f;
+            sum += q0[n + 1] == 1 ? s0[n + 1] : -0.0f;
+            sum += q1[n] == 1 ? s1[n] : -0.0f;
+            sum += q1[n + 1] == 1 ? s1[n + 1] : -0.0f;
+            const int cnt = (q0[n] == 1) + (q0[n + 1] == 1) + (q1[n] == 1) + (q1[n + 1] == 1);
+            const float m = sum / static_cast<float>(std::max(cnt, 1));
+            mean[n] = sea[n] != 0 && cnt > 0 ? m : flag;
         }
+        mean[ii - 1] = flag;
+    }
+    for (int i = 1; i <= ii; ++i) run.util1(i, jj) = flag;
 }
 
 // Component, speed and arrow maps switched by the threshold `thresh`

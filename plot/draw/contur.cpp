@@ -36,31 +36,37 @@ struct Scan {
     int imn, jmn, imx, jmx;
 };
 
-// The range of the points with a value and where it lies: the first point
-// (i before j, as the range line names it) that holds the minimum or the
-// maximum. The field is read in memory order: once for the two values, then
-// for the first point of each.
-Scan scan(const float* array, int idim, int ii, int jj) {
-    Scan s{1e25f, -1e25f, -1, -1, -1, -1};
-    const rt::View2<const float> at(array, idim, jj);
-    auto no_value = [](float a) { return a == rt::flag || a > rt::spval_half; };
-    // Four lanes keep a running minimum and maximum each; a lane takes a
-    // value only where it is greater (smaller), so NaN never enters.
-    typedef float v4 __attribute__((vector_size(16)));
-    typedef std::int32_t i4 __attribute__((vector_size(16)));
-    const v4 vflag = {rt::flag, rt::flag, rt::flag, rt::flag};
-    const v4 vhalf = {rt::spval_half, rt::spval_half, rt::spval_half, rt::spval_half};
-    v4 vmx = {s.amx, s.amx, s.amx, s.amx}, vmn = {s.amn, s.amn, s.amn, s.amn};
-    float amn = s.amn, amx = s.amx;
+typedef float v4 __attribute__((vector_size(16)));
+typedef std::int32_t i4 __attribute__((vector_size(16)));
+typedef float v8 __attribute__((vector_size(32)));
+typedef std::int32_t i8 __attribute__((vector_size(32)));
+
+bool no_value(float a) { return a == rt::flag || a > rt::spval_half; }
+
+// The least and greatest value of rows 1..jj (ii points each) of at, the
+// points without a value passed over: two pairs of vector lanes keep a
+// running minimum and maximum each, a lane taking a value only where it is
+// greater (smaller), so that NaN never enters; the rest of a row one point
+// at a time. amn and amx come in as the values to beat.
+template <class V, class I>
+__attribute__((always_inline)) inline void value_range(const rt::View2<const float>& at, int ii, int jj, float& amn,
+                                                       float& amx) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    V vflag, vhalf, vmx0, vmn0;
+    for (int l = 0; l < L; ++l) vflag[l] = rt::flag, vhalf[l] = rt::spval_half, vmx0[l] = amx, vmn0[l] = amn;
+    V vmx1 = vmx0, vmn1 = vmn0;
     for (int j = 1; j <= jj; ++j) {
         const float* row = &at(1, j);
         int i = 0;
-        for (; i + 4 <= ii; i += 4) {
-            v4 a;
-            std::memcpy(&a, row + i, 16);
-            const i4 valid = (a != vflag) & (a <= vhalf);
-            vmx = (valid & (a > vmx)) ? a : vmx;
-            vmn = (valid & (a < vmn)) ? a : vmn;
+        for (; i + 2 * L <= ii; i += 2 * L) {
+            V a, b;
+            std::memcpy(&a, row + i, sizeof a);
+            std::memcpy(&b, row + i + L, sizeof b);
+            const I va = (a != vflag) & (a <= vhalf), vb = (b != vflag) & (b <= vhalf);
+            vmx0 = (va & (a > vmx0)) ? a : vmx0;
+            vmn0 = (va & (a < vmn0)) ? a : vmn0;
+            vmx1 = (vb & (b > vmx1)) ? b : vmx1;
+            vmn1 = (vb & (b < vmn1)) ? b : vmn1;
         }
         for (; i < ii; ++i) {
             const float a = row[i];
@@ -69,10 +75,57 @@ Scan scan(const float* array, int idim, int ii, int jj) {
             amn = !skip && a < amn ? a : amn;
         }
     }
-    for (int l = 0; l < 4; ++l) {
-        amx = vmx[l] > amx ? vmx[l] : amx;
-        amn = vmn[l] < amn ? vmn[l] : amn;
+    for (int l = 0; l < L; ++l) {
+        amx = vmx0[l] > amx ? vmx0[l] : amx;
+        amx = vmx1[l] > amx ? vmx1[l] : amx;
+        amn = vmn0[l] < amn ? vmn0[l] : amn;
+        amn = vmn1[l] < amn ? vmn1[l] : amn;
     }
+}
+
+__attribute__((target("avx2"))) void value_range_avx2(const rt::View2<const float>& at, int ii, int jj, float& amn,
+                                                      float& amx) {
+    value_range<v8, i8>(at, ii, jj, amn, amx);
+}
+
+// Where the points of row(1..ilimit-1) that may hold amn or amx begin:
+// blocks of vector lanes without either value are passed over.
+template <class V, class I>
+__attribute__((always_inline)) inline int first_hit(const float* row, int ilimit, float amn, float amx) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    V vamx, vamn;
+    for (int l = 0; l < L; ++l) vamx[l] = amx, vamn[l] = amn;
+    int i0 = 1;
+    for (; i0 + L <= ilimit; i0 += L) {
+        V a;
+        std::memcpy(&a, row + i0 - 1, sizeof a);
+        const I hit = (a == vamx) | (a == vamn);
+        std::uint64_t w[sizeof hit / 8];
+        std::memcpy(w, &hit, sizeof hit);
+        std::uint64_t any = 0;
+        for (std::uint64_t x : w) any |= x;
+        if (any) break;
+    }
+    return i0;
+}
+
+__attribute__((target("avx2"))) int first_hit_avx2(const float* row, int ilimit, float amn, float amx) {
+    return first_hit<v8, i8>(row, ilimit, amn, amx);
+}
+
+// The range of the points with a value and where it lies: the first point
+// (i before j, as the range line names it) that holds the minimum or the
+// maximum. The field is read in memory order: once for the two values, then
+// for the first point of each.
+Scan scan(const float* array, int idim, int ii, int jj) {
+    Scan s{1e25f, -1e25f, -1, -1, -1, -1};
+    const rt::View2<const float> at(array, idim, jj);
+    float amn = s.amn, amx = s.amx;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        value_range_avx2(at, ii, jj, amn, amx);
+    else
+        value_range<v4, i4>(at, ii, jj, amn, amx);
     // A point holds the extreme when it compares equal to it; the one
     // kept is the first in i-major order, whose value (and so the sign of
     // a zero) is the range's.
@@ -82,14 +135,7 @@ Scan scan(const float* array, int idim, int ii, int jj) {
         for (int j = 1; j <= jj; ++j) {
             const float* row = &at(1, j);
             const int ilimit = std::min(std::max(imx, imn), ii + 1);
-            const v4 vamx = {amx, amx, amx, amx}, vamn = {amn, amn, amn, amn};
-            int i0 = 1;  // blocks of four without either extreme are passed over
-            for (; i0 + 4 <= ilimit; i0 += 4) {
-                v4 a;
-                std::memcpy(&a, row + i0 - 1, 16);
-                const i4 hit = (a == vamx) | (a == vamn);
-                if (hit[0] | hit[1] | hit[2] | hit[3]) break;
-            }
+            const int i0 = avx2 ? first_hit_avx2(row, ilimit, amn, amx) : first_hit<v4, i4>(row, ilimit, amn, amx);
             for (int i = i0; i < ilimit; ++i) {
                 const float a = row[i - 1];
                 if (no_value(a)) continue;

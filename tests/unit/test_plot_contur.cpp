@@ -68,12 +68,13 @@ Ref reference_range(const std::vector<float>& a, int idim, int ii, int jj) {
 
 TEST(Contur, RangeIsTheFirstExtremeInIMajorOrder) {
     // Fields of few distinct values (many ties), signed zeros, flags, data
-    // voids and NaN, a leading dimension beyond the points scanned.
+    // voids and NaN, a leading dimension beyond the points scanned; rows
+    // of several vector blocks and a part block.
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, rt::flag, 0x1p100f, std::nanf(""), 3.0f, -2.0f};
     for (int t = 0; t < 400; ++t) {
-        const int ii = 1 + int(next() % 23), jj = 1 + int(next() % 17), idim = ii + int(next() % 3);
+        const int ii = 1 + int(next() % 71), jj = 1 + int(next() % 17), idim = ii + int(next() % 3);
         float mix[4];
         for (float& m : mix) m = pool[next() % 10];
         std::vector<float> a(std::size_t(idim) * jj);
