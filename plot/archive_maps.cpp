@@ -365,7 +365,7 @@ bool thickness_held(int k) { return run.thickness_held && run.thickness_held(k);
 
 void check_and_sum_thicknesses(int& ibads, int& ibadl) {
     const int kb = run.kkin + 1;
-    rt::prefault(p.ptr(1, 1, kb), std::size_t(ii) * std::size_t(jj) * sizeof(float));
+    prefault_field(p.ptr(1, 1, kb));
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, kb) = p(i, j, 1);
     Array2<float> scratch;
@@ -430,7 +430,7 @@ void thicknesses_down_to(int k) {
             plane_in_metres(dp.ptr(1, 1, m), nullptr);
         }
     for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m) {
-        rt::prefault(p.ptr(1, 1, m + 1), std::size_t(ii) * std::size_t(jj) * sizeof(float));
+        prefault_field(p.ptr(1, 1, m + 1));
         for (int j = 1; j <= jj; ++j) {
             const float* __restrict above = p.ptr(1, j, m);
             const float* __restrict d = dp.ptr(1, j, m);
@@ -479,7 +479,7 @@ void vertical_velocity_down_to(int kmax) {
         }
     }
     for (int k = vvel.done + 1; k <= kmax; ++k) {
-        rt::prefault(run.w.ptr(1, 1, 2 * k), std::size_t(ii) * std::size_t(jj) * sizeof(float));
+        prefault_field(run.w.ptr(1, 1, 2 * k));
         if (k == 1) {
             for (int j = 1; j <= jj - 1; ++j)
                 for (int i = 1; i <= ii - 1; ++i) {

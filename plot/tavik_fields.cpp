@@ -50,9 +50,9 @@ void layer_units(int k) {
 // A layer below the first: its density on column ii and row jj (the
 // reader sets the rest).
 void layer_edges(int k) {
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i)
-            if (i == ii || j == jj) th3d(i, j, 2 * k) = theta(k) - run.thbase;
+    const float t = theta(k) - run.thbase;
+    for (int j = 1; j <= jj; ++j) th3d(ii, j, 2 * k) = t;
+    for (int i = 1; i <= ii; ++i) th3d(i, jj, 2 * k) = t;
 }
 
 // A layer's thicknesses and interfaces down to it; the fields the archive

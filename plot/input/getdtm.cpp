@@ -69,7 +69,7 @@ struct OldReader {
     void check() { unpakk(nullptr, mod_xc::jdm, f.i, f.j, util.data(), f.lgth); }
 
     void turn(Turn rot, float* target, float scale) {
-        rt::prefault(target, std::size_t(ii) * std::size_t(jj) * sizeof(float));  // written whole
+        prefault_field(target);
         rot(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj, scale, wrk2.data());
     }
 
@@ -135,7 +135,7 @@ void inner(F f) {
 // Layer k's density: the layer's own, less thbase, at 1..ii1, 1..jj1.
 void constant_density(int k) {
     const float t = theta(k) - g_held.thbase;
-    rt::prefault(th3d.ptr(1, 1, 2 * k), std::size_t(ii) * std::size_t(jj) * sizeof(float));
+    prefault_field(th3d.ptr(1, 1, 2 * k));
     inner([&](int i, int j) { th3d(i, j, 2 * k) = t; });
 }
 

@@ -44,6 +44,10 @@ inline Array2<int> ifd, ild, jfd, jld;
 inline Array1<int> isp, jsp, isq, jsq, isu, jsu, isv, jsv;
 inline Array1<int> nsec;
 
+// A field of the sub-domain (ii by jj reals, or a plane of a layer field)
+// about to be written whole: its pages brought in at once.
+inline void prefault_field(float* a) { rt::prefault(a, std::size_t(ii) * std::size_t(jj) * sizeof(float)); }
+
 // Allocates every array of the archive plot programs from ii, jj, kk, ntracr.
 void plot_alloc();
 // Allocates the set a single-field program needs.
