@@ -16,6 +16,7 @@
 #include "bigrd1.h"
 #include "blkin.h"
 #include "colors.h"
+#include "conrec.h"
 #include "contur.h"
 #include "fram.h"
 #include "gosmer.h"
@@ -179,11 +180,10 @@ void allocate_and_lay_out() {
 namespace {
 
 // What the next layer of the vertical velocity needs of the layers above:
-// the divergence and the unsmoothed velocity of the layer above, and the
-// interface slopes (kept from layer to layer, as their edges are).
+// the divergence and the unsmoothed velocity of the layer above.
 struct VerticalVelocity {
     int done = 0;  // layers built so far
-    Array2<float> div_above, w_above, dpdx, dpdy;
+    Array2<float> div_above, w_above;
 } vvel;
 
 }  // namespace
@@ -468,15 +468,19 @@ void vertical_velocity_down_to(int kmax) {
     };
     Array2<float>& div_above = vvel.div_above;
     Array2<float>& w_above = vvel.w_above;
-    Array2<float>& dpdx = vvel.dpdx;
-    Array2<float>& dpdy = vvel.dpdy;
     if (vvel.done == 0) {
         div_above.alloc(ii, jj);
-        if (run.kkin > 1) {
-            w_above.alloc(ii, jj);
-            dpdx.alloc(ii, jj);
-            dpdy.alloc(ii, jj);
-        }
+        if (run.kkin > 1) w_above.alloc(ii, jj);
+    }
+    // The interface slopes at the velocity points, made anew for each layer
+    // in work space between maps; where there is no velocity point a slope
+    // stays zero.
+    rt::View2<float> dpdx, dpdy;
+    if (kmax > 1) {
+        float* const slopes = area_scratch(ii, jj, 2);
+        std::fill_n(slopes, 2 * std::size_t(ii) * std::size_t(jj), 0.0f);
+        dpdx = rt::View2<float>(slopes, ii, jj);
+        dpdy = rt::View2<float>(slopes + std::size_t(ii) * std::size_t(jj), ii, jj);
     }
     for (int k = vvel.done + 1; k <= kmax; ++k) {
         prefault_field(run.w.ptr(1, 1, 2 * k));
@@ -602,7 +606,7 @@ void vertical_velocity_down_to(int kmax) {
     }
     vvel.done = kmax;
     if (vvel.done == run.kkin)
-        for (auto* a : {&div_above, &w_above, &dpdx, &dpdy}) a->dealloc();
+        for (auto* a : {&div_above, &w_above}) a->dealloc();
 }
 
 // The smoothing and the thin-layer window change the velocities and the

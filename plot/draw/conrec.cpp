@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ncar.h"
+#include "rt/array.h"
 #include "records.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -56,6 +57,14 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
 }
 
 }  // namespace
+
+float* area_scratch(int m, int n, int planes) {
+    if (std::int64_t(m) * n * planes <= Area::lmap)
+        return ::new (static_cast<void*>(area.store)) float[std::size_t(m) * std::size_t(n) * std::size_t(planes)];
+    static rt::Array3<float> kept;
+    if (kept.extent(1) != m || kept.extent(2) != n || kept.extent(3) < planes) kept.alloc(m, n, planes);
+    return kept.data();
+}
 
 bool levels_apart(float flo, float fhi, float finc) {
     if (std::isnan(finc) || finc <= 0.0f) return true;  // CONPACK chooses the levels
@@ -138,7 +147,8 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         }
     }
 
-    ncar::arinam(area.map, Area::lmap);
+    int* const iam = area_map();
+    ncar::arinam(iam, Area::lmap);
 
     if (ipalet >= 100) {
         int c;
@@ -155,7 +165,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         for (int i = 3; i <= ncl; ++i) level_ids(i, 0, 0);
         level_ids(1, c, 0);
         if (ncl >= 2) level_ids(2, 0, c);
-        ncar::cpclam(z, rwork, iwork, area.map);
+        ncar::cpclam(z, rwork, iwork, iam);
     } else if (ipalet >= 1) {
         for (int i = 1; i <= ncl; ++i) level_ids(i, 0, 0);
 
@@ -205,15 +215,15 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
             range.fflo = std::min({range.fflo, v, next});
             range.ffhi = std::max({range.ffhi, v, next});
         }
-        ncar::cpclam(z, rwork, iwork, area.map);
+        ncar::cpclam(z, rwork, iwork, iam);
     }
 
-    if (lines) ncar::cplbam(z, rwork, iwork, area.map);
+    if (lines) ncar::cplbam(z, rwork, iwork, iam);
 
-    ncar::arscam(area.map, area.xwork, area.ywork, Area::nwork, iarea, igrup, 64, shade);
+    ncar::arscam(iam, area.xwork, area.ywork, Area::nwork, iarea, igrup, 64, shade);
 
     if (lines) {
-        ncar::cpcldm(z, rwork, iwork, area.map);
+        ncar::cpcldm(z, rwork, iwork, iam);
         ncar::cplbdr(z, rwork, iwork);
     }
 }

@@ -4,20 +4,35 @@
 // fill by the palette, 100 and above two-level shading.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string_view>
 
 #include "records.h"
 
-// The AREAS work space: the area map and the polygon buffers of the scan.
-// Static storage (the pages are only touched as AREAS uses them).
+// The AREAS work space: the area map's storage and the polygon buffers of
+// the scan. Static storage (the pages are only touched as AREAS uses them).
+// Between two fills the area map holds nothing, so work that runs between
+// maps can borrow the storage as scratch (the stream-function solver and
+// the vertical velocity do):
+// its pages are mostly in memory already, and a run needs no more of them.
 struct Area {
     static constexpr int lmap = 99000000;
     static constexpr int nwork = 990000;
-    int map[lmap];
+    alignas(64) std::byte store[sizeof(int) * lmap];
     float xwork[nwork];
     float ywork[nwork];
 };
 inline Area area;
+
+// The area map of one fill, begun in the storage (ARINAM sets it up).
+inline int* area_map() { return ::new (static_cast<void*>(area.store)) int[Area::lmap]; }
+
+// Work space of planes planes of an m by n field, for work that runs
+// between maps: in the area map's storage, or where they do not fit there,
+// in memory kept from one call to the next. The values are undefined, and
+// a map drawn afterwards ends them.
+float* area_scratch(int m, int n, int planes);
 
 // z(k, *): field, points 1..m by 1..n contoured, flag (-0.03125) blank.
 // flo, fhi: level limits (both 0: none); finc: interval (<= 0: CONPACK

@@ -20,6 +20,9 @@
 #include <cstring>
 
 #include "mod_plot.h"
+#ifndef GOSMER_OBJECT_MODULE
+#include "conrec.h"
+#endif
 #include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
@@ -117,13 +120,22 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
         next += jhi - jlo + 1;
     }
     const bool one_weight = du == dv;  // the same array serves both links
-    // The diagonal copies are kept from one solve to the next: a run solves
-    // on one grid several times, and fresh memory costs more to fill than
-    // the copies themselves.
-    static rt::Array1<float> ds, ddv, ddu, drhs;
-    for (auto* a : {&ds, &ddv, &drhs})
-        if (a->size() < next) a->alloc(next);
-    if (!one_weight && ddu.size() < next) ddu.alloc(next);
+    const int ncopies = one_weight ? 3 : 4;
+#ifdef GOSMER_OBJECT_MODULE
+    // Kept from one solve to the next: a run solves on one grid several
+    // times, and fresh memory costs more to fill than the copies themselves.
+    static rt::Array1<float> kept;
+    if (kept.size() < ncopies * next) kept.alloc(int(ncopies * next));
+    float* const copies = kept.data();
+#else
+    // No map is being filled during a solve: the copies use the area map's
+    // storage, whose pages the maps have mostly brought in already.
+    float* const copies = area_scratch(m, n, ncopies);
+#endif
+    float* const S = copies;
+    float* const DV = copies + next;
+    float* const R = copies + 2 * next;
+    float* const DU = one_weight ? DV : copies + 3 * next;
     auto to_diagonals = [&](const float* src, float* dst) {
         for (int d = 1; d <= nds; ++d) {
             const int jlo = std::max(1, d + 1 - m), jhi = std::min(n, d);
@@ -131,14 +143,10 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
             for (int j = jlo; j <= jhi; ++j) o[j] = src[(d - j) + std::size_t(j - 1) * m];
         }
     };
-    to_diagonals(soln, ds.data());
-    to_diagonals(dv, ddv.data());
-    if (!one_weight) to_diagonals(du, ddu.data());
-    to_diagonals(rhs, drhs.data());
-    float* const S = ds.data();
-    const float* const DV = ddv.data();
-    const float* const DU = one_weight ? ddv.data() : ddu.data();
-    const float* const R = drhs.data();
+    to_diagonals(soln, S);
+    to_diagonals(dv, DV);
+    if (!one_weight) to_diagonals(du, DU);
+    to_diagonals(rhs, R);
 
     static const bool avx2 = __builtin_cpu_supports("avx2");
     int iter = 1;

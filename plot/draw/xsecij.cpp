@@ -290,16 +290,17 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     }
 
     // Ground below the bottom line.
-    ncar::arinam(area.map, Area::lmap);
+    int* const iam = area_map();
+    ncar::arinam(iam, Area::lmap);
     const int s = (ib + jb) - (ia + ja) >= 0 ? 1 : -1;
-    ncar::aredam(area.map, xw, yw, npts, 1, 3 - s, 3 + s);
+    ncar::aredam(iam, xw, yw, npts, 1, 3 - s, 3 + s);
     if (npts > 0) {
         const float xf = xw[0], yf = yw[0], xl = xw[npts - 1], yl = yw[npts - 1];
         xw[0] = xf, yw[0] = yf;
         xw[1] = xf, yw[1] = -0.001f;
         xw[2] = xl, yw[2] = -0.001f;
         xw[3] = xl, yw[3] = yl;
-        ncar::aredam(area.map, xw, yw, 4, 1, 3 + s, 3 - s);
+        ncar::aredam(iam, xw, yw, 4, 1, 3 + s, 3 - s);
     }
     ncar::flush();
     ncar::set_fill_colour(3);
@@ -309,7 +310,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         rt::fmt_write(6, "(a,3f6.3,5x,a,i4,a,i3)", {"colors set to", r, g, b, "(color index", 3, ")   ierr =", ierr});
     }
     ncar::flush();
-    ncar::arscam(area.map, xw, yw, Area::nwork, iarea, igrup, 2, shadex);
+    ncar::arscam(iam, xw, yw, Area::nwork, iarea, igrup, 2, shadex);
 
     // Layer labels at 2/7 and 5/7 of the section.
     if (qqiso == 0.0f && kpalet > 0) {

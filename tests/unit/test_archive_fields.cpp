@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive_maps.h"
+#include "conrec.h"
 #include "mod_plot.h"
 #include "plotfix.h"
 #include "rt/fortran.h"
@@ -204,6 +205,27 @@ TEST(ArchiveFields, VerticalVelocityHasNoValueWhereItsThicknessesHaveNone) {
     archive_maps::vertical_velocity_down_to(NK);
     for (int k = 1; k <= NK; ++k) EXPECT_EQ(run.w(VI, VJ, 2 * k), flag) << "layer " << k;
     EXPECT_NE(run.w(VI + 2, VJ, 2), flag);
+}
+
+// Built for all layers in one call or a layer at a time with maps drawn in
+// between, each layer's vertical velocity is the same to the bit, whatever
+// the work space between maps was left holding (3 once, NaN the other time).
+TEST(ArchiveFields, VerticalVelocityIsTheSameBuiltAtOnceOrLayerByLayer) {
+    auto spoil_work_space = [](float x) { std::fill_n(area_scratch(NI, NJ, 4), 4 * NI * NJ, x); };
+    archive(2);
+    in_metres();
+    spoil_work_space(3.0f);
+    archive_maps::vertical_velocity_down_to(NK);
+    const rt::Array3<float> at_once = run.w;
+    archive(2);
+    in_metres();
+    for (int k = 1; k <= NK; ++k) {
+        spoil_work_space(std::nanf(""));
+        archive_maps::vertical_velocity_down_to(k);
+    }
+    for (int k = 1; k <= NK; ++k)
+        EXPECT_EQ(0, std::memcmp(at_once.ptr(1, 1, 2 * k), run.w.ptr(1, 1, 2 * k), NI * NJ * sizeof(float)))
+            << "layer " << k;
 }
 
 TEST(ArchiveFields, ThinLayerWindowPassesOverAColumnWithoutInterfaces) {

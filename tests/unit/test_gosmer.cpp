@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conrec.h"
 #include "gosmer.h"
 #include "mod_plot.h"
 #include "rt/units.h"
@@ -87,6 +88,8 @@ bool same_bits(const rt::Array2<float>& a, const rt::Array2<float>& b) {
 // odd sizes (runs of every length, tails of every vector width), with one
 // weight array for both links and with two: the solution is bit for bit
 // that of the point-by-point sweep, and the iteration count is the same.
+// The solver's work space is left full of NaN before each solve: a value
+// read there that the solver did not write first shows in the result.
 TEST(Gosmer, SameBitsAsPointByPoint) {
     struct Case {
         int m, n;
@@ -111,6 +114,7 @@ TEST(Gosmer, SameBitsAsPointByPoint) {
                 du(i, j) = c.two_weights ? u01(gen) : dv(i, j);
             }
         rt::Array2<float> want = soln;
+        std::fill_n(area_scratch(c.m, c.n, 4), 4 * std::size_t(c.m) * std::size_t(c.n), std::nanf(""));
         const float* dup = c.two_weights ? du.data() : dv.data();
         const std::string how = reference(c.m, c.n, rhs.data(), want.data(), dup, dv.data());
         testing::internal::CaptureStdout();
