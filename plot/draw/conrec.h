@@ -14,8 +14,8 @@
 // the scan. Static storage (the pages are only touched as AREAS uses them).
 // Between two fills the area map holds nothing, so work that runs between
 // maps can borrow the storage as scratch (the stream-function solver and
-// the vertical velocity do):
-// its pages are mostly in memory already, and a run needs no more of them.
+// the vertical velocity do): its pages are mostly in memory already, and a
+// run needs no more of them.
 struct Area {
     static constexpr int lmap = 99000000;
     static constexpr int nwork = 990000;
