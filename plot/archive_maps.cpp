@@ -1275,10 +1275,7 @@ std::string tracer_line_format(int ktr) {
 
 namespace {
 
-bool thin(int i, int j, int k) { return p(i, j, k) + 0.01f > p(i, j, k + 1); }
-bool top_at_bottom(int i, int j, int k) { return p(i, j, k) + 0.01f > p(i, j, kk + 1); }
 bool interface_at_bottom(int i, int j, int k) { return p(i, j, k + 1) + 0.01f > p(i, j, kk + 1); }
-bool off_density(int i, int j, int k) { return std::fabs(th3d(i, j, 2 * k) - theta(k)) > 0.002f; }
 
 // The blanking of the layer velocity maps: thin (mthin) or off density (mdens).
 void velocity_mask(int k) {
@@ -1290,10 +1287,6 @@ void velocity_mask(int k) {
 }
 
 }  // namespace
-
-bool layer_blank(int i, int j, int k) {
-    return run.mdens ? (thin(i, j, k) || off_density(i, j, k)) : run.mthin ? thin(i, j, k) : top_at_bottom(i, j, k);
-}
 
 // The 18-character title of a layer map: by target density (kin > 0) or layer number.
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra) {

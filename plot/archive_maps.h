@@ -6,6 +6,7 @@
 // differs between the programs is handed in as data (MapStyle).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -302,7 +303,20 @@ void layer_field_map(const MapRoad& m, float& qqv, float& centre, bool first, co
         for (int i = 1; i <= mod_plot::ii1; ++i) run.util1(i, j) = masked(i, j) ? rt::flag : value(i, j);
     layer_map_road(m, qqv, centre, first, cfmt);
 }
+// The layer tests of the maps' blanking, at (i, j) of layer k: thin (its
+// interfaces within a centimetre), its top at the bottom, its density off
+// the layer's target.
+inline bool thin(int i, int j, int k) { return mod_plot::p(i, j, k) + 0.01f > mod_plot::p(i, j, k + 1); }
+inline bool top_at_bottom(int i, int j, int k) {
+    return mod_plot::p(i, j, k) + 0.01f > mod_plot::p(i, j, mod_plot::kk + 1);
+}
+inline bool off_density(int i, int j, int k) {
+    return std::fabs(mod_plot::th3d(i, j, 2 * k) - mod_plot::theta(k)) > 0.002f;
+}
+
 // The blanking of the scalar layer maps: thin or off density (mthin, mdens), else at the bottom.
-bool layer_blank(int i, int j, int k);
+inline bool layer_blank(int i, int j, int k) {
+    return run.mdens ? (thin(i, j, k) || off_density(i, j, k)) : run.mthin ? thin(i, j, k) : top_at_bottom(i, j, k);
+}
 
 }  // namespace archive_maps
