@@ -308,7 +308,12 @@ void mismatch_layer(Mismatches& c, int k, const float* thickness) {
         std::uint8_t* __restrict wrow = &water(1, j);
         const float* __restrict drow = &d(1, j);
         const int n_i = ii;
-        for (int n = 0; n < n_i; ++n) wrow[n] |= (drow[n] > 0.0f) & (drow[n] < void_half);
+        std::uint8_t any_void = 0;  // of the type of the water flags, so that the loop runs as vectors
+        for (int n = 0; n < n_i; ++n) {
+            wrow[n] |= (drow[n] > 0.0f) & (drow[n] < void_half);
+            any_void |= drow[n] > void_half;
+        }
+        if (!any_void) continue;
         for (int i = 1; i <= ii; ++i)
             if (d(i, j) > void_half && ip(i, j) == 1) {  // rare
                 if (srfht(i, j) > void_half) c.under_void_height[k].push_back({i, j});
