@@ -1,7 +1,5 @@
 #include "bigrd1.h"
 
-#include <algorithm>
-
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "rt/fmt.h"
@@ -10,18 +8,13 @@
 void bigrd1(const rt::Array2<float>& depth) {
     using namespace mod_plot;
     constexpr int msd = 99;
-    const int mpd = std::min(ii, jj);
     const int nd_all = ii + jj;
 
     // Sea q points: all four surrounding p points sea, inside the drawn extent.
-    rt::Array2<int> ip1(ii, jj), iq1(ii, jj);
-    rt::Array2<int> id(mpd, nd_all), jd(mpd, nd_all);
-    rt::Array1<int> npts(nd_all);
-    for (int j = 1; j <= jj1; ++j)
-        for (int i = 1; i <= ii1; ++i) ip1(i, j) = depth(i, j) > 0.0f ? 1 : 0;
-    for (int j = 2; j <= jj1; ++j)
-        for (int i = 2; i <= ii1; ++i)
-            iq1(i, j) = (ip1(i - 1, j - 1) == 1 && ip1(i, j - 1) == 1 && ip1(i - 1, j) == 1 && ip1(i, j) == 1) ? 1 : 0;
+    auto sea_q = [&](int i, int j) {
+        return i >= 2 && i <= ii1 && j >= 2 && j <= jj1 && depth(i - 1, j - 1) > 0.0f && depth(i, j - 1) > 0.0f &&
+               depth(i - 1, j) > 0.0f && depth(i, j) > 0.0f;
+    };
 
     for (int nd = 1; nd <= nd_all; ++nd) {
         nsec(nd) = 0;
@@ -29,44 +22,40 @@ void bigrd1(const rt::Array2<float>& depth) {
     }
 
     // The diagonals in order: those beginning on row 1, then those
-    // beginning on the last column; each walked by (-1, +1).
+    // beginning on the last column; each walked by (-1, +1) and cut into
+    // runs of neighbouring sea q points as it goes. A diagonal holds at
+    // most min(ii, jj) points, so only its number of runs has a limit.
     int ndiag = 0;
-    auto collect = [&](int i0, int j0, const char* overflow) {
-        ++ndiag;
+    auto walk = [&](int i0, int j0) {
+        const int nd = ++ndiag;
+        int k = 0, i_first = 0, j_first = 0, i_last = 0, j_last = 0;
         for (int i = i0, j = j0; i >= 1 && j <= jj; --i, ++j) {
-            if (iq1(i, j) != 1) continue;
-            if (npts(ndiag) >= mpd) rt::stop(overflow);
-            ++npts(ndiag);
-            id(npts(ndiag), ndiag) = i;
-            jd(npts(ndiag), ndiag) = j;
-        }
-    };
-    for (int i = 1; i <= ii; ++i) collect(i, 1, "bigrid-1");
-    for (int j = 2; j <= jj; ++j) collect(ii, j, "bigrid-2");
-
-    // Cut each diagonal into runs of neighbouring points.
-    for (int nd = 1; nd <= ndiag; ++nd) {
-        const int np = npts(nd);
-        if (np == 0) continue;
-        int k = 1;
-        ifd(nd, 1) = id(1, nd);
-        jfd(nd, 1) = jd(1, nd);
-        for (int l = 2; l <= np; ++l) {
-            if (jd(l, nd) == jd(l - 1, nd) + 1) continue;
-            ild(nd, k) = id(l - 1, nd);
-            jld(nd, k) = jd(l - 1, nd);
-            ++k;
-            if (k > msd) {
-                rt::fmt_write(linepr.lp, "(a,2i5,a,2i5)",
-                              {"error in bigrid -- msd too small at i,j =", id(l, nd), jd(l, nd),
-                               "  in diagnonal passing through i,j =", id(1, nd), jd(1, nd)});
-                rt::stop("(bigrid)");
+            if (!sea_q(i, j)) continue;
+            if (k == 0) {
+                i_first = i, j_first = j;
+                k = 1;
+                ifd(nd, 1) = i;
+                jfd(nd, 1) = j;
+            } else if (j != j_last + 1) {
+                ild(nd, k) = i_last;
+                jld(nd, k) = j_last;
+                ++k;
+                if (k > msd) {
+                    rt::fmt_write(linepr.lp, "(a,2i5,a,2i5)",
+                                  {"error in bigrid -- msd too small at i,j =", i, j,
+                                   "  in diagnonal passing through i,j =", i_first, j_first});
+                    rt::stop("(bigrid)");
+                }
+                ifd(nd, k) = i;
+                jfd(nd, k) = j;
             }
-            ifd(nd, k) = id(l, nd);
-            jfd(nd, k) = jd(l, nd);
+            i_last = i, j_last = j;
         }
-        ild(nd, k) = id(np, nd);
-        jld(nd, k) = jd(np, nd);
+        if (k == 0) return;
+        ild(nd, k) = i_last;
+        jld(nd, k) = j_last;
         nsec(nd) = k;
-    }
+    };
+    for (int i = 1; i <= ii; ++i) walk(i, 1);
+    for (int j = 2; j <= jj; ++j) walk(ii, j);
 }

@@ -10,17 +10,14 @@ void bigrid(const rt::Array2<float>& depth) {
     using namespace mod_plot;
     rt::fmt_write(linepr.lp, "(a,6i6)", {"bigrid called with ii,jj,ii1,jj1 =", ii, jj, ii1, jj1});
 
-    // The depth test with the halo row 0 and column 0.
-    rt::Array2<int> ip0(rt::Bounds(0, ii), rt::Bounds(0, jj));
-    for (int j = 0; j <= jj; ++j)
-        for (int i = 0; i <= ii; ++i) ip0(i, j) = depth(i, j) > 0.0f ? 1 : 0;
-
+    // Sea where the depth is positive; row 0 and column 0 are the halo.
+    auto sea = [&](int i, int j) { return depth(i, j) > 0.0f; };
     for (int j = 1; j <= jj; ++j) {
         for (int i = 1; i <= ii; ++i) {
-            ip(i, j) = ip0(i, j);
-            iu(i, j) = (ip0(i - 1, j) == 1 && ip0(i, j) == 1) ? 1 : 0;
-            iv(i, j) = (ip0(i, j - 1) == 1 && ip0(i, j) == 1) ? 1 : 0;
-            iq(i, j) = ((ip0(i - 1, j - 1) == 1 && ip0(i, j) == 1) || (ip0(i - 1, j) == 1 && ip0(i, j - 1) == 1)) ? 1 : 0;
+            ip(i, j) = sea(i, j) ? 1 : 0;
+            iu(i, j) = (sea(i - 1, j) && sea(i, j)) ? 1 : 0;
+            iv(i, j) = (sea(i, j - 1) && sea(i, j)) ? 1 : 0;
+            iq(i, j) = ((sea(i - 1, j - 1) && sea(i, j)) || (sea(i - 1, j) && sea(i, j - 1))) ? 1 : 0;
         }
     }
 
