@@ -1,5 +1,7 @@
 #include "bigrd1.h"
 
+#include <algorithm>
+
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "rt/fmt.h"
@@ -8,6 +10,7 @@
 void bigrd1(const rt::Array2<float>& depth) {
     using namespace mod_plot;
     constexpr int msd = 99;
+    const int mpd = std::min(ii, jj);  // the most points a diagonal can hold
     const int nd_all = ii + jj;
 
     // Sea q points: all four surrounding p points sea, inside the drawn extent.
@@ -23,14 +26,15 @@ void bigrd1(const rt::Array2<float>& depth) {
 
     // The diagonals in order: those beginning on row 1, then those
     // beginning on the last column; each walked by (-1, +1) and cut into
-    // runs of neighbouring sea q points as it goes. A diagonal holds at
-    // most min(ii, jj) points, so only its number of runs has a limit.
+    // runs of neighbouring sea q points as it goes.
     int ndiag = 0;
-    auto walk = [&](int i0, int j0) {
+    auto walk = [&](int i0, int j0, const char* overflow) {
         const int nd = ++ndiag;
-        int k = 0, i_first = 0, j_first = 0, i_last = 0, j_last = 0;
+        int npts = 0, k = 0, i_first = 0, j_first = 0, i_last = 0, j_last = 0;
         for (int i = i0, j = j0; i >= 1 && j <= jj; --i, ++j) {
             if (!sea_q(i, j)) continue;
+            if (npts >= mpd) rt::stop(overflow);  // cannot happen: a sign of an inconsistency
+            ++npts;
             if (k == 0) {
                 i_first = i, j_first = j;
                 k = 1;
@@ -56,6 +60,6 @@ void bigrd1(const rt::Array2<float>& depth) {
         jld(nd, k) = j_last;
         nsec(nd) = k;
     };
-    for (int i = 1; i <= ii; ++i) walk(i, 1);
-    for (int j = 2; j <= jj; ++j) walk(ii, j);
+    for (int i = 1; i <= ii; ++i) walk(i, 1, "bigrid-1");
+    for (int j = 2; j <= jj; ++j) walk(ii, j, "bigrid-2");
 }
