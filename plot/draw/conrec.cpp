@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ncar.h"
-#include "rt/array.h"
 #include "records.h"
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"

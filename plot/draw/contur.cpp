@@ -41,8 +41,6 @@ typedef std::int32_t i4 __attribute__((vector_size(16)));
 typedef float v8 __attribute__((vector_size(32)));
 typedef std::int32_t i8 __attribute__((vector_size(32)));
 
-bool no_value(float a) { return a == rt::flag || a > rt::spval_half; }
-
 // The least and greatest value of rows 1..jj (ii points each) of at, the
 // points without a value passed over: two pairs of vector lanes keep a
 // running minimum and maximum each, a lane taking a value only where it is
@@ -70,7 +68,7 @@ __attribute__((always_inline)) inline void value_range(const rt::View2<const flo
         }
         for (; i < ii; ++i) {
             const float a = row[i];
-            const bool skip = no_value(a);
+            const bool skip = rt::no_value(a);
             amx = !skip && a > amx ? a : amx;
             amn = !skip && a < amn ? a : amn;
         }
@@ -138,7 +136,7 @@ Scan scan(const float* array, int idim, int ii, int jj) {
             const int i0 = avx2 ? first_hit_avx2(row, ilimit, amn, amx) : first_hit<v4, i4>(row, ilimit, amn, amx);
             for (int i = i0; i < ilimit; ++i) {
                 const float a = row[i - 1];
-                if (no_value(a)) continue;
+                if (rt::no_value(a)) continue;
                 if (has_max && i < imx && a == amx) {
                     imx = i;
                     jmx = j;
