@@ -5,9 +5,11 @@ a deck that draws every surface map and one layer group of 3 layers.
     python3 bench/bench_quormproc.py [BUILD_DIR] [WORK_DIR] [--runs N] [--inputs DIR] [--prog PATH]
 
 Prints, for N timed runs (default 3), the wall time, the CPU time (user and
-system), the page faults and the peak memory of each, their medians, and
-the number of threads the program ran on (sampled while it runs). A further
-run carries the stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD):
+system, of every process of the run), the page faults and the peak memory
+of each (the largest process, and all processes together, sampled), their
+medians, and the number of threads the program ran on (sampled while it
+runs); then the wall time of the same run drawn in one process
+(FRAME_WORKERS=1). A further run, in one process, carries the stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD):
 a sample counts as inside NCAR Graphics when any frame of its stack is a
 routine of libncarg, libncarg_gks or libncarg_c (area-fill callbacks that
 NCAR calls count as inside). It prints the share of CPU time outside NCAR
@@ -159,9 +161,41 @@ def threads_of(pid):
     return 0
 
 
-def run(prog, d, env):
+def descendants(pid):
+    """pid and the processes below it (the frames' processes)."""
+    out, todo = [], [pid]
+    while todo:
+        q = todo.pop()
+        out.append(q)
+        try:
+            for t in os.listdir("/proc/%d/task" % q):
+                with open("/proc/%d/task/%s/children" % (q, t)) as f:
+                    todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass
+    return out
+
+
+def pss_mib(pids):
+    """The memory the processes hold together (proportional set size:
+    pages shared between them counted once)."""
+    total = 0
+    for q in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % q) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024.0
+
+
+def run(prog, d, env, memory=None):
     """One run in d; wall time, resource use, exit status, standard error
-    and the largest number of threads seen."""
+    and the largest number of threads seen. memory, a list, gets the
+    largest memory the run's processes held together and the largest
+    number of them seen at once (sampled)."""
     e = dict(os.environ)
     e.update(env)
     e.pop("DISPLAY", None)
@@ -169,13 +203,19 @@ def run(prog, d, env):
             tempfile.TemporaryFile() as errf:
         t0 = time.time()
         p = subprocess.Popen([prog], stdin=deck, stdout=log, stderr=errf, cwd=d, env=e)
-        nthreads = 0
+        nthreads, held, procs = 0, 0.0, 0
         while True:
             pid, status, ru = os.wait4(p.pid, os.WNOHANG)
             if pid:
                 break
             nthreads = max(nthreads, threads_of(p.pid))
+            if memory is not None:
+                tree = descendants(p.pid)
+                procs = max(procs, len(tree))
+                held = max(held, pss_mib(tree))
             time.sleep(0.05)
+        if memory is not None:
+            memory[:] = [held, procs]
         wall = time.time() - t0
         p.returncode = os.waitstatus_to_exitcode(status)
         errf.seek(0)
@@ -287,25 +327,33 @@ def main(argv):
         print("program: %s" % prog)
         rows = []
         for r in range(max(1, int(opts["--runs"]))):
-            wall, ru, rc, err, nth = run(prog, d, {"CROSS_LABEL": "NONE"})
-            rows.append((wall, ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
+            mem = []
+            wall, ru, rc, err, nth = run(prog, d, {"CROSS_LABEL": "NONE"}, mem)
+            rows.append((wall, ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth,
+                         mem[0], mem[1]))
             print("run %d: exit %d (%s), wall %6.2f s, CPU %6.2f s (user %6.2f, system %5.2f), "
-                  "page faults %d minor %d major, peak %7.1f MiB, threads %d"
+                  "page faults %d minor %d major, peak %7.1f MiB (all processes %7.1f MiB), processes %d"
                   % (r + 1, rc, err.strip().splitlines()[-1] if err.strip() else "", wall, ru.ru_utime + ru.ru_stime,
-                     ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
+                     ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, mem[0], mem[1]))
+        one = run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": "1"})
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
-        med = [median([row[c] for row in rows]) for c in range(7)]
+        med = [median([row[c] for row in rows]) for c in range(9)]
         print("frames         %8s" % frames)
-        print("wall time      %8.2f s  (median of %d runs)" % (med[0], len(rows)))
-        print("CPU time       %8.2f s  (user %.2f s, system %.2f s)" % (med[1] + med[2], med[1], med[2]))
+        print("wall time      %8.2f s  (median of %d runs; frames drawn side by side)" % (med[0], len(rows)))
+        print("CPU time       %8.2f s  (user %.2f s, system %.2f s; every process)" % (med[1] + med[2], med[1], med[2]))
         print("page faults    %8d minor, %d major" % (med[3], med[4]))
-        print("peak memory    %8.1f MiB" % med[5])
-        print("threads        %8d  (largest number seen while running; one thread: the run above)" % max(
-            row[6] for row in rows))
+        print("peak memory    %8.1f MiB  (the largest process; all processes together %.1f MiB, up to %d at once)"
+              % (med[5], med[7], max(row[8] for row in rows)))
+        print("threads        %8d  (largest number seen in the main process)" % max(row[6] for row in rows))
+        print("one process    %8.2f s  wall (FRAME_WORKERS=1), CPU %.2f s, peak %.1f MiB"
+              % (one[0], one[1].ru_utime + one[1].ru_stime, one[1].ru_maxrss / 1024.0))
         if os.path.exists(sampler):
+            # The shares are those of the run's work, drawn in one process
+            # (a frame's process ends without writing its samples).
             samples = os.path.join(d, "samples")
-            _, sru, _, _, _ = run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples})
+            _, sru, _, _, _ = run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples,
+                                            "FRAME_WORKERS": "1"})
             share, n, top, phases = share_outside(prog, samples)
             os.remove(samples)
             print("outside NCAR   %8.1f %%  of the CPU time (%d profiling-timer samples)" % (100.0 * share, n))

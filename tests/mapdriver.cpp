@@ -13,6 +13,10 @@
 //   mapdriver reopen
 //       opens the workstation twice, then draws one frame.
 // MAPDRIVER_GRID=IIxJJ changes the sub-domain size (61x41);
+// MAPDRIVER_BARE_FILL=K fills the field once more after panel K of the
+// layout run, then a triangle in the fill colour that fill left in GKS;
+// MAPDRIVER_WORKERS=FILE writes FRAME_WORKERS as the process that ends
+// the layout run sees it to FILE;
 // MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
@@ -120,6 +124,8 @@ int main(int argc, char** argv) {
         const int lalogr = std::atoi(argv[7]);
         const int gray = argc > 8 ? std::atoi(argv[8]) : 0;
         const bool fixed = argc > 11;
+        const char* bare = std::getenv("MAPDRIVER_BARE_FILL");
+        const int bare_fill = bare ? std::atoi(bare) : 0;
         std::FILE* record = nullptr;
         if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
         fill_grid(ii, jj);
@@ -156,11 +162,23 @@ int main(int argc, char** argv) {
                 std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,
                              colbar_save.ya_s, colbar_save.yb_s);
             if (record) write_record(record);
+            if (bare_fill == n + 1) {
+                conrec(a.data(), ii, ii - 1, jj - 1, qlo, qhi, qq, 1, -1, 0);
+                const float x[3] = {2.0f, 12.0f, 7.0f}, y[3] = {2.0f, 2.0f, 9.0f};
+                ncar::fill_area(3, x, y);
+            }
             if (nquad == 0) fram(ncount);
         }
         if (nquad != 0) fram(ncount);
         if (record) std::fclose(record);
         rt::close_graphics();
+        if (const char* f = std::getenv("MAPDRIVER_WORKERS")) {
+            if (std::FILE* o = std::fopen(f, "w")) {
+                const char* w = std::getenv("FRAME_WORKERS");
+                std::fprintf(o, "%s\n", w ? w : "");
+                std::fclose(o);
+            }
+        }
         rt::stop("(normal)");
     }
     if (mode == "colors" && argc >= 3) {

@@ -147,8 +147,12 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         }
     }
 
+    // A fill without lines draws nothing but filled areas: a run whose
+    // frames are drawn by processes of their own leaves it out of its main
+    // process.
+    const bool drawn = lines || ncar::fill_wanted();
     int* const iam = area_map();
-    ncar::arinam(iam, Area::lmap);
+    if (drawn) ncar::arinam(iam, Area::lmap);
 
     if (ipalet >= 100) {
         int c;
@@ -165,7 +169,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         for (int i = 3; i <= ncl; ++i) level_ids(i, 0, 0);
         level_ids(1, c, 0);
         if (ncl >= 2) level_ids(2, 0, c);
-        ncar::cpclam(z, rwork, iwork, iam);
+        if (drawn) ncar::cpclam(z, rwork, iwork, iam);
     } else if (ipalet >= 1) {
         for (int i = 1; i <= ncl; ++i) level_ids(i, 0, 0);
 
@@ -215,16 +219,19 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
             range.fflo = std::min({range.fflo, v, next});
             range.ffhi = std::max({range.ffhi, v, next});
         }
-        ncar::cpclam(z, rwork, iwork, iam);
+        if (drawn) ncar::cpclam(z, rwork, iwork, iam);
     }
 
     if (lines) ncar::cplbam(z, rwork, iwork, iam);
 
+    if (!drawn) return;
     ncar::arscam(iam, area.xwork, area.ywork, Area::nwork, iarea, igrup, 64, shade);
 
     if (lines) {
         ncar::cpcldm(z, rwork, iwork, iam);
         ncar::cplbdr(z, rwork, iwork);
+    } else {
+        ncar::fill_drawn();
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "rt/fmt.h"
 #include "rt/stop.h"
+#include "rt/units.h"
 
 #include <ncarg/gks.h>
 #include <ncarg/ncargC.h>
@@ -82,6 +84,16 @@ namespace ncar {
 namespace {
 
 bool g_recording = false;
+
+// Frames drawn by worker processes (see leave_out_fills).
+void (*g_frame_end)() = nullptr;
+int g_frames = 0;
+bool g_leave_out_fills = false;
+bool g_check_fills = false;
+bool g_fill_colour_unknown = false;  // a fill was left out since the fill colour was last set
+bool g_unknown_read = false;         // and the colour was read since (the value read)
+int g_unknown_read_value = 0;
+bool g_unsound = false;
 
 // Time inside NCAR Graphics: counted while at least one layer call is in
 // progress and no callback into the system's code is running.
@@ -427,6 +439,8 @@ void frame() {
     Timed timed;
     if (g_recording) add(Ev::frame);
     c_frame();
+    ++g_frames;
+    if (g_frame_end) g_frame_end();
 }
 
 float cufx(float x) {
@@ -813,6 +827,9 @@ void errof() { timed([&] { c_errof(); }); }
 // after it are not printed); errors while a workstation is being opened are
 // reported by the open; all others go to GKS's own handler.
 extern "C" void __wrap_gerhnd_(int* errnr, int* fctid, int* errfil) {
+    // A frame's process that meets a GKS error no longer counts its errors as
+    // a run drawing everything does.
+    if (ncar::g_check_fills) ncar::g_unsound = true;
     if (ncar::g_quiet > 0) {
         ++ncar::g_quiet_errors;
         return;
@@ -889,6 +906,24 @@ void tape_spoiled() {
     if (on_tape()) g_tape_good = false;
 }
 
+// After a fill left out, GKS's fill colour is not the one of a run drawing
+// everything. It may be read and set back (CONPACK's label drawing does):
+// GKS writes the colour into the metafile only with a filled area, so that
+// only a fill drawn before the colour is set anew tells.
+void fill_colour_used() {
+    if (g_fill_colour_unknown) g_unsound = true;
+}
+
+void fill_colour_read(int index) {
+    if (!g_fill_colour_unknown) return;
+    g_unknown_read = true;
+    g_unknown_read_value = index;
+}
+
+void fill_colour_set(int index) {
+    if (g_fill_colour_unknown && !(g_unknown_read && index == g_unknown_read_value)) g_fill_colour_unknown = false;
+}
+
 struct InGks {
     InGks() { ++g_gks_depth; }
     ~InGks() { --g_gks_depth; }
@@ -944,12 +979,19 @@ using ncar::InGks;
     }
 
 TAPE_POINTS(gpl_)
-TAPE_POINTS(gfa_)
+void __real_gfa_(int*, float*, float*);
+void __wrap_gfa_(int* n, float* x, float* y) {
+    ncar::fill_colour_used();
+    ncar::tape_points(ncar::op_gfa_, *n, x, y);
+    InGks in;
+    __real_gfa_(n, x, y);
+}
 TAPE_POINTS(gpm_)
 TAPE_INT(gsplci_)
 
 void __real_gsfaci_(int*);
 void __wrap_gsfaci_(int* a) {
+    ncar::fill_colour_set(*a);
     ncar::tape_ints(ncar::op_gsfaci_, {*a});
     if (ncar::on_tape()) ncar::g_tape->sets_fill_colour = true;
     InGks in;
@@ -960,6 +1002,7 @@ void __wrap_gqfaci_(int* errind, int* coli) {
     if (ncar::on_tape() && !ncar::g_tape->sets_fill_colour) ncar::g_tape->reads_fill_colour = true;
     InGks in;
     __real_gqfaci_(errind, coli);
+    ncar::fill_colour_read(*coli);
 }
 TAPE_INT(gsfais_)
 TAPE_INT(gspmci_)
@@ -1099,7 +1142,7 @@ int fill_colour() {
 void tape_start(Tape& tape) {
     tape = Tape{};
     draw_state(tape.state_ints, tape.state_floats);
-    tape.fill_colour = fill_colour();
+    tape.fill_colour = g_fill_colour_unknown ? -2 : fill_colour();
     g_tape = &tape;
     g_tape_good = true;
 }
@@ -1108,6 +1151,7 @@ bool tape_fits(const Tape& tape) {
     std::vector<int> n;
     std::vector<float> f;
     draw_state(n, f);
+    if (tape.reads_fill_colour && (g_fill_colour_unknown || tape.fill_colour == -2)) g_unsound = true;
     return n == tape.state_ints && f == tape.state_floats &&
            (!tape.reads_fill_colour || fill_colour() == tape.fill_colour);
 }
@@ -1124,6 +1168,51 @@ bool tape_stop() {
 }
 
 void tape_spoil() { g_tape_good = false; }
+
+namespace {
+// GKS and SPPS before the fill being checked, the fill colour left out.
+std::vector<int> g_fill_ints;
+std::vector<float> g_fill_floats;
+bool g_fill_checked = false;
+
+void fill_state(std::vector<int>& n, std::vector<float>& f) {
+    draw_state(n, f);
+    n.insert(n.end(), {pltcm_.jx, pltcm_.jy});
+}
+}  // namespace
+
+void set_frame_end(void (*at_frame_end)()) { g_frame_end = at_frame_end; }
+int frames_made() { return g_frames; }
+void leave_out_fills(bool on) { g_leave_out_fills = on; }
+void check_fills(bool on) { g_check_fills = on; }
+bool frames_unsound() { return g_unsound; }
+
+void flush_outputs() {
+    rt::text_flush_all();
+    flush_fortran_units();
+    std::fflush(nullptr);
+}
+
+bool fill_wanted() {
+    if (g_tape || g_recording) return true;
+    if (g_leave_out_fills) {
+        g_fill_colour_unknown = true;
+        g_unknown_read = false;
+        return false;
+    }
+    g_fill_checked = g_check_fills;
+    if (g_fill_checked) fill_state(g_fill_ints, g_fill_floats);
+    return true;
+}
+
+void fill_drawn() {
+    if (!g_fill_checked) return;
+    g_fill_checked = false;
+    std::vector<int> n;
+    std::vector<float> f;
+    fill_state(n, f);
+    if (n != g_fill_ints || f != g_fill_floats) g_unsound = true;
+}
 bool taping() { return g_tape != nullptr; }
 
 void tape_play(const Tape& tape) {
@@ -1134,10 +1223,10 @@ void tape_play(const Tape& tape) {
         int n = c.n;
         switch (c.op) {
             case op_gpl_: __real_gpl_(&n, f, f + n); break;
-            case op_gfa_: __real_gfa_(&n, f, f + n); break;
+            case op_gfa_: fill_colour_used(), __real_gfa_(&n, f, f + n); break;
             case op_gpm_: __real_gpm_(&n, f, f + n); break;
             case op_gsplci_: __real_gsplci_(i); break;
-            case op_gsfaci_: __real_gsfaci_(i); break;
+            case op_gsfaci_: fill_colour_set(*i), __real_gsfaci_(i); break;
             case op_gsfais_: __real_gsfais_(i); break;
             case op_gspmci_: __real_gspmci_(i); break;
             case op_gsmk_: __real_gsmk_(i); break;

@@ -102,6 +102,35 @@ bool taping();
 bool tape_fits(const Tape& tape);
 void tape_play(const Tape& tape);
 
+// ---- frames drawn by worker processes ----------------------------------------
+
+// A run may hand each frame to a process of its own (the metafile
+// workstation does): the main process goes through the whole run leaving out
+// the area fills, which leave nothing behind but GKS's fill colour, and at
+// the start of every frame forks a process that draws the frame in full.
+// What the processes need of this layer:
+// The routine called at the end of every FRAME (none: nullptr).
+void set_frame_end(void (*at_frame_end)());
+// The FRAMEs made so far.
+int frames_made();
+// Fills are left out (the main process), or checked (a frame's process):
+// a fill drawn must leave GKS and SPPS as it found them but for the fill
+// colour.
+void leave_out_fills(bool on);
+void check_fills(bool on);
+// Around an area fill that draws nothing but filled areas: fill_wanted
+// says whether to draw it; fill_drawn follows a fill drawn. A fill is never
+// left out while a tape is made or drawing calls are recorded.
+bool fill_wanted();
+void fill_drawn();
+// True once the frames cannot be trusted to be those of a run drawing
+// everything: GKS's fill colour was read or used after a fill was left
+// out and before it was set again, or a fill drawn changed more than it.
+bool frames_unsound();
+// Flushes every output the run buffers: the text units, NCAR's Fortran
+// units and the C streams.
+void flush_outputs();
+
 // ---- timing (benchmarks) --------------------------------------------------
 
 // Starts counting the time spent inside NCAR Graphics calls of this layer.

@@ -376,6 +376,12 @@ std::string env_value(const char* name, int maxlen) {
 
 void std_input_closed() { g_stdin_closed = true; }
 
+std::string text_input_so_far() {
+    std::string deck;
+    for (const std::string& line : unit_of(5).kept) deck.append(line).push_back('\n');
+    return deck;
+}
+
 int g_log_errno = 0;
 
 void log_failed(int err) {
