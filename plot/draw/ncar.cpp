@@ -1168,6 +1168,9 @@ bool tape_stop() {
 }
 
 void tape_spoil() { g_tape_good = false; }
+bool taping() { return g_tape != nullptr; }
+
+// ---- frames drawn by worker processes -------------------------------------
 
 namespace {
 // GKS and SPPS before the fill being checked, the fill colour left out.
@@ -1213,7 +1216,6 @@ void fill_drawn() {
     fill_state(n, f);
     if (n != g_fill_ints || f != g_fill_floats) g_unsound = true;
 }
-bool taping() { return g_tape != nullptr; }
 
 void tape_play(const Tape& tape) {
     Timed timed;
