@@ -3,8 +3,8 @@
 // waiting between frames.
 //
 // Frames drawn side by side. Most of a run's time goes into filling the
-// areas of its maps. The run's own process (the main process) reads the
-// rest of the deck at once and goes through the run leaving the fills out;
+// areas of its maps. The run's own process (the main process) goes
+// through the run leaving the fills out;
 // at the start of every frame it forks a process that draws that frame in
 // full into a log, an error text and a metafile of its own and ends at the
 // frame's end (the last one goes on to the end of the run). The main process
@@ -21,8 +21,9 @@
 // buffer: the bytes a record's elements leave unwritten are those of the
 // record before, which the join takes from the joined record before. When a
 // check fails, the run starts again drawing everything in one process, on
-// the deck it kept, its log and error text going on where the main
-// process's left off.
+// its deck from where it began, its log and error text going on where the
+// main process's left off. Every process reads the deck (a file) and the
+// run's other open files through descriptions of its own.
 #include "opngks_meta.h"
 
 #include <dirent.h>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +90,7 @@ struct Run {
     bool had_output_variable = false;
     std::string output_value;  // NCARG_GKS_OUTPUT as the run found it
     int target_fd = -1;
-    int deck = -1;             // the whole deck (memory file)
+    off_t deck_start = 0;      // where the deck begins in standard input
     int main_meta = -1;        // the main process's own metafile (memory file)
     int gks_fd = -1;           // GKS's descriptor of the metafile
     int out = -1, err = -1;    // the log and the error text of the run
@@ -152,13 +154,18 @@ int workers() {
 }
 
 // Frames are drawn side by side when more than one may be drawn at once, the
-// deck can be read to its end now (not a terminal), the metafile is a file
-// this process can open, no file-size limit is set (the pictures would meet
-// it in other places) and the log has taken everything so far.
+// deck is a file (each process reads it from its own place; a deck through
+// a pipe or from a terminal is read by one), the metafile is a file this
+// process can open, no file-size limit is set (the pictures would meet it
+// in other places) and the log has taken everything so far.
 bool frames_shareable() {
     if (std::getenv(resume_variable)) return false;
     run.workers = workers();
-    if (run.workers < 2 || ::isatty(0)) return false;
+    struct stat in{};
+    if (run.workers < 2 || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode)) return false;
+    const long at = std::ftell(stdin);
+    if (at < 0 || std::uint64_t(at) < rt::text_input_bytes()) return false;
+    run.deck_start = off_t(std::uint64_t(at) - rt::text_input_bytes());
     rlimit fsize{};
     if (::getrlimit(RLIMIT_FSIZE, &fsize) != 0 || fsize.rlim_cur != RLIM_INFINITY) return false;
     const char* v = std::getenv(output_variable);
@@ -170,33 +177,12 @@ bool frames_shareable() {
     return rt::log_errno() == 0 && !std::ferror(stdout);
 }
 
-// Reads the rest of the deck into a memory file that holds the whole deck
-// and reads on from there.
-void keep_deck() {
-    const std::string so_far = rt::text_input_so_far();
-    run.deck = memory_file("deck");
-    std::string rest;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) rest.append(buf, n);
-    if (!write_all(run.deck, so_far.data(), so_far.size()) || !write_all(run.deck, rest.data(), rest.size())) {
-        rt::fmt_write(6, "(a)", {"error - frames: cannot keep the deck"});
-        rt::stop();
-    }
-    const int fd = ::open(fd_path(run.deck).c_str(), O_RDONLY);
-    ::lseek(fd, off_t(so_far.size()), SEEK_SET);
-    ::dup2(fd, 0);
-    ::close(fd);
-    std::clearerr(stdin);
-}
-
 // Before GKS opens the workstation: whether the frames are drawn side by
-// side; if so, the deck is kept and GKS writes into a memory file.
+// side; if so, GKS writes into a memory file.
 bool prepare() {
     if (!frames_shareable()) return false;
     run.target_fd = ::open(run.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (run.target_fd < 0) return false;  // GKS's own open reports it
-    keep_deck();
     run.main_meta = memory_file("gmeta");
     ::setenv(output_variable, fd_path(run.main_meta).c_str(), 1);
     run.prepared = true;
@@ -360,8 +346,8 @@ void join_ready() {
     }
 }
 
-// The run starts again in one process, on the deck it kept: its log and
-// error text go on where the main process's left off.
+// The run starts again in one process, on its deck from where it began:
+// its log and error text go on where the main process's left off.
 [[noreturn]] void start_again() {
     for (Frame& f : run.frames)
         if (!f.reaped && f.pid > 0) ::kill(f.pid, SIGKILL);
@@ -370,7 +356,8 @@ void join_ready() {
         if (::waitpid(-1, &status, 0) < 0 && errno != EINTR) break;
         --run.live;
     }
-    const int deck = ::open(fd_path(run.deck).c_str(), O_RDONLY | O_CLOEXEC);
+    const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
+    if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const int out = ::dup(run.out), err = ::dup(run.err);  // without close-on-exec
     std::string cmdline;
@@ -416,7 +403,7 @@ struct OpenFile {
 bool ours(int fd) {
     const Frame& p = run.pending;
     if (fd == p.log || fd == p.err || fd == p.meta) return true;
-    if (fd <= 2 || fd == run.deck || fd == run.main_meta || fd == run.gks_fd || fd == run.target_fd ||
+    if (fd <= 2 || fd == run.main_meta || fd == run.gks_fd || fd == run.target_fd ||
         fd == run.out || fd == run.err)
         return true;
     for (const Frame& f : run.frames)
@@ -485,7 +472,7 @@ void fork_frame() {
     if (pid == 0) {
         run.frame = n;
         run.started = false;
-        const int deck = ::open(fd_path(run.deck).c_str(), O_RDONLY);
+        const int deck = ::open(fd_path(0).c_str(), O_RDONLY);
         if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0 || ::dup2(f.log, 1) < 0 ||
             ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0)
             frame_process_failed();

@@ -44,6 +44,7 @@ struct TextUnit {
 TextUnit g_units[max_unit + 1];
 bool g_std_ready = false;
 bool g_stdin_closed = false;
+std::uint64_t g_stdin_bytes = 0;  // bytes standard input has given
 
 void std_units() {
     if (g_std_ready) return;
@@ -235,10 +236,12 @@ bool text_read(int unit, std::string& line) {
             return true;
         }
         if (g_stdin_closed) io_error("cannot read standard input: it is closed");
-        if (get_line(u, line) == 0) {
+        const long n = get_line(u, line);
+        if (n == 0) {
             u.at_eof = true;
             return false;
         }
+        g_stdin_bytes += std::uint64_t(n);
         u.kept.push_back(line);
         u.next = u.kept.size();
         return true;
@@ -376,11 +379,7 @@ std::string env_value(const char* name, int maxlen) {
 
 void std_input_closed() { g_stdin_closed = true; }
 
-std::string text_input_so_far() {
-    std::string deck;
-    for (const std::string& line : unit_of(5).kept) deck.append(line).push_back('\n');
-    return deck;
-}
+std::uint64_t text_input_bytes() { return g_stdin_bytes; }
 
 int g_log_errno = 0;
 

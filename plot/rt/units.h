@@ -3,6 +3,7 @@
 // unit n (mod_za) are separate connections.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,8 @@ void text_flush_all();
 // Standard input was closed when the program started (reads stop the run
 // with "cannot read").
 void std_input_closed();
-// The lines standard input has given so far, each ending in a newline.
-std::string text_input_so_far();
+// The bytes standard input has given so far (line ends included).
+std::uint64_t text_input_bytes();
 
 // The log (standard output) could not take a write: the run stops at once
 // (the stop reports it). log_errno(): the error of the first failed write,

@@ -1,8 +1,9 @@
 """Frames drawn by processes of their own: a metafile run gives the same log,
 error text, status and metafile, byte for byte, whether one process draws
 everything (FRAME_WORKERS=1) or frames are drawn side by side; also when
-the run stops in the middle, when the deck comes through a pipe, and when a
-check fails and the run starts again in one process."""
+the run stops in the middle, when a check fails and the run starts again in
+one process, and when the deck comes through a pipe (drawn in one
+process)."""
 import os
 import subprocess
 import tempfile
