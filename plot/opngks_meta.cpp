@@ -209,8 +209,8 @@ void opened() {
 
 [[noreturn]] void start_again();
 
-// Joins the metafile bytes p[0..n) (whole records): the bytes the records'
-// elements leave unwritten are those of the record joined before.
+// Joins metafile bytes (whole records): the bytes a record's elements
+// leave unwritten are those of the record joined before.
 void join_records(const std::string& bytes) {
     if (bytes.size() % record != 0) start_again();
     std::vector<unsigned char> rec(record);
