@@ -3,11 +3,11 @@
 // waiting between frames.
 //
 // Frames drawn side by side. Most of a run's time goes into filling the
-// areas of its maps. The run's own process (the main process) goes
-// through the run leaving the fills out;
-// at the start of every frame it forks a process that draws that frame in
-// full into a log, an error text and a metafile of its own and ends at the
-// frame's end (the last one goes on to the end of the run). The main process
+// areas of its maps. The run's own process (the main process) goes through
+// the run leaving the fills out; at the start of every frame it forks a
+// process that draws that frame in full into a log, an error text and a
+// metafile of its own and ends at the frame's end (the last one goes on to
+// the end of the run). The main process
 // joins them in frame order, so that the log, the error text, the metafile
 // and the exit status are those of a run drawing everything in one process,
 // byte for byte. FRAME_WORKERS is the number of frames drawn at once (1: the
@@ -15,8 +15,8 @@
 // at most 8).
 //
 // What keeps the join exact: a fill leaves nothing behind but GKS's fill
-// colour, and every process checks that nothing reads or uses that colour
-// before it is set again and that each fill drawn left nothing else changed
+// colour, and every process checks that nothing fills an area in that colour
+// before it is set anew and that each fill drawn left nothing else changed
 // (ncar::frames_unsound). The metafile's records are written from one
 // buffer: the bytes a record's elements leave unwritten are those of the
 // record before, which the join takes from the joined record before. When a
