@@ -267,18 +267,27 @@ void reap(Frame& f, int status) {
     --run.live;
 }
 
-// Waits for any frame's process.
+// Waits for the process pid (-1: any frame's process); its pid.
+pid_t wait_for(pid_t pid, int& status) {
+    pid_t got;
+    do got = ::waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) start_again();
+    return got;
+}
+
 void reap_any() {
     int status = 0;
-    pid_t pid;
-    do pid = ::waitpid(-1, &status, 0);
-    while (pid < 0 && errno == EINTR);
-    if (pid < 0) start_again();
+    const pid_t pid = wait_for(-1, status);
     for (Frame& f : run.frames)
         if (f.pid == pid && !f.reaped) reap(f, status);
 }
 
-void close_frame(Frame& f) {
+// Joins a frame's log, error text and metafile to those of the run.
+void append(Frame& f) {
+    run.log += read_file(f.log);
+    run.errors += read_file(f.err);
+    join_records(read_file(f.meta));
     for (int* fd : {&f.log, &f.err, &f.meta})
         if (*fd >= 0) ::close(*fd), *fd = -1;
 }
@@ -292,10 +301,7 @@ void join_ready() {
         const unsigned char s = run.state[run.joined];
         if ((s & frame_unsound) != 0) start_again();
         if ((s & frame_ended) == 0) return;
-        run.log += read_file(f.log);
-        run.errors += read_file(f.err);
-        join_records(read_file(f.meta));
-        close_frame(f);
+        append(f);
         ++run.joined;
     }
 }
@@ -310,20 +316,13 @@ void join_ready() {
         Frame& f = run.frames[run.joined];
         if (!f.reaped) {
             int status = 0;
-            pid_t pid;
-            do pid = ::waitpid(f.pid, &status, 0);
-            while (pid < 0 && errno == EINTR);
-            if (pid < 0) start_again();
+            wait_for(f.pid, status);
             reap(f, status);
             continue;
         }
-        const unsigned char s = run.state[run.joined];
-        if ((s & frame_unsound) != 0) start_again();
-        if ((s & frame_ended) != 0) continue;
-        // The process that ended the run.
-        run.log += read_file(f.log);
-        run.errors += read_file(f.err);
-        join_records(read_file(f.meta));
+        // join_ready stopped at a frame that did not end at its frame's end:
+        // the process that ended the run.
+        append(f);
         for (std::size_t k = run.joined + 1; k < run.frames.size(); ++k)
             if (!run.frames[k].reaped) ::kill(run.frames[k].pid, SIGKILL);
         while (run.live > 0) reap_any();
