@@ -5,11 +5,12 @@ a deck that draws every surface map and one layer group of 3 layers.
     python3 bench/bench_quormproc.py [BUILD_DIR] [WORK_DIR] [--runs N] [--inputs DIR] [--prog PATH]
 
 Prints, for N timed runs (default 3), the wall time, the CPU time (user and
-system, of every process of the run), the page faults and the peak memory
-of each (the largest process, and all processes together, sampled), their
-medians, and the number of threads the program ran on (sampled while it
-runs); then the wall time of the same run drawn in one process
-(FRAME_WORKERS=1). A further run, in one process, carries the stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD):
+system), the page faults and the peak memory of each, their medians, and
+the number of threads the program ran on (sampled while it runs); then the
+same run with its frames drawn side by side (FRAME_WORKERS of the machine's
+processors, at most 8): wall and CPU time, the peak memory of its largest
+process and of all its processes together (sampled). A further run carries
+the stack sampler (build/bench/libncar_sampler.so, LD_PRELOAD):
 a sample counts as inside NCAR Graphics when any frame of its stack is a
 routine of libncarg, libncarg_gks or libncarg_c (area-fill callbacks that
 NCAR calls count as inside). It prints the share of CPU time outside NCAR
@@ -38,6 +39,7 @@ import example as ex  # noqa: E402
 import fixtures as fx  # noqa: E402
 
 IDM, JDM, KDM = 1500, 1100, 30
+SIDE_BY_SIDE = max(2, min(os.cpu_count() or 2, 8))  # frames drawn at once in the side-by-side run
 NCAR_LIBS = ("libncarg.a", "libncarg_gks.a", "libncarg_c.a")
 
 
@@ -335,22 +337,23 @@ def main(argv):
                   "page faults %d minor %d major, peak %7.1f MiB (all processes %7.1f MiB), processes %d"
                   % (r + 1, rc, err.strip().splitlines()[-1] if err.strip() else "", wall, ru.ru_utime + ru.ru_stime,
                      ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, mem[0], mem[1]))
-        one = run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": "1"})
+        side_mem = []
+        side = run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": str(SIDE_BY_SIDE)}, side_mem)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
         med = [median([row[c] for row in rows]) for c in range(9)]
         print("frames         %8s" % frames)
-        print("wall time      %8.2f s  (median of %d runs; frames drawn side by side)" % (med[0], len(rows)))
-        print("CPU time       %8.2f s  (user %.2f s, system %.2f s; every process)" % (med[1] + med[2], med[1], med[2]))
+        print("wall time      %8.2f s  (median of %d runs)" % (med[0], len(rows)))
+        print("CPU time       %8.2f s  (user %.2f s, system %.2f s)" % (med[1] + med[2], med[1], med[2]))
         print("page faults    %8d minor, %d major" % (med[3], med[4]))
-        print("peak memory    %8.1f MiB  (the largest process; all processes together %.1f MiB, up to %d at once)"
-              % (med[5], med[7], max(row[8] for row in rows)))
-        print("threads        %8d  (largest number seen in the main process)" % max(row[6] for row in rows))
-        print("one process    %8.2f s  wall (FRAME_WORKERS=1), CPU %.2f s, peak %.1f MiB"
-              % (one[0], one[1].ru_utime + one[1].ru_stime, one[1].ru_maxrss / 1024.0))
+        print("peak memory    %8.1f MiB" % med[5])
+        print("threads        %8d  (largest number seen)" % max(row[6] for row in rows))
+        print("side by side   %8.2f s  wall (FRAME_WORKERS=%d), CPU %.2f s (every process), peak %.1f MiB "
+              "(the largest process; all processes together %.1f MiB, up to %d at once)"
+              % (side[0], SIDE_BY_SIDE, side[1].ru_utime + side[1].ru_stime, side[1].ru_maxrss / 1024.0,
+                 side_mem[0], side_mem[1]))
         if os.path.exists(sampler):
-            # The shares are those of the run's work, drawn in one process
-            # (a frame's process ends without writing its samples).
+            # In one process: a frame's process ends without writing its samples.
             samples = os.path.join(d, "samples")
             _, sru, _, _, _ = run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples,
                                             "FRAME_WORKERS": "1"})

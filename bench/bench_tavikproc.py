@@ -5,11 +5,11 @@ mixed-layer map and one layer group of 3 layers.
 
     python3 bench/bench_tavikproc.py [BUILD_DIR] [WORK_DIR]
 
-Prints the wall time of the run (frames drawn side by side) and of the same
-run in one process (FRAME_WORKERS=1), its peak memory (the largest process,
-and all processes together), the size of the arrays the maps read, and the
-share of its CPU time spent outside NCAR Graphics' own routines (the stack
-sampler of bench_quormproc.py, on a run in one process). A benchmark, not a test:
+Prints the wall time and peak memory of the run, the size of the arrays the
+maps read, the same run with its frames drawn side by side (wall time, the
+largest process and all processes together), and the share of its CPU time
+spent outside NCAR Graphics' own routines (the stack sampler of
+bench_quormproc.py). A benchmark, not a test:
 it writes about 700 MB of input.
 
 The archive is written on the older model's turned grid: record row a,
@@ -128,22 +128,21 @@ def main(argv):
         t_in = write_inputs(d)
         size = os.path.getsize(os.path.join(d, "tavik.pk")) / 2.0 ** 20
         print("inputs: %d by %d, %d layers (archive %.0f MiB), written in %.1f s" % (IDM, JDM, KDM, size, t_in))
+        wall, ru, rc, err, _ = bq.run(prog, d, {"CROSS_LABEL": "NONE"})
         mem = []
-        wall, ru, rc, err, _ = bq.run(prog, d, {"CROSS_LABEL": "NONE"}, mem)
-        one = bq.run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": "1"})
+        side = bq.run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": str(bq.SIDE_BY_SIDE)}, mem)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
         print("tavikproc_meta: exit %d, %s, %s frames" % (rc, err.strip().splitlines()[-1] if err.strip() else "",
                                                           frames))
-        print("wall time      %8.2f s  (user %.2f s, system %.2f s; frames drawn side by side)"
-              % (wall, ru.ru_utime, ru.ru_stime))
-        print("one process    %8.2f s  (FRAME_WORKERS=1; user %.2f s, system %.2f s)"
-              % (one[0], one[1].ru_utime, one[1].ru_stime))
+        print("wall time      %8.2f s  (user %.2f s, system %.2f s)" % (wall, ru.ru_utime, ru.ru_stime))
         peak = ru.ru_maxrss / 1024.0
         maps = map_arrays_mib()
-        print("peak memory    %8.1f MiB  (the largest process: %.2f times the %.0f MiB of arrays the maps read)"
-              % (peak, peak / maps, maps))
-        print("all processes  %8.1f MiB  (together, up to %d at once, sampled)" % (mem[0], mem[1]))
+        print("peak memory    %8.1f MiB  (%.2f times the %.0f MiB of arrays the maps read)" % (peak, peak / maps, maps))
+        print("side by side   %8.2f s  (FRAME_WORKERS=%d; user %.2f s, system %.2f s, every process)"
+              % (side[0], bq.SIDE_BY_SIDE, side[1].ru_utime, side[1].ru_stime))
+        print("  its memory   %8.1f MiB  the largest process, %.1f MiB all processes together (%.2f times the "
+              "arrays; up to %d at once, sampled)" % (side[1].ru_maxrss / 1024.0, mem[0], mem[0] / maps, mem[1]))
         if os.path.exists(sampler):
             samples = os.path.join(d, "samples")
             bq.run(prog, d, {"CROSS_LABEL": "NONE", "LD_PRELOAD": sampler, "NCAR_SAMPLER_OUT": samples,

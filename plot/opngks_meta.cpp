@@ -10,9 +10,9 @@
 // the end of the run). The main process
 // joins them in frame order, so that the log, the error text, the metafile
 // and the exit status are those of a run drawing everything in one process,
-// byte for byte. FRAME_WORKERS is the number of frames drawn at once (1: the
-// run draws everything in one process; by default the machine's processors,
-// at most 8).
+// byte for byte. FRAME_WORKERS is the number of frames drawn at once; unset
+// or 1, the run draws everything in one process (the processes together hold
+// about twice the memory of one, and a batch job keeps to its one processor).
 //
 // What keeps the join exact: a fill leaves nothing behind but GKS's fill
 // colour, and every process checks that nothing fills an area in that colour
@@ -150,7 +150,7 @@ int workers() {
         const long n = std::strtol(v, &end, 10);
         return end && *end == '\0' && n >= 1 ? int(std::min(n, 64L)) : 1;
     }
-    return int(std::clamp(::sysconf(_SC_NPROCESSORS_ONLN), 1L, 8L));
+    return 1;
 }
 
 // Frames are drawn side by side when more than one may be drawn at once, the

@@ -3,7 +3,7 @@ error text, status and metafile, byte for byte, whether one process draws
 everything (FRAME_WORKERS=1) or frames are drawn side by side; also when
 the run stops in the middle, when a check fails and the run starts again in
 one process, and when the deck comes through a pipe (drawn in one
-process)."""
+process). Unless FRAME_WORKERS asks for more, one process draws."""
 import os
 import subprocess
 import tempfile
@@ -120,11 +120,23 @@ class DriverFrames(SameOutput, unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def workers_seen(self, env):
+    def workers_seen(self, env, workers=3):
+        """FRAME_WORKERS as the process that ended the run saw it, and
+        whether that process was the one started."""
         path = os.path.join(self.d, "workers")
-        run(DRIVER, self.d, [], 3, env=dict(env, MAPDRIVER_WORKERS=path), args=self.layout)
+        e = qp_run.run_environment(dict(env, MAPDRIVER_WORKERS=path),
+                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "FRAME_WORKERS"))
+        if workers is not None:
+            e["FRAME_WORKERS"] = str(workers)
+        with open(os.path.join(self.d, "deck"), "w") as deck:
+            deck.write("\n")
+        with open(os.path.join(self.d, "deck")) as deck:
+            p = subprocess.Popen([DRIVER] + list(self.layout), stdin=deck, cwd=self.d, env=e,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(p.wait(timeout=300), 0)
         with open(path) as f:
-            return f.read().strip()
+            seen, pid = f.read().split()
+        return seen, int(pid) == p.pid
 
     layout = ("layout", "2", "11", "4", "9", "5", "5")
 
@@ -133,7 +145,14 @@ class DriverFrames(SameOutput, unittest.TestCase):
         self.assertEqual(rc, 0, err)
         self.assertEqual(pictures(meta), 5)
         # The run ended in a frame's process.
-        self.assertEqual(self.workers_seen({}), "3")
+        self.assertEqual(self.workers_seen({}), ("3", False))
+
+    def test_one_process_unless_asked(self):
+        # Unset, empty or not a number of 2 or more: the run draws
+        # everything in the process started.
+        for workers in (None, "", "1", "0", "two"):
+            with self.subTest(workers=workers):
+                self.assertEqual(self.workers_seen({}, workers)[1], True)
 
     def test_a_check_fails_and_the_run_starts_again(self):
         # A triangle filled in the colour a fill left behind: the main
@@ -143,7 +162,8 @@ class DriverFrames(SameOutput, unittest.TestCase):
         rc, out, err, meta = self.assert_same(DRIVER, [], workers=(3,), env=env, args=self.layout)
         self.assertEqual(rc, 0, err)
         self.assertEqual(pictures(meta), 5)
-        self.assertEqual(self.workers_seen(env), "1")
+        # It started again in the process started (an exec keeps its id).
+        self.assertEqual(self.workers_seen(env), ("1", True))
 
 
 if __name__ == "__main__":
