@@ -332,8 +332,7 @@ void join_ready() {
         write_all(run.err, run.errors.data(), run.errors.size());
         int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
         if (!log_ok) {
-            const std::string line =
-                std::string("error - the log (standard output) cannot be written: ") + std::strerror(log_error) + "\n";
+            const std::string line = rt::log_failure(log_error) + "\n";
             write_all(run.err, line.data(), line.size());
             status = 1;
         }

@@ -45,9 +45,6 @@ bool flush_log() {
     return false;
 }
 
-std::string log_failure() {
-    return std::string("error - the log (standard output) cannot be written: ") + std::strerror(errno);
-}
 
 // The second exit handler, registered while the first closes graphics: an
 // exit from inside that close ends here, not with the library's status.
@@ -79,7 +76,7 @@ void at_exit() {
     }
     const bool log_ok = flush_log();
     write_err(why);
-    if (!log_ok) write_err(log_failure());
+    if (!log_ok) write_err(log_failure(errno));
     ::_exit(1);
 }
 
@@ -125,7 +122,7 @@ StartUp g_start_up;
     // is reported.
     if (!text.empty() && (log_ok || status != 0)) write_err(text);
     if (!log_ok) {
-        write_err(log_failure());
+        write_err(log_failure(errno));
         status = 1;
     }
     g_own_exit = true;
@@ -137,6 +134,10 @@ void set_graphics_closer(void (*closer)()) { g_closer = closer; }
 
 void close_graphics() {
     if (g_closer) g_closer();
+}
+
+std::string log_failure(int err) {
+    return std::string("error - the log (standard output) cannot be written: ") + std::strerror(err);
 }
 
 bool stopping() { return g_stopping; }

@@ -11,6 +11,7 @@
 // error instead.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace rt {
@@ -33,6 +34,10 @@ void close_graphics();
 
 // True once a stop has begun (while graphics are being closed).
 bool stopping();
+
+// The line on standard error of a run whose log could not be written (err:
+// the error of the write).
+std::string log_failure(int err);
 
 // ---- exits from inside the graphics library -------------------------------
 
