@@ -16,7 +16,8 @@
 // MAPDRIVER_BARE_FILL=K fills the field once more after panel K of the
 // layout run, then a triangle in the fill colour that fill left in GKS;
 // MAPDRIVER_WORKERS=FILE writes FRAME_WORKERS as the process that ends
-// the layout run sees it ("-" when unset or empty) and that process's id to FILE;
+// the layout run sees it ("-" when unset or empty) and the id of that
+// process's parent to FILE;
 // MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
         if (const char* f = std::getenv("MAPDRIVER_WORKERS")) {
             if (std::FILE* o = std::fopen(f, "w")) {
                 const char* w = std::getenv("FRAME_WORKERS");
-                std::fprintf(o, "%s %ld\n", w && *w ? w : "-", static_cast<long>(::getpid()));
+                std::fprintf(o, "%s %ld\n", w && *w ? w : "-", static_cast<long>(::getppid()));
                 std::fclose(o);
             }
         }

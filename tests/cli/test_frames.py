@@ -20,7 +20,7 @@ DRIVER = os.path.join(BUILD, "tests", "mapdriver")
 
 def run(prog, cwd, deck, workers, env=None, pipe=False, args=()):
     """One run; the result as (status, log, error text, metafile bytes)."""
-    e = qp_run.run_environment(dict(env or {}, FRAME_WORKERS=str(workers)),
+    e = qp_run.run_environment(dict(env or {}, FRAME_WORKERS=None if workers is None else str(workers)),
                                ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
     gmeta = os.path.join(cwd, "gmeta")
     if os.path.exists(gmeta):
@@ -122,21 +122,13 @@ class DriverFrames(SameOutput, unittest.TestCase):
 
     def workers_seen(self, env, workers=3):
         """FRAME_WORKERS as the process that ended the run saw it, and
-        whether that process was the one started."""
+        whether that process was the one started (its parent is this one)."""
         path = os.path.join(self.d, "workers")
-        e = qp_run.run_environment(dict(env, MAPDRIVER_WORKERS=path),
-                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "FRAME_WORKERS"))
-        if workers is not None:
-            e["FRAME_WORKERS"] = str(workers)
-        with open(os.path.join(self.d, "deck"), "w") as deck:
-            deck.write("\n")
-        with open(os.path.join(self.d, "deck")) as deck:
-            p = subprocess.Popen([DRIVER] + list(self.layout), stdin=deck, cwd=self.d, env=e,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.assertEqual(p.wait(timeout=300), 0)
+        rc = run(DRIVER, self.d, [], workers, env=dict(env, MAPDRIVER_WORKERS=path), args=self.layout)[0]
+        self.assertEqual(rc, 0)
         with open(path) as f:
-            seen, pid = f.read().split()
-        return seen, int(pid) == p.pid
+            seen, parent = f.read().split()
+        return seen, int(parent) == os.getpid()
 
     layout = ("layout", "2", "11", "4", "9", "5", "5")
 
