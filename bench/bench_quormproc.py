@@ -329,25 +329,24 @@ def main(argv):
         print("program: %s" % prog)
         rows = []
         for r in range(max(1, int(opts["--runs"]))):
-            mem = []
-            wall, ru, rc, err, nth = run(prog, d, {"CROSS_LABEL": "NONE"}, mem)
-            rows.append((wall, ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth,
-                         mem[0], mem[1]))
+            wall, ru, rc, err, nth = run(prog, d, {"CROSS_LABEL": "NONE"})
+            rows.append((wall, ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
             print("run %d: exit %d (%s), wall %6.2f s, CPU %6.2f s (user %6.2f, system %5.2f), "
-                  "page faults %d minor %d major, peak %7.1f MiB (all processes %7.1f MiB), processes %d"
+                  "page faults %d minor %d major, peak %7.1f MiB, threads %d"
                   % (r + 1, rc, err.strip().splitlines()[-1] if err.strip() else "", wall, ru.ru_utime + ru.ru_stime,
-                     ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, mem[0], mem[1]))
+                     ru.ru_utime, ru.ru_stime, ru.ru_minflt, ru.ru_majflt, ru.ru_maxrss / 1024.0, nth))
         side_mem = []
         side = run(prog, d, {"CROSS_LABEL": "NONE", "FRAME_WORKERS": str(SIDE_BY_SIDE)}, side_mem)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta")], capture_output=True,
                                 text=True).stdout.strip()
-        med = [median([row[c] for row in rows]) for c in range(9)]
+        med = [median([row[c] for row in rows]) for c in range(7)]
         print("frames         %8s" % frames)
         print("wall time      %8.2f s  (median of %d runs)" % (med[0], len(rows)))
         print("CPU time       %8.2f s  (user %.2f s, system %.2f s)" % (med[1] + med[2], med[1], med[2]))
         print("page faults    %8d minor, %d major" % (med[3], med[4]))
         print("peak memory    %8.1f MiB" % med[5])
-        print("threads        %8d  (largest number seen)" % max(row[6] for row in rows))
+        print("threads        %8d  (largest number seen while running; one thread: the run above)" % max(
+            row[6] for row in rows))
         print("side by side   %8.2f s  wall (FRAME_WORKERS=%d), CPU %.2f s (every process), peak %.1f MiB "
               "(the largest process; all processes together %.1f MiB, up to %d at once)"
               % (side[0], SIDE_BY_SIDE, side[1].ru_utime + side[1].ru_stime, side[1].ru_maxrss / 1024.0,
