@@ -1,0 +1,561 @@
+// Frames of a metafile run drawn side by side. Most of a run's time goes into filling the
+// areas of its maps. The run's own process (the main process) goes through
+// the run leaving the fills out; at the start of every frame it forks a
+// process that draws that frame in full into a log, an error text and a
+// metafile of its own and ends at the frame's end (the last one goes on to
+// the end of the run). The main process
+// joins them in frame order, so that the log, the error text, the metafile
+// and the exit status are those of a run drawing everything in one process,
+// byte for byte. FRAME_WORKERS is the number of frames drawn at once; unset
+// or 1, the run draws everything in one process (the processes together hold
+// about twice the memory of one, and a batch job keeps to its one processor).
+//
+// What keeps the join exact: a fill leaves nothing behind but GKS's fill
+// colour, and every process checks that nothing fills an area in that colour
+// before it is set anew and that each fill drawn left nothing else changed
+// (ncar::frames_unsound). The metafile's records are written from one
+// buffer: the bytes a record's elements leave unwritten are those of the
+// record before, which the join takes from the joined record before. When a
+// check fails, the run starts again drawing everything in one process, on
+// its deck from where it began, its log and error text going on where the
+// main process's left off. Every process reads the deck (a file) and the
+// run's other open files through descriptions of its own.
+#include "frames_side_by_side.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ncar.h"
+#include "rt/fmt.h"
+#include "rt/stop.h"
+#include "rt/units.h"
+
+namespace {
+
+constexpr const char* output_variable = "NCARG_GKS_OUTPUT";
+constexpr const char* workers_variable = "FRAME_WORKERS";
+// Set for a run started again in one process: the descriptors of the log and
+// the error text it takes over at the place where the frames would start.
+constexpr const char* resume_variable = "FRAME_RESUME";
+
+// An NCAR CGM record: a 4-byte header (the count of data bytes, flags)
+// and the elements.
+constexpr std::size_t record = 1440;
+constexpr int most_frames = 1 << 20;
+
+// Per frame, written by its process: ended at the frame's end, and whether
+// its checks failed.
+constexpr unsigned char frame_ended = 1, frame_unsound = 2;
+
+struct Frame {
+    pid_t pid = -1;
+    int log = -1, err = -1, meta = -1;
+    int status = 0;
+    bool reaped = false;
+};
+
+// The elements of the records joined so far: where the next record's data
+// goes on.
+struct Elements {
+    enum { header, length, data } want = header;
+    std::size_t left = 0;  // data bytes of the partition still to come
+    bool more = false;     // another partition follows
+    bool pad = false;      // the partition has an odd length
+};
+
+struct Run {
+    // The main process's decision and state.
+    bool prepared = false, started = false;
+    int workers = 1;
+    std::string target;        // the metafile's name
+    bool had_output_variable = false;
+    std::string output_value;  // NCARG_GKS_OUTPUT as the run found it
+    int target_fd = -1;
+    off_t deck_start = 0;      // where the deck begins in standard input
+    int main_meta = -1;        // the main process's own metafile (memory file)
+    int gks_fd = -1;           // GKS's descriptor of the metafile
+    int out = -1, err = -1;    // the log and the error text of the run
+    unsigned char* state = nullptr;
+    std::vector<Frame> frames;
+    Frame pending;  // the frame being forked
+    int live = 0;
+    // The join.
+    std::size_t joined = 0;  // frames joined
+    std::string log, errors;
+    std::vector<unsigned char> last;  // the record joined last
+    Elements elements;
+    // In a frame's process: its frame.
+    int frame = -1;
+};
+Run run;
+
+int memory_file(const char* name) {
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0) {
+        rt::fmt_write(6, "(a,a)", {"error - frames: cannot make a memory file: ", std::strerror(errno)});
+        rt::stop();
+    }
+    return fd;
+}
+
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+std::string read_file(int fd) {
+    std::string s;
+    char buf[1 << 16];
+    ::lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        s.append(buf, std::size_t(r));
+    }
+    return s;
+}
+
+int workers() {
+    const char* v = std::getenv(workers_variable);
+    if (v && *v) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        return end && *end == '\0' && n >= 1 ? int(std::min(n, 64L)) : 1;
+    }
+    return 1;
+}
+
+// Frames are drawn side by side when more than one may be drawn at once, the
+// deck is a file (each process reads it from its own place; a deck through
+// a pipe or from a terminal is read by one), the metafile is a file this
+// process can open, no file-size limit is set (the pictures would meet it
+// in other places) and the log has taken everything so far.
+bool frames_shareable() {
+    if (std::getenv(resume_variable)) return false;
+    run.workers = workers();
+    struct stat in{};
+    if (run.workers < 2 || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode)) return false;
+    const long at = std::ftell(stdin);
+    if (at < 0 || std::uint64_t(at) < rt::text_input_bytes()) return false;
+    run.deck_start = off_t(std::uint64_t(at) - rt::text_input_bytes());
+    rlimit fsize{};
+    if (::getrlimit(RLIMIT_FSIZE, &fsize) != 0 || fsize.rlim_cur != RLIM_INFINITY) return false;
+    const char* v = std::getenv(output_variable);
+    run.had_output_variable = v != nullptr;
+    run.output_value = v ? v : "";
+    run.target = v ? v : "gmeta";
+    if (run.target.empty() || run.target[0] == '|') return false;
+    ncar::flush_outputs();
+    return rt::log_errno() == 0 && !std::ferror(stdout);
+}
+
+// ---- the join ------------------------------------------------------------------
+
+[[noreturn]] void start_again();
+
+// Joins metafile bytes (whole records): the bytes a record's elements
+// leave unwritten are those of the record joined before.
+void join_records(const std::string& bytes) {
+    if (bytes.size() % record != 0) start_again();
+    std::vector<unsigned char> rec(record);
+    Elements& e = run.elements;
+    for (std::size_t at = 0; at < bytes.size(); at += record) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::size_t count = std::size_t(p[0]) << 8 | p[1];
+        if (count > record - 4) start_again();
+        if (run.last.empty())
+            rec.assign(p, p + record);
+        else
+            rec = run.last;
+        std::copy(p, p + 4, rec.begin());
+        std::size_t i = 4;
+        const std::size_t end = 4 + count;
+        while (i < end) {
+            if (e.want == Elements::header) {
+                if (i + 2 > end) start_again();
+                const unsigned h = unsigned(p[i]) << 8 | p[i + 1];
+                rec[i] = p[i], rec[i + 1] = p[i + 1];
+                i += 2;
+                const unsigned len = h & 31u;
+                if (len == 31) {
+                    e.want = Elements::length;
+                } else {
+                    e.want = Elements::data, e.left = len, e.more = false, e.pad = len % 2 != 0;
+                }
+            } else if (e.want == Elements::length) {
+                if (i + 2 > end) start_again();
+                const unsigned w = unsigned(p[i]) << 8 | p[i + 1];
+                rec[i] = p[i], rec[i + 1] = p[i + 1];
+                i += 2;
+                e.want = Elements::data, e.left = w & 0x7fffu, e.more = (w & 0x8000u) != 0,
+                e.pad = (w & 1u) != 0;
+            }
+            if (e.want == Elements::data) {
+                const std::size_t take = std::min(e.left, end - i);
+                std::copy(p + i, p + i + take, rec.begin() + std::ptrdiff_t(i));
+                i += take;
+                e.left -= take;
+                if (e.left > 0) break;  // the partition goes on in the next record
+                if (e.pad && i < end) ++i;  // the pad byte is left as it was
+                e.want = e.more ? Elements::length : Elements::header;
+            }
+        }
+        if (!write_all(run.target_fd, reinterpret_cast<const char*>(rec.data()), record)) start_again();
+        run.last = rec;
+    }
+}
+
+void reap(Frame& f, int status) {
+    f.status = status;
+    f.reaped = true;
+    --run.live;
+}
+
+// Waits for the process pid (-1: any frame's process); its pid.
+pid_t wait_for(pid_t pid, int& status) {
+    pid_t got;
+    do got = ::waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) start_again();
+    return got;
+}
+
+void reap_any() {
+    int status = 0;
+    const pid_t pid = wait_for(-1, status);
+    for (Frame& f : run.frames)
+        if (f.pid == pid && !f.reaped) reap(f, status);
+}
+
+// Joins a frame's log, error text and metafile to those of the run.
+void append(Frame& f) {
+    run.log += read_file(f.log);
+    run.errors += read_file(f.err);
+    join_records(read_file(f.meta));
+    for (int* fd : {&f.log, &f.err, &f.meta})
+        if (*fd >= 0) ::close(*fd), *fd = -1;
+}
+
+// Joins the frames whose processes ended at their frame's end, in order,
+// up to the first that has not ended yet or did not end at its frame's end.
+void join_ready() {
+    while (run.joined < run.frames.size()) {
+        Frame& f = run.frames[run.joined];
+        if (!f.reaped) return;
+        const unsigned char s = run.state[run.joined];
+        if ((s & frame_unsound) != 0) start_again();
+        if ((s & frame_ended) == 0) return;
+        append(f);
+        ++run.joined;
+    }
+}
+
+// The end of the main process: every frame joined, the run ends as the
+// process of its last frame ended.
+[[noreturn]] void join_all() {
+    if (ncar::frames_unsound()) start_again();
+    for (;;) {
+        join_ready();
+        if (run.joined == run.frames.size()) start_again();  // no process went on to the end
+        Frame& f = run.frames[run.joined];
+        if (!f.reaped) {
+            int status = 0;
+            wait_for(f.pid, status);
+            reap(f, status);
+            continue;
+        }
+        // join_ready stopped at a frame that did not end at its frame's end:
+        // the process that ended the run.
+        append(f);
+        for (std::size_t k = run.joined + 1; k < run.frames.size(); ++k)
+            if (!run.frames[k].reaped) ::kill(run.frames[k].pid, SIGKILL);
+        while (run.live > 0) reap_any();
+        ::close(run.target_fd);
+        const bool log_ok = write_all(run.out, run.log.data(), run.log.size());
+        const int log_error = errno;
+        write_all(run.err, run.errors.data(), run.errors.size());
+        int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
+        if (!log_ok) {
+            const std::string line = rt::log_failure(log_error) + "\n";
+            write_all(run.err, line.data(), line.size());
+            status = 1;
+        }
+        if (WIFSIGNALED(f.status)) {
+            ::signal(WTERMSIG(f.status), SIG_DFL);
+            ::raise(WTERMSIG(f.status));
+        }
+        ::_exit(status);
+    }
+}
+
+// The run starts again in one process, on its deck from where it began:
+// its log and error text go on where the main process's left off.
+[[noreturn]] void start_again() {
+    for (Frame& f : run.frames)
+        if (!f.reaped && f.pid > 0) ::kill(f.pid, SIGKILL);
+    while (run.live > 0) {
+        int status = 0;
+        if (::waitpid(-1, &status, 0) < 0 && errno != EINTR) break;
+        --run.live;
+    }
+    const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
+    if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int out = ::dup(run.out), err = ::dup(run.err);  // without close-on-exec
+    std::string cmdline;
+    {
+        const int fd = ::open("/proc/self/cmdline", O_RDONLY);
+        if (fd >= 0) cmdline = read_file(fd), ::close(fd);
+    }
+    std::vector<char*> argv;
+    for (std::size_t i = 0; i < cmdline.size(); i += std::strlen(cmdline.data() + i) + 1)
+        argv.push_back(cmdline.data() + i);
+    argv.push_back(nullptr);
+    const std::string resume = std::to_string(out) + "," + std::to_string(err);
+    ::setenv(resume_variable, resume.c_str(), 1);
+    ::setenv(workers_variable, "1", 1);
+    if (deck >= 0 && null >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
+        ::dup2(deck, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv("/proc/self/exe", argv.data());
+    }
+    const std::string line = std::string("error - frames: the run cannot start again: ") + std::strerror(errno) + "\n";
+    write_all(run.err, line.data(), line.size());
+    ::_exit(1);
+}
+
+// ---- the processes ---------------------------------------------------------------
+
+// The end of a frame in its process.
+void frame_process_end() {
+    ncar::flush_outputs();
+    run.state[run.frame] = frame_ended | (ncar::frames_unsound() ? frame_unsound : 0);
+    ::_exit(0);
+}
+
+// A file the run has open for reading: a frame's process reads it through
+// a description of its own, from where the main process was at the fork.
+struct OpenFile {
+    int fd = -1;
+    off_t at = 0;
+    int fd_flags = 0;
+};
+
+bool ours(int fd) {
+    const Frame& p = run.pending;
+    if (fd == p.log || fd == p.err || fd == p.meta) return true;
+    if (fd <= 2 || fd == run.main_meta || fd == run.gks_fd || fd == run.target_fd ||
+        fd == run.out || fd == run.err)
+        return true;
+    for (const Frame& f : run.frames)
+        if (fd == f.log || fd == f.err || fd == f.meta) return true;
+    return false;
+}
+
+// The run's files open for reading. A file open for writing (the programs
+// write none but the log and the metafile) would be written by two
+// processes: the run starts again in one.
+std::vector<OpenFile> open_files() {
+    std::vector<OpenFile> files;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) start_again();
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long n = std::strtol(e->d_name, &end, 10);
+        if (!end || *end != '\0' || end == e->d_name || n == own || ours(int(n))) continue;
+        const int fd = int(n);
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl < 0 || (fl & O_ACCMODE) != O_RDONLY) {
+            ::closedir(dir);
+            start_again();
+        }
+        files.push_back({fd, ::lseek(fd, 0, SEEK_CUR), ::fcntl(fd, F_GETFD)});
+    }
+    ::closedir(dir);
+    return files;
+}
+
+// A frame's process that cannot set itself up: the main process starts
+// the run again.
+[[noreturn]] void frame_process_failed() {
+    run.state[run.frame] = frame_unsound;
+    ::_exit(1);
+}
+
+void reopen(const OpenFile& f) {
+    const int fd = ::open(fd_path(f.fd).c_str(), O_RDONLY);
+    if (fd < 0 || ::lseek(fd, f.at, SEEK_SET) != f.at || ::dup2(fd, f.fd) < 0) frame_process_failed();
+    ::close(fd);
+    ::fcntl(f.fd, F_SETFD, f.fd_flags);
+}
+
+// Forks the process of the frame starting now.
+void fork_frame() {
+    const int n = ncar::frames_made();
+    if (n >= most_frames) start_again();
+    while (run.live >= run.workers) {
+        reap_any();
+        join_ready();
+    }
+    ncar::flush_outputs();
+    Frame& f = run.pending;
+    f = Frame{};
+    f.log = memory_file("log");
+    f.err = memory_file("err");
+    f.meta = memory_file("gmeta");
+    const off_t at = ::lseek(0, 0, SEEK_CUR);
+    const std::vector<OpenFile> files = open_files();
+    const pid_t pid = ::fork();
+    if (pid < 0) start_again();
+    if (pid == 0) {
+        run.frame = n;
+        run.started = false;
+        const int deck = ::open(fd_path(0).c_str(), O_RDONLY);
+        if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0 || ::dup2(f.log, 1) < 0 ||
+            ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0)
+            frame_process_failed();
+        ::close(deck);
+        for (const OpenFile& file : files) reopen(file);
+        ncar::leave_out_fills(false);
+        ncar::check_fills(true);
+        ncar::set_frame_end(frame_process_end);
+        return;
+    }
+    f.pid = pid;
+    ++run.live;
+    run.frames.push_back(f);
+    f = Frame{};
+}
+
+void main_frame_end() {
+    if (ncar::frames_unsound()) start_again();
+    fork_frame();
+}
+
+void at_exit() {
+    if (run.started && run.frame < 0) join_all();
+}
+
+}  // namespace
+
+namespace frames_side_by_side {
+
+// Before GKS opens the workstation: whether the frames are drawn side by
+// side; if so, GKS writes into a memory file.
+bool prepare() {
+    if (!frames_shareable()) return false;
+    run.target_fd = ::open(run.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (run.target_fd < 0) return false;  // GKS's own open reports it
+    run.main_meta = memory_file("gmeta");
+    ::setenv(output_variable, fd_path(run.main_meta).c_str(), 1);
+    run.prepared = true;
+    return true;
+}
+
+// After GKS opened the workstation: the variable as it was, and GKS's
+// descriptor of the metafile.
+void opened() {
+    if (run.had_output_variable)
+        ::setenv(output_variable, run.output_value.c_str(), 1);
+    else
+        ::unsetenv(output_variable);
+    struct stat own{};
+    ::fstat(run.main_meta, &own);
+    for (int fd = 3; fd < 1024 && run.gks_fd < 0; ++fd) {
+        struct stat st{};
+        if (fd != run.main_meta && ::fstat(fd, &st) == 0 && st.st_ino == own.st_ino && st.st_dev == own.st_dev)
+            run.gks_fd = fd;
+    }
+}
+
+// The graphics close of the run: in the main process the join (or, before
+// the frames started, the close and the copy of the metafile).
+void close_graphics() {
+    if (run.frame >= 0 || !run.prepared) {
+        ncar::close_graphics_guarded();
+        return;
+    }
+    if (run.started) join_all();
+    ncar::close_graphics_guarded();
+    ncar::flush_outputs();
+    const std::string bytes = read_file(run.main_meta);
+    write_all(run.target_fd, bytes.data(), bytes.size());
+    ::close(run.target_fd);
+    run.prepared = false;
+}
+
+// A run started again in one process takes over its log and error text
+// here, where the frames would have started.
+void resume() {
+    const char* v = std::getenv(resume_variable);
+    if (!v) return;
+    int out = -1, err = -1;
+    if (std::sscanf(v, "%d,%d", &out, &err) != 2) return;
+    ncar::flush_outputs();
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    ::unsetenv(resume_variable);
+}
+
+// The frames start: the log and the error text of the run are kept aside,
+// the main process's go nowhere.
+void start() {
+    if (!run.prepared || run.gks_fd < 0) return;
+    ncar::flush_outputs();
+    if (rt::log_errno() != 0) return;
+    void* state = ::mmap(nullptr, most_frames, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (state == MAP_FAILED) return;
+    run.state = static_cast<unsigned char*>(state);
+    join_records(read_file(run.main_meta));  // the metafile's head
+    ::ftruncate(run.main_meta, 0);
+    run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    run.err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+    ::signal(SIGPIPE, SIG_IGN);
+    // Three memory files a frame wait for the join.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    run.started = true;
+    ncar::leave_out_fills(true);
+    ncar::set_frame_end(main_frame_end);
+    std::atexit(at_exit);
+    fork_frame();
+}
+
+}  // namespace frames_side_by_side
