@@ -299,8 +299,10 @@ def median(xs):
     return xs[len(xs) // 2] if len(xs) % 2 else 0.5 * (xs[len(xs) // 2 - 1] + xs[len(xs) // 2])
 
 
-def main(argv):
-    opts = {"--runs": "3", "--inputs": None, "--prog": None}
+def command_line(argv, opts, prefix):
+    """Options (opts: name -> default, updated) and positional arguments
+    [BUILD_DIR] [WORK_DIR]: the build, the program, the inputs' folder and
+    whether it is kept."""
     pos = []
     k = 1
     while k < len(argv):
@@ -311,15 +313,20 @@ def main(argv):
             pos.append(argv[k])
             k += 1
     build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
-    prog = os.path.abspath(opts["--prog"] or os.path.join(build, "plot", "quormproc_meta"))
-    sampler = os.path.join(build, "bench", "libncar_sampler.so")
-    work = pos[1] if len(pos) > 1 else None
-    keep = opts["--inputs"]
+    prog = os.path.abspath(opts.get("--prog") or os.path.join(build, "plot", "quormproc_meta"))
+    keep = opts.get("--inputs")
     if keep:
         d = os.path.abspath(keep)
         os.makedirs(d, exist_ok=True)
     else:
-        d = tempfile.mkdtemp(prefix="bench_quormproc_", dir=work)
+        d = tempfile.mkdtemp(prefix=prefix, dir=pos[1] if len(pos) > 1 else None)
+    return build, prog, d, bool(keep)
+
+
+def main(argv):
+    opts = {"--runs": "3", "--inputs": None, "--prog": None}
+    build, prog, d, keep = command_line(argv, opts, "bench_quormproc_")
+    sampler = os.path.join(build, "bench", "libncar_sampler.so")
     try:
         if keep and os.path.exists(os.path.join(d, "deck")):
             print("inputs: %d by %d, %d layers, kept in %s" % (IDM, JDM, KDM, d))

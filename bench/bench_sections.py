@@ -9,8 +9,10 @@ sections and once without (CROSS_LABEL=NONE).
     python3 bench/bench_sections.py [quormproc|tavikproc] [BUILD_DIR] [WORK_DIR]
 
 Prints the wall time of the whole run and of the section phase (from the
-first line of the section deck to the end), and the peak memory of both
-runs. A benchmark, not a test: it writes about 1.5 GB of input.
+first line of the section deck to the end), the peak memory of both runs
+and, for quormproc, that of the run with sections against the fields its
+maps and sections read (bench_full.py's count: the sections read every
+layer). A benchmark, not a test: it writes about 1.5 GB of input.
 """
 import os
 import shutil
@@ -22,6 +24,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+import bench_full as bf  # noqa: E402
 import bench_quormproc as bq  # noqa: E402
 import bench_tavikproc as bt  # noqa: E402
 import example as ex  # noqa: E402
@@ -80,8 +83,12 @@ def main(argv):
         print("with sections:    exit %d, %s, %s frames, wall %.2f s, peak memory %.1f MiB" %
               (rc, err.splitlines()[-1] if err else "", frames, wall, ru.ru_maxrss / 1024.0))
         print("section phase    %8.2f s  = %5.1f %% of the run (limit 20 %%)" % (sec, 100.0 * sec / wall))
-        print("peak memory      %+8.1f %% against the run without sections (limit +10 %%)" %
+        print("peak memory      %+8.1f %% against the run without sections, whose maps read 3 layers" %
               (100.0 * (ru.ru_maxrss - ru0.ru_maxrss) / ru0.ru_maxrss))
+        if name == "quormproc":
+            mib = bf.field_mib()
+            print("peak memory      %8.2f times the %.1f MiB of fields the maps and sections read (every layer; "
+                  "aim at most 1.2)" % (ru.ru_maxrss / 1024.0 / mib, mib))
     finally:
         shutil.rmtree(d, ignore_errors=True)
     return 0

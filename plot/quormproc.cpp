@@ -408,5 +408,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    quormproc_sections([] { second_slots(run.artype >= 2); });
+    quormproc_sections([] { vertical_velocity_down_to(run.kkin); });
 }

@@ -550,13 +550,17 @@ void transform_section(std::span<const int> pi, std::span<const int> pj, const S
                 for (int a = 0; a < w; ++a) {
                     const int gi = li + a, gj = lj + b;
                     const std::size_t at = std::size_t(a) + std::size_t(b) * w;
+                    // Both input levels of a layer carry its value, the one in
+                    // slot 2k, at the points 1..ii1 by 1..jj1; the slot 2k-1
+                    // is read as it is elsewhere.
+                    const bool inner = gi <= ii1 && gj <= jj1;
                     for (int l = 1; l <= kd; ++l) {
                         const int k = (l + 1) / 2;
                         float x = 0;
                         switch (fields[f].source) {
                             case Source::layers:
                                 x = fields[f].layers[std::size_t(gi - 1) + std::size_t(gj - 1) * sii +
-                                                     std::size_t(l - 1) * sii * sjj];
+                                                     std::size_t((inner ? 2 * k : l) - 1) * sii * sjj];
                                 break;
                             case Source::u_at_p: x = uc[at * kk + std::size_t(k - 1)]; break;
                             case Source::v_at_p: x = vc[at * kk + std::size_t(k - 1)]; break;

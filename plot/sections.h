@@ -42,7 +42,8 @@ enum class Velocity {
 
 // Where a field's layered values come from.
 enum class Source {
-    layers,  // a layered field (ii by jj by 2*kk or more, layer k in slots 2k-1, 2k)
+    layers,  // a layered field (ii by jj by 2*kk or more, layer k in slot 2k: both of
+             // its input levels take that value at the points 1..ii1 by 1..jj1)
     u_at_p,  // the u velocity brought to the pressure points
     v_at_p,  // the v velocity brought to the pressure points
     ke_at_p, // 5000 (u^2 + v^2) of the pressure-point velocities, flag on land

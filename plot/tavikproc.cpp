@@ -182,5 +182,5 @@ int main() {
     title_text();
     surface_maps();
     layer_groups();
-    tavikproc_sections([] { archive_maps::second_slots(false); });
+    tavikproc_sections([] { archive_maps::vertical_velocity_down_to(archive_maps::run.kkin); });
 }
