@@ -1,9 +1,11 @@
 // archive_maps: the core the two archive plot programs share. One record
 // holds a run's state (deck-head values, tracer tables, work arrays, the
-// map title and the panel and frame counters); the routines below derive the
-// fields both programs draw, build the flow maps, take every map along one
-// road from its interval to the frame advance, and run the layer groups. What
-// differs between the programs is handed in as data (MapStyle).
+// map title and the panel and frame counters); the routines below read the
+// deck head, set a run up, derive the fields both programs draw, take every
+// map along one road from its interval to the frame advance, and run the
+// surface maps and the layer groups. What differs between the programs is
+// handed in as data (MapStyle). What the core's units share among themselves
+// only is in archive_core.h.
 #pragma once
 
 #include <cmath>
@@ -17,6 +19,7 @@
 
 #include "mod_plot.h"
 #include "rt/array.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 
@@ -79,8 +82,6 @@ struct Run {
 };
 inline Run run;
 
-inline const std::string blank(40, ' ');  // an empty panel title
-
 // What a map hands to the road besides its field.
 struct MapRoad {
     const char* title = "";      // 18-character field title
@@ -130,12 +131,11 @@ inline MapStyle style;
 
 // ------------------------------------------------------------ texts
 
-// Label-text formats (MapRoad::ci_text, range_text) that many maps share.
-inline constexpr const char* ci_cms = "('ci ',f4.1,' cm/s')";
-inline constexpr const char* ci_m = "('ci ',f5.1,' m')";
+// A label-text format (MapRoad::range_text) that many maps share.
 inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
 
-std::string trim(std::string_view s);
+// Trailing blanks off, as an owned text for building others.
+inline std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
 void log_flush();
 // A message between blank lines, then an error stop.
 [[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
@@ -146,9 +146,6 @@ const char* fmt_unit(std::string& buf, const char* unit);
 
 // One deck line read as text (the archive and region names, tracer lines).
 std::string read_plain_line(const char* what);
-// The tracer format field: one F, E, G or I edit item of width 1 to 10, either letter case.
-bool tracer_format_ok(const std::string& f);
-void read_tracer_lines();
 // iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against the grid.
 void read_run_size();
 // thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).
@@ -157,34 +154,14 @@ void read_layout_lines();
 void read_field_options();
 // iorign to jdmp: the sub-domain, echoed, its origin and size checked.
 void read_subdomain();
-// The plot arrays and work arrays of the sub-domain, the label layout.
-void allocate_and_lay_out();
 
 // ------------------------------------------------------------ set-up
 
+// The plot arrays and work arrays of the sub-domain, the label layout.
+void allocate_and_lay_out();
 void alloc_work();
-void label_layout();
 // The sub-domain's longitude and latitude ranges on the log; longitude range out.
 void subdomain_range(float& lonmn, float& lonmx);
-// The data-void warning of a record (layer k, 0 for none): the number of
-// sea points where it holds the void, which the maps take as no value.
-// Nothing is written for a count of 0.
-void void_warning(const char* record, int k, int count);
-// Sea points where the archive is land (no height and no water in any
-// layer) and land points with data. A height or a layer thickness missing
-// at a sea point otherwise is a data void: its warning line, no mismatch.
-// The thicknesses are handed in layer by layer (as the archive
-// holds them, before units): where some layer holds water (a thickness
-// above 0 that is no data void, which the array-file reader reads as 0),
-// and per layer the void thicknesses at sea points; those under a void
-// height count only where the column holds water, known after the last.
-struct Mismatches {
-    Array2<std::uint8_t> water;
-    std::vector<int> voids;
-    std::vector<std::vector<std::pair<int, int>>> under_void_height;
-};
-void mismatch_layer(Mismatches& c, int k, const float* thickness);
-void count_mismatches(int& ibads, int& ibadl, Mismatches& c);
 // The bathymetry check and the thicknesses in metres in one pass over the
 // layers: each thickness as the archive holds it (dp(k), or, while the
 // reader holds it back, read again into a scratch plane) is counted, then
@@ -202,9 +179,6 @@ void start_graphics(int gray);
 
 // A sea point: the bathymetry has water there.
 inline bool sea(int i, int j) { return mod_plot::depths(i, j) > 0.0f; }
-// Layers 1 to kmax in memory (their fields read by the program's loader).
-void need_layers(int kmax);
-void need_layer(int k);
 // The thicknesses of layers 1 to k in metres in dp (those held back read
 // again), and the interfaces p(2) to p(k+1) above the bottom, by the same
 // sums as the bottom's.
@@ -227,12 +201,8 @@ void vertical_velocity_down_to(int kmax);
 // The vertical velocity of every layer now where later steps would change
 // what it is made of; otherwise it waits for its first reader.
 void vertical_velocity();
-void surface_height_range();
 void thin_layer_scalars();
-void smooth_surface_layer();
-void smooth_layer_scalars();
 void smooth_flow();
-void thin_layer_velocities();
 void second_slots(bool with_ke);
 // After the units and the surface fields: the height range on the log, the
 // thin-layer averages and the smoothing the deck asks for. The second slots
@@ -241,25 +211,8 @@ void averages_and_smoothing();
 
 // ------------------------------------------------------------ map road
 
-void advance_if_full();
 void group_break();
-std::string panel_title(bool eddy);
 void road(const MapRoad& m, const float* field, float qqin);
-
-// ------------------------------------------------------------ flow maps
-
-void build_speed(const float* uu, const float* vv);
-void build_ucomp(const float* uu);
-void build_vcomp(const float* vv);
-bool arrow_clear_of_land(int i, int j, float du, float dv);
-// Arrow map of staggered velocities; keep(i, j, du, dv) decides each arrow.
-// scale_first: half arrows formed as (i_th x 100) x sum / (4 thresh).
-void arrow_map(const char* title, const float* uu, const float* vv,
-               const std::function<bool(int, int, float, float)>& keep, bool scale_first = false);
-// Stream function of the transports ut, vt onto util1 (pressure points).
-void stream_function(const Array2<float>& ut, const Array2<float>& vt);
-// Barotropic or mixed-layer velocity maps switched by run.thresh.
-void flow_maps(const float* uu, const float* vv, bool mixed);
 
 // ------------------------------------------------------------ surface maps
 
@@ -276,19 +229,8 @@ void mixed_layer_maps();
 // Layer groups until a kf line of 0: the maps of each layer kf..kl, a group
 // break after each layer; a bad kl logs its error and ends them.
 void layer_groups();
-// The maps of one layer: velocities, vertical velocity and interface,
-// scalars, tracers, the style's own maps, stream function.
-void layer_maps(int k, int kf, int kin);
-
-// Pieces of the layer maps.
-std::string quote_doubled(std::string_view text);
-std::string tracer_line_format(int ktr);
+// The 18-character title of a layer map: by target density (kin > 0) or layer number.
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
-void layer_velocity_maps(int k, int kf, int kin);
-void layer_wvel_and_interface_maps(int k, int kf, int kin);
-void layer_scalar_maps(int k, int kf, int kin);
-void layer_tracer_maps(int k, int kf, int kin);
-void layer_strmf_map(int k, int kf, int kin);
 // A layer map of a field on 1..ii1 by 1..jj1 with its interval line at
 // the first layer: value(i, j), or no value where masked(i, j).
 // layer_map_wanted reads the interval line (name: none without one) and

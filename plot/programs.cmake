@@ -1,13 +1,17 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
 
-# The core both archive programs link: run state, shared derived fields,
-# flow maps, the map road and the layer-group loop.
-add_library(archive_maps OBJECT archive_maps.cpp)
+# The core both archive programs link, a unit for each concern: texts, deck
+# head, set-up, bathymetry check, thicknesses, vertical velocity, derived
+# fields, map road, flow maps, surface maps and layer groups.
+set(ARCHIVE_CORE archive_texts.cpp archive_head.cpp archive_setup.cpp archive_bathymetry_check.cpp
+  archive_thicknesses.cpp archive_vertical_velocity.cpp archive_fields.cpp archive_road.cpp
+  archive_flow.cpp archive_surface.cpp archive_layers.cpp)
+add_library(archive_maps OBJECT ${ARCHIVE_CORE})
 # Loops over rows written as loads and selects run as vectors at -O2 with
 # these options, as the smoothers' do; neither changes a result.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_source_files_properties(archive_maps.cpp quormproc.cpp tavik_fields.cpp
+  set_source_files_properties(${ARCHIVE_CORE} quormproc.cpp tavik_fields.cpp
     PROPERTIES COMPILE_OPTIONS "-fvect-cost-model=dynamic;-fno-trapping-math")
 endif()
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

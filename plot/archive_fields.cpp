@@ -1,0 +1,296 @@
+// The derived fields of an archive plot run: the layers in memory, the
+// thin-layer averages, the smoothing and the second slots of the sections.
+#include "archive_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "archive_core.h"
+#include "contur.h"
+#include "mod_plot.h"
+#include "psmoo.h"
+#include "records.h"
+#include "rt/array.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+#include "rt/stop.h"
+#include "rt/units.h"
+
+namespace archive_maps {
+
+using namespace mod_plot;
+using rt::flag;
+
+void need_layer(int k) {
+    if (run.load_layer) run.load_layer(k);
+}
+
+void need_layers(int kmax) {
+    for (int k = 1; k <= kmax; ++k) need_layer(k);
+}
+
+// A mixed-layer velocity back from its flux form.
+// No flux to divide where the thickness is 0 (or, in the style that asks for
+// it, below 0): the velocity is 0 there.
+float unflux(float flux, float thickness) {
+    const bool divide = style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
+    return divide ? flux / thickness : 0.0f;
+}
+
+namespace {
+
+// The sea-surface height's range on the log.
+void surface_height_range() {
+    run.qq = contur(srfht.data(), ii, ii1, jj1);
+    rt::free_write(6, {"srfht = ", conrng.amn, conrng.amx, run.qq});
+}
+
+// Applies fn to each layered scalar field but the tracers.
+template <class Fn>
+void tracer_fields(Fn&& fn) {
+    fn(temp, 0);
+    fn(saln, 0);
+    fn(th3d, 0);
+}
+
+}  // namespace
+
+// Layers 2 and deeper thinner than 1 cm take the mean of the layered scalar
+// fields over a 1 cm window around their middle; a sea point of the
+// bathymetry without water in the archive stops the run.
+void thin_layer_scalars() {
+    if (!run.mthin) return;
+    for (int k = 2; k <= run.kkin; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                // Without every interface there is no window: the layers keep their values.
+                if (!sea(i, j) || interface_void(i, j, run.kkin + 1)) continue;
+                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = 0.0f; });
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i, j, k + 1)) * 0.5f;
+                const float phi = pmid + 0.005f, plo = pmid - 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp =
+                        std::max(0.0f, std::min(p(i, j, k1 + 1), phi) - std::max(p(i, j, k1), plo));
+                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) += delp * f(i, j, 2 * k1); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) += delp * trcr(i, j, 2 * k1, n);
+                    sum += delp;
+                }
+                if (!(sum > 0.0f)) {
+                    rt::fmt_write(6, "(/a,2i5,a/)",
+                                  {"error - subregion point i,j =", i, j,
+                                   " is sea in the bathymetry but land in the archive"});
+                    rt::text_write(6, "");
+                    log_flush();
+                    rt::close_graphics();
+                    rt::stop();
+                }
+                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / sum;
+            }
+}
+
+namespace {
+
+// Smoothing, first part: the first layer's and the mixed layer's scalars.
+void smooth_surface_layer() {
+    psmoo(temp.ptr(1, 1, 2), run.work.data());
+    psmoo(saln.ptr(1, 1, 2), run.work.data());
+    psmoo(th3d.ptr(1, 1, 2), run.work.data());
+    psmoo(tmix.data(), run.work.data());
+    psmoo(smix.data(), run.work.data());
+    psmoo(thmix.data(), run.work.data());
+    for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2, n), run.work.data());
+}
+
+// Smoothing, second part: the scalars of layers 2 and deeper as
+// thickness-weighted products (weights at least film).
+void smooth_layer_scalars() {
+    for (int k = 2; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (sea(i, j) && dp(i, j, k) != flag) {
+                    run.util1(i, j) = std::max(dp(i, j, k), 0.001f);
+                    tracer_fields(
+                        [&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = f(i, j, 2 * k) * run.util1(i, j); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n) * run.util1(i, j);
+                } else {
+                    // A sea point without a thickness keeps its values and lends none.
+                    if (sea(i, j)) run.util1(i, j) = flag;
+                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = flag; });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = flag;
+                }
+            }
+        psmoo(run.util1.data(), run.work.data());
+        tracer_fields([&](Array3<float>& f, int) { psmoo(f.ptr(1, 1, 2 * k - 1), run.work.data()); });
+        for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2 * k - 1, n), run.work.data());
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i)
+                if (sea(i, j) && run.util1(i, j) != flag) {
+                    tracer_fields(
+                        [&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
+                    for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / run.util1(i, j);
+                }
+    }
+}
+
+}  // namespace
+
+// Smoothing, third part: velocities as transports, thicknesses, interfaces
+// and the boundary- and mixed-layer thicknesses (bounded by the bottom).
+void smooth_flow() {
+    // A velocity beside a sea point without a thickness has no transport:
+    // flag, which the smoothing passes over, and the velocity is kept.
+    auto no_transport = [](int i, int j, int i2, int j2, int k) {
+        return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
+    };
+    // So has a mixed-layer velocity beside a sea point without a mixed-layer
+    // depth (the flag or a data void).
+    auto no_mixed_transport = [](int i, int j, int i2, int j2) {
+        return sea(i, j) && sea(i2, j2) && (rt::no_value(dpmixl(i, j)) || rt::no_value(dpmixl(i2, j2)));
+    };
+    // The velocities kept at those faces, with their points.
+    std::vector<std::pair<std::size_t, float>> kept_u, kept_v;
+    for (int k = 1; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                if (k == 1) {
+                    const bool none = no_mixed_transport(i, j, i - 1, j);
+                    if (none) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
+                    umix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
+                }
+                run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (k == 1) {
+                    const bool none = no_mixed_transport(i, j, i, j - 1);
+                    if (none) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
+                    vmix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
+                }
+                run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
+                                      ? flag
+                                      : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
+            }
+        if (k == 1) {
+            usmoo(umix.data(), run.work.data());
+            vsmoo(vmix.data(), run.work.data());
+        }
+        usmoo(run.uflux.data(), run.work.data());
+        vsmoo(run.vflux.data(), run.work.data());
+        psmoo(dp.ptr(1, 1, k), run.work.data());
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
+                if (!no_transport(i, j, i - 1, j, k))
+                    u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
+                if (!no_transport(i, j, i, j - 1, k))
+                    v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
+            }
+        if (k == 1) {
+            for (auto [at, vel] : kept_u) umix.data()[at] = vel;
+            for (auto [at, vel] : kept_v) vmix.data()[at] = vel;
+        }
+        if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
+        if (k == 1) {
+            psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+            psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+        }
+        // An interface below a thickness without a value stays without one.
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (!sea(i, j)) continue;
+                if (dp(i, j, k) == flag || p(i, j, k) == flag) {
+                    if (k < run.kkin) p(i, j, k + 1) = flag;
+                } else {
+                    dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
+                }
+            }
+    }
+}
+
+namespace {
+
+
+// Thin-layer window of the velocities of layers 2 and deeper.
+void thin_layer_velocities() {
+    if (!run.mthin) return;
+    for (int k = 2; k <= run.kkin; ++k) {
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 2; i <= ii1; ++i) {
+                if (!(std::min(depths(i, j), depths(i - 1, j)) > 0.0f)) continue;
+                if (interface_void(i, j, run.kkin + 1) || interface_void(i - 1, j, run.kkin + 1)) continue;
+                u(i, j, 2 * k - 1) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i - 1, j, k) + p(i, j, k + 1) + p(i - 1, j, k + 1)) * 0.25f;
+                const float plo = pmid - 0.005f, phi = pmid + 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp = std::max(
+                        0.0f, std::min((p(i, j, k1 + 1) + p(i - 1, j, k1 + 1)) * 0.5f, phi) -
+                                  std::max((p(i, j, k1) + p(i - 1, j, k1)) * 0.5f, plo));
+                    sum += delp;
+                    u(i, j, 2 * k - 1) += u(i, j, 2 * k1) * delp;
+                }
+                if (sum > 0.0f) u(i, j, 2 * k) = u(i, j, 2 * k - 1) / sum;  // else keep its own value
+            }
+        for (int j = 2; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (!(std::min(depths(i, j), depths(i, j - 1)) > 0.0f)) continue;
+                if (interface_void(i, j, run.kkin + 1) || interface_void(i, j - 1, run.kkin + 1)) continue;
+                v(i, j, 2 * k - 1) = 0.0f;
+                float sum = 0.0f;
+                const float pmid = (p(i, j, k) + p(i, j - 1, k) + p(i, j, k + 1) + p(i, j - 1, k + 1)) * 0.25f;
+                const float plo = pmid - 0.005f, phi = pmid + 0.005f;
+                for (int k1 = 1; k1 <= run.kkin; ++k1) {
+                    const float delp = std::max(
+                        0.0f, std::min((p(i, j, k1 + 1) + p(i, j - 1, k1 + 1)) * 0.5f, phi) -
+                                  std::max((p(i, j, k1) + p(i, j - 1, k1)) * 0.5f, plo));
+                    sum += delp;
+                    v(i, j, 2 * k - 1) += v(i, j, 2 * k1) * delp;
+                }
+                if (sum > 0.0f) v(i, j, 2 * k) = v(i, j, 2 * k - 1) / sum;
+            }
+    }
+}
+
+}  // namespace
+
+// Odd slots: copies for the section transform (ke too where it is drawn).
+void second_slots(bool with_ke) {
+    need_layers(run.kkin);
+    vertical_velocity_down_to(run.kkin);
+    for (int k = 1; k <= run.kkin; ++k)
+        for (int j = 1; j <= jj1; ++j)
+            for (int i = 1; i <= ii1; ++i) {
+                if (with_ke) ke(i, j, 2 * k - 1) = ke(i, j, 2 * k);
+                run.w(i, j, 2 * k - 1) = run.w(i, j, 2 * k);
+                temp(i, j, 2 * k - 1) = temp(i, j, 2 * k);
+                saln(i, j, 2 * k - 1) = saln(i, j, 2 * k);
+                th3d(i, j, 2 * k - 1) = th3d(i, j, 2 * k);
+                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n);
+            }
+}
+
+void averages_and_smoothing() {
+    if (run.smooth || run.mthin) need_layers(run.kkin);
+    surface_height_range();
+    thin_layer_scalars();
+    if (run.smooth) {
+        smooth_surface_layer();
+        smooth_layer_scalars();
+        smooth_flow();
+    }
+    thin_layer_velocities();
+}
+
+}  // namespace archive_maps

@@ -1,0 +1,119 @@
+// The deck head of the archive plot programs: run size, tracer lines,
+// label layout lines, field options and the sub-domain, each echoed and checked.
+#include "archive_maps.h"
+
+#include <cstdint>
+#include <string>
+
+#include "blkin.h"
+#include "mod_plot.h"
+#include "mod_xc.h"
+#include "records.h"
+#include "rt/fmt.h"
+#include "rt/freefmt.h"
+#include "rt/units.h"
+
+namespace archive_maps {
+
+using namespace mod_plot;
+
+std::string read_plain_line(const char* what) {
+    std::string line;
+    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
+    return line;
+}
+
+namespace {
+
+// The tracer lines of the deck head, each echoed and its format checked.
+void read_tracer_lines() {
+    for (int k = 1; k <= ntracr; ++k) {
+        const std::string line = read_plain_line("tracer line");
+        std::string why;
+        if (!rt::fmt_read("(a8,a8,a8,a56)", line,
+                          {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
+                           rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
+                          &why))
+            rt::io_error("unreadable tracer line: " + why);
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + style.tracer_unit_end, "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
+        log_flush();
+        if (std::string why; !rt::fmt_value_item(run.ctrc_format[k], 10, &why))
+            fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
+                  trim(run.ctrc_format[k]), " (" + why + ")"});
+    }
+}
+
+}  // namespace
+
+void read_run_size() {
+    blkini(run.iexpt, "iexpt ");
+    blkini(run.yrflgi, "yrflag");
+    int value = 0, which = 0;
+    blkini2(value, which, "ntracr", "idm   ");
+    if (which == 1) {
+        if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
+        ntracr = value;
+        read_tracer_lines();
+        blkini(ii, "idm   ");
+    } else {
+        ntracr = 0;
+        ii = value;
+    }
+    blkini(jj, "jdm   ");
+    blkini(kk, "kdm   ");
+    if (ii != mod_xc::idm || jj != mod_xc::jdm)
+        fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+}
+
+void read_layout_lines() {
+    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
+    blkini(perframe.nperfr, "nperfr");
+    blkini(run.lalolb, "lalolb");
+    blkini(run.lalogr, "lalogr");
+    blkini(run.loclab, "loclab");
+    if (run.loclab == 0 && style.loclab_point) {
+        blkini(run.ilabel, "ilabel");
+        blkini(run.jlabel, "jlabel");
+    }
+    blkini(perframe.locbar, "locbar");
+}
+
+void read_field_options() {
+    blkinl(run.smooth, "smooth");
+    blkini(run.ithin, "mthin ");
+    run.mthin = run.ithin >= 1;
+    run.mdens = run.ithin >= 2;
+    int value = 0, which = 0;
+    blkini2(value, which, "baclin", "i_th  ");
+    if (which == 1) {
+        run.baclin = value == 1;
+        blkini(run.i_th, "i_th  ");
+    } else {
+        run.baclin = false;
+        run.i_th = value;
+    }
+    if (run.kpalet < 0 || run.kpalet > run.maxpal) fail({"error - illegal kpalet"});
+}
+
+void read_subdomain() {
+    blkini(iorign, "iorign");
+    blkini(jorign, "jorign");
+    int idmp = 0, jdmp = 0;
+    blkini(idmp, "idmp  ");
+    blkini(jdmp, "jdmp  ");
+    if (idmp < 0 || jdmp < 0) fail({"error - idmp and jdmp must not be negative, idmp,jdmp =", idmp, jdmp});
+    ii = idmp == 0 ? mod_xc::idm : idmp;
+    jj = jdmp == 0 ? mod_xc::jdm : jdmp;
+    // In 64 bits: the origin is not limited before this line is written.
+    rt::fmt_write(6, "(2(a,i5),9x,2(a,i5))",
+                  {"extracting i =", iorign, " ...", std::int64_t(iorign) + ii - 1, "j =", jorign, " ...",
+                   std::int64_t(jorign) + jj - 1});
+    log_flush();
+    if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
+    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+}
+
+}  // namespace archive_maps

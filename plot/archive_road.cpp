@@ -1,0 +1,129 @@
+// The road of every map of the archive plot programs: interval, palette,
+// panel, overlay, label block and frame advance; the group break.
+#include "archive_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "archive_core.h"
+#include "blkin.h"
+#include "colors.h"
+#include "contur.h"
+#include "fram.h"
+#include "horplt.h"
+#include "mod_plot.h"
+#include "records.h"
+#include "rt/chars.h"
+#include "rt/fortran.h"
+#include "rt/freefmt.h"
+#include "tracks.h"
+
+namespace archive_maps {
+
+using namespace mod_plot;
+using rt::fixed_length;
+
+namespace {
+
+const std::string blank(40, ' ');  // an empty panel title
+
+std::string panel_title(bool eddy) {
+    if (eddy && run.artype == 3) return run.label.substr(32, 19) + "eddy" + run.label.substr(55, 26);
+    return run.label.substr(32, 49);
+}
+
+}  // namespace
+
+void advance_if_full() {
+    if (run.nquad == 0) fram(run.ncount);
+}
+
+void group_break() {
+    if (run.nquad > 0) {
+        fram(run.ncount);
+        run.nquad = 0;
+    }
+}
+
+void overlay() {
+    if (style.track_overlay && run.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.ltrack_xy, trim(run.flnmtr));
+}
+
+namespace {
+
+// The panel with the palette range chosen, the overlay, the label block and the frame advance.
+void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset) {
+    horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.strmf ? -495 : 0,
+           panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr);
+    overlay();
+    style.labels(m);
+    advance_if_full();
+}
+
+}  // namespace
+
+// Interval, palette, panel, overlay, label block and frame advance of one map.
+void road(const MapRoad& m, const float* field, float qqin) {
+    const int scan_i = m.strmf_scan_all ? ii : ii1, scan_j = m.strmf_scan_all ? jj : jj1;
+    if (run.kpalet >= 2 && qqin == 0.0f && style.colour_intervals && m.colour_auto) {
+        run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.cntrs(run.kpalet)));
+    } else {
+        run.qq = contur(field, ii, scan_i, scan_j);
+        if (!std::isnan(m.lo)) run.qq = std::max(m.lo, run.qq);
+        if (!std::isnan(m.hi)) run.qq = std::min(m.hi, run.qq);
+    }
+    if (qqin != 0.0f) run.qq = qqin;
+    if (m.echo) rt::free_write(6, {m.echo, conrng.amn, conrng.amx, run.qq});
+    run.label.replace(32, 18, fixed_length(m.title, 18));
+
+    const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
+    const float offset = m.strmf ? 0.0f : style.offset;
+    if (m.line_pass) {
+        colopt.ipalet = 0;
+        const float q5 = 0.2f * run.qq;
+        horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
+               run.lalolb, run.lalogr);
+    }
+
+    colopt.ipalet = run.kpalet;
+    const float half = run.qq * 0.5f * (run.kpalet >= 0 ? run.cntrs(run.kpalet) : 0.0f);
+    if (run.kpalet < 2) {
+        run.qqmn = run.qqmx = 0.0f;
+        if (m.strmf) {
+            run.qqmn = -15.5f * run.qq;
+            run.qqmx = 15.5f * run.qq;
+        }
+    } else if (m.centre == MapRoad::zero) {
+        run.qqmn = -half;
+        run.qqmx = half;
+    } else if (m.centre == MapRoad::speed) {
+        run.qqmn = 0.0f;
+        run.qqmx = run.qq * run.cntrs(run.kpalet);
+    } else {
+        if (qqin > 0.0f) {
+            if (m.read_centre) {
+                blkinr(run.qqc, "center", m.cfmt);
+                if (m.held) *m.held = run.qqc;
+            } else if (m.held) {
+                run.qqc = *m.held;
+            }
+        } else if (!style.auto_centre) {
+            // No automatic centre: the contouring chooses, a stream function
+            // spans +-15.5 intervals.
+            run.qqmn = m.strmf ? -15.5f * run.qq : 0.0f;
+            run.qqmx = m.strmf ? 15.5f * run.qq : 0.0f;
+            return draw_map(m, field, pi, pj, offset);
+        } else {
+            // A constant field has no interval: centre it on 0.
+            // Rounded as nint does (halves away from zero), without an
+            // integer conversion that a far-off range could overflow.
+            run.qqc = run.qq != 0.0f ? std::round(((conrng.amn + conrng.amx) * 0.5f) / run.qq) * run.qq : 0.0f;
+        }
+        run.qqmn = run.qqc - run.qq * 0.5f * run.cntrs(run.kpalet);
+        run.qqmx = run.qqc + run.qq * 0.5f * run.cntrs(run.kpalet);
+    }
+    draw_map(m, field, pi, pj, offset);
+}
+
+}  // namespace archive_maps
