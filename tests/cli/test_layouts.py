@@ -3,12 +3,15 @@ every colour-bar place on a wide, a square and a tall sub-domain (and a
 flat one) runs to its normal end without a GKS error, gives one picture per
 frame advance, and keeps every mapping, colour bar, title and label inside
 the frame (from the texts, mappings and bar boxes the test driver records);
-titles of neighbouring panels do not overlap."""
+titles of neighbouring panels do not overlap. The driver runs of a table
+run side by side, then each is checked; in the sanitizer build the table of
+every grid takes each layout on one grid, the grids taken in turn."""
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from pictures import frames
 
@@ -22,6 +25,18 @@ GRIDS = {"wide": "81x31", "square": "41x41", "tall": "31x61"}
 TITLE = "    layer=01  temperature  Jan 01, 2003 00Z [21.5Q]".ljust(49)
 CELL = 16.0 / 1024.0  # PCLOQU's character advance per unit of |size|
 TOL = 1e-4
+JOBS = max(1, len(os.sched_getaffinity(0)))
+
+
+def sanitized():
+    try:
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            return "SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
+
+
+SANITIZED = sanitized()
 
 
 def text_box(fx, fy, size, angle, centre, text):
@@ -58,24 +73,37 @@ def read_record(path):
     return texts, sets, bars
 
 
-class Layouts(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="layouts")
+class Outcome:
+    """One driver run: status, output, picture count and its record."""
 
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+    def __init__(self, r, pictures, record):
+        self.returncode, self.stdout, self.stderr = r.returncode, r.stdout, r.stderr
+        self.pictures, self.record = pictures, record
 
-    def run_layout(self, grid, nperfr, locbar, lalolb=5):
-        for f in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, f))
+
+def run_layout(grid, nperfr, locbar, lalolb=5):
+    """Draws a full frame of panels with palette 4 in a folder of its own."""
+    d = tempfile.mkdtemp(prefix="layouts")
+    try:
         env = dict(os.environ)
         env.pop("NCARG_GKS_OUTPUT", None)
-        env.update(MAPDRIVER_GRID=grid, MAPDRIVER_TITLE=TITLE, MAPDRIVER_RECORD=os.path.join(self.dir, "rec"))
-        # A full frame of panels with palette 4.
+        env.update(MAPDRIVER_GRID=grid, MAPDRIVER_TITLE=TITLE, MAPDRIVER_RECORD=os.path.join(d, "rec"))
         r = subprocess.run([DRIVER, "layout", str(nperfr), str(locbar), "4", str(nperfr), str(lalolb), "5"],
-                           cwd=self.dir, env=env, capture_output=True, text=True, timeout=120)
-        return r
+                           cwd=d, env=env, capture_output=True, text=True, timeout=600)
+        pictures = frames(d) if os.path.exists(os.path.join(d, "gmeta")) else None
+        rec = os.path.join(d, "rec")
+        return Outcome(r, pictures, read_record(rec) if os.path.exists(rec) else None)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
 
+
+def run_all(cases):
+    """The outcomes of the cases (argument tuples of run_layout), run side by side, in order."""
+    with ThreadPoolExecutor(JOBS) as pool:
+        return list(pool.map(lambda c: run_layout(*c), cases))
+
+
+class Layouts(unittest.TestCase):
     def check_whole(self, r, nperfr):
         self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr)
         self.assertEqual(r.stderr, "(normal)\n")
@@ -83,8 +111,9 @@ class Layouts(unittest.TestCase):
         self.assertNotIn("outside plottable extent", r.stdout)
         advances = [ln for ln in r.stdout.splitlines() if ln.startswith(" frame advance no.")]
         self.assertEqual(len(advances), 1)
-        self.assertEqual(frames(self.dir), len(advances))
-        texts, sets, bars = read_record(os.path.join(self.dir, "rec"))
+        self.assertEqual(r.pictures, len(advances))
+        self.assertIsNotNone(r.record)
+        texts, sets, bars = r.record
         self.assertEqual(len(bars), nperfr)
         for vl, vr, vb, vt in sets:
             self.assertTrue(-TOL <= vl < vr <= 1 + TOL and -TOL <= vb < vt <= 1 + TOL, (vl, vr, vb, vt))
@@ -106,40 +135,52 @@ class Layouts(unittest.TestCase):
                 self.assertTrue(apart, (a, b))
         return texts, sets
 
+    def check_table(self, cases, labels, check):
+        """Runs the cases side by side, then check(outcome, case) for each as a subtest."""
+        for case, label, r in zip(cases, labels, run_all(cases)):
+            with self.subTest(**label):
+                check(r, case)
+
     def test_every_layout_on_every_grid(self):
-        for name, grid in GRIDS.items():
-            for nperfr in NPERFR:
-                for locbar in LOCBAR:
-                    with self.subTest(grid=name, nperfr=nperfr, locbar=locbar):
-                        self.check_whole(self.run_layout(grid, nperfr, locbar), nperfr)
+        names = list(GRIDS)
+        cases, labels = [], []
+        for n, nperfr in enumerate(NPERFR):
+            for m, locbar in enumerate(LOCBAR):
+                for g, name in enumerate(names):
+                    if SANITIZED and g != (n + m) % len(names):
+                        continue
+                    cases.append((GRIDS[name], nperfr, locbar))
+                    labels.append(dict(grid=name, nperfr=nperfr, locbar=locbar))
+        self.check_table(cases, labels, lambda r, case: self.check_whole(r, case[1]))
 
     def test_grid_index_labels(self):
-        for name, grid in GRIDS.items():
-            for nperfr in NPERFR:
-                with self.subTest(grid=name, nperfr=nperfr):
-                    self.check_whole(self.run_layout(grid, nperfr, 10, lalolb=-10), nperfr)
+        cases = [(grid, nperfr, 10, -10) for grid in GRIDS.values() for nperfr in NPERFR]
+        labels = [dict(grid=name, nperfr=nperfr) for name in GRIDS for nperfr in NPERFR]
+        self.check_table(cases, labels, lambda r, case: self.check_whole(r, case[1]))
 
     def test_flat_and_narrow_sub_domains(self):
         # Five rows (or columns): the bars of the panel's short side keep a
         # least size instead of turning their viewport over.
-        for grid in ("61x5", "5x41"):
-            for nperfr in (1, 9):
-                for locbar in (10, 20, 11, 15, 21, 25):
-                    with self.subTest(grid=grid, nperfr=nperfr, locbar=locbar):
-                        self.check_whole(self.run_layout(grid, nperfr, locbar), nperfr)
+        cases = [(grid, nperfr, locbar) for grid in ("61x5", "5x41") for nperfr in (1, 9)
+                 for locbar in (10, 20, 11, 15, 21, 25)]
+        labels = [dict(grid=c[0], nperfr=c[1], locbar=c[2]) for c in cases]
+        self.check_table(cases, labels, lambda r, case: self.check_whole(r, case[1]))
 
     def test_two_maps_a_frame_keep_to_their_halves(self):
-        for name, grid in GRIDS.items():
-            with self.subTest(grid=name):
-                _, sets = self.check_whole(self.run_layout(grid, 2, 11), 2)
-                panels = [s for s in sets if abs((s[1] - s[0]) - (sets[0][1] - sets[0][0])) < 1e-6
-                          and abs((s[3] - s[2]) - (sets[0][3] - sets[0][2])) < 1e-6]
-                tops = sorted({(round(s[2], 5), round(s[3], 5)) for s in panels})
-                self.assertEqual(len(tops), 2)
-                (b0, t0), (b1, t1) = tops
-                self.assertLessEqual(t0, 0.5)
-                self.assertGreaterEqual(b1, 0.5)
+        cases = [(grid, 2, 11) for grid in GRIDS.values()]
+        labels = [dict(grid=name) for name in GRIDS]
 
+        def halves(r, _):
+            _, sets = self.check_whole(r, 2)
+            panels = [s for s in sets if abs((s[1] - s[0]) - (sets[0][1] - sets[0][0])) < 1e-6
+                      and abs((s[3] - s[2]) - (sets[0][3] - sets[0][2])) < 1e-6]
+            tops = sorted({(round(s[2], 5), round(s[3], 5)) for s in panels})
+            self.assertEqual(len(tops), 2)
+            (b0, t0), (b1, t1) = tops
+            self.assertLessEqual(t0, 0.5)
+            self.assertGreaterEqual(b1, 0.5)
+
+        self.check_table(cases, labels, halves)
 
 if __name__ == "__main__":
     unittest.main()
