@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ncar.h"
@@ -49,9 +51,10 @@ namespace {
 
 constexpr const char* output_variable = "NCARG_GKS_OUTPUT";
 constexpr const char* workers_variable = "FRAME_WORKERS";
-// Set for a run started again in one process: the descriptors of the log and
-// the error text it takes over at the place where the frames would start.
+// Set for a run started again in one process: the descriptor of the memory
+// file that hands the run over (hand_over_name). Any other value is ignored.
 constexpr const char* resume_variable = "FRAME_RESUME";
+constexpr const char* hand_over_name = "frame-resume";
 
 // An NCAR CGM record: a 4-byte header (the count of data bytes, flags)
 // and the elements.
@@ -78,10 +81,24 @@ struct Elements {
     bool pad = false;      // the partition has an odd length
 };
 
+// A run started again in one process: the log and error text it takes over,
+// and how much of them the frames joined before had written (the frames
+// joined and the bytes), which it does not write again.
+struct HandOver {
+    bool valid = false;
+    int out = -1, err = -1;
+    long frames = 0;
+    off_t log_bytes = 0, err_bytes = 0;
+    int own_log = -1, own_err = -1;  // where it writes until then
+    long frames_seen = 0;
+};
+HandOver hand_over;
+
 struct Run {
     // The main process's decision and state.
     bool prepared = false, started = false;
     int workers = 1;
+    std::size_t most_waiting = 0;  // frames forked and not yet joined, at most
     std::string target;        // the metafile's name
     bool had_output_variable = false;
     std::string output_value;  // NCARG_GKS_OUTPUT as the run found it
@@ -94,9 +111,10 @@ struct Run {
     std::vector<Frame> frames;
     Frame pending;  // the frame being forked
     int live = 0;
-    // The join.
+    // The join: the log and the error text are written as frames are joined.
     std::size_t joined = 0;  // frames joined
-    std::string log, errors;
+    off_t log_bytes = 0, err_bytes = 0;  // written so far (log: also those lost)
+    int log_error = 0;                    // the first failed write of the log
     std::vector<unsigned char> last;  // the record joined last
     Elements elements;
     // In a frame's process: its frame.
@@ -149,13 +167,84 @@ int workers() {
     return 1;
 }
 
+// The hand-over of a run started again, read once: the variable names a
+// memory file of this process made by the run before the exec (same
+// process id) that holds the descriptors and the counts; anything else is
+// ignored. The variable is never passed on.
+void read_hand_over() {
+    static bool read = false;
+    if (read) return;
+    read = true;
+    const char* v = std::getenv(resume_variable);
+    if (!v) return;
+    const std::string value = v;
+    ::unsetenv(resume_variable);
+    char* end = nullptr;
+    const long fd = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || !end || *end != '\0' || fd < 3 || fd > 1 << 20) return;
+    char link[256] = {0};
+    const ssize_t n = ::readlink(fd_path(int(fd)).c_str(), link, sizeof link - 1);
+    const std::string want = std::string("/memfd:") + hand_over_name + " ";
+    if (n <= 0 || std::string(link, std::size_t(n)).rfind(want, 0) != 0) return;
+    const std::string text = read_file(int(fd));
+    ::close(int(fd));
+    long pid = 0, out = -1, err = -1, frames = 0;
+    long long log_bytes = 0, err_bytes = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %lld %lld %c", &pid, &out, &err, &frames, &log_bytes, &err_bytes,
+                    &rest) != 6)
+        return;
+    if (pid != ::getpid() || out < 3 || err < 3 || out == err || frames < 0 || log_bytes < 0 || err_bytes < 0 ||
+        ::fcntl(int(out), F_GETFD) < 0 || ::fcntl(int(err), F_GETFD) < 0)
+        return;
+    hand_over.valid = true;
+    hand_over.out = int(out), hand_over.err = int(err);
+    hand_over.frames = frames;
+    hand_over.log_bytes = off_t(log_bytes), hand_over.err_bytes = off_t(err_bytes);
+}
+
+// The descriptors open now.
+int open_descriptors() {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') ++n;
+    ::closedir(dir);
+    return n - 1;  // the directory's own
+}
+
+// What the frames need of the system: /proc (each process reopens the
+// run's files through /proc/self/fd, a run started again executes
+// /proc/self/exe with /proc/self/cmdline) and descriptors for at least two
+// frames waiting to be joined (three memory files each) besides those of
+// the run and of a start again. The frames waiting are kept to what the
+// descriptors allow.
+bool system_suffices() {
+    if (::access("/proc/self/exe", X_OK) != 0 || ::access("/proc/self/cmdline", R_OK) != 0) return false;
+    const int open_now = open_descriptors();
+    if (open_now < 0) return false;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+    const rlim_t most = std::min<rlim_t>(files.rlim_max, 1 << 16);
+    // The run's own: the metafile, GKS's copy, the main process's memory
+    // file, the log and error text kept aside; a start again opens six more
+    // and a frame's process two while it sets itself up.
+    const rlim_t fixed = rlim_t(open_now) + 5 + 6 + 2 + 4;
+    if (most < fixed + 3 * 2) return false;
+    run.most_waiting = std::size_t((most - fixed) / 3);
+    return true;
+}
+
 // Frames are drawn side by side when more than one may be drawn at once, the
 // deck is a file (each process reads it from its own place; a deck through
-// a pipe or from a terminal is read by one), the metafile is a file this
-// process can open, no file-size limit is set (the pictures would meet it
-// in other places) and the log has taken everything so far.
+// a pipe or from a terminal is read by one), the metafile is a plain file
+// (or none yet) this process can open, no file-size limit is set (the
+// pictures would meet it in other places), the system has what the frames
+// need and the log has taken everything so far.
 bool frames_shareable() {
-    if (std::getenv(resume_variable)) return false;
+    read_hand_over();
+    if (hand_over.valid) return false;
     run.workers = workers();
     struct stat in{};
     if (run.workers < 2 || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode)) return false;
@@ -169,6 +258,9 @@ bool frames_shareable() {
     run.output_value = v ? v : "";
     run.target = v ? v : "gmeta";
     if (run.target.empty() || run.target[0] == '|') return false;
+    struct stat target{};
+    if (::stat(run.target.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
+    if (!system_suffices()) return false;
     ncar::flush_outputs();
     return rt::log_errno() == 0 && !std::ferror(stdout);
 }
@@ -244,20 +336,64 @@ pid_t wait_for(pid_t pid, int& status) {
     return got;
 }
 
-void reap_any() {
-    int status = 0;
-    const pid_t pid = wait_for(-1, status);
+void reap_pid(pid_t pid, int status) {
     for (Frame& f : run.frames)
         if (f.pid == pid && !f.reaped) reap(f, status);
 }
 
-// Joins a frame's log, error text and metafile to those of the run.
-void append(Frame& f) {
-    run.log += read_file(f.log);
-    run.errors += read_file(f.err);
-    join_records(read_file(f.meta));
+void reap_any() {
+    int status = 0;
+    const pid_t pid = wait_for(-1, status);
+    reap_pid(pid, status);
+}
+
+// Reaps the frames' processes that have ended, without waiting.
+void reap_ended() {
+    for (;;) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) return;
+        reap_pid(pid, status);
+    }
+}
+
+// The log as one process writes it: once a write failed, nothing more.
+void write_log(const std::string& text) {
+    run.log_bytes += off_t(text.size());
+    if (run.log_error != 0 || text.empty()) return;
+    if (!write_all(run.out, text.data(), text.size())) run.log_error = errno != 0 ? errno : EIO;
+}
+
+void write_errors(const std::string& text) {
+    run.err_bytes += off_t(text.size());
+    write_all(run.err, text.data(), text.size());
+}
+
+void close_frame(Frame& f) {
     for (int* fd : {&f.log, &f.err, &f.meta})
         if (*fd >= 0) ::close(*fd), *fd = -1;
+}
+
+void kill_frames_after(std::size_t k) {
+    for (++k; k < run.frames.size(); ++k)
+        if (!run.frames[k].reaped) ::kill(run.frames[k].pid, SIGKILL);
+    while (run.live > 0) reap_any();
+}
+
+// Joins a frame's log, error text and metafile to those of the run, written
+// at once, so that a run stopped keeps what was joined. A log that cannot
+// take the frame's lines stops the run there, as in one process (with the
+// frame's pictures).
+void append(Frame& f) {
+    join_records(read_file(f.meta));
+    write_log(read_file(f.log));
+    write_errors(read_file(f.err));
+    close_frame(f);
+    if (run.log_error == 0) return;
+    kill_frames_after(run.joined);
+    ::close(run.target_fd);
+    write_errors(rt::log_failure(run.log_error) + "\n");
+    ::_exit(1);
 }
 
 // Joins the frames whose processes ended at their frame's end, in order,
@@ -290,20 +426,24 @@ void join_ready() {
         }
         // join_ready stopped at a frame that did not end at its frame's end:
         // the process that ended the run.
-        append(f);
-        for (std::size_t k = run.joined + 1; k < run.frames.size(); ++k)
-            if (!run.frames[k].reaped) ::kill(run.frames[k].pid, SIGKILL);
-        while (run.live > 0) reap_any();
+        join_records(read_file(f.meta));
+        write_log(read_file(f.log));
+        std::string errors = read_file(f.err);
+        close_frame(f);
+        kill_frames_after(run.joined);
         ::close(run.target_fd);
-        const bool log_ok = write_all(run.out, run.log.data(), run.log.size());
-        const int log_error = errno;
-        write_all(run.err, run.errors.data(), run.errors.size());
         int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
-        if (!log_ok) {
-            const std::string line = rt::log_failure(log_error) + "\n";
-            write_all(run.err, line.data(), line.size());
+        if (run.log_error != 0) {
+            // A normal end whose log was lost is no normal end: its stop
+            // text, the last line, goes.
+            if (status == 0 && !errors.empty()) {
+                const std::size_t cut = errors.rfind('\n', errors.size() - 2);
+                errors.resize(cut == std::string::npos ? 0 : cut + 1);
+            }
+            errors += rt::log_failure(run.log_error) + "\n";
             status = 1;
         }
+        write_errors(errors);
         if (WIFSIGNALED(f.status)) {
             ::signal(WTERMSIG(f.status), SIG_DFL);
             ::raise(WTERMSIG(f.status));
@@ -312,9 +452,18 @@ void join_ready() {
     }
 }
 
+// The frames cannot start: the metafile does not take its first bytes. The
+// run stops as GKS's own open of it would.
+[[noreturn]] void metafile_not_opened() {
+    rt::fmt_write(6, "(a)", {"error in opngks - can't open the metafile"});
+    rt::stop("(opngks)");
+}
+
 // The run starts again in one process, on its deck from where it began:
-// its log and error text go on where the main process's left off.
+// its log and error text go on where the main process's left off (the
+// hand-over says how much the frames joined had written).
 [[noreturn]] void start_again() {
+    if (!run.started) metafile_not_opened();
     for (Frame& f : run.frames)
         if (!f.reaped && f.pid > 0) ::kill(f.pid, SIGKILL);
     while (run.live > 0) {
@@ -322,6 +471,7 @@ void join_ready() {
         if (::waitpid(-1, &status, 0) < 0 && errno != EINTR) break;
         --run.live;
     }
+    for (Frame& f : run.frames) close_frame(f);
     const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
     if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -335,14 +485,19 @@ void join_ready() {
     for (std::size_t i = 0; i < cmdline.size(); i += std::strlen(cmdline.data() + i) + 1)
         argv.push_back(cmdline.data() + i);
     argv.push_back(nullptr);
-    const std::string resume = std::to_string(out) + "," + std::to_string(err);
-    ::setenv(resume_variable, resume.c_str(), 1);
-    ::setenv(workers_variable, "1", 1);
-    if (deck >= 0 && null >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
-        ::dup2(deck, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv("/proc/self/exe", argv.data());
+    const int handed = ::memfd_create(hand_over_name, 0);  // without close-on-exec
+    const std::string text = std::to_string(::getpid()) + " " + std::to_string(out) + " " + std::to_string(err) +
+                             " " + std::to_string(run.joined) + " " + std::to_string(run.log_bytes) + " " +
+                             std::to_string(run.err_bytes) + "\n";
+    if (handed >= 0 && write_all(handed, text.data(), text.size())) {
+        ::setenv(resume_variable, std::to_string(handed).c_str(), 1);
+        ::setenv(workers_variable, "1", 1);
+        if (deck >= 0 && null >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
+            ::dup2(deck, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv("/proc/self/exe", argv.data());
+        }
     }
     const std::string line = std::string("error - frames: the run cannot start again: ") + std::strerror(errno) + "\n";
     write_all(run.err, line.data(), line.size());
@@ -421,11 +576,14 @@ void reopen(const OpenFile& f) {
 void fork_frame() {
     const int n = ncar::frames_made();
     if (n >= most_frames) start_again();
-    while (run.live >= run.workers) {
+    reap_ended();
+    join_ready();
+    while (run.live >= run.workers || run.frames.size() - run.joined >= run.most_waiting) {
         reap_any();
         join_ready();
     }
     ncar::flush_outputs();
+    const pid_t main_pid = ::getpid();
     Frame& f = run.pending;
     f = Frame{};
     f.log = memory_file("log");
@@ -438,6 +596,9 @@ void fork_frame() {
     if (pid == 0) {
         run.frame = n;
         run.started = false;
+        // A frame's process ends with the main process (also when that is
+        // killed).
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != main_pid) frame_process_failed();
         const int deck = ::open(fd_path(0).c_str(), O_RDONLY);
         if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0 || ::dup2(f.log, 1) < 0 ||
             ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0)
@@ -462,6 +623,28 @@ void main_frame_end() {
 
 void at_exit() {
     if (run.started && run.frame < 0) join_all();
+}
+
+// The run started again writes into the log and error text handed over,
+// from where the frames joined before left off.
+void take_over() {
+    if (hand_over.out < 0) return;
+    ncar::flush_outputs();
+    for (auto [own, at, to] : {std::tuple{hand_over.own_log, hand_over.log_bytes, hand_over.out},
+                               std::tuple{hand_over.own_err, hand_over.err_bytes, hand_over.err}}) {
+        if (own < 0) continue;
+        const std::string text = read_file(own);
+        if (off_t(text.size()) > at) write_all(to, text.data() + at, text.size() - std::size_t(at));
+    }
+    ::dup2(hand_over.out, 1);
+    ::dup2(hand_over.err, 2);
+    for (int* fd : {&hand_over.out, &hand_over.err, &hand_over.own_log, &hand_over.own_err})
+        if (*fd >= 0) ::close(*fd), *fd = -1;
+    ncar::set_frame_end(nullptr);
+}
+
+void resumed_frame_end() {
+    if (++hand_over.frames_seen == hand_over.frames) take_over();
 }
 
 }  // namespace
@@ -513,18 +696,23 @@ void close_graphics() {
 }
 
 // A run started again in one process takes over its log and error text
-// here, where the frames would have started.
+// here, where the frames would have started. What the frames joined before
+// had written it writes again into memory files of its own, and from the
+// end of the last of those frames on into the log and error text.
 void resume() {
-    const char* v = std::getenv(resume_variable);
-    if (!v) return;
-    int out = -1, err = -1;
-    if (std::sscanf(v, "%d,%d", &out, &err) != 2) return;
+    read_hand_over();
+    if (!hand_over.valid) return;
     ncar::flush_outputs();
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
-    ::unsetenv(resume_variable);
+    if (hand_over.frames == 0) {
+        take_over();
+        return;
+    }
+    hand_over.own_log = memory_file("log");
+    hand_over.own_err = memory_file("err");
+    ::dup2(hand_over.own_log, 1);
+    ::dup2(hand_over.own_err, 2);
+    ncar::set_frame_end(resumed_frame_end);
+    std::atexit(take_over);
 }
 
 // The frames start: the log and the error text of the run are kept aside,
