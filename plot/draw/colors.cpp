@@ -292,7 +292,9 @@ void colors(int gray) {
         case 19: fc20(nbase, col); break;
         case 20: palette_in(nbase, col); break;
         default:
-            rt::fmt_write(lp, "(a,i3)", {"error in color - unknown ipalet = ", ipalet});
+            // A number too wide for the three columns is written in full.
+            rt::fmt_write(lp, ipalet >= -99 && ipalet <= 999 ? "(a,i3)" : "(a,i0)",
+                          {"error in color - unknown ipalet = ", ipalet});
             rt::close_graphics();
             rt::stop();
     }

@@ -276,6 +276,7 @@ float event_fy(const Event& e, float y) { return to_frac(y, e.v[6], e.v[7], e.v[
 
 void gopks(int errfil, int bufa) {
     Timed timed;
+    check_variables();
     gopks_(&errfil, &bufa);
 }
 void gopwk(int wkid, int conid, int wtype) {
@@ -339,6 +340,22 @@ void close_graphics_guarded() {
     }
     g_ws_opened = false;
     flush_fortran_units();
+}
+
+// NCAR Graphics resolves its installation's paths from the NCARG_ variables
+// in buffers of 1024 characters and aborts on a longer value: one is
+// refused before GKS opens (the names of the output files are the
+// workstation opens' own).
+void check_variables() {
+    constexpr int most = 1023;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos || entry.rfind("NCARG_", 0) != 0) continue;
+        const std::string name = entry.substr(0, eq);
+        if (name == "NCARG_GKS_OUTPUT" || name == "NCARG_GKS_PS" || name == "NCARG_GKS_PS_CYMK") continue;
+        rt::env_value(name.c_str(), most);
+    }
 }
 
 void check_installation() {

@@ -155,6 +155,9 @@ private:
 // workstation that cannot be opened are not printed: the caller checks
 // ws_open() and reports it.
 void gopks(int errfil, int bufa);
+// NCAR Graphics' path variables no longer than its buffers (else a stop
+// naming the variable); gopks checks them first.
+void check_variables();
 void gopwk(int wkid, int conid, int wtype);
 void gacwk(int wkid);
 // GKS operating state: 0 closed, 1 open, 2 workstation open, 3 active, ...

@@ -42,6 +42,8 @@ bool in_range(float v, Range r) {
     return true;
 }
 bool in_range(int, Range) { return true; }
+bool finite(float v) { return std::isfinite(v); }
+bool finite(int) { return true; }
 
 // A value of TRACKS_* read free-format from the variable's text; unset or
 // blank keeps the default; text that does not read as a number, or a value
@@ -52,8 +54,12 @@ T env_setting(const char* name, T def, Range range = Range::any) {
     if (s.find_first_not_of(' ') == std::string::npos) return def;
     T v = def;
     std::string why;
-    if (rt::free_parse(s, {rt::FmtTarget(&v)}, &why) != rt::FreeStatus::ok || !in_range(v, range)) {
+    if (rt::free_parse(s, {rt::FmtTarget(&v)}, &why) != rt::FreeStatus::ok || !finite(v)) {
         rt::fmt_write(6, "(/a,a,a,a/)", {"error in tracks - cannot read ", name, " = ", s});
+        rt::stop();
+    }
+    if (!in_range(v, range)) {
+        rt::fmt_write(6, "(/a,a,a,a,a/)", {"error in tracks - ", name, " = ", s, " out of range"});
         rt::stop();
     }
     return v;

@@ -245,6 +245,9 @@ TEST_F(Colors, StopMessages) {
         const char* message;
     } cases[] = {{{3, 5, 6}, "error in color - color table full"},
                  {{-3}, "error in color - unknown ipalet =  -3"},
+                 // Too wide for three columns: the number in full.
+                 {{2147483647}, "error in color - unknown ipalet = 2147483647"},
+                 {{-2147483647}, "error in color - unknown ipalet = -2147483647"},
                  {{20}, "error in color (palette_in) - no input palette"}};
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
