@@ -1,5 +1,7 @@
 #include "ncar.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -843,6 +845,35 @@ void errof() { timed([&] { c_errof(); }); }
 // instead of a GKS error line for every primitive that follows (the errors
 // after it are not printed); errors while a workstation is being opened are
 // reported by the open; all others go to GKS's own handler.
+// The metafile's flush (GKS's CGM output): on a disk that is full NCAR prints
+// "Seek failed" at every record it tries to flush; the run says it once.
+// Its standard error is caught around each flush and a line said before
+// is dropped.
+extern "C" long __real_flswks_(void* a, void* b, void* c, void* d);
+extern "C" long __wrap_flswks_(void* a, void* b, void* c, void* d) {
+    static int caught = -2;
+    static std::string said;
+    if (caught == -2) caught = ::memfd_create("flswks", MFD_CLOEXEC);
+    const int saved = caught >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+    if (saved < 0) return __real_flswks_(a, b, c, d);
+    ::ftruncate(caught, 0);
+    ::lseek(caught, 0, SEEK_SET);
+    ::dup2(caught, 2);
+    const long r = __real_flswks_(a, b, c, d);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    const off_t n = ::lseek(caught, 0, SEEK_CUR);
+    if (n > 0) {
+        std::string text(std::size_t(n), '\0');
+        if (::pread(caught, text.data(), text.size(), 0) == n && text != said) {
+            (void)!::write(2, text.data(), text.size());
+            said = text;
+        }
+    }
+    return r;
+}
+
 extern "C" void __wrap_gerhnd_(int* errnr, int* fctid, int* errfil) {
     // A frame's process that meets a GKS error no longer counts its errors as
     // a run drawing everything does.

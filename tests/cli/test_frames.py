@@ -3,10 +3,17 @@ error text, status and metafile, byte for byte, whether one process draws
 everything (FRAME_WORKERS=1) or frames are drawn side by side; also when
 the run stops in the middle, when a check fails and the run starts again in
 one process, and when the deck comes through a pipe (drawn in one
-process). Unless FRAME_WORKERS asks for more, one process draws."""
+process). Unless FRAME_WORKERS asks for more, one process draws. Under
+faults (a metafile or a log that cannot be written, a run stopped by a
+signal, a system without what the frames need, a hand-over variable from
+the user's environment) the run does what one process does."""
+import fcntl
 import os
+import resource
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 import example as ex
@@ -16,6 +23,7 @@ import tv_run
 from qp_run import BUILD, IDM, JDM, KDM, TRACER, QuormCase
 
 DRIVER = os.path.join(BUILD, "tests", "mapdriver")
+F_SETPIPE_SZ = 1031
 
 
 def run(prog, cwd, deck, workers, env=None, pipe=False, args=()):
@@ -99,6 +107,215 @@ class QuormprocFrames(SameOutput, QuormCase):
         self.assertGreaterEqual(pictures(meta), 4)
 
 
+class Mounts:
+    """Small file systems (tmpfs) for the faults of a full disk; they need
+    the right to mount (root), else the case is skipped with its reason."""
+
+    def mount(self, name, size, fill=False):
+        path = os.path.join(self.d, name)
+        os.makedirs(path, exist_ok=True)
+        if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs", path],
+                                               capture_output=True).returncode != 0:
+            self.skipTest("a full file system needs the right to mount a tmpfs")
+        self.mounts.append(path)
+        if fill:
+            fd = os.open(os.path.join(path, "fill"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(fd, b"\0" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+        return path
+
+    def unmount(self):
+        while self.mounts:
+            subprocess.run(["umount", self.mounts.pop()], check=True)
+
+
+def fault_run(prog, d, deck, workers, fault):
+    """One run under a fault: (status, log, error text, metafile bytes).
+    fault: env, log (a folder for the log file), meta (the metafile's
+    name), files (descriptor limit), no_proc (run without /proc)."""
+    env = dict(fault.get("env", {}), FRAME_WORKERS=None if workers is None else str(workers))
+    e = qp_run.run_environment(env, lambda k: k in ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY",
+                                                    "PALETTE") or (k == "FRAME_RESUME" and k not in env))
+    meta = fault.get("meta", os.path.join(d, "gmeta"))
+    if meta != "/dev/full":
+        e["NCARG_GKS_OUTPUT"] = meta
+        if os.path.exists(meta):
+            os.remove(meta)
+    else:
+        e["NCARG_GKS_OUTPUT"] = meta
+    path = os.path.join(d, "deck")
+    with open(path, "w") as f:
+        f.write("\n".join(deck) + "\n")
+    cmd = [prog]
+    if fault.get("no_proc"):
+        cmd = ["unshare", "-m", "--propagation", "private", "sh", "-c", 'mount -t tmpfs none /proc && exec "$0"',
+               prog]
+    files = fault.get("files")
+    pre = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))) if files else None
+    log = os.path.join(fault.get("log", d), "log")
+    with open(path) as f, open(log, "wb") as out:
+        p = subprocess.run(cmd, stdin=f, stdout=out, stderr=subprocess.PIPE, cwd=d, env=e, timeout=300,
+                           preexec_fn=pre)
+    with open(log, "rb") as f:
+        text = f.read()
+    os.remove(log)
+    got = b""
+    if meta != "/dev/full" and os.path.exists(meta):
+        with open(meta, "rb") as f:
+            got = f.read()
+    return p.returncode, text, p.stderr, got
+
+
+def own_lines(err):
+    """The error text without the graphics library's own C messages, whose
+    place and number the run does not set."""
+    return [line for line in err.decode(errors="replace").splitlines() if not line.startswith("Error in flswks_()")]
+
+
+class FaultFrames(Mounts):
+    """Each fault in one process and with frames side by side: status, stop
+    text, message, log and metafile the same (the metafile, when the run
+    did not draw it to the end, a byte prefix of the full run's)."""
+
+    def faults(self):
+        return [
+            # A metafile that cannot take its first bytes.
+            ("metafile /dev/full", {"meta": "/dev/full"}, 1, "(opngks)", b"error in opngks - can't open the metafile"),
+            ("metafile on a full disk", lambda: {"meta": os.path.join(self.mount("full", 64 << 10, fill=True), "g")},
+             1, "(opngks)", b"error in opngks - can't open the metafile"),
+            # The metafile's disk fills in the middle of the run.
+            ("metafile disk fills", lambda: {"meta": os.path.join(self.mount("m", 200 << 10), "g")}, None, None,
+             None),
+            # The log's disk fills after the frames started: no normal stop text.
+            ("log on a full disk", lambda: {"log": self.mount("l", 16 << 10)}, 1, None,
+             b"error - the log (standard output) cannot be written: No space left on device"),
+            # A hand-over variable from the user's environment is ignored.
+            ("FRAME_RESUME 1,2", {"env": {"FRAME_RESUME": "1,2"}}, 0, "(normal", None),
+            ("FRAME_RESUME 5,6", {"env": {"FRAME_RESUME": "5,6"}}, 0, "(normal", None),
+            ("FRAME_RESUME 2,2", {"env": {"FRAME_RESUME": "2,2"}}, 0, "(normal", None),
+            ("FRAME_RESUME 0", {"env": {"FRAME_RESUME": "0"}}, 0, "(normal", None),
+            # What the frames need is not there: drawn in one process.
+            ("16 descriptors", {"files": 16}, 0, "(normal", None),
+            ("no /proc", lambda: self.no_proc(), 0, "(normal", None),
+        ]
+
+    def no_proc(self):
+        if os.geteuid() != 0 or subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+            self.skipTest("a run without /proc needs a mount namespace of its own")
+        return {"no_proc": True}
+
+    def check_faults(self, prog, deck):
+        full = run(prog, self.d, deck, 1)
+        self.assertEqual(full[0], 0, full[2])
+        self.mounts = []
+        for name, fault, status, stop, message in self.faults():
+            with self.subTest(name):
+                self.addCleanup(self.unmount)
+                self.check_fault(prog, deck, full, fault() if callable(fault) else fault, status, stop, message)
+                self.unmount()
+
+    def check_fault(self, prog, deck, full, fault, status, stop, message):
+        if True:
+            if True:
+                one = fault_run(prog, self.d, deck, 1, fault)
+                if status is not None:
+                    self.assertEqual(one[0], status, one[2])
+                if stop is not None:
+                    self.assertTrue(one[2].decode().splitlines()[-1].startswith(stop), one[2][-500:])
+                elif status == 1:
+                    self.assertNotIn(b"(normal", one[2])
+                if message is not None:
+                    self.assertIn(message, one[1] + one[2])
+                if status == 0:
+                    self.assertEqual(one[1], full[1])
+                    self.assertTrue(one[3] == full[3], "the metafile differs from the full run's")
+                # NCAR's message of a metafile it cannot write comes once.
+                self.assertLessEqual(one[2].count(b"Error in flswks_()"), 1)
+                for workers in (None, 3):
+                    with self.subTest(workers=workers):
+                        got = fault_run(prog, self.d, deck, workers, fault)
+                        self.assertEqual(got[0], one[0], got[2][-2000:])
+                        self.assertEqual(own_lines(got[2]), own_lines(one[2]))
+                        self.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
+                        self.assertLessEqual(got[2].count(b"Error in flswks_()"), 1)
+                        if status == 0 or got[3] == one[3]:
+                            self.assertTrue(got[3] == one[3], "the metafiles differ")
+                        else:
+                            # Stopped at a join: the frames joined, the one
+                            # process's metafile at most a frame longer.
+                            self.assertTrue(full[3].startswith(got[3]), "not a prefix of the full run's metafile")
+                            self.assertGreaterEqual(pictures(got[3]), pictures(one[3]) - 1)
+
+    def check_stops(self, prog, deck):
+        """A run stopped by a signal after its second frame keeps a prefix of
+        the full run's log and metafile, with that frame in both, and leaves
+        no process behind."""
+        full = run(prog, self.d, deck, 1)
+        mark = b" frame advance no.   2\n"
+        self.assertIn(mark, full[1])
+        path = os.path.join(self.d, "deck")
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
+            for workers in (1, 4):
+                with self.subTest(signal=sig.name, workers=workers):
+                    gmeta = os.path.join(self.d, "gmeta")
+                    if os.path.exists(gmeta):
+                        os.remove(gmeta)
+                    e = qp_run.run_environment({"FRAME_WORKERS": str(workers)},
+                                               ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
+                    # A pipe of one page: the run cannot get far ahead of
+                    # the reader, so it is still running when the signal comes.
+                    r, w = os.pipe()
+                    fcntl.fcntl(w, F_SETPIPE_SZ, 4096)
+                    with open(path) as f:
+                        p = subprocess.Popen([prog], stdin=f, stdout=w, stderr=subprocess.DEVNULL, cwd=self.d, env=e)
+                    os.close(w)
+                    with os.fdopen(r, "rb") as out:
+                        log = b""
+                        while mark not in log:
+                            line = out.readline()
+                            self.assertTrue(line, "the run ended before its second frame")
+                            log += line
+                        p.send_signal(sig)
+                        log += out.read()
+                    rc = p.wait(timeout=300)
+                    self.assertEqual(rc, -sig)
+                    self.assertTrue(full[1].startswith(log), "not a prefix of the full run's log")
+                    with open(gmeta, "rb") as f:
+                        meta = f.read()
+                    self.assertTrue(full[3].startswith(meta), "not a prefix of the full run's metafile")
+                    if workers > 1:
+                        self.assertGreaterEqual(pictures(meta), 2)
+                    self.assertEqual(self.left_behind(), [])
+
+    def left_behind(self):
+        """Processes still working in the case's folder (waits for them to
+        go, as an ended process's children get their signal)."""
+        for _ in range(100):
+            left = []
+            for pid in os.listdir("/proc"):
+                try:
+                    if pid.isdigit() and os.readlink("/proc/%s/cwd" % pid) == os.path.realpath(self.d):
+                        left.append(int(pid))
+                except OSError:
+                    pass
+            if not left:
+                return left
+            time.sleep(0.05)
+        return left
+
+
+class QuormprocFaults(FaultFrames, QuormCase):
+    def test_faults(self):
+        self.check_faults(qp_run.META, quorm_deck(self.archive()))
+
+    def test_stopped(self):
+        self.check_stops(qp_run.META, quorm_deck(self.archive()))
+
+
 class TavikprocFrames(SameOutput, tv_run.TavikCase):
     def test_maps_and_sections(self):
         # The older archive is read line by line while frames are drawn:
@@ -110,6 +327,14 @@ class TavikprocFrames(SameOutput, tv_run.TavikCase):
         rc, out, err, meta = self.assert_same(tv_run.META, deck, env={"CROSS_LABEL": None})
         self.assertEqual(rc, 0, err)
         self.assertGreaterEqual(pictures(meta), 6)
+
+
+class TavikprocFaults(FaultFrames, tv_run.TavikCase):
+    def test_faults(self):
+        deck = ex.tavik_deck_head("tavik.pk", tracers=(tv_run.TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4,
+                                  kpalet=4)
+        deck += ex.deck_body(4, ex.tavik_surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)])
+        self.check_faults(tv_run.META, deck)
 
 
 class DriverFrames(SameOutput, unittest.TestCase):
