@@ -847,17 +847,17 @@ void errof() { timed([&] { c_errof(); }); }
 // reported by the open; all others go to GKS's own handler.
 // The metafile's flush (GKS's CGM output): on a disk that is full NCAR prints
 // "Seek failed" at every record it tries to flush; the run says it once.
-// Its standard error is caught around each flush and a line said before
-// is dropped.
+// Its standard error is caught around each flush (in a memory file of the
+// call's own: no descriptor stays open) and a text said before is dropped.
 extern "C" long __real_flswks_(void* a, void* b, void* c, void* d);
 extern "C" long __wrap_flswks_(void* a, void* b, void* c, void* d) {
-    static int caught = -2;
     static std::string said;
-    if (caught == -2) caught = ::memfd_create("flswks", MFD_CLOEXEC);
+    const int caught = ::memfd_create("flswks", MFD_CLOEXEC);
     const int saved = caught >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
-    if (saved < 0) return __real_flswks_(a, b, c, d);
-    ::ftruncate(caught, 0);
-    ::lseek(caught, 0, SEEK_SET);
+    if (saved < 0) {
+        if (caught >= 0) ::close(caught);
+        return __real_flswks_(a, b, c, d);
+    }
     ::dup2(caught, 2);
     const long r = __real_flswks_(a, b, c, d);
     std::fflush(stderr);
@@ -871,6 +871,7 @@ extern "C" long __wrap_flswks_(void* a, void* b, void* c, void* d) {
             said = text;
         }
     }
+    ::close(caught);
     return r;
 }
 
