@@ -206,9 +206,13 @@ class FaultFrames(Mounts):
     def no_proc(self):
         if os.geteuid() != 0 or subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
             self.skipTest("a run without /proc needs a mount namespace of its own")
+        with open(self.prog, "rb") as f:
+            if b"__asan_init" in f.read():
+                self.skipTest("the sanitizers' runtime itself reads /proc")
         return {"no_proc": True}
 
     def check_faults(self, prog, deck):
+        self.prog = prog
         full = run(prog, self.d, deck, 1)
         self.assertEqual(full[0], 0, full[2])
         self.mounts = []
