@@ -1,4 +1,7 @@
-#include "mod_floats.h"
+// Stand-in for the float-tracking tools' module mod_floats, which is not
+// part of this system: what the row-segment object module uses of it
+// (declared in ranvex.h), so that the module can be tested here.
+#include "ranvex.h"
 
 namespace mod_floats {
 

@@ -4,6 +4,10 @@
 // the same names.
 #pragma once
 
+// The error message of either routine goes to unit linepr.lp: the linking
+// program defines the record.
+#include "linepr.h"
+
 namespace older {
 
 // Year, month (1..12), day of month and hour of model day dtime under

@@ -3,6 +3,10 @@
 // Kept in namespace older, apart from the current unpakk.
 #pragma once
 
+// The module's encoder is the current pakk (pakk.h); the current unpakk
+// declared there is not in this module.
+#include "pakk.h"
+
 namespace older {
 
 // Decodes the packed field compac (length two-character items, header

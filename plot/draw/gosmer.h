@@ -7,5 +7,8 @@
 // (converged or warning) on the log.
 #pragma once
 
+// The diagonal lists and the sizes are those of mod_plot, set by the caller.
+#include "mod_plot.h"
+
 void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const float* dv,
             float* res);

@@ -4,4 +4,7 @@
 // mod_plot. Logs the count.
 #pragma once
 
+// The sizes ii, jj, ii1, jj1 are those of mod_plot, set by the caller.
+#include "mod_plot.h"
+
 void tabbrix(float* depth, float film);

@@ -8,14 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "linepr.h"
 #include "rt/array.h"
-
-// Shared record /linepr/: the unit every echo, progress line and error
-// message is written to (6, standard output).
-struct linepr_t {
-    int lp = 6;
-};
-extern linepr_t linepr;
 
 namespace mod_xc {
 

@@ -3,6 +3,10 @@
 // cuts the sub-domain out of it with the extraction routine of its kind.
 #pragma once
 
+// The extraction routines it calls (extrct_p, extrct_q, extrct_u, extrct_v)
+// come from the program that links it.
+#include "extrct.h"
+
 // work(m, n-1 or more): the older-grid field; wrot(n, m): scratch, left
 // holding the turned and scaled full-grid field; the other arguments as for
 // the extraction routines.

@@ -6,9 +6,7 @@
 
 #include "seaseg.h"
 
-#ifdef RANVEX_MOD_FLOATS
-#include "mod_floats.h"
-#else
+#ifndef RANVEX_MOD_FLOATS
 #include "mod_plot.h"
 #endif
 

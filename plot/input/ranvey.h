@@ -1,6 +1,11 @@
 // Runs of sea points along the columns of a mask of the sub-domain.
 #pragma once
 
+// The sizes ii, jj, ii1, jj1 come from mod_plot (set by the caller); the
+// echo and the overflow lines go to unit linepr.lp, a record the linking
+// program defines.
+#include "linepr.h"
+#include "mod_plot.h"
 #include "rt/array.h"
 
 // jpt(ii, jj): sea wherever not 0. For each column i: js(i) runs, the n-th

@@ -2,8 +2,6 @@
 // module mod_floats, its loop counters left changed, 0 echoed for ii1, jj1.
 #include <gtest/gtest.h>
 
-#include "lagrangian/mod_floats.h"
-#include "plot/input/mod_xc.h"
 #include "plot/input/ranvex.h"
 
 // The record the program linking the module provides.
