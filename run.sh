@@ -26,6 +26,12 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The programs the bundled example runs, and nothing else.
+example_programs() {
+  cmake -S . -B build >/dev/null
+  cmake --build build -j "$jobs" --target quormproc_meta tavikproc_meta tileplot
+}
+
 case "${1:-}" in
   build)
     setup
@@ -45,7 +51,7 @@ case "${1:-}" in
     ;;
   example)
     setup
-    build build
+    example_programs
     bash tools/example.sh build
     ;;
   *)
