@@ -88,6 +88,10 @@ void deck_head() {
         run.kpalet = value;
     }
     read_field_options();
+    // Palette 20 from an empty file has no colours to draw with (unset, the
+    // colour table refuses it when it is first selected).
+    if (run.kpalet == 20 && run.cntrs(20) < 1.0f && palette_named())
+        fail({"error - palette", 20, " has no colours (PALETTE names an empty file)"});
     read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});

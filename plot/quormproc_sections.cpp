@@ -2,6 +2,7 @@
 #include "quormproc_sections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
+#include "rt/fortran.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
@@ -51,6 +53,14 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     workin.dealloc();
     rt::fmt_write(6, "(a,2f8.2)", {std::string("new ") + name + " total  min,max =", hmina, hmaxa});
     rt::text_flush(6);
+    // A depth that is no number, or the data void, at a sea point has no
+    // place on a section: the file is refused.
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            if (ip(i, j) == 1 && (!std::isfinite(field(i, j)) || field(i, j) > rt::spval_half))
+                rt::free_stop(6, {"error - " + std::string(env) + " file " + file +
+                                      " holds no depth (NaN, infinity or the data void) at sea point i,j =",
+                                  i, j});
     hmina = std::numeric_limits<float>::max();
     hmaxa = -std::numeric_limits<float>::max();
     for (int j = 1; j <= jj; ++j)
@@ -99,6 +109,8 @@ void quormproc_sections(void (*fill_second_slots)()) {
     const int kp = sections::safe_abs(s.kpalet);
     colopt.ipalet = kp;
     if (run.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
+    if (kp == 20 && run.cntrs(20) < 1.0f && palette_named())
+        rt::free_stop(6, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
     colors(run.gray);
 
     // Mixed and boundary layer.

@@ -1,7 +1,5 @@
 #include "region_label.h"
 
-#include <cctype>
-#include <cmath>
 #include <string>
 
 #include "ncar.h"
@@ -15,28 +13,12 @@ using rt::fixed_length;
 using rt::trim_blanks;
 using rt::trim_right;
 
-// True for a format text of one integer item, "(iw)" or "(iw.m)" (a
-// tracer's format from the deck may be one).
-bool integer_format(std::string_view cf) {
-    std::string t;
-    for (char c : cf)
-        if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t.size() >= 4 && t.front() == '(' && t.back() == ')' && t[1] == 'i';
-}
-
 // A value written into a 10-character record with a format; a format that
 // writes more than the record holds gives asterisks, as an internal write
 // that overflows its record would be refused. An integer format shows the
-// value rounded to the nearest integer (one beyond any field width when it
-// has none).
+// value rounded to the nearest integer.
 std::string record10(std::string_view cf, float x) {
-    std::string s;
-    if (integer_format(cf)) {
-        const long long n = std::fabs(x) < 1e15f ? std::llround(x) : 1000000000000000LL;
-        s = rt::fmt_string(cf, {n});
-    } else {
-        s = rt::fmt_string(cf, {x});
-    }
+    const std::string s = rt::fmt_string(cf, {rt::fmt_item_value(cf, x)});
     if (s.size() > 10) return std::string(10, '*');
     return fixed_length(s, 10);
 }

@@ -144,14 +144,16 @@ void title_text() {
 
 // Region name, interval text and range text beside the panel, each at the
 // width its format gives; a tracer map's texts lose their trailing blanks
-// and its two formats go to the log.
+// and its two formats go to the log. A tracer's integer format shows its
+// values rounded.
 void labels(const MapRoad& m) {
+    auto value = [&](std::string_view cf, float x) { return m.tracer ? rt::fmt_item_value(cf, x) : rt::FmtArg(x); };
     ncar::pcloqu(run.xlab0, run.ylab0, run.region, run.csb, 0.0f, 0.0f);
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
-    std::string text = rt::fmt_string(m.ci_text, {run.qq});
+    std::string text = rt::fmt_string(m.ci_text, {value(m.cf1, run.qq)});
     ncar::pcloqu(run.xlab1, run.ylab1, m.tracer ? trim(text) : text, run.csn, 0.0f, 0.0f);
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
-    text = rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
+    text = rt::fmt_string(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
     ncar::pcloqu(run.xlab2, run.ylab2, m.tracer ? trim(text) : text, run.csn, 0.0f, 0.0f);
 }
 

@@ -200,11 +200,15 @@ std::vector<Rgb> read_palette_file(const std::string& name) {
     if (!rt::text_open(palette_unit, name, rt::TextMode::read)) rt::io_error("can't open palette file " + name);
     std::vector<Rgb> out;
     std::string line;
+    int number = 0;
     while (int(out.size()) < palette_max && rt::text_read(palette_unit, line)) {
+        ++number;
+        // An empty or blank line holds no colour: the free-format read passes over it.
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         float r = 0, g = 0, b = 0;
         if (rt::free_parse(line, {&r, &g, &b}) != rt::FreeStatus::ok || !std::isfinite(r) || !std::isfinite(g) ||
             !std::isfinite(b))
-            rt::io_error("palette file " + name + " line " + std::to_string(out.size() + 1) +
+            rt::io_error("palette file " + name + " line " + std::to_string(number) +
                          ": cannot read three colour values from \"" + line + "\"");
         out.push_back(Rgb{r, g, b});
     }
@@ -406,6 +410,8 @@ void palette_in(int& nbase, int* ibase) {
     ibase[1] = nbase;
     table_line("defining palette_in color table:", ibase[0] + 1, ibase[1]);
 }
+
+bool palette_named() { return !palette_file().empty(); }
 
 void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
     if (!cntrs.allocated() || cntrs.lbound(1) > -2 || cntrs.ubound(1) < 20) cntrs.alloc(rt::Bounds(-2, 99));

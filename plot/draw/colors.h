@@ -43,3 +43,6 @@ void palette_in(int& nbase, int* ibase);
 // count of the file named by PALETTE (at most 249; 0 when unset or blank).
 // Needs no workstation.
 void colors_no(rt::Array1<float>& cntrs, int& maxpal);
+
+// True when PALETTE names a file (it is set and not blank).
+bool palette_named();

@@ -84,8 +84,9 @@ bool levels_apart(float flo, float fhi, float finc) {
     return true;
 }
 
-void check_levels(float flo, float fhi, float finc, std::string_view what) {
-    if (levels_apart(flo, fhi, finc)) return;
+namespace {
+
+[[noreturn]] void levels_fault(float flo, float fhi, float finc, std::string_view what) {
     std::string map(what);
     while (!map.empty() && map.back() == ' ') map.pop_back();
     while (!map.empty() && map.front() == ' ') map.erase(map.begin());
@@ -94,6 +95,39 @@ void check_levels(float flo, float fhi, float finc, std::string_view what) {
                   {"error - contour levels of ", of, " cannot be told apart in 32-bit reals: interval", finc,
                    " from", flo, " to", fhi});
     rt::stop();
+}
+
+}  // namespace
+
+void check_levels(float flo, float fhi, float finc, std::string_view what) {
+    if (!levels_apart(flo, fhi, finc)) levels_fault(flo, fhi, finc, what);
+}
+
+void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
+                        std::string_view what) {
+    if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) return check_levels(flo, fhi, finc, what);
+    // The range of the points that have a value (neither the flag nor a void).
+    float lo = INFINITY, hi = -INFINITY;
+    for (int j = 1; j <= n; ++j) {
+        const float* row = z + std::int64_t(j - 1) * k;
+        for (int i = 0; i < m; ++i) {
+            const float v = row[i];
+            if (rt::no_value(v) || !std::isfinite(v)) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    if (!(lo < hi)) return;  // no value, or a constant field: no levels
+    // CONPACK's levels: multiples of finc from the first at or above the
+    // minimum, at most 256 of them.
+    const float first = static_cast<float>(std::ceil(double(lo) / double(finc)) * double(finc));
+    float prev = first;
+    for (int i = 1; i < 256; ++i) {
+        const float v = first + float(i) * finc;
+        if (v > hi) break;
+        if (!(v > prev)) levels_fault(first, hi, finc, what);
+        prev = v;
+    }
 }
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,

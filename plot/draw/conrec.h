@@ -49,6 +49,11 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
 // (what) when they cannot; conrec checks its own levels the same way.
 bool levels_apart(float flo, float fhi, float finc);
 void check_levels(float flo, float fhi, float finc, std::string_view what);
+// The same for a panel of z (leading dimension k, extent m by n): with flo
+// and fhi both 0 CONPACK takes the levels at multiples of finc over the
+// field's range, which is checked instead.
+void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
+                        std::string_view what);
 
 // The AREAS fill routine: fills an area whose group-3 identifier is
 // positive with that colour index.

@@ -112,7 +112,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     const int ii = std::min(ii1 + 1, idm);
     const int jj = std::min(jj1 + 1, jdm);
     rt::fmt_write(lp, "(a,3f10.3)", {"                       qlo,qhi,qq =", qlo, qhi, qq});
-    check_levels(qlo, qhi, qq, label);
+    check_field_levels(array, idm, ii1, jj1, qlo, qhi, qq, label);
 
     // The layout is checked on every call, also for a whole-frame panel.
     const int nperfr = perframe.nperfr;

@@ -163,8 +163,8 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         const float c = cntrs(colopt.ipalet);
         while (std::round((conrng.amx - conrng.amn) / qq) <= 0.5f * c) qq = qq * 0.5f;
         const float q2 = 2.0f * qq;
-        conrng.amx = std::round(conrng.amx / q2) * q2;
-        conrng.amn = std::round(conrng.amn / q2) * q2;
+        conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
+        conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
         qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * qq * c;
         qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * qq * c;
     }
@@ -182,7 +182,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
                 const float qcc = cn > 65.0f ? 5.0f * qq : (cn > 33.0f ? 3.0f * qq : qq);
                 const float centre = 0.5f * (qlo + qhi);
                 const float half =
-                    std::trunc(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
+                    rt::int_real(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
                 rt::fmt_write(lp, "(a,1p,2e12.4)", {"xsecij - amn,amx    = ", conrng.amn, conrng.amx});
                 rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qcc, centre - half, centre + half});
                 colopt.ipalet = label4(crlabl, 1) == "NL  " ? -9 : 0;
@@ -195,8 +195,8 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     colopt.ipalet = -2;
     if (qqiso > 0.0f) {
         contur(thc, iuv, m, kuv);
-        const float lo = std::trunc(conrng.amn / qqiso) * qqiso;
-        const float hi = (std::trunc(conrng.amx / qqiso) + 1.0f) * qqiso;
+        const float lo = rt::int_real(conrng.amn / qqiso) * qqiso;
+        const float hi = (rt::int_real(conrng.amx / qqiso) + 1.0f) * qqiso;
         rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qqiso, lo, hi});
         rt::text_flush(lp);
         conrec(thc, iuv, m, kuv, lo, hi, qqiso, 1, -1, 0);

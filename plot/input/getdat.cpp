@@ -762,6 +762,23 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", a);
 }
 
+void packed_values_check(const PackedField& f, const std::vector<char>& util, const float* a, int ld,
+                         const char* routine) {
+    for (int j = 0; j < f.j; ++j) {
+        const float* col = a + std::int64_t(j) * ld;
+        bool finite = true;
+        for (int i = 0; i < f.i; ++i) finite &= std::isfinite(col[i]);
+        if (finite) continue;
+        const int lp = linepr.lp;
+        rt::free_write(lp, {});
+        rt::free_write(lp, {std::string("error in ") + routine + " - field ", f.name,
+                            " decodes to a value that is not a finite number: base, scale = ",
+                            std::string_view(util.data(), 14), std::string_view(util.data() + 14, 14)});
+        rt::free_write(lp, {});
+        archive_stop(lp);
+    }
+}
+
 // ---------------------------------------------------------------- getdatp
 
 namespace {
@@ -792,6 +809,7 @@ struct PackedReader {
             if (kind == Kind::v) dest = work.ptr(1, 2);
         }
         unpakk(dest, mod_xc::idm, f.i, f.j, util.data(), f.lgth);
+        packed_values_check(f, util, dest, mod_xc::idm, "getdat");
     }
 
     void cut(Kind kind, float* target) {

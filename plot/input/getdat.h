@@ -77,6 +77,13 @@ bool packed_header(PackedField& f);
 void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
                  bool eof_message, bool again = false);
 
+// The values of a decoded record (f.i by f.j at a, leading dimension ld):
+// a base and a scale that read well can still decode beyond a 32-bit real.
+// A value that is not a finite number stops the run naming the record
+// ("error in ROUTINE - field ...").
+void packed_values_check(const PackedField& f, const std::vector<char>& util, const float* a, int ld,
+                         const char* routine);
+
 // Equation of state: th3d = sigma(temp, saln) - thbase for the fit sigver
 // (1-8, 46, 48), over no by mo points (column order). A void temperature
 // (2^100) or a salinity above 2^99 gives the data void. An unknown sigver

@@ -64,9 +64,14 @@ struct OldReader {
         float* dest = work.data();
         if (top && f.i >= 1 && f.j >= 1) dest += mod_xc::jdm - f.i;
         unpakk(dest, mod_xc::jdm, f.i, f.j, util.data(), f.lgth);
+        packed_values_check(f, util, dest, mod_xc::jdm, "getdtm");
     }
-    // The decoder's checks alone, for a record passed over.
-    void check() { unpakk(nullptr, mod_xc::jdm, f.i, f.j, util.data(), f.lgth); }
+    // The decoder's checks, for a record passed over: decoded (every value
+    // must be a number) but not kept.
+    void check() {
+        unpakk(work.data(), mod_xc::jdm, f.i, f.j, util.data(), f.lgth);
+        packed_values_check(f, util, work.data(), mod_xc::jdm, "getdtm");
+    }
 
     void turn(Turn rot, float* target, float scale) {
         prefault_field(target);

@@ -865,6 +865,14 @@ bool fmt_check(std::string_view format, std::string* why) {
     return false;
 }
 
+FmtArg fmt_item_value(std::string_view format, float x) {
+    std::string t;
+    for (char c : format)
+        if (c != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!(t.size() >= 4 && t.front() == '(' && t.back() == ')' && t[1] == 'i')) return x;
+    return std::fabs(x) < 1e15f ? std::llround(x) : 1000000000000000LL;
+}
+
 bool fmt_value_item(std::string_view item, int max_width, std::string* why) {
     auto no = [&](const std::string& w) {
         if (why) *why = w;

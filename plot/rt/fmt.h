@@ -42,6 +42,12 @@ bool fmt_check(std::string_view format, std::string* why = nullptr);
 // the width (I). On failure *why says what is wrong.
 bool fmt_value_item(std::string_view item, int max_width, std::string* why = nullptr);
 
+// A real value as the argument of a one-item format text, "(iw)" or "(fw.d)"
+// (a tracer's format from the deck may be either): for an integer item the
+// value rounded to the nearest integer (one beyond any field width when it
+// has none), otherwise the value itself.
+FmtArg fmt_item_value(std::string_view format, float x);
+
 // The lines a formatted write of the items produces. An invalid format or
 // an item that does not match its edit descriptor stops the run with
 // "error in format - ...".

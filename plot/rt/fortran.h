@@ -12,6 +12,10 @@ inline int nint(float x) { return static_cast<int>(std::lroundf(x)); }
 inline int nint(double x) { return static_cast<int>(std::lround(x)); }
 inline int fint(float x) { return static_cast<int>(x); }
 inline int fint(double x) { return static_cast<int>(x); }
+// nint() and int() of a real with the result kept as a real (no integer
+// range to overflow); a zero result is +0, as the integer would be.
+inline float nint_real(float x) { return std::round(x) + 0.0f; }
+inline float int_real(float x) { return std::trunc(x) + 0.0f; }
 inline int mod(int a, int p) { return a % p; }
 inline float mod(float a, float p) { return std::fmod(a, p); }
 inline double mod(double a, double p) { return std::fmod(a, p); }

@@ -33,7 +33,11 @@ struct TextUnit {
     std::size_t next = 0;           // index (0-based) of the next line to read
     std::size_t lo = 0, seen = 0;   // lines whose offsets are kept: lo .. seen-1
     std::vector<long> offsets;      // offset of line k at k % kept_offsets
-    std::vector<std::string> kept;  // standard input: the lines read, for backspace
+    std::vector<std::string> kept;  // standard input and streams: the lines read, for backspace
+    // A read unit on a pipe, a FIFO or a device cannot go back by file
+    // position: like standard input it keeps every line it has read, so that
+    // a reader can go back to a line it passed.
+    bool stream = false;
     // A file opened for reading is read a block at a time into rbuf; lines
     // are cut out of it at their newlines (rpos..rend: not yet handed out).
     bool blocks = false;
@@ -205,6 +209,7 @@ bool text_open(int unit, const std::string& path, TextMode mode) {
     u.mode = mode;
     u.writing = mode == TextMode::write || mode == TextMode::append;
     u.blocks = mode == TextMode::read;
+    u.stream = mode == TextMode::read && ::fstat(fileno(f), &sb) == 0 && !S_ISREG(sb.st_mode);
     return true;
 }
 
@@ -230,18 +235,18 @@ bool text_read(int unit, std::string& line) {
     TextUnit& u = open_unit(unit);
     if (u.mode == TextMode::write || u.mode == TextMode::append)
         io_error("text unit " + std::to_string(unit) + " is not open for reading");
-    if (unit == 5) {
+    if (unit == 5 || u.stream) {
         if (u.next < u.kept.size()) {
             line = u.kept[u.next++];
             return true;
         }
-        if (g_stdin_closed) io_error("cannot read standard input: it is closed");
+        if (unit == 5 && g_stdin_closed) io_error("cannot read standard input: it is closed");
         const long n = get_line(u, line);
         if (n == 0) {
             u.at_eof = true;
             return false;
         }
-        g_stdin_bytes += std::uint64_t(n);
+        if (unit == 5) g_stdin_bytes += std::uint64_t(n);
         u.kept.push_back(line);
         u.next = u.kept.size();
         return true;
@@ -275,7 +280,7 @@ void text_backspace(int unit) {
         return;
     }
     if (u.next == 0) return;
-    if (unit == 5) {
+    if (unit == 5 || u.stream) {
         --u.next;
         return;
     }
@@ -287,7 +292,7 @@ void text_rewind(int unit) {
     if (u.mode == TextMode::write || u.mode == TextMode::append)
         io_error("text unit " + std::to_string(unit) + " is not open for reading");
     u.at_eof = false;
-    if (unit == 5) {
+    if (unit == 5 || u.stream) {
         u.next = 0;
         return;
     }
@@ -313,6 +318,10 @@ TextMark text_mark(int unit) {
 void text_seek(int unit, const TextMark& mark) {
     TextUnit& u = file_read_unit(unit);
     u.at_eof = false;
+    if (u.stream) {  // the line is among those kept
+        u.next = mark.line;
+        return;
+    }
     u.rpos = u.rend = 0;
     std::clearerr(u.f);
     if (std::fseek(u.f, mark.offset, SEEK_SET) != 0) read_failed(u);

@@ -124,6 +124,47 @@ class EnvironmentTest(HostileCase):
                 self.check_stop(r, message)
                 self.assertNotRegex("\n".join(r.out), r"error - error - ")
 
+    def test_palette_files(self):
+        # Blank lines hold no colour: a palette file with them draws the
+        # pictures of the same file without them. A file without a colour
+        # stops before graphics open (no picture).
+        self.archive()
+        pal = os.path.join(self.d, "pal")
+        colours = "".join("%d %d %d\n" % (12 * n, 255 - 12 * n, 128) for n in range(20))
+
+        def run(text, deck):
+            with open(pal, "w") as f:
+                f.write(text)
+            for f in ("gmeta", "log"):
+                if os.path.exists(os.path.join(self.d, f)):
+                    os.remove(os.path.join(self.d, f))
+            r = self.hostile(deck, env={"PALETTE": pal})
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        deck20 = full_deck(kpalet=20)
+        reference, pictures = run(colours, deck20)
+        self.assertEqual(reference.rc, 0, reference.err)
+        self.assertGreaterEqual(reference.frames(), 3)
+        for name, text in (("a trailing empty line", colours + "\n"),
+                           ("blank lines among the colours",
+                            "\n  \n" + "".join(line + "\t\n\r\n" for line in colours.splitlines(True)) + "\n")):
+            with self.subTest(name):
+                r, got = run(text, deck20)
+                self.assertEqual(r.rc, 0, r.err)
+                self.assertIn(NORMAL, r.err)
+                self.assertEqual(r.out, reference.out)
+                self.assertEqual(got, pictures)
+        empty = r"(?m)^ ?error - palette +20 has no colours \(PALETTE names an empty file\)$"
+        for name, text in (("an empty file", ""), ("blank lines only", "\n   \n\t\n")):
+            with self.subTest(name):
+                with open(pal, "w") as f:
+                    f.write(text)
+                if os.path.exists(os.path.join(self.d, "gmeta")):
+                    os.remove(os.path.join(self.d, "gmeta"))
+                r = self.hostile(deck20, env={"PALETTE": pal})
+                self.check_stop(r, empty, frames=0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@ import math
 import os
 import re
 import struct
+import subprocess
 import unittest
 
 import example as ex
@@ -211,6 +212,7 @@ class PackedArchiveTest(HostileCase):
         deck = full_deck(archive="archv.packed")
         items = r"(?m)^ error in getdat - field %s +has +%d items, fewer than 1"
         unreadable = r"(?m)unreadable base or scale of a packed field: '%s'"
+        overflow = r"(?m)^ error in %s - field %s +decodes to a value that is not a finite number: base, scale ="
         cases = [
             # Every item count below 1 is refused before anything is read.
             ("item count -2^31", count(2, -2 ** 31), deck, items % ("thknss", -2 ** 31)),
@@ -220,6 +222,11 @@ class PackedArchiveTest(HostileCase):
             ("base 1e40", number(3, 0, " 1.0000000E+40"), deck, unreadable % r" 1\.0000000E\+40"),
             ("scale 1e40", number(4, 14, " 1.0000000E+40"), deck, unreadable % r" 1\.0000000E\+40"),
             ("base -1e39", number(1, 0, "-1.0000000E+39"), deck, unreadable % r"-1\.0000000E\+39"),
+            # A base and a scale that read as 32-bit reals, whose levels
+            # decode beyond one: refused, naming the record.
+            ("levels decoding to infinity", number(3, 14, " 1.0000000E+38"), deck, overflow % ("getdat", "temp")),
+            ("levels decoding to minus infinity", number(5, 14, "-1.0000000E+38"), deck,
+             overflow % ("getdat", "density")),
             # A packed archive with a tracer, read with two: the tracer
             # record stands where the next layer's u velocity belongs.
             ("tracers read with ntracr 2", plain, full_deck(archive="archv.packed", tracers=(TRACER, TRACER2)),
@@ -259,6 +266,12 @@ class OlderPackedArchiveTest(HostileCase):
             ("item count 0", count(0, 0), r"(?m)^ error in getdtm - field u-vel\. +has 0 items, fewer than 1"),
             ("scale 1e40", number(4, 14, " 1.0000000E+40"),
              r"(?m)unreadable base or scale of a packed field: ' 1\.0000000E\+40'"),
+            # Levels that decode beyond a 32-bit real, in layer 1 and in a
+            # layer held back (read again when a map needs it).
+            ("levels decoding to infinity", number(3, 14, " 1.0000000E+38"),
+             r"(?m)^ error in getdtm - field temp +decodes to a value that is not a finite number"),
+            ("levels decoding to infinity, layer 2", number(9, 14, " 1.0000000E+38"),
+             r"(?m)^ error in getdtm - field temp +decodes to a value that is not a finite number"),
         ]
         for name, (n, edit), message in cases:
             with self.subTest(name):
@@ -267,6 +280,51 @@ class OlderPackedArchiveTest(HostileCase):
                 ex.write_older_example(os.path.join(self.d, "tavik.pk"), records=recs)
                 r = self.hostile(deck(), prog=TAVIK)
                 self.check_stop(r, message, frames=0)
+
+
+class ArchiveThroughPipeTest(HostileCase):
+    """A packed archive that is a FIFO (a pipe from a decompressor, say)
+    cannot be read again by file position: it is read in one pass and
+    draws the pictures of the same archive as a file, smoothed (every
+    layer read) or not (layers read as the maps need them)."""
+
+    def test_fifo_archive(self):
+        def tavik_deck(archive, smooth):
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, smooth=smooth)
+            items = ex.tavik_surface_items() + ex.group_items(1, 3, ntracr=1) + [("kf", 0)]
+            return ex.tavik_deck_head(archive, **h) + ex.deck_body(4, items)
+
+        def quorm_deck(archive, smooth):
+            return full_deck(archive=archive, smooth=smooth)
+
+        cases = [
+            ("tavikproc", TAVIK, lambda p: ex.write_older_example(p, IDM, JDM, KDM), tavik_deck),
+            ("quormproc, packed archive", META, lambda p: ex.write_example_packed(p, IDM, JDM, KDM), quorm_deck),
+        ]
+        for name, prog, write, deck in cases:
+            for smooth in (0, 1):
+                with self.subTest(name, smooth=smooth):
+                    path = os.path.join(self.d, "archive.pk")
+                    write(path)
+                    ref = self.hostile(deck("archive.pk", smooth), prog=prog)
+                    self.assertEqual(ref.rc, 0, ref.err)
+                    with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                        pictures = f.read()
+                    os.remove(os.path.join(self.d, "gmeta"))
+                    fifo = os.path.join(self.d, "fifo.pk")
+                    if os.path.exists(fifo):
+                        os.remove(fifo)
+                    os.mkfifo(fifo)
+                    feeder = subprocess.Popen(["sh", "-c", 'exec cat "$0" > "$1"', path, fifo])
+                    try:
+                        r = self.hostile(deck("fifo.pk", smooth), prog=prog)
+                    finally:
+                        feeder.kill()
+                        feeder.wait()
+                    self.assertEqual(r.rc, 0, r.out[-5:])
+                    self.assertEqual([ln.replace("fifo.pk", "archive.pk") for ln in r.out], ref.out)
+                    with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                        self.assertEqual(f.read(), pictures)
 
 
 class DeckTest(HostileCase):

@@ -211,6 +211,24 @@ class ErrorTest(QuormCase):
                       r.out)
         self.assertNotIn("new dpmixl total  min,max =", "\n".join(r.out))
         self.assertEqual(r.frames(), 1)
+        # A depth that is no number, or the data void, at a sea point: the
+        # file is refused, naming it and the point.
+        sea_i, sea_j = 4, 3
+        self.assertGreater(fx.example_depth(IDM, JDM)(sea_i, sea_j), 0.0)
+        for name, env, mxlflg, bad in (("NaN in MIXED_LAYER", "MIXED_LAYER", 8, float("nan")),
+                                       ("infinity in MIXED_LAYER", "MIXED_LAYER", 7, float("inf")),
+                                       ("data void in BND_LAYER", "BND_LAYER", 9, fx.SPVAL)):
+            with self.subTest(name):
+                fx.write_array_file(os.path.join(self.d, "good.a"), IDM, JDM, [lambda i, j: 50.0])
+                fx.write_array_file(os.path.join(self.d, "bad.a"), IDM, JDM,
+                                    [lambda i, j: bad if (i, j) == (sea_i, sea_j) else 50.0])
+                files = {"MIXED_LAYER": "good.a", "BND_LAYER": "good.a", env: "bad.a"}
+                r = self.run_deck(deck + ex.section_lines(sec(mxlflg=mxlflg)), dict(files, CROSS_LABEL=None))
+                self.assertEqual(r.rc, 1, r.err)
+                self.assertIn(" error - %s file bad.a holds no depth (NaN, infinity or the data void) at sea point"
+                              " i,j = %d %d" % (env, sea_i, sea_j), r.out)
+                self.assertNotIn("GKS ERROR", "\n".join(r.out))
+                self.assertEqual(r.frames(), 1)
         # A missing one: the array-file layer's message, status 1.
         r = self.run_deck(deck + ex.section_lines(sec(mxlflg=9)),
                           {"CROSS_LABEL": None, "MIXED_LAYER": "nofile.a", "BND_LAYER": "nofile.a"})

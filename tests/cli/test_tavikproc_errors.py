@@ -141,6 +141,29 @@ class WhileDrawing(TavikCase):
                 if "i_th" in name:
                     self.assertGreater(r.frames(), 0)
 
+    def test_levels_that_fall_together(self):
+        # A layer temperature of large values: the automatic interval,
+        # clamped to the map's bounds, gives levels that 32-bit reals cannot
+        # tell apart. Refused naming the map before CONPACK sees them.
+        self.archive(override=lambda t, k, i, j: 1.0e7 + 1.0e5 * i if (t, k) == ("temp", 2) else None)
+        items = ex.tavik_surface_items() + ex.group_items(2, 2, ntracr=1) + [("kf", 0)]
+        r = self.run_deck(deck(items=items))
+        self.assert_stop(r, 'error - contour levels of "sig=26.00  temp')
+        self.assertEqual(r.stop_text(), "")
+        self.assertNotIn("CPCLAM", "\n".join(r.out) + r.err)
+        self.assertGreater(r.frames(), 0)
+        self.assertIn(r.frames() - len(r.advances()), (0, 1))
+
+
+class TracerFormats(TavikCase):
+    def test_integer_tracer_format(self):
+        # An I format writes the tracer map's interval and range rounded:
+        # the run draws what the model says.
+        for form in ("i5", "I3"):
+            with self.subTest(form):
+                r, _ = self.full(tracers=(("tracer", form, " mg/l", "passive tracer"),))
+                self.assertIn('("ci ",%-8s,1x," mg/l")' % form, r.out)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -91,6 +91,16 @@ class SectionPictures(unittest.TestCase):
             ys = [y for y in range(h) if is_tan(x, y)]
             self.assertEqual(ys, list(range(ys[0], ys[-1] + 1)))
 
+    def test_rounded_range_has_no_negative_zero(self):
+        # A field from just below 0: its minimum rounds to a multiple of
+        # twice the interval that is 0, written as the integer rounding
+        # gives it (no "-0.0000E+00").
+        p = draw(self.d, 1, 1, -4, 0, 1000, 0, 5)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("xsecij - contour    =   1.0000E+00 -2.3652E-01  2.1050E+01", p.stdout.splitlines())
+        self.assertIn("xsecij - amn,amx    =   0.0000E+00  2.1000E+01", p.stdout.splitlines())
+        self.assertNotIn("-0.0000E+00", p.stdout)
+
     def test_pictures_render(self):
         draw(self.d, 4, 4, -5)
         self.assertEqual(len(render_pages(self.d, "png16m", "png")), 1)

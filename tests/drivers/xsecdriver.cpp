@@ -16,11 +16,12 @@
 #include "xsecij.h"
 
 int main(int argc, char** argv) {
-    if (argc < 4) rt::stop("usage: xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO]]");
+    if (argc < 4) rt::stop("usage: xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO [SHIFT]]]");
     const int nsecfr = std::atoi(argv[1]), npanels = std::atoi(argv[2]), kpalet = std::atoi(argv[3]);
     const float topsec = argc > 5 ? float(std::atof(argv[4])) : 0.0f;
     const float depth = argc > 5 ? float(std::atof(argv[5])) : 1000.0f;
     const float qqiso = argc > 6 ? float(std::atof(argv[6])) : 0.0f;
+    const float shift = argc > 7 ? float(std::atof(argv[7])) : 0.0f;  // taken off the panel field
 
     ncar::gopks(6, 0);
     ncar::gopwk(1, 2, 1);
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     for (int l = 1; l <= kuv; ++l) {
         const float d = topsec + depth * float(kuv - l) / float(kuv - 1);  // level 1 deepest
         for (int i = 1; i <= iuv; ++i) {
-            uv[(i - 1) + std::size_t(l - 1) * iuv] = 4.0f + 20.0f * std::exp(-d / 300.0f) + 0.05f * float(i);
+            uv[(i - 1) + std::size_t(l - 1) * iuv] = 4.0f + 20.0f * std::exp(-d / 300.0f) + 0.05f * float(i) - shift;
             th[(i - 1) + std::size_t(l - 1) * iuv] = 24.0f + 3.0f * (1.0f - std::exp(-d / 400.0f));
         }
     }
