@@ -111,8 +111,11 @@ void smooth_surface_layer() {
 // thickness-weighted products (weights at least film).
 void smooth_layer_scalars() {
     for (int k = 2; k <= run.kkin; ++k) {
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
+        // The products wherever the smoother reads: every sea point, also
+        // on the last column and row (land there lies in no run).
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                if ((i > ii1 || j > jj1) && !sea(i, j)) continue;
                 if (sea(i, j) && dp(i, j, k) != flag) {
                     run.util1(i, j) = std::max(dp(i, j, k), 0.001f);
                     tracer_fields(
@@ -128,8 +131,8 @@ void smooth_layer_scalars() {
         psmoo(run.util1.data(), run.work.data());
         tracer_fields([&](Array3<float>& f, int) { psmoo(f.ptr(1, 1, 2 * k - 1), run.work.data()); });
         for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2 * k - 1, n), run.work.data());
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i)
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i)
                 if (sea(i, j) && run.util1(i, j) != flag) {
                     tracer_fields(
                         [&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
@@ -155,9 +158,32 @@ void smooth_flow() {
     };
     // The velocities kept at those faces, with their points.
     std::vector<std::pair<std::size_t, float>> kept_u, kept_v;
+    // The transports are formed (and the velocities divided back) at every
+    // velocity point the smoothers read: inside the last column and row at
+    // every point, on them where the mask has a velocity point. The first
+    // column's u points (the first row's v points) have no thickness west
+    // (south) of them in the sub-domain: flag, so that the smoothing keeps
+    // their velocities and lends none.
+    auto u_formed = [](int i, int j) { return i >= 2 && ((i <= ii1 && j <= jj1) || iu(i, j) == 1); };
+    auto v_formed = [](int i, int j) { return j >= 2 && ((i <= ii1 && j <= jj1) || iv(i, j) == 1); };
+    for (int j = 1; j <= jj; ++j) {
+        run.uflux(1, j) = flag;
+        if (iu(1, j) == 1) {
+            kept_u.emplace_back(umix.ptr(1, j) - umix.data(), umix(1, j));
+            umix(1, j) = flag;
+        }
+    }
+    for (int i = 1; i <= ii; ++i) {
+        run.vflux(i, 1) = flag;
+        if (iv(i, 1) == 1) {
+            kept_v.emplace_back(vmix.ptr(i, 1) - vmix.data(), vmix(i, 1));
+            vmix(i, 1) = flag;
+        }
+    }
     for (int k = 1; k <= run.kkin; ++k) {
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 2; i <= ii1; ++i) {
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 2; i <= ii; ++i) {
+                if (!u_formed(i, j)) continue;
                 if (k == 1) {
                     const bool none = no_mixed_transport(i, j, i - 1, j);
                     if (none) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
@@ -167,8 +193,9 @@ void smooth_flow() {
                                       ? flag
                                       : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
             }
-        for (int j = 2; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
+        for (int j = 2; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                if (!v_formed(i, j)) continue;
                 if (k == 1) {
                     const bool none = no_mixed_transport(i, j, i, j - 1);
                     if (none) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
@@ -185,14 +212,16 @@ void smooth_flow() {
         usmoo(run.uflux.data(), run.work.data());
         vsmoo(run.vflux.data(), run.work.data());
         psmoo(dp.ptr(1, 1, k), run.work.data());
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 2; i <= ii1; ++i) {
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 2; i <= ii; ++i) {
+                if (!u_formed(i, j)) continue;
                 if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
                 if (!no_transport(i, j, i - 1, j, k))
                     u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
             }
-        for (int j = 2; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
+        for (int j = 2; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
+                if (!v_formed(i, j)) continue;
                 if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
                 if (!no_transport(i, j, i, j - 1, k))
                     v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
@@ -207,8 +236,8 @@ void smooth_flow() {
             psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
         }
         // An interface below a thickness without a value stays without one.
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
+        for (int j = 1; j <= jj; ++j)
+            for (int i = 1; i <= ii; ++i) {
                 if (!sea(i, j)) continue;
                 if (dp(i, j, k) == flag || p(i, j, k) == flag) {
                     if (k < run.kkin) p(i, j, k + 1) = flag;

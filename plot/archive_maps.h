@@ -120,7 +120,6 @@ struct MapStyle {
     const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
     float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
     // Derived fields.
-    bool w_edges_flagged = false;   // the first layer's vertical velocity flagged on column ii and row jj
     bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
     // The labels beside a map: region name, interval and range (a label block or label texts).
     void (*labels)(const MapRoad& m) = nullptr;

@@ -71,10 +71,10 @@ void vertical_velocity_down_to(int kmax) {
                     div_above(i, j) = divergence(i, j, 1);
                     run.w(i, j, 2) = dp(i, j, 1) == flag ? flag : div_above(i, j) * (dp(i, j, 1) * 0.5f);
                 }
-            if (style.w_edges_flagged) {
-                for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
-                for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
-            }
+            // The last column and row have no divergence: no value, which
+            // the smoothing below passes over.
+            for (int i = 1; i <= ii; ++i) run.w(i, jj, 2) = flag;
+            for (int j = 1; j <= jj; ++j) run.w(ii, j, 2) = flag;
         } else {
             // The interface slopes at the velocity points; a row of
             // selects (the slope kept where there is no velocity point),

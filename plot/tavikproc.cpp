@@ -176,7 +176,7 @@ void surface_maps() {
 int main() {
     style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
              .layer_strmf_scan_all = false, .layer_strmf_centre = " ", .tracer_unit_end = "",
-             .ice_cover_unit = " ", .offset = 0.5f, .w_edges_flagged = true, .mixed_weight_positive = true,
+             .ice_cover_unit = " ", .offset = 0.5f, .mixed_weight_positive = true,
              .labels = labels};
     deck_head();
     archive_input();
