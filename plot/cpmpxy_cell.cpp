@@ -162,15 +162,14 @@ int ipkbts(const int* ibts, int nbts) {
 
 int cell_of(float fx, float fy, int iicell, int jjcell) {
     const float f = 1.0f / 0.9f;
-    // Fortran int() of these, compared with 1 .. iicell (jjcell), without
-    // converting a value beyond the integers.
-    const float x = (static_cast<float>(iicell) * (fx - 0.05f) - 0.5f) * f + 1.0f;
-    const float y = (static_cast<float>(jjcell) * (fy - 0.05f) - 0.5f) * f + 1.0f;
-    if (!(x >= 1.0f && x < static_cast<float>(iicell) + 1.0f)) return -1;
-    if (!(y >= 1.0f && y < static_cast<float>(jjcell) + 1.0f)) return -1;
-    const int ix = static_cast<int>(x), jx = static_cast<int>(y);
-    if (ix > iicell || jx > jjcell) return -1;
-    return (ix - 1) + (jx - 1) * iicell;
+    // u = iicell*(fx-0.05)*f: the point lies in cell k when k-1 <= u < k;
+    // compared in float, so that no value beyond the integers is converted.
+    const float x = static_cast<float>(iicell) * (fx - 0.05f) * f;
+    const float y = static_cast<float>(jjcell) * (fy - 0.05f) * f;
+    if (!(x >= 0.0f && x < static_cast<float>(iicell))) return -1;
+    if (!(y >= 0.0f && y < static_cast<float>(jjcell))) return -1;
+    const int ix = std::min(static_cast<int>(x), iicell - 1), jx = std::min(static_cast<int>(y), jjcell - 1);
+    return ix + jx * iicell;
 }
 
 void cell_colours(const float* a_m, const float* ip_m, const int* cell, std::int64_t n, int iicell, int jjcell,
@@ -193,7 +192,7 @@ void cell_colours(const float* a_m, const float* ip_m, const int* cell, std::int
     }
     amn = std::numeric_limits<float>::max();
     amx = -std::numeric_limits<float>::max();
-    const float span = pal.qqmx - pal.qqmn;
+    const float top = pal.ncolours - 1.0f;
     for (std::size_t c = 0; c < nc; ++c) {
         if (icell[c] == 0) {
             icell[c] = lcell[c];
@@ -206,11 +205,14 @@ void cell_colours(const float* a_m, const float* ip_m, const int* cell, std::int
         }
         amn = std::min(amn, mean);
         amx = std::max(amx, mean);
-        float r = (mean - pal.qqmn) / span;
-        // Limited to 0..1; a range of no width gives the first colour.
-        if (!(r > 0.0f)) r = 0.0f;
-        if (r > 1.0f) r = 1.0f;
-        acell[c] = (pal.ncolours - 1) * r;
-        icell[c] = rt::nint(acell[c]) + pal.ibase1 + 1;
+        // The band of the colour bar that holds the mean: band k covers
+        // qqmn + k*qq up to qqmn + (k+1)*qq and takes the palette's colour
+        // k, as the bar's box k does; values beyond the range take the
+        // end colours.
+        float band = std::floor((mean - pal.qqmn) / pal.qq);
+        if (!(band > 0.0f)) band = 0.0f;
+        if (band > top) band = top;
+        acell[c] = band;
+        icell[c] = static_cast<int>(band) + pal.ibase1 + 1;
     }
 }

@@ -33,14 +33,15 @@ int ipkbts(const int* ibts, int nbts);
 // Screen cells: iicell by jjcell cells over 0.05 to 0.95 of the frame.
 // The cell (0-based, column by column) of the point at fractional frame
 // coordinates (fx, fy), or -1 when it falls outside every cell (at most
-// 10000 by 10000 cells, so that the index fits). The point
-// is binned about half a cell toward the lower left.
+// 10000 by 10000 cells, so that the index fits): the cell that contains
+// the point, cells 0.9/iicell wide from 0.05 on (0.9/jjcell high).
 int cell_of(float fx, float fy, int iicell, int jjcell);
 
-// The palette the cells are coloured with: values qqmn .. qqmx onto the
-// ncolours colours that follow GKS colour index ibase1.
+// The palette the cells are coloured with: bands of width qq from qqmn on,
+// band k in the colour k of the ncolours colours that follow GKS colour
+// index ibase1.
 struct CellPalette {
-    float qqmn = 0, qqmx = 0;
+    float qqmn = 0, qq = 1;
     float ncolours = 0;
     int ibase1 = 0;
 };
@@ -48,7 +49,8 @@ struct CellPalette {
 // Colour indices of the cells. For the n magnified points: a_m the value
 // (exactly 2^100: none), ip_m the sea mask (exactly 2^100: land), cell the
 // cell of the point (-1: none). Each cell's colour: the palette colour of
-// the mean of its values (limited to the palette range); with no value,
+// the band that holds the mean of its values (the end colours beyond the
+// range); with no value,
 // 4 (gray) when a sea point fell into it, else 2 when a land point did,
 // else 0. acell and lcell are work arrays of the cells; amn, amx the range
 // of the cell means (the largest float and its negative when no cell has a

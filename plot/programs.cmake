@@ -56,4 +56,8 @@ target_link_libraries(tileplot_units PUBLIC plotlib)
 
 add_executable(tileplot tileplot.cpp)
 target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units plotlib)
+# The PostScript workstation open sees the graphics library's open and
+# close of the PostScript file (opngks_psp.cpp), to catch a file that
+# could not be written in full.
+target_link_options(tileplot PRIVATE "LINKER:--wrap=fopen" "LINKER:--wrap=fflush" "LINKER:--wrap=fclose")
 install(TARGETS tileplot DESTINATION bin)

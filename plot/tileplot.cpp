@@ -117,6 +117,9 @@ void read_environment() {
         if (ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(flnmtr)});
     }
     log_flush();
+    // The track file is drawn on every frame: one that cannot be read stops
+    // the run now, not inside the first page.
+    if (ltrack) tracks_check(trim(flnmtr));
 }
 
 constexpr std::string_view fmt_lon = "(\"blkinr: \",a6,\" =\",f12.3,\" degE\")";
@@ -194,9 +197,10 @@ void deck_head() {
     const std::int64_t ni = std::int64_t(ii) + 1, nj = std::int64_t(jj) + 1;
     if (mod_xc::jdm > 6 && jorign + nj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + nj - 1});
-    // The magnified grid is indexed with 32-bit integers.
+    // The magnified grid is indexed with 32-bit integers: each factor is
+    // checked before the product is formed.
     const std::int64_t nim = (ni - 1) * magnfy + 1, njm = (nj - 1) * magnfy + 1;
-    if (ni > INT32_MAX || nj > INT32_MAX || nim * njm > INT32_MAX)
+    if (ni > INT32_MAX || nj > INT32_MAX || nim > INT32_MAX || njm > INT32_MAX || nim * njm > INT32_MAX)
         fail({"error - the magnified sub-domain is too large, (ii-1)*magnfy+1,(jj-1)*magnfy+1 =", nim, njm});
     ii = static_cast<int>(ni);
     jj = static_cast<int>(nj);
@@ -207,7 +211,7 @@ void deck_head() {
     blkinr(lablat, "lablat", fmt_lat);
     blkini(locbar, "locbar");
     if (locbar != 0 && locbar != 10 && locbar != 20)
-        fail({"error - unknown locbar =", locbar, "(0 none, 10 right, 20 below)"});
+        fail({"error - unknown locbar =", locbar, " (0 none, 10 right, 20 below)"});
     blkini(kpalet, "kpalet");
     perframe.nperfr = 1;
     perframe.locbar = locbar;
@@ -219,6 +223,58 @@ void deck_head() {
 // ------------------------------------------------------------- set-up
 
 void maptrn_c(float lat, float lon, float* x, float* y) { ncar::maptrn(lat, lon, *x, *y); }
+
+// The sub-domain's rows beyond the grid's top row come from the fold
+// across the top edge, its columns beyond the last column from the
+// periodic wrap. On a grid that has no real fold (or does not close in i)
+// these are no data: the reversed (or far) points would carry their values
+// to interpolated places across the map. A seam is real when each point
+// beyond it lies next to the last point inside, at most twice as far as
+// the spacing before it.
+float gap(int i0, int j0, int i1, int j1) {
+    // Angle between the two points on the sphere (degrees).
+    auto unit = [](int i, int j, double v[3]) {
+        const double lo = double(plon(i, j)) * M_PI / 180.0, la = double(plat(i, j)) * M_PI / 180.0;
+        v[0] = std::cos(la) * std::cos(lo);
+        v[1] = std::cos(la) * std::sin(lo);
+        v[2] = std::sin(la);
+    };
+    double a[3], b[3];
+    unit(i0, j0, a);
+    unit(i1, j1, b);
+    const double c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return static_cast<float>(std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / M_PI);
+}
+
+bool seam_is_real(bool rows, int first) {
+    if (first < 3) return true;  // nothing inside to compare with
+    const int n = rows ? ii : jj;
+    for (int k = 1; k <= n; ++k) {
+        const float beyond = rows ? gap(k, first, k, first - 1) : gap(first, k, first - 1, k);
+        const float inside = rows ? gap(k, first - 1, k, first - 2) : gap(first - 1, k, first - 2, k);
+        if (!(beyond <= 2.0f * inside + 1.0e-4f)) return false;
+    }
+    return true;
+}
+
+// The last sub-domain column and row that hold data.
+int ii_data = 0, jj_data = 0;
+
+void data_extent() {
+    ii_data = ii;
+    jj_data = jj;
+    const std::int64_t cf = std::int64_t(mod_xc::idm) - iorign + 2;  // first wrapped column
+    const std::int64_t rf = std::int64_t(mod_xc::jdm) - jorign + 2;  // first folded row
+    if (cf <= ii && !seam_is_real(false, static_cast<int>(cf))) ii_data = static_cast<int>(cf) - 1;
+    if (mod_xc::jdm > 6 && rf <= jj && !seam_is_real(true, static_cast<int>(rf))) jj_data = static_cast<int>(rf) - 1;
+    if (ii_data < ii)
+        rt::text_write(6, " grid not periodic: the sub-domain's columns beyond i = " + std::to_string(ii_data) +
+                              " are no data");
+    if (jj_data < jj)
+        rt::text_write(6, " grid without a top-edge fold: the sub-domain's rows beyond j = " + std::to_string(jj_data) +
+                              " are no data");
+    log_flush();
+}
 
 // The sub-domain's grid, bathymetry and sea mask; the grid and the mask
 // magnified once for the run.
@@ -240,16 +296,18 @@ void grid_setup() {
     field_magnify(plon.data(), ii, jj, plon_m.data(), iimag, jjmag, magnfy, true);
     field_magnify(plat.data(), ii, jj, plat_m.data(), iimag, jjmag, magnfy);
     field_magnify(wksr.data(), ii, jj, ip_m.data(), iimag, jjmag, magnfy);
+    data_extent();
     acell.alloc(iicell, jjcell);
     icell.alloc(iicell, jjcell);
     lcell.alloc(iicell, jjcell);
     a_m.alloc(iimag, jjmag);
 }
 
-// NCAR Graphics' errors during the map set-up are recovered, reported and
-// end the run as an error (left alone, its fatal errors end the process
-// with status 0).
-void map_errors_check(int irold) {
+// NCAR Graphics' errors during the map set-up are recovered and end the run
+// as an error (left alone, its fatal errors end the process with status
+// 0). Each EZMAP call is checked at once, so that the first error is the
+// one named, before a later call reports it as uncleared.
+void map_errors_check() {
     int nerr = 0;
     if (ncar::nerro(nerr) != 0) {
         rt::text_write(6, "");
@@ -259,7 +317,6 @@ void map_errors_check(int irold) {
         log_flush();
         rt::stop();
     }
-    ncar::entsr(irold, irold);
 }
 
 void map_setup() {
@@ -281,15 +338,19 @@ void map_setup() {
     ncar::entsr(irold, 1);
     if (proj == "ST" || jlts == "AN") ncar::mapsti("EL", 1);
     ncar::maproj(proj, cenlat, cenlon, rotmap);
+    map_errors_check();
     ncar::mapset(jlts, plm1, plm2, plm3, plm4);
+    map_errors_check();
     ncar::mapsti("LA", 0);
     ncar::mapsti("PE", 0);
     ncar::mapsti("GR", lalogr);
+    map_errors_check();
     int ibits[16];
     std::fill(ibits, ibits + 16, 1);
     ncar::mapsti("DA", ipkbts(ibits, 16));
     ncar::mapint();
-    map_errors_check(irold);
+    map_errors_check();
+    ncar::entsr(irold, irold);
 
     csb = -1.2f;
     csn = -0.9f;
@@ -325,7 +386,15 @@ void project_points() {
     const float* lon = plon_m.data();
     const float* lat = plat_m.data();
     int* cell = kcell.data();
+    // Magnified points beyond the last column and row with data belong to
+    // no cell.
+    const std::int64_t im_last = std::int64_t(ii_data - 1) * magnfy + 1;
+    const std::int64_t jm_last = std::int64_t(jj_data - 1) * magnfy + 1;
     for (std::int64_t k = 0; k < n; ++k) {
+        if (k % iimag >= im_last || k / iimag >= jm_last) {
+            cell[k] = -1;
+            continue;
+        }
         float x = 0, y = 0;
         ncar::maptra(lat[k], lon[k], x, y);
         if (!(x < 1.0e11f)) {  // not visible in the projection
@@ -353,13 +422,18 @@ void open_files() {
 
 const std::string fmt_frame_r = "(\"blkinr: \",a6,\" =\",1pe12.3)";
 
-// A record number: positive names a record, negative ends the run; 0 names
-// nothing.
-int read_record_number(std::string_view name) {
+// A record number of an array I/O unit: positive names a record, negative
+// ends the run; 0 names nothing, and a number past the end of the file
+// stops at once (before the frame is begun).
+int read_record_number(std::string_view name, int unit) {
     int n = 0;
     blkini(n, name);
     if (n == 0)
         fail({"error - " + trim(name) + " = 0: records are numbered from 1 (a negative number ends the run)"});
+    const std::int64_t nrecs = mod_za::zaiocn(unit);
+    if (nrecs >= 0 && n > nrecs)
+        fail({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
+              trim(unit == in_unit ? flnm : flnm2) + ", which holds " + std::to_string(nrecs) + " records"});
     return n;
 }
 
@@ -434,11 +508,11 @@ void label_texts(float qq, std::string& t1, std::string& t2) {
     t2 = trim(fixed_length(trim(rt::trim_left(text2)) + " to " + std::string(rt::trim_left(text3)), 20));
 }
 
-void draw_cells(float qq, float qqmn, float qqmx) {
+void draw_cells(float qq, float qqmn) {
     field_magnify(field.data(), ii, jj, a_m.data(), iimag, jjmag, magnfy);
     CellPalette pal;
     pal.qqmn = qqmn;
-    pal.qqmx = qqmx;
+    pal.qq = qq;
     pal.ncolours = cntrs(kpalet);
     pal.ibase1 = colopt.ibase(1, colopt.ipalet);
     cell_colours(a_m.data(), ip_m.data(), kcell.data(), std::int64_t(iimag) * jjmag, iicell, jjcell, pal,
@@ -509,11 +583,11 @@ void draw_overlay(int nrec2, int& nold2) {
 
 void frames() {
     int nold = 0, nold2 = 0;
-    int nrec = read_record_number("nrec  ");
+    int nrec = read_record_number("nrec  ", in_unit);
     while (nrec >= 0) {
         int nrec2 = 0;
         if (kover == 1) {
-            nrec2 = read_record_number("nrec2 ");
+            nrec2 = read_record_number("nrec2 ", over_unit);
             if (nrec2 < 0) fail({"error - nrec2 must be positive, nrec2 =", nrec2});
         }
         read_record(in_unit, nrec, nold);
@@ -528,7 +602,7 @@ void frames() {
             colopt.ipalet = kpalet;
             const float half = qqin * 0.5f * cntrs(kpalet);
             const float qqmx = qqc + half, qqmn = qqc - half;
-            draw_cells(qq, qqmn, qqmx);
+            draw_cells(qq, qqmn);
             draw_land();
             draw_texts(plabel, qq);
             draw_colour_bar(qqmn, qqmx, qq);
@@ -536,7 +610,7 @@ void frames() {
             if (ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, ltrack_xy, trim(flnmtr));
             fram(ncount);
         }
-        nrec = read_record_number("nrec  ");
+        nrec = read_record_number("nrec  ", in_unit);
     }
 }
 
@@ -557,6 +631,7 @@ int main() {
     project_points();
     open_files();
     frames();
-    ncar::clsgks();
+    // CLSGKS through the workstation's closer, which checks the output file.
+    rt::close_graphics();
     rt::stop("(normal)");
 }

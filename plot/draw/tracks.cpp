@@ -135,6 +135,14 @@ int tail_int(const std::string& l, const std::string& flnm) {
     return v;
 }
 
+// The two numbers of a data line, read free-format.
+void read_numbers(const std::string& l, const std::string& flnm, float& a, float& b) {
+    std::string why;
+    if (rt::free_parse(l, {rt::FmtTarget(&a), rt::FmtTarget(&b)}, &why) != rt::FreeStatus::ok)
+        rt::io_error("track file " + flnm + ": cannot read a position from \"" +
+                     l.substr(0, l.find_last_not_of(' ') + 1) + "\"");
+}
+
 struct Reader {
     std::string flnm;
     bool eof = false;
@@ -173,10 +181,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
 
     auto read_pos = [&](const std::string& l, float& x, float& y) {
         float a = 0, b = 0;
-        std::string why;
-        if (rt::free_parse(l, {rt::FmtTarget(&a), rt::FmtTarget(&b)}, &why) != rt::FreeStatus::ok)
-            rt::io_error("track file " + flnm + ": cannot read a position from \"" +
-                         l.substr(0, l.find_last_not_of(' ') + 1) + "\"");
+        read_numbers(l, flnm, a, b);
         return place(a, b, x, y);
     };
     auto note_mcolour = [&](const std::string& l) {
@@ -298,6 +303,19 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
         if (!std::isfinite(x) || !std::isfinite(y) || x >= 1.0e12f) return false;
         return true;
     });
+}
+
+void tracks_check(std::string_view flnm) {
+    const std::string name(flnm);
+    if (!rt::text_open(98, name, rt::TextMode::read)) rt::io_error("cannot open track file " + name);
+    Reader rd{name};
+    for (;;) {
+        const std::string line = rd.next();
+        if (rd.eof) break;
+        float a = 0, b = 0;
+        if (kind_of(line) == Kind::data) read_numbers(line, name, a, b);
+    }
+    rt::text_close(98);
 }
 
 void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp, float yp, float& xlon,

@@ -436,6 +436,14 @@ void zaiorw(int iaunit) {
     iarec(iaunit) = 0;
 }
 
+std::int64_t zaiocn(int iaunit) {
+    check_open("zaiocn", iaunit);
+    struct stat sb;
+    const int fd = conn[iaunit].fd;
+    if (fd < 0 || n2drec <= 0 || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return static_cast<std::int64_t>(sb.st_size) / (std::int64_t(4) * n2drec);
+}
+
 void zaiosk(int iaunit) {
     check_open("zaiosk", iaunit);
     iarec(iaunit) = iarec(iaunit) + 1;

@@ -8,6 +8,7 @@
 // text unit of the same number are separate connections.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "rt/array.h"
@@ -41,6 +42,9 @@ void zaiocl(int iaunit);
 void zaiofl(int iaunit);
 // Rewinds: the next record read is record 1.
 void zaiorw(int iaunit);
+// The number of whole records in the unit's file; -1 when that cannot be
+// told (not a regular file).
+std::int64_t zaiocn(int iaunit);
 // Skips one record (no I/O).
 void zaiosk(int iaunit);
 

@@ -307,7 +307,8 @@ class ErrorStopTest(TileCase):
             ("beyond the fold", dict(jorign=20, jdmp=40), r"^ error - the sub-domain reaches beyond the top-edge fold"),
             ("idmp negative", dict(idmp=-2), r"^ error - idmp and jdmp must not be negative"),
             ("too large", dict(magnfy=100000), r"^ error - the magnified sub-domain is too large"),
-            ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = +5"),
+            ("magnfy near 2^31", dict(magnfy=2147483647), r"^ error - the magnified sub-domain is too large"),
+            ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = 5 \(0 none, 10 right, 20 below\)$"),
             ("palette 20 without file", dict(kpalet=20), r"^ error - palette +20 +has no colours"),
         ]
         for name, kw, message in cases:
@@ -334,7 +335,9 @@ class ErrorStopTest(TileCase):
     def test_stops_after_pages_keep_them(self):
         cases = [
             ("record 0", frames(1) + [ex.deck_line(0, "nrec")], r"^ error - nrec = 0: records are numbered from 1"),
-            ("past the end", frames(1, 9), r"error in zaiord -  can't read record   9 on array I/O unit  14"),
+            ("past the end", frames(1, 9), r"^ error - nrec = 9 is past the end of field.a, which holds 3 records$"),
+            ("far past the end", frames(1, 2147483647),
+             r"^ error - nrec = 2147483647 is past the end of field.a, which holds 3 records$"),
             ("deck ends", frames(1, 2)[:-1], r"^error - end of file on text unit 5$"),
             ("wrong frame name", frames(1) + [ex.deck_line(2, "nrecc")], r"error in blkini - input nrecc"),
         ]
@@ -343,11 +346,69 @@ class ErrorStopTest(TileCase):
                 r = self.run_deck(ex.cell_head() + body)
                 self.stopped(r, message, pages=1, blank_around=False)
 
+    def test_overlay_record_stops_keep_pages(self):
+        self.world(overlay=[const(1.0), const(2.0)])
+        head = ex.cell_head(overlay="over.a")
+        first = ex.cell_frame(1, "drawn", qq=1.0, center=20.0, nrec2=1, qq2=0.5)
+        cases = [
+            ("far past the end", 2147483647,
+             r"^ error - nrec2 = 2147483647 is past the end of over.a, which holds 2 records$"),
+            ("negative", -1, r"^ error - nrec2 must be positive, nrec2 = -1$"),
+        ]
+        for name, nrec2, message in cases:
+            with self.subTest(name):
+                deck = head + first + ex.cell_frame(2, "stops", qq=1.0, center=20.0, nrec2=nrec2, qq2=0.5) + END
+                r = self.run_deck(deck, OVERLAY="CONTOUR")
+                self.stopped(r, message, pages=1)
+
+    def test_map_set_up_names_the_first_error(self):
+        cases = [
+            ("projection", dict(proj="XX"), "MAPROJ/MDPROJ - UNKNOWN PROJECTION NAME XX"),
+            ("limits", dict(jlts="QQ"), "MAPSET/MDPSET - UNKNOWN MAP AREA SPECIFIER QQ"),
+        ]
+        for name, kw, first in cases:
+            with self.subTest(name):
+                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END)
+                self.stopped(r, "^error - map set-up: " + re.escape(first) + "$", pages=0)
+                self.assertFalse([ln for ln in r.out if "ERROR" in ln], r.out[-10:])
+
+    def test_track_file_read_before_the_deck(self):
+        os.mkdir(os.path.join(self.d, "adir"))
+        fx.write_text(os.path.join(self.d, "bad.txt"), ["-85 22", "abc def"])
+        cases = [
+            ("missing", {"TRACKS": "nofile"}, r"^error - cannot open track file nofile$"),
+            ("a directory", {"TRACKS": "adir"}, r"^error - cannot open track file adir$"),
+            ("unreadable position", {"TRACKS_XY": "bad.txt"},
+             r'^error - track file bad.txt: cannot read a position from "abc def"$'),
+        ]
+        for name, env, message in cases:
+            with self.subTest(name):
+                r = self.run_deck(ex.cell_head() + frames(1) + END, **env)
+                self.stopped(r, message, pages=None)
+                self.assertNotIn("input    file: field.a", r.out)
+
     def test_postscript_file_cannot_be_written(self):
         r = self.run_deck(ex.cell_head() + frames(1) + END, NCARG_GKS_PS="nodir/x.ps")
         self.stopped(r, r"^error in opngks - can't write the PostScript file nodir/x.ps: No such file or directory$")
         self.assertFalse([ln for ln in r.out if "GKS ERROR" in ln])
         self.assertEqual(r.stop_text(), "(opngks)")
+
+    def test_postscript_file_cut_short(self):
+        # Every write fails: the library itself says nothing.
+        r = self.run_deck(ex.cell_head() + frames(1, 2) + END, NCARG_GKS_PS="/dev/full")
+        self.assertEqual((r.rc, r.stop_text()), (1, "(opngks)"))
+        n = r.out.index("error in opngks - can't write the PostScript file /dev/full: No space left on device "
+                        "(the file is incomplete)")
+        self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
+        self.assertEqual(len(r.advances()), 2)
+
+    def test_postscript_name_with_a_blank(self):
+        # The library would cut the name at the blank and write "my".
+        r = self.run_deck(ex.cell_head() + frames(1) + END, ps="my file.ps", NCARG_GKS_PS="my file.ps")
+        self.stopped(r, r"^error in opngks - can't write the PostScript file my file.ps: the graphics library "
+                        r"cannot write to a name that holds a blank$")
+        self.assertEqual(r.stop_text(), "(opngks)")
+        self.assertFalse(os.path.exists(os.path.join(self.d, "my")))
 
     def test_postscript_name_too_long(self):
         r = self.run_deck(ex.cell_head() + frames(1) + END, NCARG_GKS_PS="x" * 257 + ".ps")
@@ -369,8 +430,8 @@ def pixel(page, fx_, fy_, dpi=60):
 
 # The default map: CE, -91..-69 degrees east by 14..30.5 north in the
 # viewport 0.15..0.85 by 0.2375..0.7625.
-def map_pixel(page, lon, lat):
-    return pixel(page, 0.15 + (lon + 91.0) / 22.0 * 0.7, 0.2375 + (lat - 14.0) / 16.5 * 0.525)
+def map_pixel(page, lon, lat, dpi=60):
+    return pixel(page, 0.15 + (lon + 91.0) / 22.0 * 0.7, 0.2375 + (lat - 14.0) / 16.5 * 0.525, dpi)
 
 
 def near(c, want, tol=3):
@@ -412,6 +473,64 @@ class PictureTest(TileCase):
         for name, (lon, lat), want in cases:
             with self.subTest(name):
                 self.assertTrue(near(map_pixel(page, lon, lat), want), (map_pixel(page, lon, lat), want))
+
+    def test_cells_take_the_colour_the_bar_shows(self):
+        # Ten colours, bands of 2 from 10 (centre 20); one constant record
+        # per value, inside each band near both of its ends, and beyond the
+        # range. The bar right of the map: its ramp runs from 10 at the
+        # bottom of the inset box to 30 at its top.
+        pal = ["%d %d %d" % (25 * k, 255 - 25 * k, (97 * k) % 256) for k in range(10)]
+        values = [10.0 + 2 * k + d for k in range(10) for d in (0.25, 1.75)]
+        self.world(records=[const(v) for v in values + [3.0, 40.0]])
+        fx.write_text(os.path.join(self.d, "pal.txt"), pal)
+        deck = ex.cell_head(kpalet=20)
+        for n in range(1, len(values) + 3):
+            deck += ex.cell_frame(n, "", qq=2.0, center=20.0)
+        r = self.run_deck(deck + END, PALETTE="pal.txt")
+        self.normal(r, len(values) + 2)
+        pages = r.render(dpi=100)
+        ay1, ay2 = 0.2375 + 0.015, 0.7625 - 0.015
+        for n, v in enumerate(values):
+            with self.subTest(v):
+                cell = map_pixel(pages[n], -87.0, 23.5, dpi=100)
+                bar = pixel(pages[n], 0.9125, ay1 + (v - 10.0) / 20.0 * (ay2 - ay1), dpi=100)
+                band = [int(c) for c in pal[int((v - 10.0) // 2.0)].split()]
+                self.assertTrue(near(cell, bar), (cell, bar))
+                self.assertTrue(near(cell, band), (cell, band))
+        first, last = [[int(c) for c in pal[k].split()] for k in (0, 9)]
+        self.assertTrue(near(map_pixel(pages[-2], -87.0, 23.5, dpi=100), first))
+        self.assertTrue(near(map_pixel(pages[-1], -87.0, 23.5, dpi=100), last))
+
+    def test_one_cell_averages_every_sea_point(self):
+        depth = fx.example_depth(IDM, JDM)
+        sea = [10.0 + i + 0.5 * j for j in range(1, JDM + 1) for i in range(1, IDM + 1) if depth(i, j) > 0.0]
+        mean = sum(sea) / len(sea)
+        for magnfy in (1, 3):
+            with self.subTest(magnfy=magnfy):
+                r = self.run_deck(ex.cell_head(iicell=1, jjcell=1, magnfy=magnfy) + frames(1) + END)
+                self.normal(r, 1)
+                amn, amx = [float(v) for v in r.fields()[0].split()[2:4]]
+                self.assertEqual(amn, amx)
+                self.assertAlmostEqual(amn, mean, places=3)
+
+    def test_rows_beyond_the_top_without_a_fold_are_no_data(self):
+        # The whole-grid head takes a row across the top edge, which this
+        # regional grid does not have: its reversed sea row would carry
+        # values between 83W and 77W into the land border (rows 29 and 30,
+        # 29N and 29.5N), onto cells that hold no point of the grid.
+        deck = ex.cell_head(shape="magnfy", magnfy=3, iicell=120, jjcell=100)
+        r = self.run_deck(deck + frames(1) + END)
+        self.normal(r, 1)
+        self.assertIn(" grid not periodic: the sub-domain's columns beyond i = 40 are no data", r.out)
+        self.assertIn(" grid without a top-edge fold: the sub-domain's rows beyond j = 30 are no data", r.out)
+        page = r.render(dpi=100)[0]
+        land = ((255, 230, 179), (191, 159, 128))
+        for lon in (-82.9, -82.3, -80.2, -79.5, -78.5, -77.6):
+            for lat in (28.85, 28.95):
+                c = map_pixel(page, lon, lat, dpi=100)
+                self.assertTrue(any(near(c, want) for want in land), (lon, lat, c))
+        # The sea row below keeps its colours.
+        self.assertFalse(any(near(map_pixel(page, -79.5, 28.6, dpi=100), want) for want in land))
 
     def test_sub_domain_limits_the_cells(self):
         # Only the western half: the eastern sea is background.

@@ -93,18 +93,30 @@ TEST(Ipkbts, PacksFirstAsMostSignificant) {
 }
 
 TEST(CellOf, EdgesOfTheCellArray) {
-    // 10 by 5 cells over 0.05 .. 0.95.
-    EXPECT_EQ(cell_of(0.05f, 0.5f, 10, 5), -1);          // exactly the left edge: ix = 0
-    EXPECT_EQ(cell_of(0.5f, 0.05f, 10, 5), -1);          // bottom edge
-    EXPECT_EQ(cell_of(0.95f, 0.95f, 10, 5), 9 + 4 * 10); // the last cell
-    EXPECT_EQ(cell_of(1.2f, 0.5f, 10, 5), -1);           // beyond the right edge
-    EXPECT_EQ(cell_of(std::nanf(""), 0.5f, 10, 5), -1);
-    EXPECT_EQ(cell_of(1e30f, 0.5f, 10, 5), -1);
-    // Half a cell toward the lower left: cell 1 runs from 0.1 to 0.19.
-    EXPECT_EQ(cell_of(0.1001f, 0.5f, 10, 5) % 10, 0);
-    EXPECT_EQ(cell_of(0.0999f, 0.5f, 10, 5), -1);
-    EXPECT_EQ(cell_of(0.1899f, 0.5f, 10, 5) % 10, 0);
-    EXPECT_EQ(cell_of(0.1901f, 0.5f, 10, 5) % 10, 1);
+    // 10 by 5 cells over 0.05 .. 0.95: cell k (0-based) from 0.05 + 0.09k.
+    const struct {
+        float fx, fy;
+        int cell;
+    } cases[] = {
+        {0.05f, 0.5f, 0 + 2 * 10},       // exactly the left edge: the first cell
+        {0.5f, 0.05f, 5 + 0 * 10},       // bottom edge
+        {0.0499f, 0.5f, -1},             // just left of the array
+        {0.95f, 0.5f, -1},               // the right edge belongs to no cell
+        {0.9499f, 0.9499f, 9 + 4 * 10},  // the last cell
+        {1.2f, 0.5f, -1},                // beyond the right edge
+        {std::nanf(""), 0.5f, -1},
+        {0.5f, std::nanf(""), -1},
+        {1e30f, 0.5f, -1},
+        {-1e30f, 0.5f, -1},
+        {0.1399f, 0.5f, 0 + 2 * 10},     // cell 1 runs from 0.05 to 0.14
+        {0.1401f, 0.5f, 1 + 2 * 10},
+        {0.5f, 0.2299f, 5 + 0 * 10},     // rows 0.18 high
+        {0.5f, 0.2301f, 5 + 1 * 10},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cell_of(c.fx, c.fy, 10, 5), c.cell) << c.fx << " " << c.fy;
+    // One cell holds the whole window.
+    EXPECT_EQ(cell_of(0.05f, 0.05f, 1, 1), 0);
+    EXPECT_EQ(cell_of(0.9499f, 0.9499f, 1, 1), 0);
 }
 
 struct Cells {
@@ -124,20 +136,25 @@ Cells colour(const std::vector<float>& a, const std::vector<float>& ipm, const s
     return c;
 }
 
-TEST(CellColours, PaletteColoursAndEmptyCells) {
-    // Palette of 64 colours after index 5, values 0 .. 64.
+CellPalette palette(float qqmn, float qq, float ncolours, int ibase1) {
     CellPalette pal;
-    pal.qqmn = 0;
-    pal.qqmx = 64;
-    pal.ncolours = 64;
-    pal.ibase1 = 5;
+    pal.qqmn = qqmn;
+    pal.qq = qq;
+    pal.ncolours = ncolours;
+    pal.ibase1 = ibase1;
+    return pal;
+}
+
+TEST(CellColours, PaletteColoursAndEmptyCells) {
+    // Palette of 64 colours after index 5, bands of 1 from 0.
+    const CellPalette pal = palette(0, 1, 64, 5);
     // Six cells: 0 mean of 10 and 20 (15), 1 below the range, 2 above it,
     // 3 no point, 4 only land points, 5 land and one sea point without value.
     const std::vector<float> a = {10, 20, -5, 99, V, V, V, V};
     const std::vector<float> ipm = {1, 1, 1, 1, V, V, V, 1};
     const std::vector<int> cell = {0, 0, 1, 2, 4, 4, 5, 5};
     const auto c = colour(a, ipm, cell, 3, 2, pal);
-    EXPECT_EQ(c.icell[0], rt::nint(63.0f * (15.0f / 64.0f)) + 6);
+    EXPECT_EQ(c.icell[0], 15 + 6);       // band 15
     EXPECT_EQ(c.icell[1], 6);            // first colour
     EXPECT_EQ(c.icell[2], 5 + 64);       // last colour: ibase + ncolours
     EXPECT_EQ(c.icell[3], 0);            // background
@@ -147,23 +164,32 @@ TEST(CellColours, PaletteColoursAndEmptyCells) {
     EXPECT_EQ(c.amx, 99.0f);
 }
 
+TEST(CellColours, EachValueTakesTheColourOfItsBand) {
+    // Ten colours, bands of 2 from 10 (a centre of 20): the colour bar's
+    // box k covers 10 + 2k to 12 + 2k.
+    const CellPalette pal = palette(10, 2, 10, 40);
+    const struct {
+        float value;
+        int band;
+    } cases[] = {{9.0f, 0},   {10.0f, 0}, {10.1f, 0}, {11.5f, 0}, {11.99f, 0}, {12.0f, 1}, {12.01f, 1},
+                 {19.99f, 4}, {20.0f, 5}, {26.5f, 8}, {27.99f, 8}, {28.0f, 9},  {29.99f, 9}, {30.0f, 9},
+                 {1e30f, 9},  {-1e30f, 0}};
+    for (const auto& k : cases) {
+        const auto c = colour({k.value}, {1}, {0}, 1, 1, pal);
+        EXPECT_EQ(c.icell[0], 41 + k.band) << k.value;
+    }
+}
+
 TEST(CellColours, NoValueKeepsTheExtremeRange) {
-    CellPalette pal;
-    pal.qqmn = 0;
-    pal.qqmx = 1;
-    pal.ncolours = 20;
-    pal.ibase1 = 70;
+    const CellPalette pal = palette(0, 0.05f, 20, 70);
     const auto c = colour({V, V}, {V, 1}, {-1, 0}, 1, 1, pal);
     EXPECT_EQ(c.icell[0], 4);
     EXPECT_EQ(c.amn, std::numeric_limits<float>::max());
     EXPECT_EQ(c.amx, -std::numeric_limits<float>::max());
 }
 
-TEST(CellColours, RangeOfNoWidthGivesTheFirstColour) {
-    CellPalette pal;
-    pal.qqmn = pal.qqmx = 1e10f;
-    pal.ncolours = 20;
-    pal.ibase1 = 70;
+TEST(CellColours, RangeLostInRoundingGivesTheEndColours) {
+    const CellPalette pal = palette(1e10f, 1e-3f, 20, 70);
     const auto c = colour({1e10f, 2e10f}, {1, 1}, {0, 1}, 2, 1, pal);
     EXPECT_EQ(c.icell[0], 71);
     EXPECT_EQ(c.icell[1], 90);
