@@ -762,6 +762,23 @@ void maptra(float rlat, float rlon, float& uval, float& vval) {
     c_maptra(rlat, rlon, &uval, &vval);
 }
 
+void mapit(float rlat, float rlon, int ifst) {
+    Timed timed;
+    c_mapit(rlat, rlon, ifst);
+    if (g_recording) {
+        // Recorded as a pen move or draw to the projected point (the
+        // pieces MAPIT draws of it are not).
+        float u = 0, v = 0;
+        c_maptra(rlat, rlon, &u, &v);
+        add_point(ifst == 0 ? Ev::move : Ev::draw, u, v);
+    }
+}
+
+void mapiq() {
+    Timed timed;
+    c_mapiq();
+}
+
 int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b) {
     Timed timed;
     int type = 1, err = 0;

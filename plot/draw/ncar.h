@@ -4,7 +4,8 @@
 // Graphics through this layer.
 //
 // Recording: while record_start() is in force every text call (PLCHHQ,
-// PCLOQU), pen move (FRSTPT, VECTOR), polyline, marker, fill area, colour
+// PCLOQU), pen move (FRSTPT, VECTOR; MAPIT to the projected point),
+// polyline, marker, fill area, colour
 // definition, mapping (SET), perimeter, frame and contour line is appended
 // to events() as well as passed on to NCAR Graphics, so tests can check
 // labels, levels and geometry without looking at pixels. Positions are kept
@@ -286,6 +287,11 @@ void set_line_type(int type);
 // EZMAP MAPTRA: the projection of (rlat, rlon) in the current map; uval is
 // 1e12 when the point cannot be shown.
 void maptra(float rlat, float rlon, float& uval, float& vval);
+// EZMAP MAPIT: the pen to (rlat, rlon) of the current map, up (ifst 0) or
+// down (2: whatever the distance); the line is broken where it leaves the
+// map or jumps from one side of the map to the other. MAPIQ ends a line.
+void mapit(float rlat, float rlon, int ifst);
+void mapiq();
 // GQCR with the realized values (type 1); returns the GKS error indicator.
 int inquire_colour_realized(int wkid, int index, float& r, float& g, float& b);
 

@@ -160,9 +160,11 @@ struct Reader {
 };
 
 // One track-file pass. place() turns the two numbers of a data line into
-// the point to draw, or returns false when the point is dropped.
-template <class Place>
-void draw_file(const std::string& flnm, const Settings& s, Place place) {
+// the point to draw, or returns false when the point is dropped. A polyline
+// is drawn by start() at its first point, to() at each next one (both given
+// the two numbers and the placed point) and end() after its last.
+template <class Place, class Start, class To, class End>
+void draw_file(const std::string& flnm, const Settings& s, Place place, Start start, To to, End end) {
     ncar::flush();
     ncar::set_line_width(s.plthick);
     ncar::set_line_colour(s.plcolor);
@@ -179,10 +181,15 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
     int mcolor_req = s.pmcolor, mcolor_cur = s.pmcolor;
     const float txtsize = cellplot_build ? -0.8f : s.txtsize;
 
+    float a = 0, b = 0;  // the numbers of the last data line read
     auto read_pos = [&](const std::string& l, float& x, float& y) {
-        float a = 0, b = 0;
         read_numbers(l, flnm, a, b);
         return place(a, b, x, y);
+    };
+    // The pen flushed, and a polyline in progress ended first.
+    auto flush = [&] {
+        end();
+        ncar::flush();
     };
     auto note_mcolour = [&](const std::string& l) {
         if (kind_of(l) == Kind::mcolour) mcolor_req = checked_colour(tail_int(l, flnm), s.pmcolor, "track marker");
@@ -190,12 +197,12 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
     auto update_mcolour = [&] {
         if (mcolor_req != mcolor_cur) {
             mcolor_cur = mcolor_req;
-            ncar::flush();
+            flush();
             ncar::set_marker_colour(mcolor_cur);
         }
     };
     auto markers = [&](float x, float y, int type) {
-        ncar::flush();
+        flush();
         ncar::set_marker_type(type);
         ncar::polymarker(1, &x, &y);
     };
@@ -235,7 +242,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
                         markers(x, y, type);
                     }
                 } else {
-                    ncar::flush();
+                    flush();
                     ncar::pcloqu(x, y, tail(line_old), txtsize, 0.0f, 0.0f);
                 }
                 line_old = nxt;
@@ -246,9 +253,9 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
             int colour = s.plcolor;
             if (kind_of(line_old) == Kind::lcolour)
                 colour = checked_colour(tail_int(line_old, flnm), s.plcolor, "track line");
-            ncar::flush();
+            flush();
             ncar::set_line_colour(colour);
-            ncar::frstpt(x, y);
+            start(a, b, x, y);
             line = nxt;
         }
         // The next point of a polyline; a dropped point ends the run.
@@ -257,11 +264,12 @@ void draw_file(const std::string& flnm, const Settings& s, Place place) {
             blank_old = true;
             continue;
         }
-        ncar::vector(x, y);
+        to(a, b, x, y);
         line_old = line;
         blank_old = false;
     }
 
+    end();
     rt::text_close(98);
     ncar::flush();
     ncar::set_line_width(1.0f);
@@ -280,6 +288,35 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
     const Settings s = read_settings(true);
     const float xlo = s.xedge, xhi = static_cast<float>(idm) - s.xedge;
     const float ylo = s.yedge, yhi = static_cast<float>(jdm) - s.yedge;
+    // On a grid periodic in i, column idm+1 is column 1: consecutive points
+    // more than half the width apart are joined across that seam, the line
+    // broken at the map's two edges.
+    const bool periodic = grid_periodic(plon, idm, jdm);
+    const float period = static_cast<float>(idm);
+    const ncar::Mapping m = ncar::getset();
+    float xp = 0, yp = 0;  // the last point of the polyline
+    auto start = [&](float, float, float x, float y) {
+        ncar::frstpt(x, y);
+        xp = x;
+        yp = y;
+    };
+    auto to = [&](float, float, float x, float y) {
+        if (periodic && std::fabs(x - xp) > 0.5f * period) {
+            // The far point moved next to the last one, and the last one
+            // next to the far point: each piece is drawn to the edge it
+            // crosses.
+            const float shift = x > xp ? -period : period;
+            const float xa = x + shift, xb = xp - shift;
+            const float e1 = xa > xp ? m.wr : m.wl, e2 = xa > xp ? m.wl : m.wr;
+            const float t1 = std::clamp((e1 - xp) / (xa - xp), 0.0f, 1.0f);
+            const float t2 = std::clamp((e2 - xb) / (x - xb), 0.0f, 1.0f);
+            ncar::vector(xp + t1 * (xa - xp), yp + t1 * (y - yp));
+            ncar::frstpt(xb + t2 * (x - xb), yp + t2 * (y - yp));
+        }
+        ncar::vector(x, y);
+        xp = x;
+        yp = y;
+    };
     draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
         if (lxy) {
             x = a;
@@ -290,19 +327,40 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
         if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0f) return false;
         if (!cellplot_build && (x <= xlo || x >= xhi || y <= ylo || y >= yhi)) return false;
         return true;
-    });
+    }, start, to, [] {});
 }
 
 void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm) {
     const Settings s = read_settings(false);
-    draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
-        float lon = a, lat = b;
+    auto lonlat = [&](float a, float b, float& lon, float& lat) {
+        lon = a;
+        lat = b;
         if (lxy) xy2lonlat(plon, plat, idm, jdm, a, b, lon, lat);
+    };
+    // Polylines go through EZMAP's MAPIT, which breaks a line where it
+    // jumps from one side of the map to the other (a track across the
+    // longitude where the map's edge lies), and is ended by MAPIQ.
+    bool drawing = false;
+    auto pen = [&](float a, float b, int ifst) {
+        float lon = 0, lat = 0;
+        lonlat(a, b, lon, lat);
+        if (std::fabs(lon) > 540.0f) lon = std::remainder(lon, 360.0f);
+        ncar::mapit(lat, lon, ifst);
+        drawing = true;
+    };
+    auto end = [&] {
+        if (drawing) ncar::mapiq();
+        drawing = false;
+    };
+    draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
+        float lon = 0, lat = 0;
+        lonlat(a, b, lon, lat);
         ncar::maptra(lat, lon, x, y);
         // MAPTRA gives 1e12 for a point the projection does not show.
         if (!std::isfinite(x) || !std::isfinite(y) || x >= 1.0e12f) return false;
         return true;
-    });
+    }, [&](float a, float b, float, float) { pen(a, b, 0); }, [&](float a, float b, float, float) { pen(a, b, 2); },
+              end);
 }
 
 void tracks_check(std::string_view flnm) {
@@ -362,6 +420,24 @@ inline float londist(float a, float b) {
     return d;
 }
 
+}  // namespace
+
+bool grid_periodic(const float* plon, int idm, int jdm) {
+    const rt::View2<const float> lon(plon, idm, jdm);
+    float lmin = plon[0], lmax = plon[0];
+    for (std::size_t n = 0; n < std::size_t(idm) * jdm; ++n) {
+        lmin = std::min(lmin, plon[n]);
+        lmax = std::max(lmax, plon[n]);
+    }
+    bool periodic = lmax - lmin > 350.0f;
+    if (idm >= 3)
+        for (int j = 1; j <= jdm && periodic; ++j)
+            if (!(londist(lon(1, j), lon(idm, j)) < londist(lon(1, j), lon(3, j)))) periodic = false;
+    return periodic;
+}
+
+namespace {
+
 // State kept from call to call: the row latitude ranges and the
 // periodicity of the grid, and the last nearest point. The program passes
 // one grid; a call with another grid (other arrays or size) sets up anew.
@@ -389,16 +465,7 @@ void lonlat2xy(const float* plon, const float* plat, int idm, int jdm, float xp,
         loc.plat = plat;
         loc.idm = idm;
         loc.jdm = jdm;
-        float lmin = plon[0], lmax = plon[0];
-        for (std::size_t n = 0; n < std::size_t(idm) * jdm; ++n) {
-            lmin = std::min(lmin, plon[n]);
-            lmax = std::max(lmax, plon[n]);
-        }
-        loc.lperiod = lmax - lmin > 350.0f;
-        if (idm >= 3)
-            for (int j = 1; j <= jdm && loc.lperiod; ++j)
-                if (!(londist(lon(1, j), lon(idm, j)) < londist(lon(1, j), lon(3, j))))
-                    loc.lperiod = false;
+        loc.lperiod = grid_periodic(plon, idm, jdm);
         loc.plat_min.assign(std::size_t(jdm), 0.0f);
         loc.plat_max.assign(std::size_t(jdm), 0.0f);
         for (int j = 1; j <= jdm; ++j) {

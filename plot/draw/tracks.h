@@ -18,9 +18,12 @@
 
 #include <string_view>
 
-// Over a map panel whose window is in grid coordinates.
+// Over a map panel whose window is in grid coordinates. On a periodic grid
+// a polyline between points more than half the grid apart crosses the
+// seam: it is drawn to the map's edge and on from the other edge.
 void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm);
-// Over a map projection: positions are mapped with MAPTRA.
+// Over a map projection: positions are mapped with MAPTRA, polylines drawn
+// with MAPIT (broken where they cross the map's edge).
 void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy,
                  std::string_view flnm);
 
@@ -34,6 +37,11 @@ void tracks_check(std::string_view flnm);
 // that cells across the +-180 seam interpolate in place.
 void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp, float yp,
                float& xlon, float& ylat);
+
+// The grid is periodic in i (column idm is next to column 1): its
+// longitudes span more than 350 degrees and in every row column idm lies
+// nearer to column 1 than column 3 does.
+bool grid_periodic(const float* plon, int idm, int jdm);
 
 // Fractional grid position (x, y) of the longitude and latitude (xp, yp),
 // or 0, 0 when the target is not on the grid. Keeps per-row latitude

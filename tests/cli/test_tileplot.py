@@ -532,6 +532,35 @@ class PictureTest(TileCase):
         # The sea row below keeps its colours.
         self.assertFalse(any(near(map_pixel(page, -79.5, 28.6, dpi=100), want) for want in land))
 
+    def test_track_across_the_map_edge_stays_on_its_path(self):
+        # A periodic globe of 5-degree cells on a map centred on 180E, whose
+        # edge is the longitude 0: a track at 40S from 330E to 30E is drawn
+        # in white up to the right edge and on from the left edge, not back
+        # across the map.
+        idm, jdm = 72, 30
+        fx.write_grid(self.d, idm, jdm, fx.uniform_grid_fields(idm, jdm, lon0=2.5, lat0=-72.5, dlon=5.0, dlat=5.0))
+        fx.write_depth(self.d, idm, jdm, lambda i, j: 0.0 if j in (1, jdm) else 1000.0)
+        fx.write_array_file(os.path.join(self.d, "field.a"), idm, jdm,
+                            [lambda i, j: SPVAL if j in (1, jdm) else 20.0])
+        fx.write_text(os.path.join(self.d, "t.txt"), ["330 -40", "345 -40", "15 -40", "30 -40"])
+        deck = ex.cell_head(cenlon=180.0, jlts="MA", plm=(0.0, 0.0, 0.0, 0.0), iicell=72, jjcell=36, shape="lalogr",
+                            lalogr=30, lablon=180.0, lablat=0.0, locbar=0)
+        r = self.run_deck(deck + frames(1) + END, TRACKS="t.txt", TRACKS_PLCOLOR="0")
+        self.normal(r, 1)
+        self.assertNotIn(" grid not periodic", "\n".join(r.out))
+        xa, xb, ya, yb = [float(v) for v in [ln for ln in r.out if ln.startswith(" xa,xb,ya,yb =")][0].split()[2:]]
+        page = r.render(dpi=100)[0]
+
+        def white_at(lon, lat):
+            fx_ = xa + lon / 360.0 * (xb - xa)
+            fy_ = ya + (lat + 90.0) / 180.0 * (yb - ya)
+            return any(pixel(page, fx_, fy_ + d / 540.0, dpi=100) == (255, 255, 255) for d in (-0.7, 0.0, 0.7))
+
+        for lon in (335.0, 340.0, 350.0, 358.0, 2.0, 10.0, 20.0, 25.0):
+            self.assertTrue(white_at(lon, -40.0), lon)
+        for lon in (60.0, 90.0, 150.0, 180.0, 210.0, 250.0, 300.0):
+            self.assertFalse(white_at(lon, -40.0), lon)
+
     def test_sub_domain_limits_the_cells(self):
         # Only the western half: the eastern sea is background.
         page = self.draw(idmp=18)

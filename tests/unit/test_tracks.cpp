@@ -72,7 +72,22 @@ protected:
         return out;
     }
 
-    const int idm = 20, jdm = 15;
+    // A periodic globe, 5 degrees apart, drawn as a map panel draws it:
+    // columns 1 to idm-1 across the window.
+    void globe() {
+        idm = 72;
+        jdm = 15;
+        lon.alloc(idm, jdm);
+        lat.alloc(idm, jdm);
+        for (int j = 1; j <= jdm; ++j)
+            for (int i = 1; i <= idm; ++i) {
+                lon(i, j) = 2.5f + 5.0f * float(i - 1);
+                lat(i, j) = -35.0f + 5.0f * float(j - 1);
+            }
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(idm - 1), 1.0f, float(jdm - 1), 1);
+    }
+
+    int idm = 20, jdm = 15;
     rt::Array2<float> lon, lat;
     std::vector<std::string> lines;
 };
@@ -169,6 +184,34 @@ TEST_F(Tracks, LongitudeLatitude) {
     EXPECT_NEAR(x, 5.0f, 0.002f);
     EXPECT_NEAR(y, 6.0f, 0.002f);
     EXPECT_EQ(d[1].substr(0, 2), "D ");
+}
+
+// A track across the periodic seam is drawn to the map's edge and on from
+// the other edge, in both directions and in both kinds of position; a
+// track within the map is joined as it is.
+TEST_F(Tracks, AcrossThePeriodicSeam) {
+    globe();
+    auto near = [](const std::vector<std::string>& got, const std::vector<std::string>& want) {
+        ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            char c0 = 0, c1 = 0;
+            ASSERT_EQ(std::sscanf(got[k].c_str(), "%c %g,%g", &c0, &x0, &y0), 3);
+            ASSERT_EQ(std::sscanf(want[k].c_str(), "%c %g,%g", &c1, &x1, &y1), 3);
+            EXPECT_EQ(c0, c1) << k;
+            EXPECT_NEAR(x0, x1, 0.01f) << k;
+            EXPECT_NEAR(y0, y1, 0.01f) << k;
+        }
+    };
+    // Eastward over 360: 340, 350 | 10, 20 at 10N (x 68.5, 70.5, 2.5, 4.5).
+    near(draw("340 10\n350 10\n10 10\n20 10\n", false),
+         {"M 68.5,10", "D 70.5,10", "D 71,10", "M 1,10", "D 2.5,10", "D 4.5,10"});
+    // Westward, climbing: from x 3 (y 5) to x 69 (y 9) across the seam, 6
+    // columns apart: the edges are 2 columns from the first point, 4 from
+    // the unwrapped second.
+    near(draw("3 5\n69 9\n", true), {"M 3,5", "D 1,6.333", "M 71,7.667", "D 69,9"});
+    // Less than half the grid apart: within the map.
+    near(draw("10 5\n45 9\n", true), {"M 10,5", "D 45,9"});
 }
 
 // xy2lonlat: bilinear in the cell, limited to the grid; a cell across
