@@ -86,7 +86,6 @@ void thin_layer_scalars() {
                                    " is sea in the bathymetry but land in the archive"});
                     rt::text_write(6, "");
                     log_flush();
-                    rt::close_graphics();
                     rt::stop();
                 }
                 tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });

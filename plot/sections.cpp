@@ -99,8 +99,7 @@ std::string cross_label(bool single_layer, int& nquad, int& ncount) {
     nquad = 0;
     std::string crflnm(rt::trim_right(rt::env_value("CROSS_LABEL", 240)));
     if (single_layer || crflnm == "NONE") {
-        rt::close_graphics();
-        rt::stop("(normal: no cross-sections)");
+        rt::stop_success("(normal: no cross-sections)");
     }
     return crflnm;
 }
@@ -801,8 +800,7 @@ void draw_sections(Setup& s, std::vector<Field>& fields, int& nquad, int& ncount
     sections_of_kind(at_j, nojsec, s, fields, nquad, ncount, nsplot);
     if (nquad >= 1) fram(ncount);
     nquad = 0;
-    rt::close_graphics();
-    rt::stop("(normal)");
+    rt::stop_success("(normal)");
 }
 
 }  // namespace sections

@@ -631,7 +631,7 @@ int main() {
     project_points();
     open_files();
     frames();
-    // CLSGKS through the workstation's closer, which checks the output file.
-    rt::close_graphics();
-    rt::stop("(normal)");
+    // The stop closes GKS through the workstation's closer, which checks the
+    // output file.
+    rt::stop_success("(normal)");
 }

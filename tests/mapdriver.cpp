@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                 std::fclose(o);
             }
         }
-        rt::stop("(normal)");
+        rt::stop_success("(normal)");
     }
     if (mode == "colors" && argc >= 3) {
         const int gray = std::atoi(argv[2]);
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
             colors(gray);
         }
         rt::close_graphics();
-        rt::stop("(normal)");
+        rt::stop_success("(normal)");
     }
     if (mode == "arrows") {
         perframe.nperfr = 1;
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         legend1(50.0f, 36.0f, 10.0f, 4.0f);
         fram(ncount);
         rt::close_graphics();
-        rt::stop("(normal)");
+        rt::stop_success("(normal)");
     }
     if (mode == "reopen") {
         opngks();
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
                0.0f, nquad, true, 5, 5);
         fram(ncount);
         rt::close_graphics();
-        rt::stop("(normal)");
+        rt::stop_success("(normal)");
     }
     std::fprintf(stderr, "usage: mapdriver layout|colors|arrows ...\n");
     return 2;

@@ -96,7 +96,6 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);
     if (!(x0 < x1) || !(y0 < y1)) {
         rt::fmt_write(6, "(/a/)", {"error - color bar outside plottable extent"});
-        rt::close_graphics();
         rt::stop();
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);

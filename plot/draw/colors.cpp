@@ -258,7 +258,6 @@ void colors(int gray) {
     const int size = new_size(ipalet, gray);
     if (size >= 0 && nbase + size + 2 > maxindex) {
         rt::fmt_write(lp, "(a)", {"error in color - color table full"});
-        rt::close_graphics();
         rt::stop();
     }
 
@@ -299,7 +298,6 @@ void colors(int gray) {
             // A number too wide for the three columns is written in full.
             rt::fmt_write(lp, ipalet >= -99 && ipalet <= 999 ? "(a,i3)" : "(a,i0)",
                           {"error in color - unknown ipalet = ", ipalet});
-            rt::close_graphics();
             rt::stop();
     }
 
@@ -381,7 +379,6 @@ void palette_in(int& nbase, int* ibase) {
     const std::string name = palette_file();
     if (name.empty()) {
         rt::fmt_write(lp, "(a)", {"error in color (palette_in) - no input palette"});
-        rt::close_graphics();
         rt::stop();
     }
     const std::vector<Rgb> colours = read_palette_file(name);

@@ -704,7 +704,6 @@ bool packed_header(PackedField& f) {
 
 void archive_stop(int lp, std::string_view text) {
     rt::text_flush(lp);
-    rt::close_graphics();
     rt::stop(text);
 }
 

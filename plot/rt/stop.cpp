@@ -148,10 +148,7 @@ void set_library_failure(std::string_view text) { g_library_failure = std::strin
 
 void stop() { finish("", 1); }
 
-void stop(std::string_view text) {
-    const bool normal = text == "(normal)" || text == "(normal: no cross-sections)";
-    finish(text, normal ? 0 : 1);
-}
+void stop(std::string_view text) { finish(text, 1); }
 
 void stop_code(int n) { finish(std::to_string(n), 1); }
 

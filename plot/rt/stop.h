@@ -18,12 +18,12 @@ namespace rt {
 
 // Error stop without a text.
 [[noreturn]] void stop();
-// Stop with a text: "(normal)" and "(normal: no cross-sections)" exit 0,
-// every other text exits 1.
+// Error stop with a text.
 [[noreturn]] void stop(std::string_view text);
 // Stop with a number (always an error stop).
 [[noreturn]] void stop_code(int n);
-// Success end of a utility, with an optional text.
+// Normal end, with an optional text ("(normal)" and "(normal: no
+// cross-sections)" in the plot programs).
 [[noreturn]] void stop_success(std::string_view text = "");
 
 // The workstation open registers the routine that closes graphics; it must

@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
     } else {
         for (int n = 0; n < 12; ++n) ncar::set_line_width(-1.f);  // GKS error 65, twelve times
     }
-    rt::stop("(normal)");
+    rt::stop_success("(normal)");
 }
