@@ -8,20 +8,13 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
-#include "rt/stop.h"
 #include "rt/units.h"
 
 namespace archive_maps {
 
 void log_flush() { rt::text_flush(6); }
 
-[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) {
-    rt::text_write(6, "");
-    rt::free_write(6, items);
-    rt::text_write(6, "");
-    log_flush();
-    rt::stop();
-}
+[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) { rt::free_stop(6, items); }
 
 const char* fmt_unit(std::string& buf, const char* unit) {
     buf = std::string("(\"blkinr: \",a6,\" =\",f11.4,\"") + unit + "\")";
