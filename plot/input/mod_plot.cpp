@@ -41,15 +41,12 @@ void plot_alloc() {
     for (auto* a : {&u, &v, &ke, &temp, &saln, &th3d}) allocate(*a, "layer field", bi, bj, rt::Bounds(1, k2));
     for (auto* a : {&dp}) allocate(*a, "dp", bi, bj, rt::Bounds(1, k1));
     ALLOC(p, bi, bj, rt::Bounds(1, k1 + 1));
-    ALLOC(uflxav, bi, bj, rt::Bounds(1, k1));
-    ALLOC(vflxav, bi, bj, rt::Bounds(1, k1));
-    for (auto* a : {&diaflx, &ubaro, &vbaro, &pbaro, &kebaro, &montg, &srfht, &steric, &dpbl, &dpmixl, &tmix,
+    for (auto* a : {&ubaro, &vbaro, &kebaro, &montg, &srfht, &steric, &dpbl, &dpmixl, &tmix,
                     &smix, &thmix, &umix, &vmix, &kemix})
         allocate(*a, "2-d field", bi, bj);
     ALLOC(depths, rt::Bounds(0, ni), rt::Bounds(0, nj));
     for (auto* a : {&coast, &plon, &plat, &qlon, &qlat, &ulon, &ulat, &vlon, &vlat, &surflx, &salflx, &ttrend,
-                    &strend, &emnp, &covice, &thkice, &temice, &scux, &scvx, &scpx, &scuy, &scvy, &scpy, &scu2,
-                    &scv2, &scp2})
+                    &strend, &emnp, &covice, &thkice, &temice, &scux, &scvx, &scpx, &scuy, &scvy, &scpy})
         allocate(*a, "2-d field", bi, bj);
     for (auto* a : {&ip, &iq, &iu, &iv}) allocate(*a, "sea mask", bi, bj);
     for (auto* a : {&ifp, &ilp, &ifq, &ilq, &ifu, &ilu, &ifv, &ilv}) allocate(*a, "row list", bj, rt::Bounds(1, 99));

@@ -23,15 +23,15 @@ inline std::string ctitle[4];                   // character*80 each
 // Layer fields: layer k of the archive in slot 2k of arrays of depth 2*kkmax.
 inline Array4<float> trcr;
 inline Array3<float> u, v, ke, temp, saln, th3d;
-inline Array3<float> dp, p, uflxav, vflxav;
+inline Array3<float> dp, p;
 
 // Two-dimensional fields.
-inline Array2<float> diaflx, ubaro, vbaro, pbaro, kebaro, montg, srfht, steric;
+inline Array2<float> ubaro, vbaro, kebaro, montg, srfht, steric;
 inline Array2<float> dpbl, dpmixl, tmix, smix, thmix, umix, vmix, kemix;
 inline Array2<float> depths;  // (0:ii, 0:jj)
 inline Array2<float> coast, plon, plat, qlon, qlat, ulon, ulat, vlon, vlat;
 inline Array2<float> surflx, salflx, ttrend, strend, emnp, covice, thkice, temice;
-inline Array2<float> scux, scvx, scpx, scuy, scvy, scpy, scu2, scv2, scp2;
+inline Array2<float> scux, scvx, scpx, scuy, scvy, scpy;
 inline Array2<float> field, pang, xtrn, ytrn;
 
 inline Array1<float> theta;  // target density of each layer
