@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,16 +21,24 @@
 
 namespace plotfix {
 
+// The scratch folder of the process's metafile, removed when the process
+// that made it ends (not when a child forked by a test ends).
+inline std::string scratch_dir;
+inline pid_t scratch_owner = 0;
+inline void remove_scratch_dir() {
+    std::error_code ec;
+    if (!scratch_dir.empty() && ::getpid() == scratch_owner) std::filesystem::remove_all(scratch_dir, ec);
+}
+
 // Opens GKS with a CGM workstation writing into a scratch file, once per
 // process; the guarded close is registered as the workstations do.
 inline void open_workstation() {
     if (ncar::ws_open(1)) return;
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/plottest.XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        dir = d ? d : "/tmp";
-        setenv("NCARG_GKS_OUTPUT", (dir + "/gmeta").c_str(), 1);
+    if (scratch_dir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "plottest.XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) tmpl = std::filesystem::temp_directory_path().string();
+        else scratch_dir = tmpl, scratch_owner = ::getpid(), std::atexit(remove_scratch_dir);
+        setenv("NCARG_GKS_OUTPUT", (tmpl + "/gmeta").c_str(), 1);
     }
     ncar::gopks(6, 0);
     ncar::gopwk(1, 2, 1);
