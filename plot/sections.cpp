@@ -99,6 +99,9 @@ std::string cross_label(bool single_layer, int& nquad, int& ncount) {
     nquad = 0;
     std::string crflnm(rt::trim_right(rt::env_value("CROSS_LABEL", 240)));
     if (single_layer || crflnm == "NONE") {
+        // Graphics are closed before the normal end: a failure to write the
+        // output at the close is then an error stop of its own.
+        rt::close_graphics();
         rt::stop_success("(normal: no cross-sections)");
     }
     return crflnm;
@@ -800,6 +803,7 @@ void draw_sections(Setup& s, std::vector<Field>& fields, int& nquad, int& ncount
     sections_of_kind(at_j, nojsec, s, fields, nquad, ncount, nsplot);
     if (nquad >= 1) fram(ncount);
     nquad = 0;
+    rt::close_graphics();  // as above: an output failure at the close is an error stop
     rt::stop_success("(normal)");
 }
 

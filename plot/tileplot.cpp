@@ -631,7 +631,7 @@ int main() {
     project_points();
     open_files();
     frames();
-    // The stop closes GKS through the workstation's closer, which checks the
-    // output file.
+    // CLSGKS through the workstation's closer, which checks the output file.
+    rt::close_graphics();
     rt::stop_success("(normal)");
 }
