@@ -100,6 +100,20 @@ Settings read_settings(bool margins) {
     return s;
 }
 
+// The settings the drawing reads, only read: an unreadable one stops (the
+// colour warnings come with each drawing).
+void check_settings() {
+    env_setting("TRACKS_PLTHICK", 3.0f, Range::positive);
+    env_setting("TRACKS_PLCOLOR", 1);
+    env_setting("TRACKS_PMCOLOR", 1);
+    if (!cellplot_build) {
+        env_setting("TRACKS_XEDGE", 1.0f, Range::not_negative);
+        env_setting("TRACKS_YEDGE", 1.0f, Range::not_negative);
+        env_setting("TRACKS_TXCOLOR", 1);
+        env_setting("TRACKS_TXTSIZE", -0.8f, Range::not_zero);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The track file.
 
@@ -364,6 +378,7 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
 }
 
 void tracks_check(std::string_view flnm) {
+    check_settings();
     const std::string name(flnm);
     if (!rt::text_open(98, name, rt::TextMode::read)) rt::io_error("cannot open track file " + name);
     Reader rd{name};

@@ -27,9 +27,10 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
 void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy,
                  std::string_view flnm);
 
-// Reads the whole track file once, as the drawing routines read it: a file
-// that cannot be opened or read, or a data line whose position cannot be
-// read, stops the run as the drawing would, before anything is drawn.
+// Reads the TRACKS_* settings and the whole track file once, as the drawing
+// routines read them: an unreadable setting, a file that cannot be opened or
+// read, or a data line whose position cannot be read stops the run as the
+// drawing would, before anything is drawn.
 void tracks_check(std::string_view flnm);
 
 // Bilinear longitude and latitude at the fractional grid position (xp, yp).

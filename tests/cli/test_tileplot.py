@@ -375,11 +375,14 @@ class ErrorStopTest(TileCase):
     def test_track_file_read_before_the_deck(self):
         os.mkdir(os.path.join(self.d, "adir"))
         fx.write_text(os.path.join(self.d, "bad.txt"), ["-85 22", "abc def"])
+        fx.write_text(os.path.join(self.d, "t.txt"), ["-85 22", "-80 24"])
         cases = [
             ("missing", {"TRACKS": "nofile"}, r"^error - cannot open track file nofile$"),
             ("a directory", {"TRACKS": "adir"}, r"^error - cannot open track file adir$"),
             ("unreadable position", {"TRACKS_XY": "bad.txt"},
              r'^error - track file bad.txt: cannot read a position from "abc def"$'),
+            ("unreadable setting", {"TRACKS": "t.txt", "TRACKS_PLTHICK": "thick"},
+             r"^error in tracks - cannot read TRACKS_PLTHICK = thick$"),
         ]
         for name, env, message in cases:
             with self.subTest(name):
