@@ -47,7 +47,7 @@ void arrow_map(const char* title, const float* uu, const float* vv,
                    static_cast<float>(j) + dv, rth);
     });
     overlay();
-    if (style.arrow_region) ncar::pcloqu(run.xlab0, run.ylab0, trim(run.region), run.csb, 0.0f, 0.0f);
+    if (style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.region), run.csb}});
     legend1(run.xlabv, run.ylabv, run.thresh, rth);
     advance_if_full();
 }

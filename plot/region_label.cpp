@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "horplt.h"
 #include "ncar.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -65,7 +66,7 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
     rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
-    ncar::pcloqu(xlab0, ylab0, trim_right(region), csb, 0.0f, 0.0f);
-    ncar::pcloqu(xlab1, ylab1, trim_right(t.textc), csn, 0.0f, 0.0f);
-    ncar::pcloqu(xlab2, ylab2, trim_right(t.textm), csn, 0.0f, 0.0f);
+    horplt_texts({{xlab0, ylab0, trim_right(region), csb},
+                  {xlab1, ylab1, trim_right(t.textc), csn},
+                  {xlab2, ylab2, trim_right(t.textm), csn}});
 }

@@ -675,6 +675,23 @@ bool locate(const Kind& kind, const Position& pos, const Setup& s, std::span<con
     return true;
 }
 
+// A centred text at the user point (x, y); in a panel with a colour bar
+// moved along x, where it would cross the panel's edge, to lie inside the
+// panel, clear of the bar and its labels.
+void panel_text(float x, float y, std::string_view text, float size) {
+    if (xsecij_has_bar()) {
+        const ncar::Mapping m = ncar::getset();
+        const auto [lo, hi] = ncar::pcloqu_extent(ncar::cufx(x), text, size, 0.0f);
+        float d = 0.0f;
+        if (lo < m.vl)
+            d = m.vl - lo;
+        else if (hi > m.vr)
+            d = m.vr - hi;
+        x += d * (m.wr - m.wl) / (m.vr - m.vl);
+    }
+    ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);
+}
+
 // The horizontal axis labels and the region name of the panel just drawn.
 void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi, std::span<const int> pj,
                  int nsec, const Setup& s) {
@@ -690,7 +707,7 @@ void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi,
         for (long q = 0; q < count; ++q, f += step) {
             const float x = pos.forward ? static_cast<float>(f) : static_cast<float>(hi - f + 1);
             const std::string text = rt::fmt_string("(i4)", {static_cast<int>(f)});
-            ncar::pcloqu(x, y, kind.fixed_i ? text : std::string(rt::trim_left(text)), s.csn, 0.0f, 0.0f);
+            panel_text(x, y, kind.fixed_i ? text : std::string(rt::trim_left(text)), s.csn);
             if (nsec != 1) continue;
             if (kind.fixed_i)
                 rt::fmt_write(6, "(a,a,f9.3)", {"label,x =  ", text.substr(0, 3), x});
@@ -707,7 +724,7 @@ void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi,
                                           : longitude_label(plon(i, j), plon(i + 1, j), r, f, text);
             if (!got) continue;
             const float at = static_cast<float>(n) + f;
-            ncar::pcloqu(pos.forward ? at : static_cast<float>(hi + 1) - at, y, text, s.csn, 0.0f, 0.0f);
+            panel_text(pos.forward ? at : static_cast<float>(hi + 1) - at, y, text, s.csn);
         }
     }
     if (!rt::trim_right(s.region).empty()) {
@@ -715,7 +732,7 @@ void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi,
         const bool right = !kind.fixed_i && s.loclab != 3 && s.loclab != 4;
         const float x = right ? static_cast<float>(hi) - 0.08f * span : static_cast<float>(lo) + 0.08f * span;
         const std::string text = s.trim_region ? std::string(rt::trim_right(s.region)) : s.region;
-        ncar::pcloqu(x, m.wb + 5.0f * c, text, s.csb, 0.0f, 0.0f);
+        panel_text(x, m.wb + 5.0f * c, text, s.csb);
         if (!kind.fixed_i && nsec == 1) rt::fmt_write(6, "(a,a,f9.3)", {s.region, ",x = ", x});
     }
 }

@@ -18,6 +18,7 @@
 #include "calwint.h"
 #include "fram.h"
 #include "getdtm.h"
+#include "horplt.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
@@ -148,13 +149,13 @@ void title_text() {
 // values rounded.
 void labels(const MapRoad& m) {
     auto value = [&](std::string_view cf, float x) { return m.tracer ? rt::fmt_item_value(cf, x) : rt::FmtArg(x); };
-    ncar::pcloqu(run.xlab0, run.ylab0, run.region, run.csb, 0.0f, 0.0f);
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
-    std::string text = rt::fmt_string(m.ci_text, {value(m.cf1, run.qq)});
-    ncar::pcloqu(run.xlab1, run.ylab1, m.tracer ? trim(text) : text, run.csn, 0.0f, 0.0f);
+    const std::string ci = rt::fmt_string(m.ci_text, {value(m.cf1, run.qq)});
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
-    text = rt::fmt_string(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
-    ncar::pcloqu(run.xlab2, run.ylab2, m.tracer ? trim(text) : text, run.csn, 0.0f, 0.0f);
+    const std::string range = rt::fmt_string(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
+    horplt_texts({{run.xlab0, run.ylab0, run.region, run.csb},
+                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn},
+                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn}});
 }
 
 // ------------------------------------------------------- surface maps

@@ -22,7 +22,7 @@
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
-//   set VL VR VB VT
+//   set VL VR VB VT WL WR WB WT
 //   bar XA XB YA YB
 #include <cmath>
 #include <cstdio>
@@ -99,7 +99,8 @@ void write_record(std::FILE* f) {
             std::fprintf(f, "text %.5f %.5f %.4f %.1f %.1f |%s|\n", e.fx, e.fy, e.size, e.angle, e.centre,
                          e.text.c_str());
         else if (e.kind == ncar::Ev::set)
-            std::fprintf(f, "set %.5f %.5f %.5f %.5f\n", e.v[0], e.v[1], e.v[2], e.v[3]);
+            std::fprintf(f, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5],
+                         e.v[6], e.v[7]);
     }
     ncar::record_start();
 }

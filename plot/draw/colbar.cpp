@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conrec.h"
 #include "contur.h"
@@ -64,7 +66,71 @@ void widen(float& a, float& b) {
 
 float bar_size() { return perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f); }
 
+// Label step: the first of 1, 2, 5 times a power of ten giving at most 12
+// steps; 0 when there is none.
+float label_step(float qlo, float qhi) {
+    const float e = std::log10((qhi - qlo) / 13.0f) - 2.0f;
+    float q = rt::int_convertible(e) ? ten_pow(static_cast<int>(e)) : 0.0f;
+    if (q == 0.0f) return 0.0f;
+    while (int_sat((qhi - qlo) / q) >= 13) {
+        q = 2.0f * q;
+        if (int_sat((qhi - qlo) / q) < 13) break;
+        q = 2.5f * q;
+        if (int_sat((qhi - qlo) / q) < 13) break;
+        q = 2.0f * q;
+    }
+    return q;
+}
+
+struct Label {
+    float p;  // ramp position, 1 at qlo, 35 at qhi
+    std::string text;
+    float size;
+};
+
+// The bar's labels at step q.
+std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size) {
+    std::vector<Label> out;
+    const float ilo = qlo / q, ihi = qhi / q;
+    if (!rt::int_convertible(ilo) || !rt::int_convertible(ihi)) return out;
+    for (long i = long(static_cast<int>(ilo)) - 1; i <= long(static_cast<int>(ihi)) + 1; ++i) {
+        const float v = float(i) * q;
+        const float p = ((qhi - v) + (v - qlo) * 35.0f) / (qhi - qlo);
+        if (!(p >= 0.9999f && p <= 35.0001f)) continue;
+        std::string s;
+        float csize = size;
+        const bool large = horizontal ? (v > 99999.0f || v < -9999.0f) : std::fabs(v) > 9999.0f;
+        if (large) {
+            s = exponent_label(v);
+            csize = 0.9f * size;
+        } else if (std::fabs(v) > 49.0f || q > 0.9999f) {
+            const int iv = v >= 0.0f ? static_cast<int>(v + 0.5f) : static_cast<int>(v - 0.5f);
+            s = rt::fmt_string("(i5)", {iv});
+            s.resize(8, ' ');
+        } else {
+            s = fixed_label(v, qinc);
+        }
+        out.push_back({p, std::move(s), csize});
+    }
+    return out;
+}
+
 }  // namespace
+
+float colbar_upright_width(float qlo, float qhi, float qinc) {
+    float reach = 0.0f;
+    if (qlo != qhi) {
+        const float q = label_step(qlo, qhi);
+        if (q != 0.0f)
+            for (const Label& l : labels(qlo, qhi, qinc, q, false, bar_size())) {
+                const auto last = l.text.find_last_not_of(' ');
+                if (last != std::string::npos)
+                    reach = std::max(reach, (float(last + 1) - 0.1f) * ncar::pcloqu_cell(l.size));
+            }
+    }
+    // The labels start 0.27 of the inset box in (0.9 of the bar's 0.3).
+    return (0.015f - 0.27f * 0.03f + reach) / 0.73f;
+}
 
 float colbar_overhang(float xa, float xb, float ya, float yb) {
     widen(xa, xb);
@@ -107,20 +173,12 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     ncar::perim(1, 1, 1, 1);
     ncar::set_fill_colour(1);
 
-    // Label step: the first of 1, 2, 5 times a power of ten giving at most 12 steps.
-    const float e = std::log10((qhi - qlo) / 13.0f) - 2.0f;
-    float q = rt::int_convertible(e) ? ten_pow(static_cast<int>(e)) : 0.0f;
+    const float q = label_step(qlo, qhi);
     if (q == 0.0f) {
+        const float e = std::log10((qhi - qlo) / 13.0f) - 2.0f;
         rt::fmt_write(6, "(a,1p,3e9.1)", {"error -- contur=0 in colbar", qhi, qlo, e});
         ncar::set(caller);
         return;
-    }
-    while (int_sat((qhi - qlo) / q) >= 13) {
-        q = 2.0f * q;
-        if (int_sat((qhi - qlo) / q) < 13) break;
-        q = 2.5f * q;
-        if (int_sat((qhi - qlo) / q) < 13) break;
-        q = 2.0f * q;
     }
 
     const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
@@ -135,30 +193,11 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     else
         ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
 
-    const float ilo = qlo / q, ihi = qhi / q;
-    if (rt::int_convertible(ilo) && rt::int_convertible(ihi)) {
-        for (long i = long(static_cast<int>(ilo)) - 1; i <= long(static_cast<int>(ihi)) + 1; ++i) {
-            const float v = float(i) * q;
-            const float p = ((qhi - v) + (v - qlo) * 35.0f) / (qhi - qlo);
-            if (!(p >= 0.9999f && p <= 35.0001f)) continue;
-            std::string s;
-            float csize = size;
-            const bool large = horizontal ? (v > 99999.0f || v < -9999.0f) : std::fabs(v) > 9999.0f;
-            if (large) {
-                s = exponent_label(v);
-                csize = 0.9f * size;
-            } else if (std::fabs(v) > 49.0f || q > 0.9999f) {
-                const int iv = v >= 0.0f ? static_cast<int>(v + 0.5f) : static_cast<int>(v - 0.5f);
-                s = rt::fmt_string("(i5)", {iv});
-                s.resize(8, ' ');
-            } else {
-                s = fixed_label(v, qinc);
-            }
-            if (horizontal)
-                ncar::pcloqu(p, 1.2f, s, -csize, -90.0f, -1.0f);
-            else
-                ncar::pcloqu(1.9f, p, s, -csize, 0.0f, -1.0f);
-        }
+    for (const Label& l : labels(qlo, qhi, qinc, q, horizontal, size)) {
+        if (horizontal)
+            ncar::pcloqu(l.p, 1.2f, l.text, -l.size, -90.0f, -1.0f);
+        else
+            ncar::pcloqu(1.9f, l.p, l.text, -l.size, 0.0f, -1.0f);
     }
 
     for (int k = 1; k <= nramp; ++k) {

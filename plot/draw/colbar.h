@@ -16,3 +16,6 @@ void colbar_redraw();
 // far side (right of a vertical bar, below a horizontal one) when they are
 // up to six characters long: the room a caller keeps free beside the box.
 float colbar_overhang(float xa, float xb, float ya, float yb);
+// The least width of the box of an upright bar from qlo to qhi (interval
+// qinc) whose labels all lie inside the box.
+float colbar_upright_width(float qlo, float qhi, float qinc);

@@ -46,26 +46,69 @@ Place panel_place(int nquad) {
 float bar_gap(int nperfr) { return nperfr < 5 ? 0.04f : 0.02f; }
 float bar_width(int nperfr) { return nperfr < 5 ? 0.08f : 0.04f; }
 
+// Room kept between a colour bar beside the panel and the row labels it
+// stands clear of, and between the parts of neighbouring panels.
+constexpr float clearance = 0.005f;
+
+// How far the row labels reach beyond the panel's right edge, as a
+// fraction of the frame: their offset from the edge (0.3 of the label
+// unit u, in grid units of a window w wide across a panel pw wide) and
+// the widest of them. 0 when there are none.
+float label_reach(float u, float w, float pw, float widest) {
+    return widest > 0.0f ? 0.3f * u * pw / w + widest : 0.0f;
+}
+
+// The room a colour bar beside the panel (locbar 10) keeps right of it:
+// the gap, or the row labels on that side and a clearance where they
+// reach further.
+float bar_offset(int nperfr, float reach) { return reach > bar_gap(nperfr) ? reach + clearance : bar_gap(nperfr); }
+
 // The panel's half-size: the layout's, made smaller only where the panel
 // would not fit. Two maps a frame keep to their half of the frame with
 // their title and labels (a grid up to twice as wide as tall is not
 // changed); a colour bar beside or below the panel keeps, with its labels,
-// to the frame.
-float panel_size(const Place& pl, bool whole, float r, float s) {
+// to the frame and clear of the neighbouring panel, its labels and its
+// title. All panels of a frame take the size of the one with least room.
+// reach: how far the row labels drawn right of a panel reach beyond it.
+float panel_size(bool whole, float r, float s, float reach) {
     constexpr float margin = 0.005f;
     const int nperfr = perframe.nperfr;
-    float siz = pl.siz;
-    if (!whole && nperfr == 2) siz = std::min(siz, 0.215f / s);
-    if (colopt.ipalet > 1 && perframe.locbar == 10) {
-        const float need = bar_gap(nperfr) + bar_width(nperfr) +
-                           colbar_overhang(0.0f, bar_width(nperfr), pl.ymid - siz * s, pl.ymid + siz * s);
-        const float vr = 1.0f - margin - need;
-        if (pl.xmid + siz * r > vr) siz = (vr - pl.xmid) / r;
-    } else if (colopt.ipalet > 1 && perframe.locbar == 20) {
-        const float need = bar_gap(nperfr) + bar_width(nperfr) +
-                           colbar_overhang(pl.xmid - siz * r, pl.xmid + siz * r, 0.0f, bar_width(nperfr));
-        const float vb = margin + need;
-        if (pl.ymid - siz * s < vb) siz = (pl.ymid - vb) / s;
+    const int locbar = perframe.locbar;
+    const bool beside = colopt.ipalet > 1 && locbar == 10, below = colopt.ipalet > 1 && locbar == 20;
+    const int count = whole ? 1 : nperfr;
+    float siz = panel_place(whole ? -1 : 0).siz;
+    for (int n = 0; n < count; ++n) {
+        const Place pl = panel_place(whole ? -1 : n);
+        if (!whole && nperfr == 2) siz = std::min(siz, 0.215f / s);
+        if (beside) {
+            const bool right = pl.xmid >= 0.5f;
+            const float need = bar_offset(nperfr, right ? reach : 0.0f) + bar_width(nperfr) +
+                               colbar_overhang(0.0f, bar_width(nperfr), pl.ymid - siz * s, pl.ymid + siz * s);
+            // The next panel of the row, if any.
+            const Place next = panel_place(n + 1);
+            const bool last = whole || nperfr == 2 || n + 1 == nperfr || next.ymid != pl.ymid;
+            if (last) {
+                const float vr = 1.0f - margin - need;
+                if (pl.xmid + siz * r > vr) siz = (vr - pl.xmid) / r;
+            } else if (pl.xmid + siz * r + need + clearance > next.xmid - siz * r) {
+                siz = (next.xmid - pl.xmid - need - clearance) / (2.0f * r);
+            }
+        } else if (below) {
+            const float need = bar_gap(nperfr) + bar_width(nperfr) +
+                               colbar_overhang(pl.xmid - siz * r, pl.xmid + siz * r, 0.0f, bar_width(nperfr));
+            // The panel below, if any, with the top of its title.
+            const int step = nperfr == 9 ? 3 : (nperfr == 2 ? 1 : 2);
+            const bool last = whole || n + step >= nperfr;
+            if (last) {
+                const float vb = margin + need;
+                if (pl.ymid - siz * s < vb) siz = (pl.ymid - vb) / s;
+            } else {
+                const Place under = panel_place(n + step);
+                const float title = 1.8f * std::fabs(under.csb) * 0.009f + 0.5f * ncar::pcloqu_cell(under.csb);
+                if (pl.ymid - siz * s - need - clearance < under.ymid + siz * s + title)
+                    siz = (pl.ymid - under.ymid - need - clearance - title) / (2.0f * s);
+            }
+        }
     }
     return siz;
 }
@@ -73,23 +116,27 @@ float panel_size(const Place& pl, bool whole, float r, float s) {
 // Labels keep this far from the frame edge.
 constexpr float edge = 0.0f;
 
-// The frame x extent of the characters of a text drawn at frame x with
-// PCLOQU's centring (-1 left end, 0 middle, 1 right end), blanks at either
-// end left out.
-std::pair<float, float> visible(float fx, std::string_view text, float size, float centre) {
-    const float c = ncar::pcloqu_cell(size);
-    const float x0 = fx - 0.5f * (centre + 1.0f) * float(text.size()) * c;
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {fx, fx};
-    const auto last = text.find_last_not_of(' ');
-    // A glyph leaves about a tenth of its cell free on either side.
-    return {x0 + (float(first) + 0.1f) * c, x0 + (float(last + 1) - 0.1f) * c};
+// Row labels of the panel drawn last, and its column labels and the texts
+// written on it since.
+std::vector<TextBox> row_boxes, boxes;
+
+// The frame box of a text drawn at the user point (x, y) in the mapping in
+// force.
+TextBox box_of(float x, float y, std::string_view text, float size, float centre) {
+    const auto [x0, x1] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
+    const float h = 0.5f * ncar::pcloqu_cell(size);
+    const float fy = ncar::cufy(y);
+    return {x0, x1, fy - h, fy + h};
+}
+
+bool overlaps(const TextBox& a, const TextBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
 // A label at the user point (x, y), moved in by as much as it would
-// cross the frame edge.
-void label_in_frame(float x, float y, std::string_view text, float size, float centre) {
-    const auto [lo, hi] = visible(ncar::cufx(x), text, size, centre);
+// cross the frame edge; the x it is drawn at.
+float label_in_frame(float x, float y, std::string_view text, float size, float centre) {
+    const auto [lo, hi] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
     float d = 0.0f;
     if (lo < edge)
         d = edge - lo;
@@ -100,6 +147,12 @@ void label_in_frame(float x, float y, std::string_view text, float size, float c
         x += d * (m.wr - m.wl) / (m.vr - m.vl);
     }
     ncar::pcloqu(x, y, text, size, 0.0f, centre);
+    return x;
+}
+
+// A row label: drawn, and its box kept.
+void row_label(float x, float y, std::string_view text, float size, float centre) {
+    row_boxes.push_back(box_of(label_in_frame(x, y, text, size, centre), y, text, size, centre));
 }
 
 }  // namespace
@@ -121,17 +174,49 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         rt::stop("(horplt)");
     }
     const Place pl = panel_place(nquad);
+    const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
     const float xmid = pl.xmid, ymid = pl.ymid, csn = pl.csn, csb = pl.csb;
     const bool whole = nquad < 0 || nperfr == 1;
 
     if (outln) {
+        row_boxes.clear();
+        boxes.clear();
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
         nquad = rt::mod(nquad + 1, nperfr);
     }
 
+    // Row labels: latitudes where a multiple of lalolb is crossed
+    // along the column they are drawn beside, or every |lalolb|-th row.
+    auto row_labels = [&](int icol) {
+        std::vector<std::pair<float, std::string>> rows;
+        if (lalolb > 0) {
+            const float step = float(lalolb);
+            for (int j = 1; j <= jj - 1; ++j) {
+                const float a = lat(icol, j), b = lat(icol, j + 1);
+                const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
+                if (!(std::fabs(b - a) > 0.0001f)) continue;
+                const float f = (t - a) / (b - a);
+                if (!(f >= 0.0f && f < 1.0f)) continue;
+                const int ilat = rt::nint(t);
+                if (ilat == 0)
+                    rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
+                else
+                    rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(ilat), ilat < 0 ? "S" : "N"}));
+            }
+        } else if (lalolb < 0) {
+            const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
+            for (std::int64_t k = 1; k <= jj / w; ++k)
+                rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
+        }
+        return rows;
+    };
     const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
     const float s = std::min(1.0f, float(jj - 1) / float(ii - 1));
-    const float siz = panel_size(pl, whole, r, s);
+    // The widest row label on the right-hand side, at the layout's size.
+    float widest = 0.0f;
+    for (const auto& [y, t] : row_labels(ii)) widest = std::max(widest, ncar::pcloqu_extent(0.0f, t, csn, -1.0f).second);
+    const float uw = 0.009f * float(ii - 1), ww = float(ii - 2) + 2.0f * offset;
+    const float siz = panel_size(whole, r, s, label_reach(uw, ww, 1.0f, widest));
     const float vl = xmid - siz * r, vr = xmid + siz * r;
     const float vb = ymid - siz * s, vt = ymid + siz * s;
     rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", vl, vr, vb, vt});
@@ -150,8 +235,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
     if (qlo > 0.999f * qq && qq > 0.999f * qhi) return;
 
+    float bar_at = bar_gap(nperfr);  // the room right of the panel before a bar beside it
     if (outln) {
-        const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
         const float u = 0.009f * float(ii - 1) / (2.0f * siz * r);
         // The title at its size, or smaller where it would run out of the
         // frame (one panel) or into the neighbouring column.
@@ -160,31 +245,6 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const float tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
         ncar::pcloqu(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
 
-        // Row labels: latitudes where a multiple of lalolb is crossed
-        // along the column they are drawn beside, or every |lalolb|-th row.
-        auto row_labels = [&](int icol) {
-            std::vector<std::pair<float, std::string>> rows;
-            if (lalolb > 0) {
-                const float step = float(lalolb);
-                for (int j = 1; j <= jj - 1; ++j) {
-                    const float a = lat(icol, j), b = lat(icol, j + 1);
-                    const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
-                    if (!(std::fabs(b - a) > 0.0001f)) continue;
-                    const float f = (t - a) / (b - a);
-                    if (!(f >= 0.0f && f < 1.0f)) continue;
-                    const int ilat = rt::nint(t);
-                    if (ilat == 0)
-                        rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
-                    else
-                        rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(ilat), ilat < 0 ? "S" : "N"}));
-                }
-            } else if (lalolb < 0) {
-                const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
-                for (std::int64_t k = 1; k <= jj / w; ++k)
-                    rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
-            }
-            return rows;
-        };
         // The side the layout gives (right for a panel in the right half of
         // the frame), unless the labels would cross the frame edge there
         // and the other side has room; where neither has, they are drawn
@@ -195,8 +255,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         auto rows = row_labels(right ? ii : 1);
         float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
         for (const auto& [y, t] : rows) {
-            const auto [r0, r1] = visible(ncar::cufx(xr), t, csn, -1.0f);
-            const auto [l0, l1] = visible(ncar::cufx(xl), t, csn, 1.0f);
+            const auto [r0, r1] = ncar::pcloqu_extent(ncar::cufx(xr), t, csn, -1.0f);
+            const auto [l0, l1] = ncar::pcloqu_extent(ncar::cufx(xl), t, csn, 1.0f);
             wr = std::max(wr, r1 - ncar::cufx(xr));
             wl = std::max(wl, ncar::cufx(xl) - l0);
         }
@@ -213,7 +273,12 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const float xrow = right ? xr : xl;
         const float crow = right ? -1.0f : 1.0f;
         const float ycol = 1.0f - offset - 1.2f * u;
-        for (const auto& [y, t] : rows) label_in_frame(xrow, y, t, rsize, crow);
+        for (const auto& [y, t] : rows) row_label(xrow, y, t, rsize, crow);
+        if (right) {
+            float w = 0.0f;
+            for (const auto& [y, t] : rows) w = std::max(w, ncar::pcloqu_extent(0.0f, t, rsize, -1.0f).second);
+            bar_at = bar_offset(nperfr, label_reach(u, float(ii - 2) + 2.0f * offset, vr - vl, w));
+        }
 
         if (lalolb > 0) {
             const float step = float(lalolb);
@@ -238,13 +303,15 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 if (!(f >= 0.0f && f < 1.0f)) continue;
                 const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
                 const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
-                label_in_frame(float(i) + f, ycol, rt::trim_left(lab), csn, 0.0f);
+                const std::string_view text = rt::trim_left(lab);
+                boxes.push_back(box_of(label_in_frame(float(i) + f, ycol, text, csn, 0.0f), ycol, text, csn, 0.0f));
             }
         } else if (lalolb < 0) {
             const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
             for (std::int64_t k = 1; k <= ii / w; ++k) {
                 const std::int64_t index = k * w;
-                label_in_frame(float(index), ycol, rt::trim_left(rt::fmt_string("(i4)", {index})), csn, 0.0f);
+                const std::string text = std::string(rt::trim_left(rt::fmt_string("(i4)", {index})));
+                boxes.push_back(box_of(label_in_frame(float(index), ycol, text, csn, 0.0f), ycol, text, csn, 0.0f));
             }
         }
 
@@ -258,9 +325,20 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const ncar::Mapping m = ncar::getset();
         const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
         const bool big = nperfr < 5;
+        // A bar centred on the frame, or on the panel's column where the
+        // frame has several: the panels beside would cover it.
+        float centred_lo = 0.35f, centred_hi = 0.65f;
+        if (!whole && nperfr > 2) {
+            const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
+            centred_lo = xmid - half, centred_hi = xmid + half;
+        }
         float xa, xb, ya, yb;
         switch (perframe.locbar) {
-            case 10: xa = m.vr + (big ? 0.04f : 0.02f); xb = m.vr + (big ? 0.12f : 0.06f); ya = m.vb; yb = m.vt; break;
+            case 10:
+                xa = m.vr + bar_at;
+                xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
+                ya = m.vb, yb = m.vt;
+                break;
             case 20: xa = m.vl; xb = m.vr; ya = m.vb - (big ? 0.12f : 0.06f); yb = m.vb - (big ? 0.04f : 0.02f); break;
             case 11: xa = m.vr - 0.08f; xb = m.vr; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
             case 12: xa = m.vr - 0.08f; xb = m.vr; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
@@ -272,11 +350,26 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             case 22: xa = g * m.vr + (1 - g) * m.vl; xb = m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
             case 23: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
             case 24: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vt - 0.08f; yb = m.vt; break;
-            case 25: xa = 0.35f; xb = 0.65f; ya = m.vt - 0.08f; yb = m.vt; break;
-            case 26: xa = 0.35f; xb = 0.65f; ya = m.vb; yb = m.vb + 0.08f; break;
+            case 25: xa = centred_lo; xb = centred_hi; ya = m.vt - 0.08f; yb = m.vt; break;
+            case 26: xa = centred_lo; xb = centred_hi; ya = m.vb; yb = m.vb + 0.08f; break;
             default:
                 rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
                 rt::stop("(horplt)");
+        }
+        // A bar inside the panel keeps to it: on a panel smaller than the
+        // bar it would cover the title or the labels around the panel.
+        if (perframe.locbar != 10 && perframe.locbar != 20) {
+            xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
+            ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
+        }
+        // An upright bar whose labels would run out of the frame on the
+        // right moves in by as much.
+        if (!(xb - xa > yb - ya) && range.fflo != range.ffhi) {
+            const float end = xa + colbar_upright_width(range.fflo, range.ffhi, qq);
+            if (end > 1.0f) {
+                const float d = 1.0f - 0.005f - end;
+                xa += d, xb += d;
+            }
         }
         colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq);
     }
@@ -288,4 +381,36 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
     static const float dummy[1] = {0.0f};
     horplt_mask(array, plon, plat, idm, jdm, ii1, jj1, qlo, qhi, qq, ldash, label, offset, nquad, outln, lalolb,
                 lalogr, dummy, false);
+}
+
+void horplt_texts(std::initializer_list<PanelText> texts) {
+    // The shift that clears every row label a text meets, away from the
+    // side the label is on.
+    constexpr float gap = 0.004f;
+    float d = 0.0f;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const PanelText& t : texts) {
+            TextBox b = box_of(t.x, t.y, t.text, t.size, 0.0f);
+            b.x0 += d, b.x1 += d;
+            for (const TextBox& r : row_boxes) {
+                if (!overlaps(b, r)) continue;
+                const float step = 0.5f * (r.x0 + r.x1) < 0.5f * (b.x0 + b.x1) ? r.x1 + gap - b.x0 : r.x0 - gap - b.x1;
+                d += step;
+                b.x0 += step, b.x1 += step;
+            }
+        }
+    const ncar::Mapping m = ncar::getset();
+    const float du = d * (m.wr - m.wl) / (m.vr - m.vl);
+    for (const PanelText& t : texts) {
+        const float x = d != 0.0f ? t.x + du : t.x;
+        ncar::pcloqu(x, t.y, t.text, t.size, 0.0f, 0.0f);
+        boxes.push_back(box_of(x, t.y, t.text, t.size, 0.0f));
+    }
+}
+
+const std::vector<TextBox>& horplt_boxes() {
+    static std::vector<TextBox> all;
+    all = row_boxes;
+    all.insert(all.end(), boxes.begin(), boxes.end());
+    return all;
 }

@@ -5,7 +5,9 @@
 // colour bar. The panel's mapping stays in force after the call.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "records.h"
 
@@ -17,3 +19,22 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
             bool outln, int lalolb, int lalogr);
+
+// A text that the caller writes on the panel drawn last (the label block of
+// a map, the region name of an arrow map), centred at (x, y) in the
+// panel's grid coordinates.
+struct PanelText {
+    float x, y;
+    std::string_view text;
+    float size;
+};
+// Writes the texts of one block, all moved along x by the same amount, just
+// as far as they must to keep clear of the row labels the panel drew beside
+// it (nothing moves where they are clear).
+void horplt_texts(std::initializer_list<PanelText> texts);
+// Frame boxes of the texts written on the panel drawn last: its row labels
+// and the blocks of horplt_texts; the arrow legend keeps clear of them.
+struct TextBox {
+    float x0, x1, y0, y1;
+};
+const std::vector<TextBox>& horplt_boxes();

@@ -1,20 +1,75 @@
 #include "legend1.h"
 
+#include <algorithm>
+
 #include "arrow1.h"
+#include "horplt.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/fmt.h"
+
+namespace {
+
+// The legend's extent in the frame when drawn at (x, y): the three arrows
+// (shafts of 1.2, 1.2 and 0.6 times fullgth, the top one with a barb of a
+// fifth of its shaft, heads 0.1 fullgth to either side) and their labels.
+TextBox legend_box(float x, float y, float e, float fullgth, float csn, float width) {
+    const float cell = ncar::pcloqu_cell(csn);
+    TextBox b;
+    b.x0 = ncar::cufx(x - 0.6f * fullgth);
+    b.x1 = std::max(ncar::cufx(x + 0.6f * fullgth), ncar::cufx(x + 1.5f * fullgth) + width);
+    b.y0 = std::min(ncar::cufy(y - e - 0.1f * fullgth), ncar::cufy(y - e) - 0.5f * cell);
+    b.y1 = std::max(ncar::cufy(y + e + 0.24f * fullgth), ncar::cufy(y + e) + 0.5f * cell);
+    return b;
+}
+
+bool overlaps(const TextBox& a, const TextBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The shift that brings [lo, hi] into [a, b] (into the frame when it is
+// longer than that).
+float into(float lo, float hi, float a, float b) {
+    constexpr float margin = 0.005f;
+    if (hi - lo > b - a) a = margin, b = 1.0f - margin;
+    if (lo < a) return a - lo;
+    if (hi > b) return b - hi;
+    return 0.0f;
+}
+
+}  // namespace
 
 void legend1(float x, float y, float thresh, float fullgth) {
     const float csn = perframe.nperfr == 4 ? -0.63f : -0.9f;
     const ncar::Mapping m = ncar::getset();
     const float e = (m.wt - m.wb) * 0.012f / (m.vt - m.vb) * 2.5f;
 
-    const float rows[3][3] = {{y + e, fullgth, 2.0f * thresh},
-                              {y, 0.5f * fullgth, thresh},
-                              {y - e, 0.25f * fullgth, 0.5f * thresh}};
+    const float rows[3][3] = {{e, fullgth, 2.0f * thresh}, {0.0f, 0.5f * fullgth, thresh},
+                              {-e, 0.25f * fullgth, 0.5f * thresh}};
+    float width = 0.0f;
+    for (const auto& row : rows)
+        width = std::max(width, ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
+
+    // The legend keeps inside the panel (clear of the labels around it and
+    // inside the frame) and clear of the texts written on the panel: it
+    // moves as far as it must, below or above a text it would meet.
+    TextBox b = legend_box(x, y, e, fullgth, csn, width);
+    float dx = into(b.x0, b.x1, m.vl, m.vr), dy = into(b.y0, b.y1, m.vb, m.vt);
+    b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+    constexpr float gap = 0.004f;
+    for (const TextBox& t : horplt_boxes()) {
+        if (!overlaps(b, t)) continue;
+        const float down = t.y0 - gap - b.y1, up = t.y1 + gap - b.y0;
+        const float step = b.y0 + down >= m.vb ? down : up;
+        dy += step;
+        b.y0 += step, b.y1 += step;
+    }
+    if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
+    if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
+
     for (const auto& row : rows) {
-        arrow1(x - row[1], row[0], x + row[1], row[0], fullgth);
-        ncar::pcloqu(x + 1.5f * fullgth, row[0], rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, 0.0f, -1.0f);
+        const float yr = y + row[0];
+        arrow1(x - row[1], yr, x + row[1], yr, fullgth);
+        ncar::pcloqu(x + 1.5f * fullgth, yr, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, 0.0f, -1.0f);
     }
 }

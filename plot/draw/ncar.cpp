@@ -526,6 +526,15 @@ float pcloqu_fit(std::string_view text, float size, float width) {
     return std::fabs(size) <= fit ? size : std::copysign(fit, size);
 }
 
+std::pair<float, float> pcloqu_extent(float fx, std::string_view text, float size, float centre) {
+    const float c = pcloqu_cell(size);
+    const float x0 = fx - 0.5f * (centre + 1.0f) * float(text.size()) * c;
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {fx, fx};
+    const auto last = text.find_last_not_of(' ');
+    return {x0 + (float(first) + 0.1f) * c, x0 + (float(last + 1) - 0.1f) * c};
+}
+
 float centred_room(float x, float half) {
     constexpr float margin = 0.005f;
     return 2.0f * (std::min({x, 1.0f - x, half}) - margin);

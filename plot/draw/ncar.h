@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ncar {
@@ -222,6 +223,11 @@ float pcloqu_cell(float size);
 // (a fraction of the frame): size itself when they do, else the largest
 // size that fits.
 float pcloqu_fit(std::string_view text, float size, float width);
+// The frame x extent (first, last) of the characters of a text drawn at
+// frame x fx with PCLOQU's centring (-1 left end, 0 middle, 1 right end),
+// blanks at either end left out (fx, fx for an all-blank text). A glyph
+// leaves about a tenth of its cell free on either side.
+std::pair<float, float> pcloqu_extent(float fx, std::string_view text, float size, float centre);
 // The width a centred text at frame x may take: twice the distance to the
 // nearer frame edge, or to the nearer edge of its column of half-width
 // half when that is smaller, less a small margin on each side.

@@ -23,6 +23,8 @@ namespace {
 rt::Array1<float> cntrs;
 // Area identifiers and groups that AREAS hands to shadex.
 int iarea[2], igrup[2];
+// The last panel drew a colour bar.
+bool has_bar = false;
 
 // crlabl(k) as a 4-character text (blank when not given).
 std::string label4(std::span<const std::string> crlabl, int k) {
@@ -44,18 +46,40 @@ std::string fixed_len(std::string s, std::size_t n) {
     return s;
 }
 
-// The colour bar of a four-panel frame. The outer margins hold the depth
-// labels (left of the left-hand panels, right of the right-hand ones), so
-// the bar sits in the gap between the two columns, clear of both panels:
-// the upper half of the gap for the left-hand panel of a row, the lower half
-// for the right-hand one. Upright (narrower than tall) and inside the frame.
-void four_panel_bar(int nquad, float xmid, float ymid, float& xcbl, float& xcbh, float& ycbl, float& ycbh) {
-    const bool left = rt::mod(nquad, 2) == 0;
-    const float gap0 = left ? xmid + 0.21f : xmid - 0.27f;  // the gap between the columns
-    xcbl = gap0 + 0.002f;
-    xcbh = gap0 + 0.058f;
-    ycbl = left ? ymid + 0.005f : ymid - 0.21f;
-    ycbh = left ? ymid + 0.21f : ymid - 0.005f;
+// Room kept at the frame edge, and between a panel and its colour bar.
+constexpr float margin = 0.005f, bar_gap = 0.01f;
+
+// How far the depth labels reach out of the panel: the tick offset and
+// four characters at the largest label size.
+constexpr float depth_reach = 0.008f + 3.9f * 16.0f / 1024.0f;
+
+// The width of an upright colour bar's box that holds its labels: those
+// of the range qlo..qhi at interval qq, and at least five characters at
+// the bar's label size, so that most keys of a frame take the same room.
+float bar_room(float qlo, float qhi, float qq) {
+    const float size = perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f);
+    return std::max(colbar_upright_width(qlo, qhi, qq),
+                    (0.015f - 0.27f * 0.03f + 4.9f * ncar::pcloqu_cell(size)) / 0.73f) +
+           margin;
+}
+
+// The panel and colour bar of one column of a four-panel frame: the depth
+// labels on the outer side of the panel, the colour bar (w wide, none
+// when 0) on the inner side; the panel takes what is left.
+void four_panel_place(bool left, float w, float& vl, float& vr, float& xcbl, float& xcbh) {
+    const float c0 = left ? 0.0f : 0.5f, c1 = left ? 0.5f : 1.0f;
+    const float gap = w > 0.0f ? bar_gap : 0.0f;
+    if (left) {
+        vl = c0 + margin + depth_reach;
+        xcbh = c1 - margin;
+        xcbl = xcbh - w;
+        vr = xcbl - gap;
+    } else {
+        xcbl = c0 + margin;
+        xcbh = xcbl + w;
+        vl = xcbh + gap;
+        vr = c1 - margin - depth_reach;
+    }
 }
 
 }  // namespace
@@ -75,6 +99,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     int maxpal = 0;
     colors_no(cntrs, maxpal);
 
+    has_bar = false;
     if (ia == ib && ja == jb) {
         rt::fmt_write(lp, "(' error xsecij  -- ia,ib,ja,jb =',4i4)", {ia, ib, ja, jb});
         return;
@@ -95,8 +120,9 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     if (nsecfr == 4) {
         xmid = 0.5f + 0.24f * static_cast<float>(2 * rt::mod(nquad, 2) - 1);
         ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
-        vl = xmid - 0.21f, vr = xmid + 0.21f, vb = ymid - 0.21f, vt = ymid + 0.21f;
-        four_panel_bar(nquad, xmid, ymid, xcbl, xcbh, ycbl, ycbh);
+        vb = ymid - 0.21f, vt = ymid + 0.21f;
+        four_panel_place(rt::mod(nquad, 2) == 0, 0.0f, vl, vr, xcbl, xcbh);
+        ycbl = vb, ycbh = vt;
         nquad = rt::mod(nquad + 1, 4);
     } else if (nsecfr == 2) {
         ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
@@ -136,13 +162,10 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         text = rt::fmt_string("('(',i2,',',i2,')=>(',i2,',',i2,'), ',a30)", {ia, ja, ib, jb, date30});
     }
     const std::string title = std::string(ctitle) + " " + fixed_len(text, 48);
-    // At size 1.5, or the largest size that keeps the title in its column.
-    const float tsize = ncar::pcloqu_fit(title, -1.5f, ncar::centred_room(xmid, nsecfr == 4 ? 0.24f : 0.5f));
-    ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, tsize, 0.0f, 0.0f);
     rt::fmt_write(lp, "(a,a)", {" cross section: ", title});
 
     // Contouring grid: positions 1..m by levels 1..kuv.
-    const ncar::Mapping panel = ncar::getset();
+    ncar::Mapping panel = ncar::getset();
     ncar::set(vl, vr, vb, vt, 1.0f, static_cast<float>(m), 1.0f, static_cast<float>(kuv), 1);
 
     colopt.ipalet = std::abs(kpalet);
@@ -167,6 +190,33 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
         qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * qq * c;
         qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * qq * c;
+    }
+    // One or two panels a frame: where the bar's labels would reach past
+    // its box into the panel, the box is widened and the panel starts
+    // after it.
+    // Four panels a frame: the panel beside its bar, both in the column.
+    const bool bar = !constant && colopt.ipalet > 1;
+    has_bar = bar;
+    if (nsecfr == 4 && bar) {
+        four_panel_place(xmid < 0.5f, bar_room(qlo, qhi, qq), vl, vr, xcbl, xcbh);
+        ncar::set(vl, vr, vb, vt, wl, wr, 0.0f, depth, 1);
+        panel = ncar::getset();
+    } else if (nsecfr != 4 && bar && colbar_upright_width(qlo, qhi, qq) > xcbh - xcbl) {
+        xcbh = xcbl + bar_room(qlo, qhi, qq);
+        vl = xcbh + bar_gap;
+        ncar::set(vl, vr, vb, vt, wl, wr, 0.0f, depth, 1);
+        panel = ncar::getset();
+    }
+    // The title over the panel, at size 1.5 or the largest size that keeps
+    // it in its column.
+    {
+        const float pc = 0.5f * (vl + vr);
+        const float room = nsecfr == 4 ? 2.0f * (std::min(pc - (xmid < 0.5f ? 0.0f : 0.5f), (xmid < 0.5f ? 0.5f : 1.0f) - pc) - margin)
+                                       : ncar::centred_room(pc, 0.5f);
+        const float tsize = ncar::pcloqu_fit(title, -1.5f, room);
+        ncar::set(panel);
+        ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, tsize, 0.0f, 0.0f);
+        ncar::set(vl, vr, vb, vt, 1.0f, static_cast<float>(m), 1.0f, static_cast<float>(kuv), 1);
     }
     if (!constant) {
         rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qq, qlo, qhi});
@@ -383,3 +433,5 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     }
     ncar::flush();
 }
+
+bool xsecij_has_bar() { return has_bar; }

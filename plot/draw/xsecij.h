@@ -29,3 +29,6 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
 // AREAS fill routine for the ground: fills every polygon whose group-1 area
 // identifier is 4 with the current fill colour.
 extern "C" int shadex(float* xcs, float* ycs, int* ncs, int* iarea, int* igrup, int* ngrups);
+// Whether the panel drawn last has a colour bar (the texts its caller
+// writes into the panel keep inside it, clear of the bar).
+bool xsecij_has_bar();

@@ -3,9 +3,11 @@ every colour-bar place on a wide, a square and a tall sub-domain (and a
 flat one) runs to its normal end without a GKS error, gives one picture per
 frame advance, and keeps every mapping, colour bar, title and label inside
 the frame (from the texts, mappings and bar boxes the test driver records);
-titles of neighbouring panels do not overlap. The driver runs of a table
-run side by side, then each is checked; in the sanitizer build the table of
-every grid takes each layout on one grid, the grids taken in turn."""
+titles of neighbouring panels do not overlap, no text lies over a colour
+bar, and nothing of a panel lies under a panel drawn after it. The driver
+runs of a table run side by side, then each is checked; in the sanitizer
+build the table of every grid takes each layout on one grid, the grids
+taken in turn."""
 import os
 import shutil
 import subprocess
@@ -13,6 +15,7 @@ import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
+from layout_check import problems, read_panels, text_box
 from pictures import frames
 
 BUILD = os.environ.get("BUILD_DIR", "build")
@@ -23,7 +26,6 @@ LOCBAR = (10, 20, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26)
 GRIDS = {"wide": "81x31", "square": "41x41", "tall": "31x61"}
 # A map title as the program writes it: 49 characters.
 TITLE = "    layer=01  temperature  Jan 01, 2003 00Z [21.5Q]".ljust(49)
-CELL = 16.0 / 1024.0  # PCLOQU's character advance per unit of |size|
 TOL = 1e-4
 JOBS = max(1, len(os.sched_getaffinity(0)))
 
@@ -39,24 +41,6 @@ def sanitized():
 SANITIZED = sanitized()
 
 
-def text_box(fx, fy, size, angle, centre, text):
-    """Frame extent (x0, x1, y0, y1) of the characters of a PCLOQU text,
-    blanks at either end left out; None for an all-blank text."""
-    body = text.strip(" ")
-    if not body:
-        return None
-    c = abs(size) * CELL
-    first = len(text) - len(text.lstrip(" "))
-    last = len(text.rstrip(" "))
-    start = -0.5 * (centre + 1.0) * len(text) * c
-    # A glyph leaves about a tenth of its cell free on either side.
-    a0, a1 = start + (first + 0.1) * c, start + (last - 0.1) * c
-    if angle == 0.0:
-        return fx + a0, fx + a1, fy - 0.5 * c, fy + 0.5 * c
-    assert angle == -90.0, angle
-    return fx - 0.5 * c, fx + 0.5 * c, fy - a1, fy - a0
-
-
 def read_record(path):
     texts, sets, bars = [], [], []
     with open(path) as f:
@@ -67,18 +51,19 @@ def read_record(path):
                 fx, fy, size, angle, centre = (float(v) for v in head.split())
                 texts.append((fx, fy, size, angle, centre, text.rstrip("\n")[:-1]))
             elif kind == "set":
-                sets.append([float(v) for v in rest.split()])
+                sets.append([float(v) for v in rest.split()][:4])
             elif kind == "bar":
                 bars.append([float(v) for v in rest.split()])
     return texts, sets, bars
 
 
 class Outcome:
-    """One driver run: status, output, picture count and its record."""
+    """One driver run: status, output, picture count, its record and what
+    of it cannot be read."""
 
-    def __init__(self, r, pictures, record):
+    def __init__(self, r, pictures, record, unreadable):
         self.returncode, self.stdout, self.stderr = r.returncode, r.stdout, r.stderr
-        self.pictures, self.record = pictures, record
+        self.pictures, self.record, self.unreadable = pictures, record, unreadable
 
 
 def run_layout(grid, nperfr, locbar, lalolb=5):
@@ -92,7 +77,9 @@ def run_layout(grid, nperfr, locbar, lalolb=5):
                            cwd=d, env=env, capture_output=True, text=True, timeout=600)
         pictures = frames(d) if os.path.exists(os.path.join(d, "gmeta")) else None
         rec = os.path.join(d, "rec")
-        return Outcome(r, pictures, read_record(rec) if os.path.exists(rec) else None)
+        if not os.path.exists(rec):
+            return Outcome(r, pictures, None, None)
+        return Outcome(r, pictures, read_record(rec), problems(read_panels(rec)))
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -129,6 +116,9 @@ class Layouts(unittest.TestCase):
             if t[5] == TITLE:
                 titles.append(box)
         self.assertEqual(len(titles), nperfr)
+        # Every text can be read: none over a colour bar, none under a
+        # panel drawn after it, no bar under a later panel.
+        self.assertEqual(r.unreadable, [])
         for k, a in enumerate(titles):
             for b in titles[k + 1:]:
                 apart = a[1] <= b[0] + TOL or b[1] <= a[0] + TOL or a[3] <= b[2] + TOL or b[3] <= a[2] + TOL

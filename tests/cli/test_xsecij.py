@@ -7,15 +7,16 @@ import subprocess
 import tempfile
 import unittest
 
+from layout_check import problems, read_panels
 from pictures import frames, read_ppm, render_pages
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "build")
 DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "xsecdriver"))
 
 
-def draw(d, *args):
+def draw(d, *args, env=None):
     proc = subprocess.run([DRIVER] + [str(a) for a in args], cwd=d, capture_output=True, text=True,
-                          timeout=120, env=dict(os.environ, NCARG_GKS_OUTPUT="gmeta"))
+                          timeout=120, env=dict(os.environ, NCARG_GKS_OUTPUT="gmeta", **(env or {})))
     return proc
 
 
@@ -69,10 +70,10 @@ class SectionPictures(unittest.TestCase):
 
         cols = [x for x in range(w) if any(is_tan(x, y) for y in range(h))]
         rows = [y for y in range(h) if any(is_tan(x, y) for x in range(w))]
-        # The ground spans the panel (frame 0.08 .. 0.92) and reaches its
-        # bottom edge (0.08): the pixel scale follows.
+        # The ground spans the panel and reaches its bottom edge (0.08);
+        # ctrans draws the frame 509.25 points wide.
         left, right, bottom = cols[0], cols[-1], rows[-1]
-        scale = (right - left) / 0.84
+        scale = 509.25 * 60 / 72
 
         def fy(y):  # pixel row to fraction of the frame
             return 0.08 + (bottom - y) / scale
@@ -100,6 +101,29 @@ class SectionPictures(unittest.TestCase):
         self.assertIn("xsecij - contour    =   1.0000E+00 -2.3652E-01  2.1050E+01", p.stdout.splitlines())
         self.assertIn("xsecij - amn,amx    =   0.0000E+00  2.1000E+01", p.stdout.splitlines())
         self.assertNotIn("-0.0000E+00", p.stdout)
+
+    def test_every_text_readable(self):
+        # One, two and four panels a frame, sections 1000 and 5000 m deep,
+        # colour palettes with and without lines over the fill, bar labels
+        # at the sizes of every maps-per-frame count: every text (depth
+        # labels, titles, bar labels) inside the frame, none over a colour
+        # bar but the bar's own, and no bar or its labels under its own
+        # panel or one drawn after it.
+        rec = os.path.join(self.d, "rec")
+        for nsecfr in (1, 2, 4):
+            for depth in (1000, 5000):
+                for kpalet in (2, -4, 4):
+                    for nperfr in (1, 4, 9):
+                        with self.subTest(nsecfr=nsecfr, depth=depth, kpalet=kpalet, nperfr=nperfr):
+                            p = draw(self.d, nsecfr, nsecfr, kpalet, 0, depth,
+                                     env={"XSECDRIVER_RECORD": rec, "XSECDRIVER_NPERFR": str(nperfr)})
+                            self.assertEqual(p.returncode, 0, p.stderr)
+                            panels = read_panels(rec)
+                            self.assertEqual(len(panels), nsecfr)
+                            self.assertTrue(all(q["bar"] for q in panels))
+                            depths = [t for q in panels for _, t in q["texts"] if t.strip().isdigit()]
+                            self.assertGreater(len(depths), 0)
+                            self.assertEqual(problems(panels, bar_under_panel=True), [])
 
     def test_pictures_render(self):
         draw(self.d, 4, 4, -5)

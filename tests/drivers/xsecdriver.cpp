@@ -4,14 +4,23 @@
 //   xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO]]
 //       NPANELS panels of the same section, frames ended as the panel
 //       counter returns to 0 and at the end.
+// XSECDRIVER_NPERFR sets the maps per frame (the colour bar's label size);
+// XSECDRIVER_RECORD=FILE writes, per panel, "bar XA XB YA YB" (or "panel"
+// without a bar) and then the texts and mappings it drew, in fractional
+// frame coordinates:
+//   text FX FY SIZE ANGLE CENTRE |TEXT|
+//   set VL VR VB VT WL WR WB WT
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "colbar.h"
 #include "colors.h"
 #include "fram.h"
 #include "ncar.h"
+#include "records.h"
 #include "rt/stop.h"
 #include "xsecij.h"
 
@@ -56,13 +65,34 @@ int main(int argc, char** argv) {
     std::vector<std::string> crlabl(99);
     for (int k = 1; k <= kk; ++k) crlabl[std::size_t(k - 1)] = std::to_string(k);
 
+    if (const char* n = std::getenv("XSECDRIVER_NPERFR")) perframe.nperfr = std::atoi(n);
+    std::FILE* record = nullptr;
+    if (const char* f = std::getenv("XSECDRIVER_RECORD")) record = std::fopen(f, "w");
     int nquad = 0, ncount = 0;
     for (int n = 0; n < npanels; ++n) {
+        if (record) ncar::record_start();
         xsecij(p.data(), kk, dpbl.data(), dpml.data(), 26.5f, 26.5f, true, true, th.data(), "temp.", uv.data(), iuv,
                kuv, ia, ib, ja, jb, topsec, depth, "jan 15 2001", nquad, kpalet, nsecfr, 0.0f, 0.0f, 0.0f, qqiso,
                crlabl);
+        if (record) {
+            if (xsecij_has_bar())
+                std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,
+                             colbar_save.ya_s, colbar_save.yb_s);
+            else
+                std::fprintf(record, "panel\n");
+            for (const ncar::Event& e : ncar::events()) {
+                if (e.kind == ncar::Ev::text)
+                    std::fprintf(record, "text %.5f %.5f %.4f %.1f %.1f |%s|\n", e.fx, e.fy, e.size, e.angle, e.centre,
+                                 e.text.c_str());
+                else if (e.kind == ncar::Ev::set)
+                    std::fprintf(record, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3],
+                                 e.v[4], e.v[5], e.v[6], e.v[7]);
+            }
+            ncar::record_stop();
+        }
         if (nquad == 0) fram(ncount);
     }
+    if (record) std::fclose(record);
     if (nquad != 0) fram(ncount);
     ncar::clsgks();
     return 0;

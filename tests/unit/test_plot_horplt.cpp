@@ -312,12 +312,47 @@ TEST_F(Horplt, ColourBarPlaces) {
     struct Case {
         int locbar;
         float xa, xb, ya, yb;
-    } cases[] = {{10, .51f, .59f, .63f, .85f},  {20, .03f, .47f, .51f, .59f},  {11, .39f, .47f, .718f, .85f},
-                 {12, .39f, .47f, .63f, .762f}, {13, .03f, .11f, .63f, .762f}, {14, .03f, .11f, .718f, .85f},
-                 {15, .39f, .47f, .62f, .86f},  {16, .03f, .11f, .62f, .86f},  {21, .206f, .47f, .77f, .85f},
-                 {22, .206f, .47f, .63f, .71f}, {23, .03f, .294f, .63f, .71f}, {24, .03f, .294f, .77f, .85f},
-                 {25, .35f, .65f, .77f, .85f},  {26, .35f, .65f, .63f, .71f}};
+    } cases[] = {{11, .39f, .47f, .718f, .85f}, {12, .39f, .47f, .63f, .762f}, {13, .03f, .11f, .63f, .762f},
+                 {14, .03f, .11f, .718f, .85f},
+                 // 0.24 high, kept to the panel's 0.22.
+                 {15, .39f, .47f, .63f, .85f}, {16, .03f, .11f, .63f, .85f},
+                 {21, .206f, .47f, .77f, .85f},  {22, .206f, .47f, .63f, .71f}, {23, .03f, .294f, .63f, .71f},
+                 {24, .03f, .294f, .77f, .85f},
+                 // Centred on the panel's column (0 to 0.5), not on the frame,
+                 // where the frame has two columns.
+                 {25, .175f, .325f, .77f, .85f}, {26, .175f, .325f, .63f, .71f}};
     perframe.nperfr = 4;
+    // Outside the panel, right of it and below it: every panel of the frame
+    // takes the size of the one with least room (here the right-hand and
+    // the lower ones, whose bars reach the frame edge).
+    for (int locbar : {10, 20}) {
+        perframe.locbar = locbar;
+        std::vector<ncar::Event> sets;
+        int nquad = 0;
+        for (int n = 0; n < 4; ++n) {
+            panel(nquad, 2, true, 5, 5, 0, 100, 5);
+            const auto v = panel_set();
+            sets.push_back(v);
+            if (locbar == 10) {
+                EXPECT_NEAR(colbar_save.xa_s, v.v[1] + 0.04f, 1e-6);
+                EXPECT_NEAR(colbar_save.xb_s, v.v[1] + 0.12f, 1e-6);
+                EXPECT_EQ(colbar_save.ya_s, v.v[2]);
+                EXPECT_EQ(colbar_save.yb_s, v.v[3]);
+                EXPECT_LE(colbar_save.xb_s, 1.0f);
+            } else {
+                EXPECT_EQ(colbar_save.xa_s, v.v[0]);
+                EXPECT_EQ(colbar_save.xb_s, v.v[1]);
+                EXPECT_NEAR(colbar_save.ya_s, v.v[2] - 0.12f, 1e-6);
+                EXPECT_NEAR(colbar_save.yb_s, v.v[2] - 0.04f, 1e-6);
+                EXPECT_GE(colbar_save.ya_s, 0.0f);
+            }
+        }
+        for (const auto& v : sets) {
+            EXPECT_FLOAT_EQ(v.v[1] - v.v[0], sets[0].v[1] - sets[0].v[0]) << locbar;
+            EXPECT_FLOAT_EQ(v.v[3] - v.v[2], sets[0].v[3] - sets[0].v[2]) << locbar;
+        }
+        EXPECT_LT(sets[0].v[1] - sets[0].v[0], 0.44f) << locbar;
+    }
     for (const auto& c : cases) {
         perframe.locbar = c.locbar;
         int nquad = 0;

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "colbar.h"
 #include "colors.h"
 #include "conrec.h"
 #include "contur.h"
@@ -82,32 +83,55 @@ protected:
     std::vector<std::string> crlabl;
 };
 
+// Panel places: rows as the layout gives them; across, one or two panels
+// a frame span 0.08 (or from right of the colour bar where its labels need
+// more room) to 0.92; four panels keep to their column with the depth
+// labels on its outer side and the colour bar on its inner side.
 TEST_F(Xsecij, PanelPlacesAndCounter) {
     struct Case {
         int nsecfr, nquad_in, nquad_out;
-        float vl, vr, vb, vt;
+        float vb, vt;
     };
     const Case cases[] = {
-        {4, 0, 1, 0.05f, 0.47f, 0.5001f, 0.9201f}, {4, 1, 2, 0.53f, 0.95f, 0.5001f, 0.9201f},
-        {4, 2, 3, 0.05f, 0.47f, 0.0001f, 0.4201f}, {4, 3, 0, 0.53f, 0.95f, 0.0001f, 0.4201f},
-        {2, 0, 2, 0.08f, 0.92f, 0.5001f, 0.9201f}, {2, 2, 0, 0.08f, 0.92f, 0.0001f, 0.4201f},
-        {1, 0, 0, 0.08f, 0.92f, 0.08f, 0.92f},     {3, 2, 0, 0.08f, 0.92f, 0.08f, 0.92f},
+        {4, 0, 1, 0.5001f, 0.9201f}, {4, 1, 2, 0.5001f, 0.9201f}, {4, 2, 3, 0.0001f, 0.4201f},
+        {4, 3, 0, 0.0001f, 0.4201f}, {2, 0, 2, 0.5001f, 0.9201f}, {2, 2, 0, 0.0001f, 0.4201f},
+        {1, 0, 0, 0.08f, 0.92f},     {3, 2, 0, 0.08f, 0.92f},
     };
+    const float depth_labels = 0.008f + 3.9f * ncar::pcloqu_cell(1.0f);
     for (const Case& c : cases) {
         nquad = c.nquad_in;
+        colbar_save = {};
         draw(2, c.nsecfr);
         EXPECT_EQ(nquad, c.nquad_out) << c.nsecfr << " " << c.nquad_in;
         const auto s = plotfix::of_kind(ncar::Ev::set).at(0);
-        EXPECT_NEAR(s.v[0], c.vl, 1e-5f);
-        EXPECT_NEAR(s.v[1], c.vr, 1e-5f);
-        EXPECT_NEAR(s.v[2], c.vb, 1e-5f);
-        EXPECT_NEAR(s.v[3], c.vt, 1e-5f);
         EXPECT_EQ(s.v[4], 6.0f);
         EXPECT_EQ(s.v[5], 26.0f);
         EXPECT_EQ(s.v[7], 1000.0f);
         // On return: the panel window, ipalet -2.
         const ncar::Mapping now = ncar::getset();
-        EXPECT_NEAR(now.vl, c.vl, 1e-5f);
+        EXPECT_NEAR(now.vb, c.vb, 1e-5f);
+        EXPECT_NEAR(now.vt, c.vt, 1e-5f);
+        EXPECT_EQ(colbar_save.ya_s, now.vb);
+        EXPECT_EQ(colbar_save.yb_s, now.vt);
+        if (c.nsecfr == 4) {
+            const bool left = c.nquad_in % 2 == 0;
+            const float c0 = left ? 0.0f : 0.5f, c1 = left ? 0.5f : 1.0f;
+            if (left) {
+                EXPECT_GE(now.vl - depth_labels, c0);
+                EXPECT_GT(colbar_save.xa_s, now.vr);
+                EXPECT_LE(colbar_save.xb_s, c1);
+            } else {
+                EXPECT_LE(now.vr + depth_labels, c1);
+                EXPECT_GE(colbar_save.xa_s, c0);
+                EXPECT_LT(colbar_save.xb_s, now.vl);
+            }
+            EXPECT_GT(now.vr - now.vl, 0.25f);
+        } else {
+            EXPECT_EQ(now.vr, 0.92f);
+            EXPECT_GE(now.vl, 0.08f);
+            EXPECT_EQ(colbar_save.xa_s, 0.0f);
+            EXPECT_LT(colbar_save.xb_s, now.vl);
+        }
         EXPECT_EQ(now.wt, 1000.0f);
         EXPECT_EQ(colopt.ipalet, -2);
     }
@@ -126,7 +150,9 @@ TEST_F(Xsecij, TitleFitsItsColumn) {
         const float w = float(t.text.size()) * ncar::pcloqu_cell(t.size);
         EXPECT_GE(t.fx - 0.5f * w, lo) << nsecfr << " " << nq;
         EXPECT_LE(t.fx + 0.5f * w, hi) << nsecfr << " " << nq;
-        EXPECT_GT(w, 0.9f * (hi - lo)) << "as large as fits";
+        // Four panels: centred over its panel, which stands off the
+        // column's middle by its depth labels and colour bar.
+        EXPECT_GT(w, (nsecfr == 4 ? 0.85f : 0.9f) * (hi - lo)) << "as large as fits";
         EXPECT_LT(t.size, 0.0f);
         EXPECT_GE(t.size, -1.5f);
     }
