@@ -509,6 +509,19 @@ def cell_example(out):
     fx.write_text(os.path.join(out, "tileplot.deck"), deck)
 
 
+def bundled_fluxes():
+    """The bundled example's surface salt flux, large enough for the
+    salinity-trend and evaporation-minus-precipitation maps to show numbers
+    on their keys and labels (about 60 mm/day and 0.04 psu/day at most)."""
+    depth = fx.example_depth(IDM, JDM)
+
+    def override(name, layer, i, j):
+        if name != "salflx" or depth(i, j) <= 0.0:
+            return None
+        return 2.5e-2 * math.sin(2.0 * math.pi * (j - 1.0) / (JDM - 1.0))
+    return override
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "cell":
         cell_example(argv[2])
@@ -519,7 +532,7 @@ def main(argv):
     out = argv[1]
     os.makedirs(out, exist_ok=True)
     fx.write_example(out, IDM, JDM)
-    write_example_archive(out)
+    write_example_archive(out, override=bundled_fluxes())
     fx.write_text(os.path.join(out, "quormproc.deck"), deck_lines("archv.example.a"))
     write_older_example(os.path.join(out, "tavik.example.pk"))
     fx.write_text(os.path.join(out, "tavikproc.deck"), tavik_deck_lines("tavik.example.pk"))

@@ -19,12 +19,13 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r80 -sOutputFile=frame-%02d.png frames.
 # four maps (frame 2).
 pics=$here/doc/pictures
 mkdir -p "$pics"
-# ctrans puts the square frame 51.5 points from the left edge of the page;
-# the pictures are cut to the frame.
+# ctrans draws the square frame 509.25 points wide with its lower left
+# corner at (50.69, 140.69) points on the page; the pictures are cut to the
+# frame.
 small() {  # small PAGE FILE
   gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r45 -dFirstPage="$1" -dLastPage="$1" \
-     -dDEVICEWIDTHPOINTS=507 -dDEVICEHEIGHTPOINTS=507 -dFIXEDMEDIA -sOutputFile="$pics/$2" \
-     -c "<</PageOffset [-51.5 158]>> setpagedevice" -f frames.ps
+     -dDEVICEWIDTHPOINTS=509.25 -dDEVICEHEIGHTPOINTS=509.25 -dFIXEDMEDIA -sOutputFile="$pics/$2" \
+     -c "<</PageOffset [-50.69 140.69]>> setpagedevice" -f frames.ps
 }
 small 1 example-one-map.png
 small 2 example-four-maps.png
