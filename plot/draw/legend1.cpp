@@ -1,6 +1,7 @@
 #include "legend1.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "arrow1.h"
 #include "horplt.h"
@@ -27,13 +28,12 @@ bool overlaps(const TextBox& a, const TextBox& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// The shift that brings [lo, hi] into [a, b] (into the frame when it is
-// longer than that).
-float into(float lo, float hi, float a, float b) {
-    constexpr float margin = 0.005f;
-    if (hi - lo > b - a) a = margin, b = 1.0f - margin;
-    if (lo < a) return a - lo;
-    if (hi > b) return b - hi;
+constexpr float margin = 0.005f;
+
+// The shift that brings [lo, hi] into the frame.
+float into(float lo, float hi) {
+    if (lo < margin) return margin - lo;
+    if (hi > 1.0f - margin) return 1.0f - margin - hi;
     return 0.0f;
 }
 
@@ -50,19 +50,38 @@ void legend1(float x, float y, float thresh, float fullgth) {
     for (const auto& row : rows)
         width = std::max(width, ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
 
-    // The legend keeps inside the panel (clear of the labels around it and
-    // inside the frame) and clear of the texts written on the panel: it
-    // moves as far as it must, below or above a text it would meet.
+    // The legend keeps inside the frame and clear of the panel's labels
+    // and of the texts written on it: it moves as far as it must, away
+    // from a text it would meet (the other way where the frame ends).
     TextBox b = legend_box(x, y, e, fullgth, csn, width);
-    float dx = into(b.x0, b.x1, m.vl, m.vr), dy = into(b.y0, b.y1, m.vb, m.vt);
+    float dx = into(b.x0, b.x1), dy = into(b.y0, b.y1);
     b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
-    constexpr float gap = 0.004f;
-    for (const TextBox& t : horplt_boxes()) {
+    const std::vector<TextBox>& texts = horplt_boxes();
+    const TextBox start = b;
+    // Moves b up (+1) or down (-1) past every text it meets; false where
+    // the frame ends first.
+    auto clear = [&](int way) {
+        constexpr float gap = 0.004f;
+        b = start;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const TextBox& t : texts) {
+                if (!overlaps(b, t)) continue;
+                const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
+                b.y0 += step, b.y1 += step;
+                moved = true;
+            }
+            if (b.y0 < margin || b.y1 > 1.0f - margin) return false;
+        }
+        return true;
+    };
+    for (const TextBox& t : texts) {
         if (!overlaps(b, t)) continue;
-        const float down = t.y0 - gap - b.y1, up = t.y1 + gap - b.y0;
-        const float step = b.y0 + down >= m.vb ? down : up;
-        dy += step;
-        b.y0 += step, b.y1 += step;
+        // Away from the first text met, or the other way.
+        const int way = 0.5f * (t.y0 + t.y1) < 0.5f * (b.y0 + b.y1) ? 1 : -1;
+        if (!clear(way) && !clear(-way)) b = start;
+        dy += b.y0 - start.y0;
+        break;
     }
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
