@@ -129,8 +129,9 @@ TextBox box_of(float x, float y, std::string_view text, float size, float centre
     return {x0, x1, fy - h, fy + h};
 }
 
-bool overlaps(const TextBox& a, const TextBox& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+// Whether two boxes share more than a sliver (tol) in both directions.
+bool overlaps(const TextBox& a, const TextBox& b, float tol = 0.0f) {
+    return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
 }
 
 // A label at the user point (x, y), moved in by as much as it would
@@ -244,6 +245,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const float half = whole || nperfr == 2 ? 0.5f : (nperfr == 9 ? 0.165f : 0.25f);
         const float tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
         ncar::pcloqu(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
+        boxes.push_back(box_of(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f));
 
         // The side the layout gives (right for a panel in the right half of
         // the frame), unless the labels would cross the frame edge there
@@ -325,12 +327,21 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const ncar::Mapping m = ncar::getset();
         const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
         const bool big = nperfr < 5;
-        // A bar centred on the frame, or on the panel's column where the
-        // frame has several: the panels beside would cover it.
+        // A bar centred on the frame, or on the panel's column where a
+        // panel beside in the row would cover it.
         float centred_lo = 0.35f, centred_hi = 0.65f;
         if (!whole && nperfr > 2) {
-            const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
-            centred_lo = xmid - half, centred_hi = xmid + half;
+            bool covered = false;
+            for (int n = 0; n < nperfr; ++n) {
+                const Place other = panel_place(n);
+                if (other.ymid == ymid && other.xmid != xmid && other.xmid - siz * r < centred_hi &&
+                    centred_lo < other.xmid + siz * r)
+                    covered = true;
+            }
+            if (covered) {
+                const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
+                centred_lo = xmid - half, centred_hi = xmid + half;
+            }
         }
         float xa, xb, ya, yb;
         switch (perframe.locbar) {
@@ -356,9 +367,11 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
                 rt::stop("(horplt)");
         }
-        // A bar inside the panel keeps to it: on a panel smaller than the
-        // bar it would cover the title or the labels around the panel.
-        if (perframe.locbar != 10 && perframe.locbar != 20) {
+        // A bar inside the panel keeps to it where, on a panel smaller than
+        // the bar, it would cover the title or the labels around the panel.
+        bool covers = false;
+        for (const TextBox& t : horplt_boxes()) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
+        if (perframe.locbar != 10 && perframe.locbar != 20 && covers) {
             xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
             ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
         }
