@@ -1,7 +1,7 @@
 // Test driver: draws vertical section panels of a synthetic section into a
 // CGM metafile (NCARG_GKS_OUTPUT, else "gmeta").
 //
-//   xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO]]
+//   xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO [SHIFT]]]
 //       NPANELS panels of the same section, frames ended as the panel
 //       counter returns to 0 and at the end.
 // XSECDRIVER_NPERFR sets the maps per frame (the colour bar's label size);
