@@ -1,5 +1,5 @@
 // The derived fields of an archive plot run: the layers in memory, the
-// thin-layer averages, the smoothing and the second slots of the sections.
+// thin-layer averages and the smoothing.
 #include "archive_maps.h"
 
 #include <algorithm>
@@ -292,22 +292,6 @@ void thin_layer_velocities() {
 }
 
 }  // namespace
-
-// Odd slots: copies for the section transform (ke too where it is drawn).
-void second_slots(bool with_ke) {
-    need_layers(run.kkin);
-    vertical_velocity_down_to(run.kkin);
-    for (int k = 1; k <= run.kkin; ++k)
-        for (int j = 1; j <= jj1; ++j)
-            for (int i = 1; i <= ii1; ++i) {
-                if (with_ke) ke(i, j, 2 * k - 1) = ke(i, j, 2 * k);
-                run.w(i, j, 2 * k - 1) = run.w(i, j, 2 * k);
-                temp(i, j, 2 * k - 1) = temp(i, j, 2 * k);
-                saln(i, j, 2 * k - 1) = saln(i, j, 2 * k);
-                th3d(i, j, 2 * k - 1) = th3d(i, j, 2 * k);
-                for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n);
-            }
-}
 
 void averages_and_smoothing() {
     if (run.smooth || run.mthin) need_layers(run.kkin);

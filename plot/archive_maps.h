@@ -202,10 +202,8 @@ void vertical_velocity_down_to(int kmax);
 void vertical_velocity();
 void thin_layer_scalars();
 void smooth_flow();
-void second_slots(bool with_ke);
 // After the units and the surface fields: the height range on the log, the
-// thin-layer averages and the smoothing the deck asks for. The second slots
-// are filled by the section phase, the one phase that reads them.
+// thin-layer averages and the smoothing the deck asks for.
 void averages_and_smoothing();
 
 // ------------------------------------------------------------ map road

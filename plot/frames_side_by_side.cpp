@@ -42,6 +42,7 @@
 #include <tuple>
 #include <vector>
 
+#include "conrec.h"
 #include "ncar.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
@@ -608,6 +609,7 @@ void fork_frame() {
         ncar::leave_out_fills(false);
         ncar::check_fills(true);
         ncar::set_frame_end(frame_process_end);
+        area_forget();  // its fills make area maps of their own
         return;
     }
     f.pid = pid;

@@ -90,10 +90,10 @@ const sections::Form form{.ke = true,
 
 }  // namespace
 
-void quormproc_sections(void (*fill_second_slots)()) {
+void quormproc_sections(void (*every_layer)()) {
     using archive_maps::run;
     const std::string crflnm = sections::cross_label(run.kkin == 1, run.nquad, run.ncount);
-    fill_second_slots();
+    every_layer();
     sections::Setup s;
     s.crlabl = sections::layer_labels(form, crflnm, kk);
     std::vector<Field> f = sections::section_fields(form, run.baclin, run.ctrc_name);

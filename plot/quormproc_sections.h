@@ -5,6 +5,6 @@
 #pragma once
 
 // Runs after the last layer group; ends the run.
-// fill_second_slots fills the second slots of the layer fields, which only
-// the sections read, once the run goes on to draw them.
-[[noreturn]] void quormproc_sections(void (*fill_second_slots)());
+// every_layer brings in every layer the sections read (and its vertical
+// velocity), once the run goes on to draw them.
+[[noreturn]] void quormproc_sections(void (*every_layer)());

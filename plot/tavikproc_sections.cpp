@@ -72,10 +72,10 @@ void tracer_dumps(const sections::Setup& s, std::span<const Field> fields) {
 
 }  // namespace
 
-void tavikproc_sections(void (*fill_second_slots)()) {
+void tavikproc_sections(void (*every_layer)()) {
     using archive_maps::run;
     const std::string crflnm = sections::cross_label(kk == 1, run.nquad, run.ncount);
-    fill_second_slots();
+    every_layer();
     sections::Setup s;
     s.crlabl = sections::layer_labels(form, crflnm, kk);
     std::vector<Field> f = sections::section_fields(form, run.baclin, run.ctrc_name);

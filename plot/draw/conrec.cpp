@@ -58,6 +58,18 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
 
 }  // namespace
 
+namespace {
+
+// The storage in huge pages: a fill brings in its area map with few page faults.
+[[maybe_unused]] const bool area_in_huge_pages = [] {
+    rt::huge_pages(&area, sizeof area);
+    return true;
+}();
+
+}  // namespace
+
+void area_forget() { rt::drop_pages(&area, sizeof area); }
+
 float* area_scratch(int m, int n, int planes) {
     if (std::int64_t(m) * n * planes <= Area::lmap)
         return ::new (static_cast<void*>(area.store)) float[std::size_t(m) * std::size_t(n) * std::size_t(planes)];

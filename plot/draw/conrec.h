@@ -28,6 +28,11 @@ inline Area area;
 // The area map of one fill, begun in the storage (ARINAM sets it up).
 inline int* area_map() { return ::new (static_cast<void*>(area.store)) int[Area::lmap]; }
 
+// Between maps: the storage's content is no longer needed; its pages go
+// back to the system (a frame's process then fills fresh pages of its own
+// instead of copying those it shares with the run's main process).
+void area_forget();
+
 // Work space of planes planes of an m by n field, for work that runs
 // between maps: in the area map's storage, or where they do not fit there,
 // in memory kept from one call to the next. The values are undefined, and

@@ -74,6 +74,23 @@ void prefault(void* p, std::size_t bytes) {
 #endif
 }
 
+void huge_pages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p) + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge_page - 1);
+    if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
+void drop_pages(void* p, std::size_t bytes) {
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+}
+
 void big_free(void* p, std::size_t bytes) {
     if (p) munmap(p, bytes);
 }

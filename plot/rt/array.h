@@ -46,6 +46,13 @@ void big_slices(void* p, std::size_t bytes, std::size_t slice_bytes);
 // call instead of one page fault for each small page (a hint: nothing
 // changes where the system has no such call).
 void prefault(void* p, std::size_t bytes);
+// Huge pages for the 2 MiB stretches inside static storage (a hint, as
+// for big_alloc).
+void huge_pages(void* p, std::size_t bytes);
+// Gives the whole pages inside storage whose content is no longer needed
+// back to the system: they read as zero when next touched, and a process
+// of its own fills them fresh instead of copying a page it shares.
+void drop_pages(void* p, std::size_t bytes);
 
 // Element storage. Numbers live in zero-filled memory from calloc: the
 // pages of a large field are only touched when the field is written, so
