@@ -533,8 +533,41 @@ bool ours(int fd) {
     return false;
 }
 
-// The run's files open for reading. A file open for writing (the programs
-// write none but the log and the metafile) would be written by two
+// The files open for writing that the process was started with: the
+// caller's (GNU time -o FILE, exec 3>file). The run never writes through
+// them, so the frames' processes leave them as they are.
+struct CallerFile {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+std::vector<CallerFile> caller_files;
+
+[[maybe_unused]] const bool caller_files_found = [] {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return false;
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long n = std::strtol(e->d_name, &end, 10);
+        if (!end || *end != '\0' || end == e->d_name || n == own || n <= 2) continue;
+        struct stat st{};
+        const int fl = ::fcntl(int(n), F_GETFL);
+        if (fl >= 0 && (fl & O_ACCMODE) != O_RDONLY && ::fstat(int(n), &st) == 0)
+            caller_files.push_back({int(n), st.st_dev, st.st_ino});
+    }
+    ::closedir(dir);
+    return true;
+}();
+
+bool callers(int fd, const struct stat& st) {
+    return std::any_of(caller_files.begin(), caller_files.end(), [&](const CallerFile& c) {
+        return c.fd == fd && c.dev == st.st_dev && c.ino == st.st_ino;
+    });
+}
+
+// The run's files open for reading. A file the run opened for writing (the
+// programs write none but the log and the metafile) would be written by two
 // processes: the run starts again in one.
 std::vector<OpenFile> open_files() {
     std::vector<OpenFile> files;
@@ -549,6 +582,7 @@ std::vector<OpenFile> open_files() {
         struct stat st{};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0 && (fl & O_ACCMODE) != O_RDONLY && callers(fd, st)) continue;
         if (fl < 0 || (fl & O_ACCMODE) != O_RDONLY) {
             ::closedir(dir);
             start_again();

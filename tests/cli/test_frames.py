@@ -26,8 +26,9 @@ DRIVER = os.path.join(BUILD, "tests", "mapdriver")
 F_SETPIPE_SZ = 1031
 
 
-def run(prog, cwd, deck, workers, env=None, pipe=False, args=()):
-    """One run; the result as (status, log, error text, metafile bytes)."""
+def run(prog, cwd, deck, workers, env=None, pipe=False, args=(), pass_fds=()):
+    """One run; the result as (status, log, error text, metafile bytes);
+    pass_fds: descriptors the run is started with."""
     e = qp_run.run_environment(dict(env or {}, FRAME_WORKERS=None if workers is None else str(workers)),
                                ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
     gmeta = os.path.join(cwd, "gmeta")
@@ -42,7 +43,8 @@ def run(prog, cwd, deck, workers, env=None, pipe=False, args=()):
         with open(path, "w") as f:
             f.write(text)
         with open(path) as f:
-            p = subprocess.run([prog] + list(args), stdin=f, cwd=cwd, capture_output=True, env=e, timeout=300)
+            p = subprocess.run([prog] + list(args), stdin=f, cwd=cwd, capture_output=True, env=e, timeout=300,
+                               pass_fds=pass_fds)
     meta = b""
     if os.path.exists(gmeta):
         with open(gmeta, "rb") as f:
@@ -349,11 +351,12 @@ class DriverFrames(SameOutput, unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def workers_seen(self, env, workers=3):
+    def workers_seen(self, env, workers=3, pass_fds=()):
         """FRAME_WORKERS as the process that ended the run saw it, and
         whether that process was the one started (its parent is this one)."""
         path = os.path.join(self.d, "workers")
-        rc = run(DRIVER, self.d, [], workers, env=dict(env, MAPDRIVER_WORKERS=path), args=self.layout)[0]
+        rc = run(DRIVER, self.d, [], workers, env=dict(env, MAPDRIVER_WORKERS=path), args=self.layout,
+                 pass_fds=pass_fds)[0]
         self.assertEqual(rc, 0)
         with open(path) as f:
             seen, parent = f.read().split()
@@ -374,6 +377,29 @@ class DriverFrames(SameOutput, unittest.TestCase):
         for workers in (None, "", "1", "0", "two"):
             with self.subTest(workers=workers):
                 self.assertEqual(self.workers_seen({}, workers)[1], True)
+
+    def test_caller_files_open_for_writing(self):
+        # A file the caller leaves open for writing (GNU time -o FILE, exec
+        # 3>file, here also one opened for appending and one for reading and
+        # writing) is not the run's: the frames are drawn side by side
+        # without starting again, and nothing is written through it.
+        for mode in (os.O_WRONLY | os.O_TRUNC, os.O_WRONLY | os.O_APPEND, os.O_RDWR):
+            with self.subTest(mode=mode):
+                path = os.path.join(self.d, "caller")
+                if os.path.exists(path):
+                    os.remove(path)
+                fd = os.open(path, os.O_CREAT | mode, 0o644)
+                try:
+                    os.write(fd, b"kept\n")
+                    rc, out, err, meta = self.assert_same(DRIVER, [], workers=(3,), args=self.layout,
+                                                          pass_fds=(fd,))
+                    self.assertEqual(rc, 0, err)
+                    self.assertEqual(self.workers_seen({}, pass_fds=(fd,)), ("3", False))
+                    self.assertEqual(os.lseek(fd, 0, os.SEEK_CUR), 5)
+                finally:
+                    os.close(fd)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"kept\n")
 
     def test_a_check_fails_and_the_run_starts_again(self):
         # A triangle filled in the colour a fill left behind: the main
