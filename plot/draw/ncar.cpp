@@ -1,3 +1,6 @@
+// NCAR Graphics behind one layer (see ncar.h): the calls themselves, the
+// GKS routines linked through their wrappers (--wrap, plot/CMakeLists.txt)
+// to tape and replay them, GKS's error handler, timing and recording.
 #include "ncar.h"
 
 #include <fcntl.h>

@@ -1,7 +1,11 @@
-// A thin layer over NCAR Graphics' C binding: const-correct arguments,
-// float coordinates, the Fortran entries the C binding lacks, and an
-// optional recording mode. Every drawing unit of the library calls NCAR
-// Graphics through this layer.
+// The drawing library's one door to NCAR Graphics: every drawing unit calls
+// NCAR Graphics through this layer. Besides const-correct calls with float
+// coordinates (and the Fortran entries the C binding lacks) it keeps a run's
+// graphics sound and repeatable: the calls' tape and replay (every GKS call
+// taped through the linker's wraps, so that a drawn layer can be sent again
+// or left out and drawn by a frame process), the stop for a workstation that
+// cannot take its output (GKS's error handler, wrapped too), the time spent
+// inside NCAR Graphics, and an optional recording mode for the tests.
 //
 // Recording: while record_start() is in force every text call (PLCHHQ,
 // PCLOQU), pen move (FRSTPT, VECTOR; MAPIT to the projected point),
