@@ -1,6 +1,6 @@
 // What the units of the archive plot programs' core share among themselves
 // and the programs do not call: label-text formats, the bathymetry check's
-// counts, the layers in memory, the vertical velocity's start, the map
+// counts, the layers in memory, the map
 // road's overlay and frame advance, and the flow maps.
 #pragma once
 
@@ -41,8 +41,6 @@ void count_mismatches(int& ibads, int& ibadl, Mismatches& c);
 // Layers 1 to kmax in memory (their fields read by the program's loader).
 void need_layers(int kmax);
 void need_layer(int k);
-// No layer of the vertical velocity built yet (new work arrays).
-void forget_vertical_velocity();
 
 // ------------------------------------------------------------ map road
 

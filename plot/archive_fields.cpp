@@ -36,7 +36,7 @@ void need_layers(int kmax) {
 // No flux to divide where the thickness is 0 (or, in the style that asks for
 // it, below 0): the velocity is 0 there.
 float unflux(float flux, float thickness) {
-    const bool divide = style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
+    const bool divide = run.style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
     return divide ? flux / thickness : 0.0f;
 }
 

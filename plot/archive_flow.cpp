@@ -47,7 +47,7 @@ void arrow_map(const char* title, const float* uu, const float* vv,
                    static_cast<float>(j) + dv, rth);
     });
     overlay();
-    if (style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.region), run.csb}});
+    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.region), run.csb}});
     legend1(run.xlabv, run.ylabv, run.thresh, rth);
     advance_if_full();
 }
@@ -176,7 +176,7 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
     } else if (run.thresh > 0.0f) {
         if (!mixed) {
             arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; },
-                      style.baro_arrow_scale_first);
+                      run.style.baro_arrow_scale_first);
         } else {
             arrow_map("mix.lyr. velocity ", uu, vv, [](int i, int j, float du, float dv) {
                 if (!arrow_clear_of_land(i, j, du, dv)) return false;

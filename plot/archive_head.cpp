@@ -37,7 +37,7 @@ void read_tracer_lines() {
             rt::io_error("unreadable tracer line: " + why);
         rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
         rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + style.tracer_unit_end, "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + run.style.tracer_unit_end, "\""});
         rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
         log_flush();
         if (std::string why; !rt::fmt_value_item(run.ctrc_format[k], 10, &why))
@@ -74,7 +74,7 @@ void read_layout_lines() {
     blkini(run.lalolb, "lalolb");
     blkini(run.lalogr, "lalogr");
     blkini(run.loclab, "loclab");
-    if (run.loclab == 0 && style.loclab_point) {
+    if (run.loclab == 0 && run.style.loclab_point) {
         blkini(run.ilabel, "ilabel");
         blkini(run.jlabel, "jlabel");
     }

@@ -37,7 +37,7 @@ std::string quote_doubled(std::string_view text) {
 // The deck-line format of a tracer: the units follow the number directly.
 std::string tracer_line_format(int ktr) {
     return rt::fmt_string("(a,a,a)", {"(\"blkinr: \",a6,\" =\",f11.4,\"",
-                                      quote_doubled(trim(run.ctrc_units[ktr])) + style.tracer_unit_end, "\")"});
+                                      quote_doubled(trim(run.ctrc_units[ktr])) + run.style.tracer_unit_end, "\")"});
 }
 
 bool interface_at_bottom(int i, int j, int k) { return p(i, j, k + 1) + 0.01f > p(i, j, kk + 1); }
@@ -151,7 +151,7 @@ namespace {
 // Vertical velocity (cm/day) and interface depth (m), each with a line pass.
 void layer_wvel_and_interface_maps(int k, int kf, int kin) {
     const bool first = k == kf;
-    const bool blank_thin = style.thin_w_and_interface && run.mthin;
+    const bool blank_thin = run.style.thin_w_and_interface && run.mthin;
     std::string fw, fm, tt;
     fmt_unit(fw, " cm/day");
     fmt_unit(fm, " m");
@@ -264,9 +264,9 @@ void layer_strmf_map(int k, int kf, int kin) {
         }
     stream_function(run.uflux, run.vflux);
     MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,
-              .strmf = true, .strmf_scan_all = style.layer_strmf_scan_all};
+              .strmf = true, .strmf_scan_all = run.style.layer_strmf_scan_all};
     std::string fc;
-    m.cfmt = style.layer_strmf_centre ? fmt_unit(fc, style.layer_strmf_centre) : "(\"blkinr: \",a6,\" =\",f11.4)";
+    m.cfmt = run.style.layer_strmf_centre ? fmt_unit(fc, run.style.layer_strmf_centre) : "(\"blkinr: \",a6,\" =\",f11.4)";
     m.held = &run.qqcsfn;
     m.read_centre = first;
     road(m, run.util1.data(), run.qqsfn);
@@ -283,7 +283,7 @@ void layer_maps(int k, int kf, int kin) {
     layer_wvel_and_interface_maps(k, kf, kin);
     layer_scalar_maps(k, kf, kin);
     layer_tracer_maps(k, kf, kin);
-    if (style.layer_extra) style.layer_extra(k, kf, kin);
+    if (run.style.layer_extra) run.style.layer_extra(k, kf, kin);
     layer_strmf_map(k, kf, kin);
 }
 

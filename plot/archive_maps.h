@@ -31,6 +31,51 @@ using rt::Array3;
 
 constexpr float none = std::numeric_limits<float>::quiet_NaN();
 
+// What a map hands to the road besides its field.
+struct MapRoad {
+    const char* title = "";      // 18-character field title
+    float lo = none, hi = none;  // bounds of an automatic interval
+    const char* echo = nullptr;  // free-format echo text
+    const char* cu = " m";       // label block: units
+    const char* cf1 = "(f10.1)"; // label block: interval format
+    const char* cf2 = "(f10.1)"; // label block: range format
+    const char* ci_text = "";    // label texts: format of the interval text (from qq)
+    const char* range_text = ""; // label texts: format of the range text (from amn, amx)
+    bool tracer = false;         // a tracer map (label texts trimmed, their formats on the log)
+    const char* cfmt = "";       // format of the centre line
+    bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
+    bool line_pass = false;      // contour lines at a fifth of the interval first
+    bool eddy = false;           // "eddy" in the title of a standard-deviation archive
+    bool strmf = false;          // whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
+    bool strmf_scan_all = false; // interval scan over the whole sub-domain
+    enum Centre { road, zero, speed } centre = road;
+    float* held = nullptr;       // centre of a positive interval held from an earlier line
+    bool read_centre = true;     // read the centre line now (into *held when given)
+};
+
+// How one program's maps differ from the other's.
+struct MapStyle {
+    bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
+    bool auto_centre = false;       // automatic palette centre from the field's range
+    bool track_overlay = false;     // tracks (when given) drawn on every map
+    bool arrow_region = false;      // region name on the arrow maps
+    bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
+    bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel
+    bool legend_at_interval = false;  // arrow legend at the interval text's place (else beside the range text)
+    bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
+    bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
+    const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
+    const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
+    const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
+    float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
+    // Derived fields.
+    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
+    // The labels beside a map: region name, interval and range (a label block or label texts).
+    void (*labels)(const MapRoad& m) = nullptr;
+    // A program's own maps of a layer, between the tracers and the stream function.
+    void (*layer_extra)(int k, int kf, int kin) = nullptr;
+};
+
 // One run of an archive program.
 struct Run {
     // Deck head.
@@ -79,54 +124,20 @@ struct Run {
     float spdqq = -1, qqwvel = -1, qqinf = -1, qqthk = -1, qqtem = -1, qqsal = -1, qqtth = -1, qqke = -1, qqsfn = -1;
     float qqcspd = 0, qqciwf = 0, qqcinf = 0, qqcthk = 0, qqctem = 0, qqcsal = 0, qqctth = 0, qqcke = 0, qqcsfn = 0;
     float qqtrc[100] = {}, qqctrc[100] = {};
+
+    // How the program's maps differ from the other's, handed in by the program.
+    MapStyle style;
+
+    // Derived fields built so far: the interfaces (down to
+    // p(interfaces_done + 1)), and the vertical velocity's layers with what
+    // its next layer needs of the layer above (divergence, unsmoothed velocity).
+    int interfaces_done = 0;
+    struct VerticalVelocity {
+        int done = 0;  // layers built so far
+        Array2<float> div_above, w_above;
+    } vvel;
 };
 inline Run run;
-
-// What a map hands to the road besides its field.
-struct MapRoad {
-    const char* title = "";      // 18-character field title
-    float lo = none, hi = none;  // bounds of an automatic interval
-    const char* echo = nullptr;  // free-format echo text
-    const char* cu = " m";       // label block: units
-    const char* cf1 = "(f10.1)"; // label block: interval format
-    const char* cf2 = "(f10.1)"; // label block: range format
-    const char* ci_text = "";    // label texts: format of the interval text (from qq)
-    const char* range_text = ""; // label texts: format of the range text (from amn, amx)
-    bool tracer = false;         // a tracer map (label texts trimmed, their formats on the log)
-    const char* cfmt = "";       // format of the centre line
-    bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
-    bool line_pass = false;      // contour lines at a fifth of the interval first
-    bool eddy = false;           // "eddy" in the title of a standard-deviation archive
-    bool strmf = false;          // whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
-    bool strmf_scan_all = false; // interval scan over the whole sub-domain
-    enum Centre { road, zero, speed } centre = road;
-    float* held = nullptr;       // centre of a positive interval held from an earlier line
-    bool read_centre = true;     // read the centre line now (into *held when given)
-};
-
-// How one program's maps differ from the other's.
-struct MapStyle {
-    bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
-    bool auto_centre = false;       // automatic palette centre from the field's range
-    bool track_overlay = false;     // tracks (when given) drawn on every map
-    bool arrow_region = false;      // region name on the arrow maps
-    bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
-    bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel
-    bool legend_at_interval = false;  // arrow legend at the interval text's place (else beside the range text)
-    bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
-    bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
-    const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
-    const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
-    const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
-    float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
-    // Derived fields.
-    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
-    // The labels beside a map: region name, interval and range (a label block or label texts).
-    void (*labels)(const MapRoad& m) = nullptr;
-    // A program's own maps of a layer, between the tracers and the stream function.
-    void (*layer_extra)(int k, int kf, int kin) = nullptr;
-};
-inline MapStyle style;
 
 // ------------------------------------------------------------ texts
 

@@ -47,7 +47,7 @@ void group_break() {
 }
 
 void overlay() {
-    if (style.track_overlay && run.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.ltrack_xy, trim(run.flnmtr));
+    if (run.style.track_overlay && run.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.ltrack_xy, trim(run.flnmtr));
 }
 
 namespace {
@@ -57,7 +57,7 @@ void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset
     horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.strmf ? -495 : 0,
            panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr);
     overlay();
-    style.labels(m);
+    run.style.labels(m);
     advance_if_full();
 }
 
@@ -66,7 +66,7 @@ void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset
 // Interval, palette, panel, overlay, label block and frame advance of one map.
 void road(const MapRoad& m, const float* field, float qqin) {
     const int scan_i = m.strmf_scan_all ? ii : ii1, scan_j = m.strmf_scan_all ? jj : jj1;
-    if (run.kpalet >= 2 && qqin == 0.0f && style.colour_intervals && m.colour_auto) {
+    if (run.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
         run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.cntrs(run.kpalet)));
     } else {
         run.qq = contur(field, ii, scan_i, scan_j);
@@ -78,7 +78,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
     run.label.replace(32, 18, fixed_length(m.title, 18));
 
     const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
-    const float offset = m.strmf ? 0.0f : style.offset;
+    const float offset = m.strmf ? 0.0f : run.style.offset;
     if (m.line_pass) {
         colopt.ipalet = 0;
         const float q5 = 0.2f * run.qq;
@@ -108,7 +108,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
             } else if (m.held) {
                 run.qqc = *m.held;
             }
-        } else if (!style.auto_centre) {
+        } else if (!run.style.auto_centre) {
             // No automatic centre: the contouring chooses, a stream function
             // spans +-15.5 intervals.
             run.qqmn = m.strmf ? -15.5f * run.qq : 0.0f;

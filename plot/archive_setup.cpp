@@ -27,7 +27,9 @@ using namespace mod_plot;
 void alloc_work() {
     run.mx = std::max(ii, jj);
     run.w.alloc(ii, jj, 2 * kk);
-    forget_vertical_velocity();  // no layer of the vertical velocity built yet
+    // No interface below the first and no layer of the vertical velocity built yet.
+    run.interfaces_done = 0;
+    run.vvel = {};
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
@@ -52,7 +54,7 @@ void label_layout() {
     rt::free_write(6,
                    {"chrsiz = ", run.chrsiz, static_cast<float>(ii) / run.chrsiz, static_cast<float>(jj) / run.chrsiz});
     const float c = run.chrsiz;
-    if (run.loclab == 0 && !style.loclab_point) fail({"error - unknown loclab = ", run.loclab});
+    if (run.loclab == 0 && !run.style.loclab_point) fail({"error - unknown loclab = ", run.loclab});
     switch (run.loclab) {
         case 0:
             run.xlab0 = static_cast<float>(run.ilabel);
@@ -88,7 +90,7 @@ void label_layout() {
             fail({"error - unknown loclab = ", run.loclab});
     }
     run.xlab1 = run.xlab2 = run.xlab0;
-    if (style.legend_at_interval) {
+    if (run.style.legend_at_interval) {
         run.xlabv = run.xlab1;
         run.ylabv = run.ylab1;
     } else {

@@ -63,7 +63,7 @@ void bathymetry_and_flux_maps() {
 
 // Ice coverage, thickness and temperature; a group break.
 void ice_maps() {
-    field_map("icvqq ", style.ice_cover_unit, covice.data(),
+    field_map("icvqq ", run.style.ice_cover_unit, covice.data(),
               {.title = "     ice coverage ", .lo = 0.01f, .hi = 1, .echo = "covice = ", .cu = " ", .cf1 = "(f10.2)",
                .cf2 = "(f10.3)", .ci_text = "('ci ',f5.2)", .range_text = "(f5.3,' to',f6.3)"});
     field_map("ithqq ", " m", thkice.data(),

@@ -60,17 +60,13 @@ void check_and_sum_thicknesses(int& ibads, int& ibadl) {
     count_mismatches(ibads, ibadl, count);
 }
 
-namespace {
-int interfaces_done = 0;  // interfaces set so far: down to p(interfaces_done + 1)
-}  // namespace
-
 void thicknesses_down_to(int k) {
     for (int m = 1; m <= k; ++m)
         if (thickness_held(m)) {
             run.read_thickness(m, nullptr);
             plane_in_metres(dp.ptr(1, 1, m), nullptr);
         }
-    for (int m = interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m) {
+    for (int m = run.interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m) {
         prefault_field(p.ptr(1, 1, m + 1));
         for (int j = 1; j <= jj; ++j) {
             const float* __restrict above = p.ptr(1, j, m);
@@ -83,7 +79,7 @@ void thicknesses_down_to(int k) {
             }
         }
     }
-    interfaces_done = std::max(interfaces_done, std::min(k, run.kkin - 1));
+    run.interfaces_done = std::max(run.interfaces_done, std::min(k, run.kkin - 1));
 }
 
 }  // namespace archive_maps

@@ -17,35 +17,22 @@ namespace archive_maps {
 using namespace mod_plot;
 using rt::flag;
 
-namespace {
-
-// What the next layer of the vertical velocity needs of the layers above:
-// the divergence and the unsmoothed velocity of the layer above.
-struct VerticalVelocity {
-    int done = 0;  // layers built so far
-    Array2<float> div_above, w_above;
-} vvel;
-
-}  // namespace
-
-void forget_vertical_velocity() { vvel = {}; }
-
 // Vertical velocity of each layer (m/s) from the divergence of the layer
 // velocities, downwards layer by layer; each layer smoothed once (twice with
 // smooth) after the layer below has taken its unsmoothed value. It has no
 // value (flag) where a thickness or an interface it is built from has none.
 void vertical_velocity_down_to(int kmax) {
     kmax = std::min(kmax, run.kkin);
-    if (vvel.done >= kmax) return;
+    if (run.vvel.done >= kmax) return;
     need_layers(kmax);
     auto divergence = [](int i, int j, int k) {
         const float s = scpx(i, j) * scpy(i, j);
         return (u(i + 1, j, 2 * k) * scuy(i + 1, j) - u(i, j, 2 * k) * scuy(i, j)) / s +
                (v(i, j + 1, 2 * k) * scvx(i, j + 1) - v(i, j, 2 * k) * scvx(i, j)) / s;
     };
-    Array2<float>& div_above = vvel.div_above;
-    Array2<float>& w_above = vvel.w_above;
-    if (vvel.done == 0) {
+    Array2<float>& div_above = run.vvel.div_above;
+    Array2<float>& w_above = run.vvel.w_above;
+    if (run.vvel.done == 0) {
         div_above.alloc(ii, jj);
         if (run.kkin > 1) w_above.alloc(ii, jj);
     }
@@ -59,7 +46,7 @@ void vertical_velocity_down_to(int kmax) {
         dpdx = rt::View2<float>(slopes, ii, jj);
         dpdy = rt::View2<float>(slopes + std::size_t(ii) * std::size_t(jj), ii, jj);
     }
-    for (int k = vvel.done + 1; k <= kmax; ++k) {
+    for (int k = run.vvel.done + 1; k <= kmax; ++k) {
         prefault_field(run.w.ptr(1, 1, 2 * k));
         if (k == 1) {
             for (int j = 1; j <= jj - 1; ++j)
@@ -181,8 +168,8 @@ void vertical_velocity_down_to(int kmax) {
         psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
         if (run.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
     }
-    vvel.done = kmax;
-    if (vvel.done == run.kkin)
+    run.vvel.done = kmax;
+    if (run.vvel.done == run.kkin)
         for (auto* a : {&div_above, &w_above}) a->dealloc();
 }
 

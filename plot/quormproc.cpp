@@ -402,7 +402,7 @@ void layer_ke_map(int k, int kf, int kin) {
 }  // namespace
 
 int main() {
-    style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
+    run.style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
              .thin_w_and_interface = true, .loclab_point = true, .layer_strmf_scan_all = true,
              .tracer_unit_end = " ", .offset = 0.0f, .labels = labels,
              .layer_extra = layer_ke_map};

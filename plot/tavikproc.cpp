@@ -175,7 +175,7 @@ void surface_maps() {
 }  // namespace
 
 int main() {
-    style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
+    run.style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
              .layer_strmf_scan_all = false, .layer_strmf_centre = " ", .tracer_unit_end = "",
              .ice_cover_unit = " ", .offset = 0.5f, .mixed_weight_positive = true,
              .labels = labels};
