@@ -18,8 +18,10 @@ void array_bounds_fault(int dim, long index, int lo, int hi) {
 }
 
 void array_size_fault(std::int64_t n, std::int64_t ext) {
-    // n <= 2^40 and ext <= 2^32: the count fits in 128 bits.
-    unsigned __int128 count = static_cast<unsigned __int128>(n) * static_cast<unsigned __int128>(ext);
+    // n <= 2^40 and ext <= 2^32: the count fits in 128 bits (GCC's and
+    // clang's own type, marked as the extension it is).
+    __extension__ typedef unsigned __int128 u128;
+    u128 count = static_cast<u128>(n) * static_cast<u128>(ext);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
