@@ -105,7 +105,7 @@ void deck_head() {
 
 // ----------------------------------------------- input and graphics start
 
-void input_and_graphics() {
+void archive_input() {
     bool icegln = false;
     getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
     run.thickness_held = getdat_thickness_held;
@@ -129,7 +129,6 @@ void input_and_graphics() {
     }
 
     island_free_depths();
-    start_graphics(run.gray);
 }
 
 // ------------------------------------------------------- derived fields
@@ -246,7 +245,9 @@ void surface_fields() {
         }
 }
 
-void derived_fields() {
+// The workstation, then the fields every map reads.
+void graphics_and_fields() {
+    start_graphics(run.gray);
     thicknesses_down_to(1);
     for (int k = 1; k <= run.kkin; ++k)
         if (!getdat_held(k)) layer_units(k);
@@ -407,8 +408,8 @@ int main() {
              .tracer_unit_end = " ", .offset = 0.0f, .labels = labels,
              .layer_extra = layer_ke_map};
     deck_head();
-    input_and_graphics();
-    derived_fields();
+    archive_input();
+    graphics_and_fields();
     title_text();
     surface_maps();
     layer_groups();
