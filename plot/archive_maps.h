@@ -202,7 +202,7 @@ inline bool interface_void(int i, int j, int k) { return interface_void_at(mod_p
 // thickness: no value below a thickness or an interface without one.
 // (Both tests are made, so that a row of them runs as vectors.)
 inline float interface_below(float above, float thickness) {
-    return (thickness == rt::flag) | (above == rt::flag) ? rt::flag : above + thickness;
+    return ((thickness == rt::flag) | (above == rt::flag)) ? rt::flag : above + thickness;
 }
 // A thickness as the archive holds it in metres, or no value (flag) where void.
 inline float in_metres(float thickness) { return thickness > rt::spval_half ? rt::flag : thickness / 9806.0f; }

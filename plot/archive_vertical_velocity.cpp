@@ -150,15 +150,19 @@ void vertical_velocity_down_to(int kmax) {
                     w = wa[n] == flag ? flag : w;
                     w = dk[n] == flag ? flag : w;
                     w = interface_void_at(pk[n], dep[n]) ? flag : w;
-                    w = (nl < n) & interface_void_at(pk[nl], dep[nl]) ? flag : w;
+                    w = ((nl < n) & interface_void_at(pk[nl], dep[nl])) ? flag : w;
                     w = interface_void_at(pk[n + 1], dep[n + 1]) ? flag : w;
-                    w = has_below & interface_void_at(pkb[n], depb[n]) ? flag : w;
+                    w = (has_below & interface_void_at(pkb[n], depb[n])) ? flag : w;
                     w = interface_void_at(pkn[n], depn[n]) ? flag : w;
                     div[n] = water ? below : div[n];
                     wk[n] = w;
                 };
                 point(0, 0);
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#else
 #pragma GCC ivdep
+#endif
                 for (int n = 1; n < ii - 1; ++n) point(n, n - 1);
             }
             for (int i = 1; i <= ii; ++i) run.w(i, jj, 2 * k) = flag;
