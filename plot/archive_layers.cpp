@@ -250,7 +250,7 @@ void layer_strmf_map(int k, int kf, int kin) {
     if (first) blkinr(run.qqsfn, "sfnqq ", fsv.c_str());
     if (run.qqsfn < 0.0f) return;
     const std::string tt = layer_title(k, kin, "('sig=',f5.2,'   strmf ')", "('layer=',i2.2,'    strmf ')");
-    run.label.replace(32, 18, fixed_length(tt, 18));
+    run.label.replace(label_field, label_field_len, fixed_length(tt, label_field_len));
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);

@@ -77,6 +77,14 @@ struct MapStyle {
 };
 
 // One run of an archive program.
+// Places in the map title text `Run::label`: the field's name (18
+// characters), the date (22) and the experiment (9), to its end; on eddy
+// maps "eddy" stands over the date's first characters after one blank.
+constexpr std::size_t label_field = 32, label_field_len = 18;
+constexpr std::size_t label_date = 50, label_date_len = 22;
+constexpr std::size_t label_expt = 72, label_end = 81;
+constexpr std::size_t label_eddy = label_date + 1, label_after_eddy = label_eddy + 4;
+
 struct Run {
     // Deck head.
     float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
@@ -114,8 +122,8 @@ struct Run {
     bool (*thickness_held)(int k) = nullptr;
     void (*read_thickness)(int k, float* plane) = nullptr;
 
-    // Map state: title (33-50 field, 51-72 date, 73-81 experiment), panels, frames.
-    std::string label = std::string(81, ' ');
+    // Map state: title (the fields of `label` below), panels, frames.
+    std::string label = std::string(label_end, ' ');
     int nquad = -1, ncount = 0;
     float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
 

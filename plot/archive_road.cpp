@@ -29,8 +29,9 @@ namespace {
 const std::string blank(40, ' ');  // an empty panel title
 
 std::string panel_title(bool eddy) {
-    if (eddy && run.artype == 3) return run.label.substr(32, 19) + "eddy" + run.label.substr(55, 26);
-    return run.label.substr(32, 49);
+    if (eddy && run.artype == 3) return run.label.substr(label_field, label_eddy - label_field) + "eddy" +
+               run.label.substr(label_after_eddy, label_end - label_after_eddy);
+    return run.label.substr(label_field, label_end - label_field);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
     }
     if (qqin != 0.0f) run.qq = qqin;
     if (m.echo) rt::free_write(6, {m.echo, conrng.amn, conrng.amx, run.qq});
-    run.label.replace(32, 18, fixed_length(m.title, 18));
+    run.label.replace(label_field, label_field_len, fixed_length(m.title, label_field_len));
 
     const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
     const float offset = m.strmf ? 0.0f : run.style.offset;

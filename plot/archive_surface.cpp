@@ -36,7 +36,7 @@ void bathymetry_and_flux_maps() {
     float qqin = 0.0f;
     blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
     if (qqin >= 0.0f) {
-        run.label.replace(32, 18, fixed_length(" bathymetry       ", 18));
+        run.label.replace(label_field, label_field_len, fixed_length(" bathymetry       ", label_field_len));
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
         MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .ci_text = ci_m, .range_text = range61,
@@ -103,7 +103,7 @@ void barotropic_maps() {
     }
     flow_maps(ubaro.data(), vbaro.data(), false);
     if (qqsf >= 0.0f) {
-        run.label.replace(32, 18, fixed_length("barotropic strmf. ", 18));
+        run.label.replace(label_field, label_field_len, fixed_length("barotropic strmf. ", label_field_len));
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);

@@ -295,11 +295,11 @@ void title_text() {
         else
             date = span_text(head, start, end, run.time3[1] / run.year > 100.0);
     }
-    run.label.replace(50, 22, fixed_length(date, 22));
+    run.label.replace(label_date, label_date_len, fixed_length(date, label_date_len));
     const std::string expt =
         rt::fmt_string("(' [',i2.2,'.',i1.1,a1,']')", {run.iexpt / 10, run.iexpt % 10, "Q"});
-    run.label.replace(72, 9, fixed_length(expt, 9));
-    rt::fmt_write(6, "(' now plotting:',a30)", {run.label.substr(50, 31)});
+    run.label.replace(label_expt, label_end - label_expt, fixed_length(expt, label_end - label_expt));
+    rt::fmt_write(6, "(' now plotting:',a30)", {run.label.substr(label_date, label_end - label_date)});
     log_flush();
     run.nquad = -1;
 }

@@ -126,7 +126,7 @@ void quormproc_sections(void (*every_layer)()) {
     sections::field_sources(form, f, run.w.data());
     if (run.artype == 1) f[6].source = Source::ke_at_p;
     sections::run_settings(form, s, f);
-    if (run.artype == 3) f[6].date = " eddy" + run.label.substr(55, 26);
+    if (run.artype == 3) f[6].date = " eddy" + run.label.substr(archive_maps::label_after_eddy, archive_maps::label_end - archive_maps::label_after_eddy);
 
     // The transform of the whole sub-domain would stop here on a window it
     // cannot take.

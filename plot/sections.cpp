@@ -268,7 +268,7 @@ void run_settings(const Form& form, Setup& s, std::vector<Field>& fields) {
     s.csb = run.csb;
     s.region = run.region;
     s.cntrs = &run.cntrs;
-    const std::string date = run.label.substr(50, 31);
+    const std::string date = run.label.substr(archive_maps::label_date, archive_maps::label_end - archive_maps::label_date);
     for (auto& f : fields) f.date = date;
 }
 

@@ -133,10 +133,10 @@ void title_text() {
         else
             date = rt::fmt_string("('   ',a3,i3.2,',',i5,'  ',i2.2,'Z  ')", {mon, iday, iyear, ihour});
     }
-    run.label.replace(50, 22, fixed_length(date, 22));
-    run.label.replace(
-        72, 9, fixed_length(rt::fmt_string("(' [',i2.2,'.',i1.1,'T]')", {run.iexpt / 10, run.iexpt % 10}), 9));
-    rt::fmt_write(6, "(' now plotting:',a30)", {run.label.substr(50, 31)});
+    run.label.replace(label_date, label_date_len, fixed_length(date, label_date_len));
+    const std::string expt = rt::fmt_string("(' [',i2.2,'.',i1.1,'T]')", {run.iexpt / 10, run.iexpt % 10});
+    run.label.replace(label_expt, label_end - label_expt, fixed_length(expt, label_end - label_expt));
+    rt::fmt_write(6, "(' now plotting:',a30)", {run.label.substr(label_date, label_end - label_date)});
     log_flush();
     run.nquad = -1;
 }
