@@ -176,7 +176,7 @@ struct Reader {
 // One track-file pass. place() turns the two numbers of a data line into
 // the point to draw, or returns false when the point is dropped. A polyline
 // is drawn by start() at its first point, to() at each next one (both given
-// the two numbers and the placed point) and end() after its last.
+// the point place() has just placed) and end() after its last.
 template <class Place, class Start, class To, class End>
 void draw_file(const std::string& flnm, const Settings& s, Place place, Start start, To to, End end) {
     ncar::flush();
@@ -195,8 +195,8 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
     int mcolor_req = s.pmcolor, mcolor_cur = s.pmcolor;
     const float txtsize = cellplot_build ? -0.8f : s.txtsize;
 
-    float a = 0, b = 0;  // the numbers of the last data line read
     auto read_pos = [&](const std::string& l, float& x, float& y) {
+        float a = 0, b = 0;
         read_numbers(l, flnm, a, b);
         return place(a, b, x, y);
     };
@@ -269,7 +269,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
                 colour = checked_colour(tail_int(line_old, flnm), s.plcolor, "track line");
             flush();
             ncar::set_line_colour(colour);
-            start(a, b, x, y);
+            start(x, y);
             line = nxt;
         }
         // The next point of a polyline; a dropped point ends the run.
@@ -278,7 +278,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
             blank_old = true;
             continue;
         }
-        to(a, b, x, y);
+        to(x, y);
         line_old = line;
         blank_old = false;
     }
@@ -309,12 +309,12 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
     const float period = static_cast<float>(idm);
     const ncar::Mapping m = ncar::getset();
     float xp = 0, yp = 0;  // the last point of the polyline
-    auto start = [&](float, float, float x, float y) {
+    auto start = [&](float x, float y) {
         ncar::frstpt(x, y);
         xp = x;
         yp = y;
     };
-    auto to = [&](float, float, float x, float y) {
+    auto to = [&](float x, float y) {
         if (periodic && std::fabs(x - xp) > 0.5f * period) {
             // The far point moved next to the last one, and the last one
             // next to the far point: each piece is drawn to the edge it
@@ -346,18 +346,13 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
 
 void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm) {
     const Settings s = read_settings(false);
-    auto lonlat = [&](float a, float b, float& lon, float& lat) {
-        lon = a;
-        lat = b;
-        if (lxy) xy2lonlat(plon, plat, idm, jdm, a, b, lon, lat);
-    };
     // Polylines go through EZMAP's MAPIT, which breaks a line where it
     // jumps from one side of the map to the other (a track across the
-    // longitude where the map's edge lies), and is ended by MAPIQ.
+    // longitude where the map's edge lies), and is ended by MAPIQ. The pen
+    // takes the position of the point just placed.
+    float lon = 0, lat = 0;
     bool drawing = false;
-    auto pen = [&](float a, float b, int ifst) {
-        float lon = 0, lat = 0;
-        lonlat(a, b, lon, lat);
+    auto pen = [&](int ifst) {
         if (std::fabs(lon) > 540.0f) lon = std::remainder(lon, 360.0f);
         ncar::mapit(lat, lon, ifst);
         drawing = true;
@@ -367,14 +362,14 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
         drawing = false;
     };
     draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
-        float lon = 0, lat = 0;
-        lonlat(a, b, lon, lat);
+        lon = a;
+        lat = b;
+        if (lxy) xy2lonlat(plon, plat, idm, jdm, a, b, lon, lat);
         ncar::maptra(lat, lon, x, y);
         // MAPTRA gives 1e12 for a point the projection does not show.
         if (!std::isfinite(x) || !std::isfinite(y) || x >= 1.0e12f) return false;
         return true;
-    }, [&](float a, float b, float, float) { pen(a, b, 0); }, [&](float a, float b, float, float) { pen(a, b, 2); },
-              end);
+    }, [&](float, float) { pen(0); }, [&](float, float) { pen(2); }, end);
 }
 
 void tracks_check(std::string_view flnm) {
