@@ -132,6 +132,16 @@ def example_fields(idm=IDM, jdm=JDM, kdm=KDM):
     return depth, fields, layers
 
 
+def example_titles(idm=IDM, jdm=JDM, kdm=KDM, ntracr=1):
+    """The four title lines of the example's archive headers: what the
+    example is."""
+    return ["example: a wind-driven double gyre in a closed basin with an island",
+            "%d by %d points, %d layers, %d tracer%s; synthetic fields, not a model run"
+            % (idm, jdm, kdm, ntracr, "" if ntracr == 1 else "s"),
+            "subtropical gyre in the south, subpolar gyre in the north",
+            "written by tools/example.py"]
+
+
 def write_example_archive(outdir, base="archv.example", idm=IDM, jdm=JDM, kdm=KDM, artype="inst",
                           kemix=False, ice=False, tracers=("tracer",), steric=True, layers_written=None,
                           nstep=43200, times=None, iexpt=215, yrflag=3, override=None):
@@ -164,7 +174,7 @@ def write_example_archive(outdir, base="archv.example", idm=IDM, jdm=JDM, kdm=KD
         r.field = field(r.name.strip(), r.layer)
     times = times or [37256.0] * len(recs)
     fx.write_archive(outdir, base, idm, jdm, recs, nstep=nstep, times=times, iexpt=iexpt, yrflag=yrflag,
-                     artype=artype)
+                     artype=artype, titles=example_titles(idm, jdm, kdm, len(tracers)))
     return recs
 
 
@@ -197,7 +207,7 @@ def write_example_packed(path, idm=IDM, jdm=JDM, kdm=KDM, ntracr=1, ice=False, t
             rec.values = (lambda g, key: lambda a, b: (
                 lambda v: g(a, b) if v is None else v)(override(key[0], key[1], a, b)))(rec.values, (name, layer))
         rec.name = name
-    fx.write_packed_archive(path, recs, iexpt=215, yrflag=3)
+    fx.write_packed_archive(path, recs, iexpt=215, yrflag=3, titles=example_titles(idm, jdm, kdm, ntracr))
     return recs
 
 

@@ -259,7 +259,7 @@ def archive_head_lines(idm, jdm, iexpt=10, yrflag=3, iversn=22, titles=None, jex
                         "synthetic fields 1000*n + i + 0.01*j",
                         "", "title line 4"]
     lines = list(titles)
-    lines.append("%5d    'iversn' = hycom version number x10" % iversn)
+    lines.append("%5d    'iversn' = model version number x10" % iversn)
     if jexpt is not None:
         lines.append("%5d    'jexpt ' = second experiment number" % jexpt)
     lines.append("%5d    'iexpt ' = experiment number x10" % iexpt)
