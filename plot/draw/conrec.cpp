@@ -38,6 +38,17 @@ float level_value(int i) {
     return ncar::cpgetr("CLV");
 }
 
+// True when the levels 1..ncl CONPACK picked rise strictly.
+bool levels_rise(int ncl) {
+    float prev = level_value(1);
+    for (int i = 2; i <= ncl; ++i) {
+        const float v = level_value(i);
+        if (!(v > prev)) return false;
+        prev = v;
+    }
+    return true;
+}
+
 // z itself, or, when it holds a data void (above 2^99: an archive's sea
 // point without a value), a copy with flag there, so that CONPACK's one
 // special value leaves the point unfilled as it does land.
@@ -182,6 +193,10 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     ncar::cppkcl(z, rwork, iwork);
     const int ncl = ncar::cpgeti("NCL");
     if (ncl < 1) return;
+    // Levels CONPACK chose itself over a field constant but for rounding
+    // fall together (and would end the run in its area map): the field is
+    // drawn as a constant one, with nothing.
+    if (!(finc > 0.0f) && !levels_rise(ncl)) return;
 
     if (ndash != 0) {
         const int a = std::abs(ndash);

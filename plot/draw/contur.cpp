@@ -1,10 +1,12 @@
 #include "contur.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "rt/array.h"
 #include "rt/fmt.h"
@@ -27,6 +29,14 @@ int int_sat(float x) {
     if (x >= 2147483647.0f) return INT_MAX;
     if (x <= -2147483648.0f) return INT_MIN;
     return static_cast<int>(x);
+}
+
+// Levels that far apart fall together; a field whose automatic interval is
+// that small is constant but for rounding (a constant field smoothed or
+// averaged).
+bool interval_within_rounding(float amn, float amx, float c) {
+    const float big = 2.0f * std::max(std::fabs(amn), std::fabs(amx));
+    return !(c >= FLT_MIN) || c <= std::nextafter(big, INFINITY) - big;
 }
 
 namespace {
@@ -188,14 +198,18 @@ float contur(const float* array, int idim, int ii, int jj) {
         return 0.0f;
     }
     const float r = s.amx - s.amn;
-    float c = std::isfinite(r) ? start_interval(r, 22.0f) : 0.0f;
-    if (!(c > 0.0f) || !std::isfinite(c)) {
+    if (!std::isfinite(r)) {
         // A range beyond single precision (infinite values): no interval.
         range_line(s, 0.0f, 0);
         return 0.0f;
     }
-    int n = int_sat(r / c);
-    while (n >= 22) {
+    float c = start_interval(r, 22.0f);
+    if (!std::isfinite(c)) {
+        range_line(s, 0.0f, 0);
+        return 0.0f;
+    }
+    int n = c > 0.0f ? int_sat(r / c) : 0;
+    while (c > 0.0f && n >= 22) {
         c = 2.0f * c;
         n = int_sat(r / c);
         if (n < 22) break;
@@ -204,6 +218,10 @@ float contur(const float* array, int idim, int ii, int jj) {
         if (n < 22) break;
         c = 2.0f * c;
         n = int_sat(r / c);
+    }
+    if (interval_within_rounding(s.amn, s.amx, c)) {
+        constant_line(s);
+        return 0.0f;
     }
     range_line(s, c, n);
     return c;
@@ -220,28 +238,46 @@ float contur_colors(const float* array, int idim, int ii, int jj, int maxnum) {
         return 0.0f;
     }
     const float r = s.amx - s.amn;
-    float c = std::isfinite(r) ? start_interval(r, float(maxnum)) : 0.0f;
-    if (!(c > 0.0f) || !std::isfinite(c)) {
+    if (!std::isfinite(r)) {
         range_line(s, 0.0f, 0);
         return 0.0f;
     }
-    rt::free_write(6, {"cc = ", c});
+    float c = start_interval(r, float(maxnum));
+    if (!std::isfinite(c)) {
+        range_line(s, 0.0f, 0);
+        return 0.0f;
+    }
+    // The steps of the search, logged once it is known that the field has
+    // an interval (a goto mark after every third step).
+    struct Step {
+        float c;
+        bool mark;
+    };
+    std::vector<Step> steps{{c, false}};
     const int limit = (3 * maxnum) / 2;
-    int n = int_sat(r / c);
-    while (n >= limit) {
+    int n = c > 0.0f ? int_sat(r / c) : 0;
+    while (c > 0.0f && n >= limit) {
         c = 2.0f * c;
-        rt::free_write(6, {"cc = ", c});
+        steps.push_back({c, false});
         n = int_sat(r / c);
         if (n < limit) break;
         c = 2.5f * c;
-        rt::free_write(6, {"cc = ", c});
+        steps.push_back({c, false});
         n = int_sat(r / c);
         if (n < limit) break;
         c = 2.0f * c;
-        rt::free_write(6, {"cc = ", c});
-        rt::free_write(6, {"cc - goto 4"});
+        steps.push_back({c, true});
         n = int_sat(r / c);
+    }
+    if (interval_within_rounding(s.amn, s.amx, c)) {
+        constant_line(s);
+        return 0.0f;
+    }
+    for (const Step& step : steps) {
+        rt::free_write(6, {"cc = ", step.c});
+        if (step.mark) rt::free_write(6, {"cc - goto 4"});
     }
     range_line(s, c, n);
     return c;
 }
+

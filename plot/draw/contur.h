@@ -2,7 +2,9 @@
 // ten: fewer than 22 intervals (contur) or fewer than 1.5 times a palette's
 // colours (contur_colors). Points without a value are skipped: flag, and
 // the data void (above 2^99) an archive may hold at a sea point. The range
-// goes to conrng and the log; a constant field gives 0.
+// goes to conrng and the log; a constant field gives 0, and so does a field
+// constant but for rounding: one whose interval would lie within the
+// rounding of its values (a constant field after smoothing or averaging).
 #pragma once
 
 #include "records.h"
@@ -10,6 +12,12 @@
 // array(idim, *), points 1..ii by 1..jj.
 float contur(const float* array, int idim, int ii, int jj);
 float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
+
+// An interval c over values from amn to amx that lies within the rounding
+// of the values: not wider than the spacing of 32-bit reals at twice their
+// largest magnitude (or below the smallest normal real). Levels that close
+// fall together.
+bool interval_within_rounding(float amn, float amx, float c);
 
 // 10.0 raised to the integer power n in single precision, as Fortran's
 // 10.0**n computes it (repeated squaring, reciprocal for negative n).

@@ -178,18 +178,25 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         qq = qqin;
         qlo = qlin;
         qhi = qhin;
-    } else if (!(qq > 0.0f) || !std::isfinite(qq)) {
-        // A constant field has no interval to halve.
-        constant = true;
-        rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
     } else {
+        // A constant field has no interval to halve; one whose halved
+        // interval lies within the rounding of its values is constant but
+        // for rounding.
         const float c = cntrs(colopt.ipalet);
-        while (std::round((conrng.amx - conrng.amn) / qq) <= 0.5f * c) qq = qq * 0.5f;
-        const float q2 = 2.0f * qq;
-        conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
-        conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
-        qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * qq * c;
-        qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * qq * c;
+        constant = !(qq > 0.0f) || !std::isfinite(qq);
+        if (!constant) {
+            while (std::round((conrng.amx - conrng.amn) / qq) <= 0.5f * c) qq = qq * 0.5f;
+            constant = interval_within_rounding(conrng.amn, conrng.amx, qq);
+        }
+        if (constant) {
+            rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
+        } else {
+            const float q2 = 2.0f * qq;
+            conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
+            conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
+            qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * qq * c;
+            qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * qq * c;
+        }
     }
     // One or two panels a frame: where the bar's labels would reach past
     // its box into the panel, the box is widened and the panel starts

@@ -16,6 +16,8 @@ from qp_run import BUILD, IDM, JDM, KDM, META, TRACER
 
 TAVIK = os.path.join(BUILD, "plot", "tavikproc_meta")
 
+SEA = fx.example_depth(IDM, JDM)
+
 TRACER2 = ("tracer2", "f6.2", " mg/l", "second tracer")
 
 
@@ -183,6 +185,72 @@ class VoidAtSeaTest(HostileCase):
                     references[key] = ref.frames()
                 write(True)
                 self.check_normal(self.hostile(deck, prog=prog), references[key], warning)
+
+
+class ConstantButForRoundingTest(HostileCase):
+    """A salinity of 35.0 at every sea point of layer 2, whose thickness
+    varies: smoothing and thin-layer averages leave it constant but for
+    rounding, as does the transform of a salinity of 35.0 in every layer onto
+    the section levels. Each such field is drawn as a constant field is:
+    the constant-field line, no fill and no lines, and the run draws every
+    picture of the run with the example's own salinity and ends normally."""
+
+    def test_constant_after_rounding(self):
+        def quorm_deck(sections=False, **head):
+            h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+            h.update(head)
+            items = ex.surface_items() + ex.group_items(-2, -2, ntracr=1) + [("kf", 0)]
+            deck = ex.deck_head("archv.case.a", **h) + ex.deck_body(h.get("kpalet", 4), items)
+            if sections:
+                deck += ex.section_lines(ex.section_items(isecs=(8,), jsecs=(6,)))
+            return deck
+
+        def tavik_deck(sections=False, **head):
+            h = dict(tracers=(), idm=IDM, jdm=JDM, kdm=KDM)
+            h.update(head)
+            items = ex.tavik_surface_items() + ex.group_items(-2, -2) + [("kf", 0)]
+            deck = ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(h.get("kpalet", 4), items)
+            if sections:
+                deck += ex.section_lines(ex.section_items(tracers=(), isecs=(8,), jsecs=(6,)))
+            return deck
+
+        def array(layers):
+            return lambda on: ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
+                lambda n, k, i, j: 35.0 if on and n == "salin" and k in layers else None))
+
+        def older(layers):
+            return lambda on: ex.write_older_example(os.path.join(self.d, "tavik.pk"), IDM, JDM, KDM, override=(
+                lambda t, k, i, j: 35.0 if on and t == "saln" and k in layers and SEA(i, j) > 0.0 else None))
+
+        constant_map = r" field to be contoured is constant \.\.\.  3\.50000E\+01"
+        constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
+        cases = [
+            # name, program, archive writer, deck, environment, the line the run writes
+            ("quormproc, smoothed, colour map", META, array((2,)), quorm_deck(smooth=1), {}, constant_map),
+            ("quormproc, smoothed, contour lines", META, array((2,)), quorm_deck(smooth=1, kpalet=0), {},
+             constant_map),
+            ("quormproc, section panels", META, array((1, 2, 3)), quorm_deck(sections=True),
+             {"CROSS_LABEL": None}, constant_section),
+            ("tavikproc, smoothed, colour map", TAVIK, older((2,)), tavik_deck(smooth=1), {}, constant_map),
+            ("tavikproc, smoothed, contour lines", TAVIK, older((2,)), tavik_deck(smooth=1, kpalet=0), {},
+             constant_map),
+            ("tavikproc, section panels", TAVIK, older((1, 2, 3)), tavik_deck(sections=True),
+             {"CROSS_LABEL": None}, constant_section),
+        ]
+        for name, prog, write, deck, env, line in cases:
+            with self.subTest(name):
+                write(False)
+                reference = self.hostile(deck, env=env, prog=prog)
+                self.assertEqual(reference.rc, 0, reference.out[-5:])
+                write(True)
+                r = self.hostile(deck, env=env, prog=prog)
+                self.assertEqual(r.rc, 0, r.out[-5:])
+                self.assertIn("(normal", r.err)
+                self.assertFalse(any("told apart" in ln for ln in r.out), r.out[-5:])
+                self.assertTrue(any(re.fullmatch(line, ln) for ln in r.out), name)
+                self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                self.assertEqual(r.frames(), reference.frames())
 
 
 class PackedArchiveTest(HostileCase):

@@ -200,6 +200,17 @@ TEST_F(Conrec, SingleLevelAndNoLevels) {
     draw(2, 0, 0, 1);
     EXPECT_TRUE(plotfix::of_kind(ncar::Ev::fill).empty());
     EXPECT_EQ(range.fflo, -7.0f);
+    // Constant but for rounding (35.0 and 40 steps of 32-bit reals above
+    // it), levels left to CONPACK: its levels fall together, nothing is
+    // drawn, as for a constant field.
+    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
+    for (int ipalet : {2, 0}) {
+        field(41, 35.0f, 35.0f + 40.0f * ulp);
+        range.fflo = -7;
+        draw(ipalet, 0, 0, 0);
+        EXPECT_TRUE(plotfix::of_kind(ncar::Ev::fill).empty()) << ipalet;
+        EXPECT_EQ(range.fflo, -7.0f);
+    }
     // Line palettes keep the caller's range.
     field(11, 0, 10);
     range.fflo = -7;

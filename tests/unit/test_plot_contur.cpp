@@ -160,6 +160,39 @@ TEST(Contur, PositionsFlagAndConstant) {
     EXPECT_EQ(conrng.amx, -1e25f);
 }
 
+TEST(Contur, ConstantButForRounding) {
+    // 35.0 and values a few steps of 32-bit reals above it (a constant
+    // field smoothed): no interval, the constant-field line alone (no
+    // search steps), the range as scanned.
+    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
+    for (int steps : {1, 3, 10}) {
+        const auto a = ramp(11, 2, 35.0f, 35.0f + float(steps) * ulp);
+        Log log;
+        EXPECT_EQ(contur(a.data(), 11, 11, 2), 0.0f) << steps;
+        EXPECT_EQ(contur_colors(a.data(), 11, 11, 2, 100), 0.0f) << steps;
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 6u) << steps;
+        EXPECT_EQ(lines[2].substr(0, 40), " field to be contoured is constant ...  ");
+        EXPECT_EQ(lines[3], "");
+        EXPECT_EQ(conrng.amn, 35.0f);
+        EXPECT_EQ(conrng.amx, 35.0f + float(steps) * ulp);
+    }
+    // A range of 1000 steps has its levels: 20 colours, 1e-4 at 35.
+    const auto b = ramp(11, 2, 35.0f, 35.0f + 1000.0f * ulp);
+    Log log;
+    EXPECT_GT(contur(b.data(), 11, 11, 2), 2.0f * ulp);
+    EXPECT_GT(contur_colors(b.data(), 11, 11, 2, 20), 2.0f * ulp);
+    const auto lines = log.lines();
+    EXPECT_EQ(lines.at(0).substr(0, 4), "min ");
+    EXPECT_EQ(lines.at(1).substr(0, 6), " cc = ");
+    // The interval itself: within the spacing at twice the values, or
+    // below the smallest normal real.
+    EXPECT_TRUE(interval_within_rounding(35.0f, 35.0f, 2.0f * ulp));
+    EXPECT_FALSE(interval_within_rounding(35.0f, 35.0f, 3.0f * ulp));
+    EXPECT_TRUE(interval_within_rounding(-1e-30f, 1e-30f, 1e-39f));
+    EXPECT_FALSE(interval_within_rounding(0.0f, 1.0f, 0.001f));
+}
+
 TEST(Contur, BadSizesAndRangesEnd) {
     // A palette size below 1 (an empty palette file) is taken as 1.
     const auto a = ramp(5, 2, 0, 10);
