@@ -216,6 +216,22 @@ std::vector<Rgb> read_palette_file(const std::string& name) {
     return out;
 }
 
+// The colours of the palette file named, read at their first use and kept
+// for the run: the size, the check and the colour table all take them from
+// the one read, so that a pipe or a FIFO gives the pictures a plain file
+// gives.
+const std::vector<Rgb>& palette_colours(const std::string& name) {
+    static std::string kept_name;
+    static std::vector<Rgb> kept;
+    static bool read = false;
+    if (!read || kept_name != name) {
+        kept = read_palette_file(name);
+        kept_name = name;
+        read = true;
+    }
+    return kept;
+}
+
 // The number of indices a selection of palette ipalet adds between its two
 // black entries (0 when it exists); -1 for an unknown palette.
 int new_size(int ipalet, int gray) {
@@ -229,7 +245,7 @@ int new_size(int ipalet, int gray) {
         case 7: case 8: case 9: case 15: case 16: case 19: return 20;
         case 20: {
             const std::string name = palette_file();
-            return name.empty() ? 0 : int(read_palette_file(name).size());
+            return name.empty() ? 0 : int(palette_colours(name).size());
         }
         default: return 100;
     }
@@ -381,7 +397,7 @@ void palette_in(int& nbase, int* ibase) {
         rt::fmt_write(lp, "(a)", {"error in color (palette_in) - no input palette"});
         rt::stop();
     }
-    const std::vector<Rgb> colours = read_palette_file(name);
+    const std::vector<Rgb>& colours = palette_colours(name);
     const int n = int(colours.size());
     for (int j = 1; j <= n; ++j) {
         float v[3] = {colours[j - 1].r, colours[j - 1].g, colours[j - 1].b};
@@ -421,8 +437,6 @@ void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
         cntrs(20) = 0;
         return;
     }
-    const int count = int(read_palette_file(name).size());
-    cntrs(20) = float(count);
+    cntrs(20) = float(palette_colours(name).size());
     rt::free_write(lp, {"cntrs(20) = ", cntrs(20)});
-    rt::text_close(palette_unit);
 }

@@ -40,7 +40,8 @@ void palette_in(int& nbase, int* ibase);
 
 // Palette sizes: cntrs(-2:99) (allocated here with those bounds when it is
 // not), entries -2 to 20 set; maxpal = 20. Palette 20's size is the line
-// count of the file named by PALETTE (at most 249; 0 when unset or blank).
+// count of the file named by PALETTE (at most 249; 0 when unset or blank),
+// read once for the run with the palette's colours.
 // Needs no workstation.
 void colors_no(rt::Array1<float>& cntrs, int& maxpal);
 

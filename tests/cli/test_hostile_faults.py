@@ -7,7 +7,7 @@ import os
 import unittest
 
 from hostile import BUILD, HostileCase, full_deck
-from qp_run import NORMAL
+from qp_run import META, NORMAL
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
@@ -132,13 +132,28 @@ class EnvironmentTest(HostileCase):
         pal = os.path.join(self.d, "pal")
         colours = "".join("%d %d %d\n" % (12 * n, 255 - 12 * n, 128) for n in range(20))
 
-        def run(text, deck):
+        # The file read through a pipe, or through a named FIFO whose writer
+        # offers it once and then only empty files: the program reads it
+        # once.
+        through = {
+            "file": None,
+            "pipe": 'PALETTE=<(cat "$PAL") exec "$PROG"',
+            "fifo": 'fifo=$PWD/pal.fifo; rm -f "$fifo"; mkfifo "$fifo"; '
+                    '{ cat "$PAL" > "$fifo"; while :; do : > "$fifo"; done; } & w=$!; '
+                    'PALETTE=$fifo "$PROG"; s=$?; kill $w; wait $w 2>/dev/null; exit $s',
+        }
+
+        def run(text, deck, how="file"):
             with open(pal, "w") as f:
                 f.write(text)
             for f in ("gmeta", "log"):
                 if os.path.exists(os.path.join(self.d, f)):
                     os.remove(os.path.join(self.d, f))
-            r = self.hostile(deck, env={"PALETTE": pal})
+            if through[how] is None:
+                r = self.hostile(deck, env={"PALETTE": pal})
+            else:
+                r = self.hostile(deck, env={"PALETTE": None, "PAL": pal, "PROG": META}, prog="/bin/bash",
+                                 args=["-c", through[how]])
             with open(os.path.join(self.d, "gmeta"), "rb") as f:
                 return r, f.read()
 
@@ -146,11 +161,14 @@ class EnvironmentTest(HostileCase):
         reference, pictures = run(colours, deck20)
         self.assertEqual(reference.rc, 0, reference.err)
         self.assertGreaterEqual(reference.frames(), 3)
-        for name, text in (("a trailing empty line", colours + "\n"),
-                           ("blank lines among the colours",
-                            "\n  \n" + "".join(line + "\t\n\r\n" for line in colours.splitlines(True)) + "\n")):
+        for name, text, how in (("a trailing empty line", colours + "\n", "file"),
+                                ("blank lines among the colours",
+                                 "\n  \n" + "".join(line + "\t\n\r\n" for line in colours.splitlines(True)) + "\n",
+                                 "file"),
+                                ("the file through a pipe", colours, "pipe"),
+                                ("the file through a named FIFO", colours, "fifo")):
             with self.subTest(name):
-                r, got = run(text, deck20)
+                r, got = run(text, deck20, how)
                 self.assertEqual(r.rc, 0, r.err)
                 self.assertIn(NORMAL, r.err)
                 self.assertEqual(r.out, reference.out)
