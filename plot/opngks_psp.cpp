@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -96,6 +97,10 @@ int __wrap_fclose(std::FILE* f) {
 }
 
 void opngks() {
+    // The graphics library's own NCARG_GKS_PSOUTPUT (set by hand or by its
+    // run script) would send the pages to its file instead of the one named
+    // below and in the log, past the checks of its writes.
+    ::unsetenv("NCARG_GKS_PSOUTPUT");
     // A name longer than the buffer stops the run naming the variable.
     std::string cfile = rt::fixed_length(rt::env_value("NCARG_GKS_PS_CYMK", cfile_len), cfile_len);
     const bool lcymk = !rt::trim_right(cfile).empty();

@@ -18,8 +18,8 @@ NORMAL = "(normal)"
 SPVAL = fx.SPVAL
 
 # Environment variables the program reads; each run starts without them.
-OWN_ENV = ("OVERLAY", "TRACKS", "TRACKS_XY", "PALETTE", "NCARG_GKS_PS", "NCARG_GKS_PS_CYMK", "TRACKS_PLTHICK",
-           "TRACKS_PLCOLOR", "TRACKS_PMCOLOR")
+OWN_ENV = ("OVERLAY", "TRACKS", "TRACKS_XY", "PALETTE", "NCARG_GKS_PS", "NCARG_GKS_PS_CYMK", "NCARG_GKS_PSOUTPUT",
+           "TRACKS_PLTHICK", "TRACKS_PLCOLOR", "TRACKS_PMCOLOR")
 
 
 class Result:
@@ -285,15 +285,21 @@ class DeckVariantTest(TileCase):
                 self.stopped(r, r"^ error - illegal kpalet$")
 
     def test_postscript_file_names(self):
+        # The graphics library's own NCARG_GKS_PSOUTPUT does not take the
+        # pages away from the file the log names.
         cases = [({}, "gmeta1.ps", "RGB"), ({"NCARG_GKS_PS": "a.ps"}, "a.ps", "RGB"),
                  ({"NCARG_GKS_PS": "a.ps", "NCARG_GKS_PS_CYMK": "c.ps"}, "c.ps", "CYMK"),
-                 ({"NCARG_GKS_PS": "   "}, "gmeta1.ps", "RGB")]
+                 ({"NCARG_GKS_PS": "   "}, "gmeta1.ps", "RGB"),
+                 ({"NCARG_GKS_PSOUTPUT": "ncar.ps"}, "gmeta1.ps", "RGB"),
+                 ({"NCARG_GKS_PSOUTPUT": "ncar.ps", "NCARG_GKS_PS_CYMK": "c.ps"}, "c.ps", "CYMK"),
+                 ({"NCARG_GKS_PSOUTPUT": "/dev/full", "NCARG_GKS_PS": "a.ps"}, "a.ps", "RGB")]
         for env, name, model in cases:
             with self.subTest(env):
                 r = self.run_deck(ex.cell_head() + frames(1) + END, ps=name, **env)
                 self.normal(r, 1)
                 self.assertIn(" calling portrait %s PostScript version of opngks" % model, r.out)
                 self.assertIn(" filename: " + name, r.out)
+                self.assertFalse(os.path.exists(os.path.join(self.d, "ncar.ps")))
                 os.remove(r.ps)
 
 
@@ -398,7 +404,13 @@ class ErrorStopTest(TileCase):
 
     def test_postscript_file_cut_short(self):
         # Every write fails: the library itself says nothing.
-        r = self.run_deck(ex.cell_head() + frames(1, 2) + END, NCARG_GKS_PS="/dev/full")
+        for env in ({}, {"NCARG_GKS_PSOUTPUT": "ncar.ps"}):
+            with self.subTest(env):
+                self.full_disk(env)
+
+    def full_disk(self, env):
+        r = self.run_deck(ex.cell_head() + frames(1, 2) + END, NCARG_GKS_PS="/dev/full", **env)
+        self.assertFalse(os.path.exists(os.path.join(self.d, "ncar.ps")))
         self.assertEqual((r.rc, r.stop_text()), (1, "(opngks)"))
         n = r.out.index("error in opngks - can't write the PostScript file /dev/full: No space left on device "
                         "(the file is incomplete)")
