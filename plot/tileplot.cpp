@@ -5,6 +5,9 @@
 // magnification, the sub-domain, the colour bar and the palette; then each
 // frame names a record, its title, scale, interval and palette centre.
 // Every value taken in is echoed on the log.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -122,6 +125,35 @@ void read_environment() {
     if (ltrack) tracks_check(trim(flnmtr));
 }
 
+// Bytes per magnified point held at once: its longitude, latitude, sea
+// mask, field value and screen cell.
+constexpr std::int64_t magnified_point_bytes = 4 * sizeof(float) + sizeof(int);
+
+// The memory the magnified field may take: half of the machine's memory,
+// and no more than the process's address-space and data limits.
+std::int64_t magnified_memory_bound() {
+    std::int64_t bound = INT64_MAX;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0) bound = std::int64_t(pages) / 2 * page;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+            bound = std::min(bound, std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)));
+    }
+    return bound;
+}
+
+// A magnified field the memory cannot hold stops the run before anything
+// is allocated.
+void magnified_memory_check(std::int64_t points) {
+    const std::int64_t mib = 1 << 20;
+    const std::int64_t need = points * magnified_point_bytes, bound = magnified_memory_bound();
+    if (need <= bound) return;
+    fail({"error - the magnified sub-domain of " + std::to_string(points) + " points needs " +
+          std::to_string((need + mib - 1) / mib) + " MiB, more than the " + std::to_string(bound / mib) +
+          " MiB it may take (half of the memory); magnfy =", magnfy});
+}
+
 constexpr std::string_view fmt_lon = "(\"blkinr: \",a6,\" =\",f12.3,\" degE\")";
 constexpr std::string_view fmt_lat = "(\"blkinr: \",a6,\" =\",f12.3,\" degN\")";
 constexpr std::string_view fmt_deg = "(\"blkinr: \",a6,\" =\",f12.3,\" deg\")";
@@ -202,6 +234,7 @@ void deck_head() {
     const std::int64_t nim = (ni - 1) * magnfy + 1, njm = (nj - 1) * magnfy + 1;
     if (ni > INT32_MAX || nj > INT32_MAX || nim > INT32_MAX || njm > INT32_MAX || nim * njm > INT32_MAX)
         fail({"error - the magnified sub-domain is too large, (ii-1)*magnfy+1,(jj-1)*magnfy+1 =", nim, njm});
+    magnified_memory_check(nim * njm);
     ii = static_cast<int>(ni);
     jj = static_cast<int>(nj);
     iimag = static_cast<int>(nim);

@@ -314,6 +314,10 @@ class ErrorStopTest(TileCase):
             ("idmp negative", dict(idmp=-2), r"^ error - idmp and jdmp must not be negative"),
             ("too large", dict(magnfy=100000), r"^ error - the magnified sub-domain is too large"),
             ("magnfy near 2^31", dict(magnfy=2147483647), r"^ error - the magnified sub-domain is too large"),
+            # 40*1360+1 by 29*1360+1 points lie just inside 2^31, but need 40 GiB.
+            ("magnfy 1360, more than memory holds", dict(magnfy=1360),
+             r"^ error - the magnified sub-domain of 2145629841 points needs 40925 MiB, more than the \d+ MiB it "
+             r"may take \(half of the memory\); magnfy = 1360$"),
             ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = 5 \(0 none, 10 right, 20 below\)$"),
             ("palette 20 without file", dict(kpalet=20), r"^ error - palette +20 +has no colours"),
         ]
