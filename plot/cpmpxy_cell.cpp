@@ -18,6 +18,8 @@ constexpr float void_min = rt::spval_half;  // 2^99 and above: missing
 
 inline bool missing(float x) { return x >= void_min; }
 
+constexpr float hidden = 1.0e11f;  // EZMAP's 1e12: a point not on the map
+
 // A longitude within 180 degrees of ref (the same longitude on the circle).
 inline float near_lon(float l, float ref) {
     float d = l - ref;
@@ -52,11 +54,21 @@ extern "C" void cpmpxy_(int* imap, float* xinp, float* yinp, float* xotp, float*
         return std::max(1, static_cast<int>(x));
     };
     const int i = corner(*xinp, ii), j = corner(*yinp, jj);
+    // A corner the projection cannot show (1e12) has no place on the map:
+    // the point is out of range, and so is a point beyond the map's edge.
+    for (const float x : {xtrn(i, j), xtrn(i + 1, j), xtrn(i, j + 1), xtrn(i + 1, j + 1)})
+        if (!(x < hidden)) {
+            *xotp = *yotp = out_of_range;
+            return;
+        }
     const float wx = *xinp - static_cast<float>(i), wy = *yinp - static_cast<float>(j);
     *xotp = (1 - wy) * ((1 - wx) * xtrn(i, j) + wx * xtrn(i + 1, j)) +
             wy * ((1 - wx) * xtrn(i, j + 1) + wx * xtrn(i + 1, j + 1));
     *yotp = (1 - wy) * ((1 - wx) * ytrn(i, j) + wx * ytrn(i + 1, j)) +
             wy * ((1 - wx) * ytrn(i, j + 1) + wx * ytrn(i + 1, j + 1));
+    float lat = 0, lon = 0;
+    ncar::maptri(*xotp, *yotp, lat, lon);
+    if (!(lat < hidden)) *xotp = *yotp = out_of_range;
 }
 
 extern "C" int color_land(float* xcra, float* ycra, int* ncra, int* iaai, int* iagi, int* ngps) {

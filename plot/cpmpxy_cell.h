@@ -10,8 +10,11 @@
 // The CONPACK user mapping: imap 4 maps the grid position (xinp, yinp) of
 // a sub-domain field to the map through mod_plot's xtrn, ytrn (bilinear in
 // the cell clamped to 1..ii-1, 1..jj-1, extrapolating beyond the edges);
-// any other imap returns the input.
+// a point of a cell with a corner the projection cannot show, or one that
+// falls outside the map, is out_of_range (CONPACK's 'ORV' while the
+// overlay is drawn). Any other imap returns the input.
 extern "C" void cpmpxy_(int* imap, float* xinp, float* yinp, float* xotp, float* yotp);
+constexpr float out_of_range = 1.0e12f;
 
 // The AREAS fill routine of the land: an area of group 1 with a positive
 // identifier that is not part of "Water" is filled in colour 3.

@@ -609,8 +609,16 @@ void draw_overlay(int nrec2, int& nold2) {
     rt::free_write(6, {"overlay = ", conrng.amn, conrng.amx, qq});
     colopt.ipalet = lpalet;
     const int imap = ncar::cpgeti("MAP - MAPPING FUNCTION");
+    // The mapping gives points off the map the out-of-range value: the
+    // lines end at the map's edge.
+    const float orv = ncar::cpgetr("ORV - OUT-OF-RANGE VALUE");
     ncar::cpseti("MAP - MAPPING FUNCTION", 4);
+    ncar::cpsetr("ORV - OUT-OF-RANGE VALUE", out_of_range);
+    const int pic = ncar::cpgeti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS");
+    ncar::cpseti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS", -16);
     conrec(field.data(), ii, ii1, jj1, 0.0f, 0.0f, qq, 1, -1, 0);
+    ncar::cpseti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS", pic);
+    ncar::cpsetr("ORV - OUT-OF-RANGE VALUE", orv);
     ncar::cpseti("MAP - MAPPING FUNCTION", imap);
 }
 

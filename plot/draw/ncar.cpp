@@ -774,6 +774,11 @@ void maptra(float rlat, float rlon, float& uval, float& vval) {
     c_maptra(rlat, rlon, &uval, &vval);
 }
 
+void maptri(float uval, float vval, float& rlat, float& rlon) {
+    Timed timed;
+    c_maptri(uval, vval, &rlat, &rlon);
+}
+
 void mapit(float rlat, float rlon, int ifst) {
     Timed timed;
     c_mapit(rlat, rlon, ifst);

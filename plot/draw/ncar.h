@@ -297,6 +297,9 @@ void set_line_type(int type);
 // EZMAP MAPTRA: the projection of (rlat, rlon) in the current map; uval is
 // 1e12 when the point cannot be shown.
 void maptra(float rlat, float rlon, float& uval, float& vval);
+// EZMAP MAPTRI: the latitude and longitude of the map point (uval, vval);
+// rlat is 1e12 when the point lies outside the map.
+void maptri(float uval, float vval, float& rlat, float& rlon);
 // EZMAP MAPIT: the pen to (rlat, rlon) of the current map, up (ifst 0) or
 // down (2: whatever the distance); the line is broken where it leaves the
 // map or jumps from one side of the map to the other. MAPIQ ends a line.

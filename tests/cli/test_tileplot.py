@@ -1,6 +1,7 @@
 """tileplot as users run it: a deck on standard input, the fixture writer's
 grid, bathymetry and array files in the working directory; the log, the
 stop text and status, the PostScript pages and their pixels."""
+import math
 import os
 import re
 import subprocess
@@ -579,6 +580,43 @@ class PictureTest(TileCase):
             self.assertTrue(white_at(lon, -40.0), lon)
         for lon in (60.0, 90.0, 150.0, 180.0, 210.0, 250.0, 300.0):
             self.assertFalse(white_at(lon, -40.0), lon)
+
+    def test_overlay_stays_on_the_map(self):
+        # Maps that show part of the grid (a Mercator and an elliptical
+        # stereographic window) or hide part of it behind the horizon (an
+        # orthographic globe): the contour lines of the overlay end at the
+        # map's edge, nothing is drawn beside the map but the title and the
+        # colour bar.
+        def ssh(i, j):
+            return 30.0 * math.cos(math.pi * (i - 1) / (IDM - 1)) * math.sin(math.pi * (j - 1) / (JDM - 1))
+
+        self.world(records=[const(20.0)], overlay=[ssh])
+        window = dict(cenlon=-80.0, jlts="CO", plm=(18.0, -88.0, 26.0, -75.0))
+        cases = [("ME window", dict(proj="ME", **window)), ("ST window", dict(proj="ST", cenlat=20.0, **window)),
+                 ("OR beyond the horizon", dict(proj="OR", cenlon=-80.0, cenlat=-64.0, jlts="MA", plm=(0, 0, 0, 0)))]
+        for name, kw in cases:
+            with self.subTest(name):
+                deck = ex.cell_head(overlay="over.a", **kw)
+                deck += ex.cell_frame(1, "", qq=1.0, center=20.0, nrec2=1, qq2=0.0) + END
+                r = self.run_deck(deck, OVERLAY="CONTOUR")
+                self.normal(r, 1)
+                xa, xb, ya, yb = [float(v) for v in
+                                  [ln for ln in r.out if ln.startswith(" xa,xb,ya,yb =")][0].split()[2:]]
+                page = r.render()[0]
+                # The map, with the screen cells (60 by 45 over 0.9 of the
+                # frame) across its edge.
+                cx, cy = 0.9 / 60 + 0.004, 0.9 / 45 + 0.004
+                shown = [(xa - cx, xb + cx, ya - cy, yb + cy),
+                         (xb + 0.035, xb + 0.125, ya - 0.005, yb + 0.005)]  # the colour bar
+                drawn = []
+                for k in range(451):
+                    for n in range(451):
+                        fx_, fy_ = k / 450.0, n / 450.0
+                        if any(a <= fx_ <= b and c <= fy_ <= d for a, b, c, d in shown):
+                            continue
+                        if pixel(page, fx_, fy_) != (255, 255, 255):
+                            drawn.append((round(fx_, 3), round(fy_, 3)))
+                self.assertEqual(drawn[:10], [])
 
     def test_sub_domain_limits_the_cells(self):
         # Only the western half: the eastern sea is background.

@@ -8,6 +8,7 @@
 
 #include "cpmpxy_cell.h"
 #include "mod_plot.h"
+#include "plotfix.h"
 #include "rt/fortran.h"
 
 namespace {
@@ -205,8 +206,14 @@ protected:
         for (int j = 1; j <= 2; ++j)
             for (int i = 1; i <= 3; ++i) {
                 mod_plot::xtrn(i, j) = 10.0f * i + j;
-                mod_plot::ytrn(i, j) = 100.0f * j - i;
+                mod_plot::ytrn(i, j) = 10.0f * j - i;
             }
+        // The map the points are placed on: the whole globe in degrees.
+        plotfix::open_workstation();
+        float pl[2] = {0, 0};
+        ncar::maproj("CE", 0.0f, 0.0f, 0.0f);
+        ncar::mapset("MA", pl, pl, pl, pl);
+        ncar::mapint();
     }
     void TearDown() override {
         mod_plot::xtrn.dealloc();
@@ -225,13 +232,34 @@ TEST_F(Cpmpxy, GridPointsMidpointsAndEdges) {
         }
     map(4, 1.5f, 1.5f, x, y);
     EXPECT_FLOAT_EQ(x, 16.5f);
-    EXPECT_FLOAT_EQ(y, 148.5f);
+    EXPECT_FLOAT_EQ(y, 13.5f);
     // Beyond the edge: the edge cell extrapolates linearly.
     map(4, 4.0f, 1.0f, x, y);
     EXPECT_FLOAT_EQ(x, 41.0f);
     map(4, 0.0f, 3.0f, x, y);
     EXPECT_FLOAT_EQ(x, 3.0f);
-    EXPECT_FLOAT_EQ(y, 300.0f);
+    EXPECT_FLOAT_EQ(y, 30.0f);
+}
+
+TEST_F(Cpmpxy, PointsOffTheMapAreOutOfRange) {
+    float x = 0, y = 0;
+    // A corner the projection cannot show: every point of its cell.
+    mod_plot::xtrn(3, 2) = 1.0e12f;
+    for (const auto& [xi, yi] : {std::pair{2.5f, 1.5f}, std::pair{2.0f, 1.0f}, std::pair{3.0f, 2.0f}}) {
+        map(4, xi, yi, x, y);
+        EXPECT_EQ(x, out_of_range);
+        EXPECT_EQ(y, out_of_range);
+    }
+    // The cell beside it keeps its points.
+    map(4, 1.5f, 1.5f, x, y);
+    EXPECT_FLOAT_EQ(x, 16.5f);
+    // Beyond the map's edge (longitude 180): out of range up to the edge.
+    mod_plot::xtrn(3, 2) = 32.0f;
+    mod_plot::xtrn(1, 1) = 300.0f;
+    map(4, 1.0f, 1.0f, x, y);
+    EXPECT_EQ(x, out_of_range);
+    map(4, 1.5f, 1.0f, x, y);  // half-way to 21: 160.5
+    EXPECT_FLOAT_EQ(x, 160.5f);
 }
 
 TEST_F(Cpmpxy, OtherMappingsReturnTheInput) {
