@@ -136,6 +136,7 @@ void island_free_depths() {
 void start_graphics(int gray) {
     opngks();
     colopt.ipalet = run.kpalet;
+    perframe.bars = run.kpalet > 1;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
     colors(gray);

@@ -24,6 +24,7 @@
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
 //   set VL VR VB VT WL WR WB WT
 //   bar XA XB YA YB
+// and the lines of record_lines.h (marks of the laid-out boxes, frames).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "mod_plot.h"
 #include "ncar.h"
 #include "opngks.h"
+#include "record_lines.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
 
@@ -94,14 +96,7 @@ std::vector<float> field(int ii, int jj) {
 // Writes the texts and mappings recorded since the last call, then starts
 // a new record.
 void write_record(std::FILE* f) {
-    for (const ncar::Event& e : ncar::events()) {
-        if (e.kind == ncar::Ev::text)
-            std::fprintf(f, "text %.5f %.5f %.4f %.1f %.1f |%s|\n", e.fx, e.fy, e.size, e.angle, e.centre,
-                         e.text.c_str());
-        else if (e.kind == ncar::Ev::set)
-            std::fprintf(f, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5],
-                         e.v[6], e.v[7]);
-    }
+    write_record_lines(f);
     ncar::record_start();
 }
 

@@ -83,6 +83,7 @@ float label_step(float qlo, float qhi) {
 }
 
 struct Label {
+    float v;  // the value
     float p;  // ramp position, 1 at qlo, 35 at qhi
     std::string text;
     float size;
@@ -110,12 +111,54 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         } else {
             s = fixed_label(v, qinc);
         }
-        out.push_back({p, std::move(s), csize});
+        out.push_back({v, p, std::move(s), csize});
     }
     return out;
 }
 
+// The limits for the next bar's labels (NaN: none).
+float limit_right = std::nanf(""), limit_bottom = std::nanf("");
+
+// The labels of a bar at the size their room allows, and every other (or
+// every third, ...) where the labels along the bar would meet. start: the
+// frame x (upright) or y (flat) where the labels begin; step: the frame
+// distance between neighbouring labels along the bar.
+void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step, float q, float limit) {
+    if (!std::isnan(limit)) {
+        const float room = horizontal ? start - limit : limit - start;
+        float f = 1.0f;
+        for (const Label& l : ls) {
+            const auto last = l.text.find_last_not_of(' ');
+            if (last == std::string::npos) continue;
+            const float need = (float(last + 1) - 0.1f) * ncar::pcloqu_cell(l.size);
+            if (need > room) f = std::min(f, std::max(room, 0.0f) / need);
+        }
+        f = std::max(f, 0.25f);  // a bar with next to no room keeps labels that draw
+        if (f < 1.0f)
+            for (Label& l : ls) l.size *= f;
+    }
+    // Text across the bar takes a cell of its size; labels keep a little
+    // more than that apart.
+    float cell = 0.0f;
+    for (const Label& l : ls) cell = std::max(cell, ncar::pcloqu_cell(l.size));
+    const float need = cell + 0.002f;
+    if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
+    const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
+    std::vector<Label> kept;
+    for (const Label& l : ls) {
+        // The label's multiple of the step; every k-th is kept, 0 among them.
+        const long i = std::lround(l.v / q);
+        if (i % k == 0) kept.push_back(l);
+    }
+    ls = std::move(kept);
+}
+
 }  // namespace
+
+void colbar_label_limit(float right, float bottom) {
+    limit_right = right;
+    limit_bottom = bottom;
+}
 
 float colbar_upright_width(float qlo, float qhi, float qinc) {
     float reach = 0.0f;
@@ -147,6 +190,8 @@ float colbar_overhang(float xa, float xb, float ya, float yb) {
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
+    const float right_limit = limit_right, bottom_limit = limit_bottom;
+    limit_right = limit_bottom = std::nanf("");
 
     if (qlo == qhi) {
         rt::fmt_write(6, "(a,1p,2e9.1)", {"error -- contur=0 in colbar", qhi, qlo});
@@ -165,6 +210,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         rt::stop();
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
+    ncar::record_mark("bar", x0, x1, y0, y1);
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};
@@ -193,7 +239,13 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     else
         ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
 
-    for (const Label& l : labels(qlo, qhi, qinc, q, horizontal, size)) {
+    std::vector<Label> ls = labels(qlo, qhi, qinc, q, horizontal, size);
+    {
+        const float start = horizontal ? ncar::cufy(1.2f) : ncar::cufx(1.9f);
+        const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
+        fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
+    }
+    for (const Label& l : ls) {
         if (horizontal)
             ncar::pcloqu(l.p, 1.2f, l.text, -l.size, -90.0f, -1.0f);
         else

@@ -10,6 +10,11 @@ struct ColbarSave {
 inline ColbarSave colbar_save;
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc);
+// The room of the labels of the next bar drawn: the frame x they may
+// reach on the right when it stands upright, the frame y they may reach
+// down to when it lies flat; its labels are drawn smaller where they need
+// more. Holds for that one bar.
+void colbar_label_limit(float right, float bottom);
 // Draws the last bar again from colbar_save.
 void colbar_redraw();
 // How far the labels of the bar drawn in the box reach beyond the box's

@@ -10,6 +10,7 @@
 #include "bord.h"
 #include "colbar.h"
 #include "conrec.h"
+#include "frame_layout.h"
 #include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
@@ -22,103 +23,16 @@
 namespace {
 
 
-struct Place {
-    float xmid, ymid, siz, csn, csb;
-};
-
-Place panel_place(int nquad) {
-    const int nperfr = perframe.nperfr;
-    if (nquad < 0 || nperfr == 1) return {0.5f, 0.5f, 0.46f, -0.9f, -1.5f};
-    const int n = nquad;
-    switch (nperfr) {
-        case 2: return {0.46f, float(1 - 2 * n) * 0.25f + 0.49f, 0.43f, -0.9f, -1.5f};
-        case 4:
-            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(1 - 2 * (n / 2)) * 0.25f + 0.49f, 0.22f,
-                    -0.63f, -1.05f};
-        case 6:
-            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(2 - n / 2) * 0.33f + 0.16f, 0.14f, -0.36f,
-                    -0.6f};
-        default:  // 9
-            return {float(rt::mod(n, 3)) * 0.33f + 0.16f, float(2 - n / 3) * 0.33f + 0.16f, 0.14f, -0.36f, -0.6f};
-    }
-}
-
-float bar_gap(int nperfr) { return nperfr < 5 ? 0.04f : 0.02f; }
-float bar_width(int nperfr) { return nperfr < 5 ? 0.08f : 0.04f; }
-
-// Room kept between a colour bar beside the panel and the row labels it
-// stands clear of, and between the parts of neighbouring panels.
-constexpr float clearance = 0.005f;
-
-// How far the row labels reach beyond the panel's right edge, as a
-// fraction of the frame: their offset from the edge (0.3 of the label
-// unit u, in grid units of a window w wide across a panel pw wide) and
-// the widest of them. 0 when there are none.
-float label_reach(float u, float w, float pw, float widest) {
-    return widest > 0.0f ? 0.3f * u * pw / w + widest : 0.0f;
-}
-
-// The room a colour bar beside the panel (locbar 10) keeps right of it:
-// the gap, or the row labels on that side and a clearance where they
-// reach further.
-float bar_offset(int nperfr, float reach) { return reach > bar_gap(nperfr) ? reach + clearance : bar_gap(nperfr); }
-
-// The panel's half-size: the layout's, made smaller only where the panel
-// would not fit. Two maps a frame keep to their half of the frame with
-// their title and labels (a grid up to twice as wide as tall is not
-// changed); a colour bar beside or below the panel keeps, with its labels,
-// to the frame and clear of the neighbouring panel, its labels and its
-// title. All panels of a frame take the size of the one with least room.
-// reach: how far the row labels drawn right of a panel reach beyond it.
-float panel_size(bool whole, float r, float s, float reach) {
-    constexpr float margin = 0.005f;
-    const int nperfr = perframe.nperfr;
-    const int locbar = perframe.locbar;
-    const bool beside = colopt.ipalet > 1 && locbar == 10, below = colopt.ipalet > 1 && locbar == 20;
-    const int count = whole ? 1 : nperfr;
-    float siz = panel_place(whole ? -1 : 0).siz;
-    for (int n = 0; n < count; ++n) {
-        const Place pl = panel_place(whole ? -1 : n);
-        if (!whole && nperfr == 2) siz = std::min(siz, 0.215f / s);
-        if (beside) {
-            const bool right = pl.xmid >= 0.5f;
-            const float need = bar_offset(nperfr, right ? reach : 0.0f) + bar_width(nperfr) +
-                               colbar_overhang(0.0f, bar_width(nperfr), pl.ymid - siz * s, pl.ymid + siz * s);
-            // The next panel of the row, if any.
-            const Place next = panel_place(n + 1);
-            const bool last = whole || nperfr == 2 || n + 1 == nperfr || next.ymid != pl.ymid;
-            if (last) {
-                const float vr = 1.0f - margin - need;
-                if (pl.xmid + siz * r > vr) siz = (vr - pl.xmid) / r;
-            } else if (pl.xmid + siz * r + need + clearance > next.xmid - siz * r) {
-                siz = (next.xmid - pl.xmid - need - clearance) / (2.0f * r);
-            }
-        } else if (below) {
-            const float need = bar_gap(nperfr) + bar_width(nperfr) +
-                               colbar_overhang(pl.xmid - siz * r, pl.xmid + siz * r, 0.0f, bar_width(nperfr));
-            // The panel below, if any, with the top of its title.
-            const int step = nperfr == 9 ? 3 : (nperfr == 2 ? 1 : 2);
-            const bool last = whole || n + step >= nperfr;
-            if (last) {
-                const float vb = margin + need;
-                if (pl.ymid - siz * s < vb) siz = (pl.ymid - vb) / s;
-            } else {
-                const Place under = panel_place(n + step);
-                const float title = 1.8f * std::fabs(under.csb) * 0.009f + 0.5f * ncar::pcloqu_cell(under.csb);
-                if (pl.ymid - siz * s - need - clearance < under.ymid + siz * s + title)
-                    siz = (pl.ymid - under.ymid - need - clearance - title) / (2.0f * s);
-            }
-        }
-    }
-    return siz;
-}
-
 // Labels keep this far from the frame edge.
 constexpr float edge = 0.0f;
 
 // Row labels of the panel drawn last, and its column labels and the texts
 // written on it since.
 std::vector<TextBox> row_boxes, boxes;
+
+// The frame's layout as the panel drawn last found it, and that panel's place.
+FrameParts frame{};
+PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
 
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
@@ -174,9 +88,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         rt::fmt_write(lp, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", nperfr});
         rt::stop("(horplt)");
     }
-    const Place pl = panel_place(nquad);
+    const int panel = nquad;  // the panel's place in the frame, before the counter moves on
     const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
-    const float xmid = pl.xmid, ymid = pl.ymid, csn = pl.csn, csb = pl.csb;
     const bool whole = nquad < 0 || nperfr == 1;
 
     if (outln) {
@@ -213,14 +126,31 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     };
     const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
     const float s = std::min(1.0f, float(jj - 1) / float(ii - 1));
-    // The widest row label on the right-hand side, at the layout's size.
-    float widest = 0.0f;
-    for (const auto& [y, t] : row_labels(ii)) widest = std::max(widest, ncar::pcloqu_extent(0.0f, t, csn, -1.0f).second);
+    // The widest row label on either side, at the layout's size.
+    const PanelPlace pl = panel_place(panel);
+    float widest = 0.0f, widest_left = 0.0f;
+    for (const auto& [y, t] : row_labels(ii)) widest = std::max(widest, ncar::pcloqu_extent(0.0f, t, pl.csn, -1.0f).second);
+    for (const auto& [y, t] : row_labels(1)) widest_left = std::max(widest_left, -ncar::pcloqu_extent(0.0f, t, pl.csn, 1.0f).first);
     const float uw = 0.009f * float(ii - 1), ww = float(ii - 2) + 2.0f * offset;
-    const float siz = panel_size(whole, r, s, label_reach(uw, ww, 1.0f, widest));
+    // The frame's layout, the same for every pass of every map of the frame:
+    // with bars where the run's maps carry them, whatever this pass draws.
+    frame = FrameParts{whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
+                       label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
+                       lalolb != 0, perframe.bars || colopt.ipalet > 1};
+    FrameParts own = frame;
+    own.bars = colopt.ipalet > 1;
+    const float logged = layout_size(own);
+    place = frame_panel(frame, panel);
+    const float xmid = place.place.xmid, ymid = place.place.ymid, siz = place.place.siz;
+    const float csn = pl.csn, csb = pl.csb;
+    {
+        const float xl = pl.xmid - logged * r, xr = pl.xmid + logged * r;
+        const float yb = pl.ymid - logged * s, yt = pl.ymid + logged * s;
+        rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", xl, xr, yb, yt});
+    }
     const float vl = xmid - siz * r, vr = xmid + siz * r;
     const float vb = ymid - siz * s, vt = ymid + siz * s;
-    rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", vl, vr, vb, vt});
+    ncar::record_mark("panel", vl, vr, vb, vt);
     ncar::set(vl, vr, vb, vt, 1.0f - offset, float(ii - 1) + offset, 1.0f - offset, float(jj - 1) + offset, 1);
 
     range.fflo = qlo;
@@ -243,9 +173,22 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         // frame (one panel) or into the neighbouring column.
         const float xt = float(ii / 2);
         const float half = whole || nperfr == 2 ? 0.5f : (nperfr == 9 ? 0.165f : 0.25f);
-        const float tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
-        ncar::pcloqu(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
-        boxes.push_back(box_of(xt, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f));
+        // A panel the frame's fit moved keeps its title to its own part of
+        // the frame: as wide as that part allows, moved along it as far as it
+        // must to stay inside.
+        float tx = xt, tsize;
+        if (place.fitted) {
+            const float lo = place.room.x0 + 0.005f, hi = place.room.x1 - 0.005f;
+            tsize = ncar::pcloqu_fit(label, csb, hi - lo);
+            const auto [t0, t1] = ncar::pcloqu_extent(ncar::cufx(xt), label, tsize, 0.0f);
+            const float d = t0 < lo ? lo - t0 : (t1 > hi ? hi - t1 : 0.0f);
+            const ncar::Mapping mp = ncar::getset();
+            tx = xt + d * (mp.wr - mp.wl) / (mp.vr - mp.vl);
+        } else {
+            tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
+        }
+        ncar::pcloqu(tx, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
+        boxes.push_back(box_of(tx, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f));
 
         // The side the layout gives (right for a panel in the right half of
         // the frame), unless the labels would cross the frame edge there
@@ -253,7 +196,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         // smaller on the side with more room.
         const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
         const float gap = colopt.ipalet > 1 && perframe.locbar == 10 ? bar_gap(nperfr) : 1.0f;
-        bool right = xmid >= 0.5f;
+        bool right = place.labels_right;
         auto rows = row_labels(right ? ii : 1);
         float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
         for (const auto& [y, t] : rows) {
@@ -327,21 +270,12 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         const ncar::Mapping m = ncar::getset();
         const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
         const bool big = nperfr < 5;
-        // A bar centred on the frame, or on the panel's column where a
-        // panel beside in the row would cover it.
+        // A bar centred on the frame, or on the panel's column where other
+        // panels stand in its row: their bars would share the frame's middle.
         float centred_lo = 0.35f, centred_hi = 0.65f;
         if (!whole && nperfr > 2) {
-            bool covered = false;
-            for (int n = 0; n < nperfr; ++n) {
-                const Place other = panel_place(n);
-                if (other.ymid == ymid && other.xmid != xmid && other.xmid - siz * r < centred_hi &&
-                    centred_lo < other.xmid + siz * r)
-                    covered = true;
-            }
-            if (covered) {
-                const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
-                centred_lo = xmid - half, centred_hi = xmid + half;
-            }
+            const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
+            centred_lo = xmid - half, centred_hi = xmid + half;
         }
         float xa, xb, ya, yb;
         switch (perframe.locbar) {
@@ -367,22 +301,38 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
                 rt::stop("(horplt)");
         }
+        const int locbar = perframe.locbar;
+        const bool inside = locbar != 10 && locbar != 20;
+        // A bar inside the panel takes at most half of the map across it, so
+        // that the map stays in sight beside it.
+        if (inside) {
+            const float w = 0.5f * (m.vr - m.vl), h = 0.5f * (m.vt - m.vb);
+            const bool upright = locbar <= 16;
+            const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
+                                  locbar == 25;  // the right side, or the top
+            if (upright && xb - xa > w) {
+                if (near_end) xa = xb - w; else xb = xa + w;
+            } else if (!upright && yb - ya > h) {
+                if (near_end) ya = yb - h; else yb = ya + h;
+            }
+        }
         // A bar inside the panel keeps to it where, on a panel smaller than
         // the bar, it would cover the title or the labels around the panel.
         bool covers = false;
         for (const TextBox& t : horplt_boxes()) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
-        if (perframe.locbar != 10 && perframe.locbar != 20 && covers) {
+        if (inside && covers) {
             xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
             ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
         }
-        // An upright bar whose labels would run out of the frame on the
-        // right moves in by as much.
-        if (!(xb - xa > yb - ya) && range.fflo != range.ffhi) {
-            const float end = xa + colbar_upright_width(range.fflo, range.ffhi, qq);
-            if (end > 1.0f) {
-                const float d = 1.0f - 0.005f - end;
-                xa += d, xb += d;
-            }
+        // The bar's labels keep to their room: inside the bar's box for a bar
+        // inside the panel; for one beside or below, the frame and the next
+        // panel of the row, or the title of the panel below.
+        if (inside) {
+            colbar_label_limit(xb, ya);
+        } else {
+            const int next = panel_right_of(frame, panel), under = panel_below(frame, panel);
+            colbar_label_limit(next >= 0 ? panel_left_edge(frame, next) - clearance : 1.0f - 0.005f,
+                               under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
         }
         colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq);
     }
@@ -397,13 +347,28 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts) {
+    // The block's lines are placed for the layout's panel size; on a panel
+    // drawn smaller they come closer, and the block's texts are drawn
+    // smaller, all alike, so that neighbouring lines keep apart.
+    constexpr float apart = 0.0015f;
+    float f = 1.0f;
+    for (const PanelText& a : texts)
+        for (const PanelText& b : texts) {
+            if (&a == &b || a.text.empty() || b.text.empty()) continue;
+            const TextBox ba = box_of(a.x, a.y, a.text, a.size, 0.0f), bb = box_of(b.x, b.y, b.text, b.size, 0.0f);
+            if (!(ba.x0 < bb.x1 && bb.x0 < ba.x1)) continue;
+            const float dy = std::fabs(ncar::cufy(a.y) - ncar::cufy(b.y));
+            const float h = 0.5f * (ncar::pcloqu_cell(a.size) + ncar::pcloqu_cell(b.size));
+            if (dy < h + apart) f = std::min(f, std::max(dy - apart, 0.1f * h) / h);
+        }
+    auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
     // The shift that clears every row label a text meets, away from the
     // side the label is on.
     constexpr float gap = 0.004f;
     float d = 0.0f;
     for (int pass = 0; pass < 2; ++pass)
         for (const PanelText& t : texts) {
-            TextBox b = box_of(t.x, t.y, t.text, t.size, 0.0f);
+            TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
             b.x0 += d, b.x1 += d;
             for (const TextBox& r : row_boxes) {
                 if (!overlaps(b, r)) continue;
@@ -416,10 +381,12 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
     const float du = d * (m.wr - m.wl) / (m.vr - m.vl);
     for (const PanelText& t : texts) {
         const float x = d != 0.0f ? t.x + du : t.x;
-        ncar::pcloqu(x, t.y, t.text, t.size, 0.0f, 0.0f);
-        boxes.push_back(box_of(x, t.y, t.text, t.size, 0.0f));
+        ncar::pcloqu(x, t.y, t.text, size_of(t), 0.0f, 0.0f);
+        boxes.push_back(box_of(x, t.y, t.text, size_of(t), 0.0f));
     }
 }
+
+TextBox horplt_room() { return {place.room.x0, place.room.x1, place.room.y0, place.room.y1}; }
 
 const std::vector<TextBox>& horplt_boxes() {
     static std::vector<TextBox> all;

@@ -38,3 +38,6 @@ struct TextBox {
     float x0, x1, y0, y1;
 };
 const std::vector<TextBox>& horplt_boxes();
+// The part of the frame that belongs to the panel drawn last: its cell of
+// the frame's columns and rows.
+TextBox horplt_room();

@@ -30,10 +30,10 @@ bool overlaps(const TextBox& a, const TextBox& b) {
 
 constexpr float margin = 0.005f;
 
-// The shift that brings [lo, hi] into the frame.
-float into(float lo, float hi) {
-    if (lo < margin) return margin - lo;
-    if (hi > 1.0f - margin) return 1.0f - margin - hi;
+// The shift that brings [lo, hi] into [a, b].
+float into(float lo, float hi, float a, float b) {
+    if (lo < a) return a - lo;
+    if (hi > b) return b - hi;
     return 0.0f;
 }
 
@@ -50,11 +50,15 @@ void legend1(float x, float y, float thresh, float fullgth) {
     for (const auto& row : rows)
         width = std::max(width, ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
 
-    // The legend keeps inside the frame and clear of the panel's labels
-    // and of the texts written on it: it moves as far as it must, away
-    // from a text it would meet (the other way where the frame ends).
+    // The legend keeps inside its panel's part of the frame and clear of
+    // the panel's labels and of the texts written on it: it moves as far as
+    // it must, away from a text it would meet (the other way where its part
+    // of the frame ends).
+    const TextBox room = horplt_room();
+    const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
+    const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
     TextBox b = legend_box(x, y, e, fullgth, csn, width);
-    float dx = into(b.x0, b.x1), dy = into(b.y0, b.y1);
+    float dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
     b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
     const std::vector<TextBox>& texts = horplt_boxes();
     const TextBox start = b;
@@ -71,7 +75,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
                 b.y0 += step, b.y1 += step;
                 moved = true;
             }
-            if (b.y0 < margin || b.y1 > 1.0f - margin) return false;
+            if (b.y0 < ry0 || b.y1 > ry1) return false;
         }
         return true;
     };

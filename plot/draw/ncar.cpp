@@ -273,6 +273,12 @@ void record_stop() { g_recording = false; }
 bool recording() { return g_recording; }
 const std::vector<Event>& events() { return g_events; }
 void record_clear() { g_events.clear(); }
+void record_mark(std::string_view what, float x0, float x1, float y0, float y1) {
+    if (!g_recording) return;
+    Event& e = add(Ev::mark);
+    e.text = std::string(what);
+    e.v[0] = x0, e.v[1] = x1, e.v[2] = y0, e.v[3] = y1;
+}
 
 float event_fx(const Event& e, float x) { return to_frac(x, e.v[4], e.v[5], e.v[0], e.v[1], false); }
 float event_fy(const Event& e, float y) { return to_frac(y, e.v[6], e.v[7], e.v[2], e.v[3], false); }

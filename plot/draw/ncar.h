@@ -40,7 +40,8 @@ enum class Ev {
     frame,     // FRAME
     contour,   // a contour line piece drawn by CPCLDM: value = level (CLV),
                // ival = level index (PAI), xs, ys user coordinates
-    cellarray  // cell array: v[0..3] corners (user), ival = nx, size = ny
+    cellarray,  // cell array: v[0..3] corners (user), ival = nx, size = ny
+    mark        // a box a drawing unit notes (record_mark): text = what, v[0..3] the box
 };
 
 struct Event {
@@ -64,6 +65,9 @@ void record_stop();
 bool recording();
 const std::vector<Event>& events();
 void record_clear();
+// While recording, notes a box (left, right, bottom, top in fractional frame
+// coordinates) that a drawing unit lays out: a map panel, a colour bar.
+void record_mark(std::string_view what, float x0, float x1, float y0, float y1);
 // A user-coordinate point of an event in fractional frame coordinates.
 float event_fx(const Event& e, float x);
 float event_fy(const Event& e, float y);

@@ -36,10 +36,12 @@ struct Conrng {
 };
 inline Conrng conrng;
 
-// Frame layout, set by the main program: maps per frame (1, 2, 4, 6, 9)
-// and the colour-bar place code.
+// Frame layout, set by the main program: maps per frame (1, 2, 4, 6, 9),
+// the colour-bar place code, and whether the run's maps carry colour bars
+// (the frame's layout keeps room for them also on the passes without one).
 struct Perframe {
     int nperfr = 0;
     int locbar = 0;
+    bool bars = false;
 };
 inline Perframe perframe;

@@ -45,7 +45,7 @@ def read_record(path):
     texts, sets, bars = [], [], []
     with open(path) as f:
         for line in f:
-            kind, rest = line.split(" ", 1)
+            kind, _, rest = line.partition(" ")
             if kind == "text":
                 head, text = rest.split("|", 1)
                 fx, fy, size, angle, centre = (float(v) for v in head.split())

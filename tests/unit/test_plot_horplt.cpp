@@ -324,7 +324,8 @@ TEST_F(Horplt, ColourBarPlaces) {
     perframe.nperfr = 4;
     // Outside the panel, right of it and below it: every panel of the frame
     // takes the size of the one with least room (here the right-hand and
-    // the lower ones, whose bars reach the frame edge).
+    // the lower ones, whose bars reach the frame edge), the panels moved
+    // within their part of the frame before they are made smaller.
     for (int locbar : {10, 20}) {
         perframe.locbar = locbar;
         std::vector<ncar::Event> sets;
@@ -351,7 +352,7 @@ TEST_F(Horplt, ColourBarPlaces) {
             EXPECT_FLOAT_EQ(v.v[1] - v.v[0], sets[0].v[1] - sets[0].v[0]) << locbar;
             EXPECT_FLOAT_EQ(v.v[3] - v.v[2], sets[0].v[3] - sets[0].v[2]) << locbar;
         }
-        EXPECT_LT(sets[0].v[1] - sets[0].v[0], 0.44f) << locbar;
+        EXPECT_LE(sets[0].v[1] - sets[0].v[0], 0.44f) << locbar;
     }
     for (const auto& c : cases) {
         perframe.locbar = c.locbar;

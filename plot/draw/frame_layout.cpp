@@ -1,0 +1,194 @@
+#include "frame_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "colbar.h"
+#include "ncar.h"
+#include "records.h"
+#include "rt/fortran.h"
+
+namespace {
+
+// The frame's panels in columns and rows.
+int columns(const FrameParts& f) {
+    if (f.whole) return 1;
+    const int nperfr = perframe.nperfr;
+    return nperfr == 9 ? 3 : (nperfr == 4 || nperfr == 6 ? 2 : 1);
+}
+int rows(const FrameParts& f) {
+    if (f.whole) return 1;
+    const int nperfr = perframe.nperfr;
+    return nperfr == 1 ? 1 : (nperfr == 2 || nperfr == 4 ? 2 : 3);
+}
+
+// Labels and texts keep this far from the frame edge.
+constexpr float margin = 0.005f;
+
+bool beside(const FrameParts& f) { return f.bars && perframe.locbar == 10; }
+bool below(const FrameParts& f) { return f.bars && perframe.locbar == 20; }
+
+// How far the title reaches above the panel, and the column labels (and a
+// bar below) below it.
+float title_room(const FrameParts& f, const PanelPlace& pl) {
+    return 1.8f * std::fabs(pl.csb) * f.unit + 0.5f * ncar::pcloqu_cell(pl.csb);
+}
+float bottom_room(const FrameParts& f, const PanelPlace& pl) {
+    float b = f.column_labels ? 1.2f * f.unit + 0.5f * ncar::pcloqu_cell(pl.csn) : 0.0f;
+    if (below(f)) {
+        const int nperfr = perframe.nperfr;
+        b = std::max(b, bar_gap(nperfr) + bar_width(nperfr) + colbar_overhang(0.0f, 1.0f, 0.0f, bar_width(nperfr)));
+    }
+    return b;
+}
+// The room right and left of the panel: row labels, and a bar beside it.
+float right_room(const FrameParts& f, bool labels_right) {
+    const float labels = labels_right ? f.reach_right : 0.0f;
+    if (!beside(f)) return labels;
+    const int nperfr = perframe.nperfr;
+    return bar_offset(nperfr, labels) + bar_width(nperfr) + colbar_overhang(0.0f, bar_width(nperfr), 0.0f, 1.0f);
+}
+float left_room(const FrameParts& f, bool labels_right) { return labels_right ? 0.0f : f.reach_left; }
+
+// The panel's part of the frame: its cell of the frame's columns and rows.
+FrameBox cell(const FrameParts& f, int n) {
+    const int c = columns(f), r = rows(f);
+    const int col = f.whole ? 0 : rt::mod(n, c), row = f.whole ? 0 : n / c;
+    return {float(col) / float(c), float(col + 1) / float(c), 1.0f - float(row + 1) / float(r),
+            1.0f - float(row) / float(r)};
+}
+
+// The largest half-size at which every panel of the frame fits its cell.
+float fitted_size(const FrameParts& f) {
+    const int count = f.whole ? 1 : perframe.nperfr;
+    float siz = panel_place(f.whole ? -1 : 0).siz;
+    for (int n = 0; n < count; ++n) {
+        const PanelPlace pl = panel_place(f.whole ? -1 : n);
+        const bool right = pl.xmid >= 0.5f;
+        const FrameBox b = cell(f, n);
+        const float w = b.x1 - b.x0 - 2.0f * margin - left_room(f, right) - right_room(f, right);
+        const float h = b.y1 - b.y0 - 2.0f * margin - title_room(f, pl) - bottom_room(f, pl);
+        siz = std::min({siz, w / (2.0f * f.r), h / (2.0f * f.s)});
+    }
+    return std::max(siz, 0.0f);
+}
+
+}  // namespace
+
+PanelPlace panel_place(int nquad) {
+    const int nperfr = perframe.nperfr;
+    if (nquad < 0 || nperfr == 1) return {0.5f, 0.5f, 0.46f, -0.9f, -1.5f};
+    const int n = nquad;
+    switch (nperfr) {
+        case 2: return {0.46f, float(1 - 2 * n) * 0.25f + 0.49f, 0.43f, -0.9f, -1.5f};
+        case 4:
+            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(1 - 2 * (n / 2)) * 0.25f + 0.49f, 0.22f,
+                    -0.63f, -1.05f};
+        case 6:
+            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(2 - n / 2) * 0.33f + 0.16f, 0.14f, -0.36f,
+                    -0.6f};
+        default:  // 9
+            return {float(rt::mod(n, 3)) * 0.33f + 0.16f, float(2 - n / 3) * 0.33f + 0.16f, 0.14f, -0.36f, -0.6f};
+    }
+}
+
+float bar_gap(int nperfr) { return nperfr < 5 ? 0.04f : 0.02f; }
+float bar_width(int nperfr) { return nperfr < 5 ? 0.08f : 0.04f; }
+
+float label_reach(float u, float w, float pw, float widest) {
+    return widest > 0.0f ? 0.3f * u * pw / w + widest : 0.0f;
+}
+
+float bar_offset(int nperfr, float reach) { return reach > bar_gap(nperfr) ? reach + clearance : bar_gap(nperfr); }
+
+// The panel's half-size: the layout's, made smaller only where the panel
+// would not fit. Two maps a frame keep to their half of the frame with
+// their title and labels (a grid up to twice as wide as tall is not
+// changed); a colour bar beside or below the panel keeps, with its labels,
+// to the frame and clear of the neighbouring panel, its labels and its
+// title. All panels of a frame take the size of the one with least room.
+float layout_size(const FrameParts& f) {
+    const int nperfr = perframe.nperfr;
+    const float r = f.r, s = f.s, reach = f.reach_right;
+    const int count = f.whole ? 1 : nperfr;
+    float siz = panel_place(f.whole ? -1 : 0).siz;
+    for (int n = 0; n < count; ++n) {
+        const PanelPlace pl = panel_place(f.whole ? -1 : n);
+        if (!f.whole && nperfr == 2) siz = std::min(siz, 0.215f / s);
+        if (beside(f)) {
+            const bool right = pl.xmid >= 0.5f;
+            const float need = bar_offset(nperfr, right ? reach : 0.0f) + bar_width(nperfr) +
+                               colbar_overhang(0.0f, bar_width(nperfr), pl.ymid - siz * s, pl.ymid + siz * s);
+            // The next panel of the row, if any.
+            const PanelPlace next = panel_place(n + 1);
+            const bool last = f.whole || nperfr == 2 || n + 1 == nperfr || next.ymid != pl.ymid;
+            if (last) {
+                const float vr = 1.0f - margin - need;
+                if (pl.xmid + siz * r > vr) siz = (vr - pl.xmid) / r;
+            } else if (pl.xmid + siz * r + need + clearance > next.xmid - siz * r) {
+                siz = (next.xmid - pl.xmid - need - clearance) / (2.0f * r);
+            }
+        } else if (below(f)) {
+            const float need = bar_gap(nperfr) + bar_width(nperfr) +
+                               colbar_overhang(pl.xmid - siz * r, pl.xmid + siz * r, 0.0f, bar_width(nperfr));
+            // The panel below, if any, with the top of its title.
+            const int step = nperfr == 9 ? 3 : (nperfr == 2 ? 1 : 2);
+            const bool last = f.whole || n + step >= nperfr;
+            if (last) {
+                const float vb = margin + need;
+                if (pl.ymid - siz * s < vb) siz = (pl.ymid - vb) / s;
+            } else {
+                const PanelPlace under = panel_place(n + step);
+                const float title = 1.8f * std::fabs(under.csb) * 0.009f + 0.5f * ncar::pcloqu_cell(under.csb);
+                if (pl.ymid - siz * s - need - clearance < under.ymid + siz * s + title)
+                    siz = (pl.ymid - under.ymid - need - clearance - title) / (2.0f * s);
+            }
+        }
+    }
+    return siz;
+}
+
+PanelLayout frame_panel(const FrameParts& f, int n) {
+    const PanelPlace own = panel_place(f.whole ? -1 : n);
+    PanelLayout out{own, false, own.xmid >= 0.5f, cell(f, n)};
+    const float kept = layout_size(f);
+    if (!(kept < own.siz)) {
+        out.place.siz = kept;
+        return out;
+    }
+    // The layout's sizes were made smaller about fixed centres: the panels
+    // move to the middle of the room their cells leave beside their texts
+    // and take the largest size that room allows.
+    const float siz = fitted_size(f);
+    const FrameBox b = out.room;
+    const bool right = out.labels_right;
+    const float x0 = b.x0 + margin + left_room(f, right), x1 = b.x1 - margin - right_room(f, right);
+    const float y0 = b.y0 + margin + bottom_room(f, own), y1 = b.y1 - margin - title_room(f, own);
+    out.place.xmid = 0.5f * (x0 + x1);
+    out.place.ymid = 0.5f * (y0 + y1);
+    out.place.siz = siz;
+    out.fitted = true;
+    return out;
+}
+
+int panel_right_of(const FrameParts& f, int n) {
+    if (f.whole) return -1;
+    const int c = columns(f);
+    return c > 1 && rt::mod(n, c) < c - 1 && n + 1 < perframe.nperfr ? n + 1 : -1;
+}
+
+int panel_below(const FrameParts& f, int n) {
+    if (f.whole) return -1;
+    const int below_n = n + columns(f);
+    return below_n < perframe.nperfr ? below_n : -1;
+}
+
+float panel_left_edge(const FrameParts& f, int n) {
+    const PanelLayout p = frame_panel(f, n);
+    return p.place.xmid - p.place.siz * f.r - left_room(f, p.labels_right);
+}
+
+float panel_title_top(const FrameParts& f, int n) {
+    const PanelLayout p = frame_panel(f, n);
+    return p.place.ymid + p.place.siz * f.s + title_room(f, p.place);
+}

@@ -1,0 +1,65 @@
+// The layout of the map panels of one frame, found before a panel of it is
+// drawn and the same for every pass of every map of the frame (fill,
+// contour lines, arrows, land, tracks, labels). The layout's own places
+// (panel centres and sizes by maps per frame, made smaller where a bar
+// beside or below would not fit) are kept where every panel of the frame
+// fits with its title, row and column labels and bar; otherwise every panel
+// of the frame is moved into its part of the frame and, where it still
+// does not fit there, made smaller, all alike, as large as that room allows.
+#pragma once
+
+// A panel's centre, half-size and label sizes.
+struct PanelPlace {
+    float xmid, ymid, siz, csn, csb;
+};
+
+// The layout's own place of panel nquad (negative: the whole frame).
+PanelPlace panel_place(int nquad);
+float bar_gap(int nperfr);
+float bar_width(int nperfr);
+// Room kept between a colour bar beside the panel and the row labels it
+// stands clear of, and between the parts of neighbouring panels.
+constexpr float clearance = 0.005f;
+// How far the row labels reach beyond the panel's right edge (u: the
+// label unit in grid units of a window w wide across a panel pw wide).
+float label_reach(float u, float w, float pw, float widest);
+// The room a colour bar beside the panel keeps right of it.
+float bar_offset(int nperfr, float reach);
+
+// What the frame's layout needs of its panels besides the maps per frame
+// and the bar place: the label unit, the grid's aspect (r, s), how far the row labels
+// reach right and left of a panel, whether there are column labels below
+// it, and whether its maps carry colour bars.
+struct FrameParts {
+    bool whole;
+    float unit;  // the label unit in the frame (offsets of titles and labels)
+    float r, s;
+    float reach_right, reach_left;
+    bool column_labels;
+    bool bars;
+};
+
+struct FrameBox {
+    float x0, x1, y0, y1;
+};
+
+struct PanelLayout {
+    PanelPlace place;  // where the panel is drawn
+    bool fitted;       // moved or made smaller by the frame's fit
+    bool labels_right; // the side the row labels are meant for
+    FrameBox room;     // the panel's part of the frame
+};
+
+// The layout's half-size as its own rules give it (the size the log
+// reports), for a frame with or without bars beside or below the maps.
+float layout_size(const FrameParts& f);
+// The place of panel n of the frame (n: nquad before the panel).
+PanelLayout frame_panel(const FrameParts& f, int n);
+// Whether panel n has a neighbour to its right in its row, and which panel
+// stands below it (-1: none).
+int panel_right_of(const FrameParts& f, int n);
+int panel_below(const FrameParts& f, int n);
+// The frame x where the texts of panel n on its left side begin, and the
+// frame y of the top of its title.
+float panel_left_edge(const FrameParts& f, int n);
+float panel_title_top(const FrameParts& f, int n);
