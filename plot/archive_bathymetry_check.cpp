@@ -76,8 +76,10 @@ void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
         for (int i = 1; i <= ii; ++i) {
             if (ip(i, j) == 1) {
                 // Land in the archive (no height, no water) is a mismatch;
-                // a height missing over water is a data void.
-                if (srfht(i, j) > void_half) ++(water(i, j) ? nvoid : ibads);
+                // a height missing over water, or where the archive holds
+                // nothing, is a data void.
+                const bool unheld = run.unheld.allocated() && run.unheld(i, j);
+                if (srfht(i, j) > void_half) ++(water(i, j) || unheld ? nvoid : ibads);
             } else if (srfht(i, j) < void_half) {
                 ++ibadl;
             }

@@ -112,6 +112,11 @@ struct Run {
     double time3[3] = {0, 0, 0};
     double time_ = 0, year = 0;
     int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
+    // Points of the sub-domain that the archive cannot hold (the older
+    // model's turned grid has no last column and top row): every record is
+    // void there, which at a sea point is no value and no bathymetry
+    // mismatch. Not allocated: none.
+    Array2<std::uint8_t> unheld;
     // The program's loader of a layer's fields that its archive reader held
     // back (read again and put in display units); none: every layer is read.
     void (*load_layer)(int k) = nullptr;

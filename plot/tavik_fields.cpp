@@ -3,6 +3,8 @@
 #include "archive_maps.h"
 #include "getdtm.h"
 #include "mod_plot.h"
+#include "mod_xc.h"
+#include "pellune.h"
 #include "rt/fortran.h"
 
 namespace tavik_fields {
@@ -103,6 +105,14 @@ void complete_edges(float thbase) {
             th3d(i, j, 2) = th3d(i, j, 2) - thbase;
             mixed_layer_from_first_layer(i, j);
         }
+}
+
+void mark_unheld() {
+    Array2<float> none(mod_xc::jdm, mod_xc::idm), turned(mod_xc::idm, mod_xc::jdm), plane(ii, jj);
+    pellune_p(none.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, plane.data(), ii, jj, 1.0f, turned.data());
+    run.unheld.alloc(ii, jj);
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) run.unheld(i, j) = plane(i, j) > rt::spval_half;
 }
 
 void derive() {

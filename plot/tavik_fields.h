@@ -24,4 +24,8 @@ void derive();
 // they are read.)
 void complete_edges(float thbase);
 
+// The sub-domain's points that the older archive cannot hold, where the
+// turn of its grid leaves the data void, in archive_maps::run.unheld.
+void mark_unheld();
+
 }  // namespace tavik_fields

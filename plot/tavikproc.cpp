@@ -89,6 +89,7 @@ void archive_input() {
     getdtm(trim(run.flnm), run.time_, true, run.thbase);
     run.kkin = kk;
     tavik_fields::complete_edges(run.thbase);
+    tavik_fields::mark_unheld();
     run.thickness_held = getdtm_thickness_held;
     run.read_thickness = getdtm_thickness;
     run.yrflag = std::max(run.yrflgi, 0);

@@ -14,6 +14,11 @@ namespace {
 
 using rt::flag;
 
+// A point without a value: the flag, or a data void (above 2^99) at a sea
+// point. The smoothers take no such point as a neighbour and leave it
+// alone. Both tests at once, so that the loops run as vectors.
+inline bool none(float x) { return (x == flag) | (x > rt::spval_half); }
+
 // The lists of one grid: column runs (pass 1) and row runs (pass 2).
 struct Lists {
     const rt::Array1<int>& js;
@@ -73,9 +78,9 @@ const RunBits& run_ends(RunBits& rb, const Lists& g) {
 
 // Pass 1 for row j (1-based), from alist into blist. Every point gets the
 // rule with its raw neighbours, then the run ends of the row are redone.
-// Points off the column runs and flag points only fill scratch that pass 2
-// never reads (it takes no flag point as a neighbour and leaves flag
-// points alone).
+// Points off the column runs and points without a value only fill scratch
+// that pass 2 never reads (it takes no such point as a neighbour and
+// leaves them alone).
 __attribute__((target_clones("avx2", "default"))) void column_pass(const float* alist, float* blist, const RunBits& rb, int j, int jj, std::size_t n) {
     const float* c = alist + std::size_t(j - 1) * n;
     const float* up = j > 1 ? c - n : c;
@@ -84,8 +89,8 @@ __attribute__((target_clones("avx2", "default"))) void column_pass(const float* 
     for (std::size_t i = 0; i < n; ++i) {
         // Loads, then selects, so that the loop runs as vectors.
         const float x = c[i], pu = up[i], pd = dn[i];
-        const float u = pu == flag ? x : pu;
-        const float d = pd == flag ? x : pd;
+        const float u = none(pu) ? x : pu;
+        const float d = none(pd) ? x : pd;
         out[i] = 0.5f * x + 0.25f * (u + d);
     }
     for (std::size_t k = rb.row[std::size_t(j - 1)]; k < rb.row[std::size_t(j)]; ++k) {
@@ -93,30 +98,30 @@ __attribute__((target_clones("avx2", "default"))) void column_pass(const float* 
         const float x = alist[e.at];
         float u = e.prev ? alist[e.at - n] : x;
         float d = e.next ? alist[e.at + n] : x;
-        if (u == flag) u = x;
-        if (d == flag) d = x;
+        if (none(u)) u = x;
+        if (none(d)) d = x;
         blist[e.at] = 0.5f * x + 0.25f * (u + d);
     }
 }
 
 // Pass 2 for row j, from blist back into alist. The row is computed into
 // the work row t with the raw neighbours (vectors), the run ends are
-// redone, and the runs are copied back. The flag tests read alist, where
-// the points already passed hold their new values: those are the old
-// values unless a new value equals the flag (possible, if most unlikely),
-// which sends that run through the point-by-point rule.
+// redone, and the runs are copied back. The no-value tests read alist,
+// where the points already passed hold their new values: those are the old
+// values unless a new value is the flag or beyond 2^99 (possible, if most
+// unlikely), which sends that run through the point-by-point rule.
 __attribute__((target_clones("avx2", "default"))) void row_pass(float* alist, const float* blist, const Lists& g, int j, std::size_t n, float* t) {
     const int nrun = g.is(j);
     if (nrun == 0) return;
     float* a = alist + std::size_t(j - 1) * n;
     const float* b = blist + std::size_t(j - 1) * n;
     auto point = [](float x, float bi, float aw, float ae, float bw0, float be0) {
-        const float bw = aw == flag ? bi : bw0;
-        const float be = ae == flag ? bi : be0;
+        const float bw = none(aw) ? bi : bw0;
+        const float be = none(ae) ? bi : be0;
         const float v = 0.5f * bi + 0.25f * (bw + be);
-        return x == flag ? x : v;
+        return none(x) ? x : v;
     };
-    // again counts the points whose new value is the flag while the old one
+    // again counts the points whose new value has no value while the old one
     // was not (points off the runs may add false alarms: they only cost the
     // run-by-run check).
     int again = 0;
@@ -125,11 +130,11 @@ __attribute__((target_clones("avx2", "default"))) void row_pass(float* alist, co
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const float x = a[i], aw = a[i - 1], ae = a[i + 1], bi = b[i], bw = b[i - 1], be = b[i + 1];
         const float v = point(x, bi, aw, ae, bw, be);
-        again += (v == flag ? 1 : 0) - (x == flag ? 1 : 0);
+        again += (none(v) ? 1 : 0) - (none(x) ? 1 : 0);
         t[i] = v;
     }
     auto redo = [&](std::size_t i, float v) {
-        again += (v == flag ? 1 : 0) - (t[i] == flag ? 1 : 0);
+        again += (none(v) ? 1 : 0) - (none(t[i]) ? 1 : 0);
         t[i] = v;
     };
     for (int l = 1; l <= nrun; ++l) {
@@ -142,16 +147,16 @@ __attribute__((target_clones("avx2", "default"))) void row_pass(float* alist, co
         const std::size_t f = std::size_t(g.if_(j, l) - 1), e = std::size_t(g.il(j, l) - 1);
         int c = 0;
         if (again)
-            for (std::size_t i = f; i <= e; ++i) c += (t[i] == flag ? 1 : 0) - (a[i] == flag ? 1 : 0);
+            for (std::size_t i = f; i <= e; ++i) c += (none(t[i]) ? 1 : 0) - (none(a[i]) ? 1 : 0);
         if (c == 0) {
             std::copy(t + f, t + e + 1, a + f);
             continue;
         }
         for (std::size_t i = f; i <= e; ++i) {
             std::size_t ia = i > f ? i - 1 : i, ib = i < e ? i + 1 : i;
-            if (a[ia] == flag) ia = i;
-            if (a[ib] == flag) ib = i;
-            if (a[i] != flag) a[i] = 0.5f * b[i] + 0.25f * (b[ia] + b[ib]);
+            if (none(a[ia])) ia = i;
+            if (none(a[ib])) ib = i;
+            if (!none(a[i])) a[i] = 0.5f * b[i] + 0.25f * (b[ia] + b[ib]);
         }
     }
 }

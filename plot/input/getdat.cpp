@@ -761,21 +761,41 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     rt::fmt_write(lp, "(' ::',a8,i8,f8.1,f8.3,2i5,i9,1x,14a2)", a);
 }
 
+namespace {
+
+// The stop of a record with a value that is not a finite number, decoded
+// or once multiplied by the reader's factor (when the factor text is not
+// empty): the record's name and its base and scale, each its own item.
+[[noreturn]] void not_finite(const PackedField& f, const std::vector<char>& util, const char* routine,
+                             const std::string& factor) {
+    const int lp = linepr.lp;
+    const std::string what = factor.empty() ? std::string(" decodes to a value that is not a finite number")
+                                            : " decodes to a value that is not a finite number with the factor " + factor;
+    rt::free_write(lp, {});
+    rt::free_write(lp, {std::string("error in ") + routine + " - field ", f.name, what + ": base, scale = ",
+                        rt::trim_blanks(std::string_view(util.data(), 14)), " ",
+                        rt::trim_blanks(std::string_view(util.data() + 14, 14))});
+    rt::free_write(lp, {});
+    archive_stop(lp);
+}
+
+}  // namespace
+
 void packed_values_check(const PackedField& f, const std::vector<char>& util, const float* a, int ld,
                          const char* routine) {
     for (int j = 0; j < f.j; ++j) {
         const float* col = a + std::int64_t(j) * ld;
         bool finite = true;
         for (int i = 0; i < f.i; ++i) finite &= std::isfinite(col[i]);
-        if (finite) continue;
-        const int lp = linepr.lp;
-        rt::free_write(lp, {});
-        rt::free_write(lp, {std::string("error in ") + routine + " - field ", f.name,
-                            " decodes to a value that is not a finite number: base, scale = ",
-                            std::string_view(util.data(), 14), std::string_view(util.data() + 14, 14)});
-        rt::free_write(lp, {});
-        archive_stop(lp);
+        if (!finite) not_finite(f, util, routine, "");
     }
+}
+
+void packed_factor_check(const PackedField& f, const std::vector<char>& util, const float* a, std::size_t n,
+                         float factor, const char* routine) {
+    bool finite = true;
+    for (std::size_t i = 0; i < n; ++i) finite &= std::isfinite(a[i]);
+    if (!finite) not_finite(f, util, routine, rt::fmt_string("(f0.4)", {factor}));
 }
 
 // ---------------------------------------------------------------- getdatp

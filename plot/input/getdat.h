@@ -83,6 +83,10 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
 // ("error in ROUTINE - field ...").
 void packed_values_check(const PackedField& f, const std::vector<char>& util, const float* a, int ld,
                          const char* routine);
+// The same for the n values at a once multiplied by the reader's factor:
+// a value that decodes finite can still pass a 32-bit real with it.
+void packed_factor_check(const PackedField& f, const std::vector<char>& util, const float* a, std::size_t n,
+                         float factor, const char* routine);
 
 // Equation of state: th3d = sigma(temp, saln) - thbase for the fit sigver
 // (1-8, 46, 48), over no by mo points (column order). A void temperature

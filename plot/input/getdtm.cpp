@@ -76,6 +76,7 @@ struct OldReader {
     void turn(Turn rot, float* target, float scale) {
         prefault_field(target);
         rot(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target, ii, jj, scale, wrk2.data());
+        packed_factor_check(f, util, wrk2.data(), wrk2.size(), scale, "getdtm");
     }
 
     void echo(const char* tname, int k) { rt::fmt_write(lp, "('unpakk ',a,' into ',a,i3)", {f.name, tname, k}); }

@@ -805,7 +805,8 @@ class OlderArchiveTest(unittest.TestCase):
 
     def test_turned_grid_round_trip(self):
         # Record n becomes 1000*n + i + 0.01*j on the plot grid (scaled), with
-        # the last plot column and the top plot row zero.
+        # the data void on the last plot column and the top plot row, which
+        # the older grid cannot hold.
         kk = 2
         value = lambda n, i, j: (0.02 + 0.001 * i) if n in (6, 12) else 10.0 * n + i + 0.1 * j
         recs = fx.older_records(IDM, JDM, kk, plot_value=value)
@@ -825,7 +826,7 @@ class OlderArchiveTest(unittest.TestCase):
                     else:
                         got_v = fl.f3(target, i, j, slot)
                     if i == IDM or j == JDM:
-                        want = 0.0
+                        want = fx.SPVAL
                     else:
                         want = F32(value(n, i, j))
                     if target == "th3d":
@@ -919,7 +920,7 @@ class OlderArchiveTest(unittest.TestCase):
         got, err, rc, dump = self.read(recs, 1)
         self.assertEqual(rc, 0, err)
         fl = Fields(dump, IDM, JDM, 1)
-        plane = fl.plane("v", 2)
+        plane = {key: v for key, v in fl.plane("v", 2).items() if v < 2.0 ** 99}  # the points with a value
         top = max(plane, key=lambda key: abs(plane[key]))
         self.assertEqual(top, (3, 7))
         self.assertAlmostEqual(plane[top], 5.0, places=4)
@@ -927,7 +928,8 @@ class OlderArchiveTest(unittest.TestCase):
     def test_top_rows_of_a_short_v_record(self):
         # A v record of fewer rows lands on the last rows of the older grid;
         # the rest of the turned field is zero, not what the record before
-        # it left (the barotropic v record follows six full layer records).
+        # it left (the barotropic v record follows six full layer records),
+        # up to the top plot row, which holds the data void.
         value = lambda n, i, j: 1.0 * i + 0.1 * j if n == 7 else 50.0 + i
         recs = fx.older_records(IDM, JDM, 1, plot_value=value)
         full = recs[6][0]
@@ -939,8 +941,9 @@ class OlderArchiveTest(unittest.TestCase):
         # older rows jdm-3..jdm cover plot rows 1..3 (older row jdm is dropped)
         for j in (1, 2, 3):
             self.assertAlmostEqual(fl.f2("vbaro", 4, j), 4.0 + 0.1 * j, places=2)
-        for j in range(4, JDM + 1):
+        for j in range(4, JDM):
             self.assertEqual(fl.f2("vbaro", 4, j), 0.0)
+        self.assertEqual(fl.f2("vbaro", 4, JDM), fx.SPVAL)
 
     def test_failures(self):
         recs = fx.older_records(IDM, JDM, 1)

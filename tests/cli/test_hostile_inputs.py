@@ -253,6 +253,56 @@ class ConstantButForRoundingTest(HostileCase):
                 self.assertEqual(r.frames(), reference.frames())
 
 
+class OlderGridEdgeTest(HostileCase):
+    """The older model's turned grid has no last column and no top row of
+    the plot grid: where the bathymetry has sea there, every field holds
+    the data void, no value. A basin open to the east, and a zonal channel
+    drawn as a periodic sub-domain wider than the grid, with a temperature
+    of 24.0 in every layer: the run ends normally, the height's void
+    warning counts the points, and no temperature map, smoothed or not,
+    takes in a value from there."""
+
+    def test_last_column_at_sea(self):
+        basin = fx.example_depth(IDM, JDM)
+
+        def east_open(i, j):
+            return 1000.0 if 3 <= j <= JDM - 2 and i >= IDM - 2 else basin(i, j)
+
+        def channel(i, j):
+            return 1000.0 if 3 <= j <= JDM - 2 else 0.0
+
+        items = ex.tavik_surface_items() + ex.group_items(1, 3) + [("kf", 0)]
+        cases = [
+            # name, bathymetry, longitude spacing, deck head, sea points of the last column
+            ("basin open to the east", east_open, 0.5, {}, JDM - 4),
+            ("periodic channel, sub-domain wider than the grid", channel, 22.5,
+             {"iorign": 3, "idmp": IDM + 4, "nperfr": 1}, JDM - 4),
+        ]
+        for name, depth, dlon, head, count in cases:
+            fx.write_grid(self.d, IDM, JDM, fields=fx.uniform_grid_fields(IDM, JDM, lon0=0.0, dlon=dlon))
+            fx.write_depth(self.d, IDM, JDM, depth)
+            fx.write_mask(self.d, IDM, JDM, lambda i, j: 1.0 if depth(i, j) > 0.0 else 0.0)
+            ex.write_older_example(os.path.join(self.d, "tavik.pk"), IDM, JDM, KDM, override=(
+                lambda t, k, i, j, depth=depth: 0.0 if depth(i, j) <= 0.0 else (
+                    24.0 if t == "temp" else (100.0 * k * ex.ONEM if t == "dp" else None))))
+            for smooth in (0, 1):
+                with self.subTest(name, smooth=smooth):
+                    h = dict(tracers=(), idm=IDM, jdm=JDM, kdm=KDM, smooth=smooth)
+                    h.update(head)
+                    r = self.hostile(ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(4, items), prog=TAVIK)
+                    self.assertEqual(r.rc, 0, r.out[-5:])
+                    self.assertIn("(normal", r.err)
+                    warning = "warning - record srfhgt holds the data void at%6d of its sea points: no value there"
+                    self.assertTrue(warning % count in r.out, [ln for ln in r.out if "warning" in ln])
+                    self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+                    self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                    maps = [n for n, ln in enumerate(r.out) if ln.startswith(" horiz. map: ") and " temp " in ln]
+                    self.assertEqual(len(maps), KDM)
+                    for n in maps:
+                        scan = [ln for ln in r.out[:n] if ln.startswith(("min ", " field to be contoured"))][-1]
+                        self.assertIn(scan, [" field to be contoured is constant ...  2.40000E+01"])
+
+
 class PackedArchiveTest(HostileCase):
     def packed(self, edit, ntracr=1):
         recs = ex.write_example_packed(os.path.join(self.d, "archv.packed"), IDM, JDM, KDM, ntracr=ntracr)
@@ -293,8 +343,9 @@ class PackedArchiveTest(HostileCase):
             # A base and a scale that read as 32-bit reals, whose levels
             # decode beyond one: refused, naming the record.
             ("levels decoding to infinity", number(3, 14, " 1.0000000E+38"), deck, overflow % ("getdat", "temp")),
+            # A negative scale stands apart from the base.
             ("levels decoding to minus infinity", number(5, 14, "-1.0000000E+38"), deck,
-             overflow % ("getdat", "density")),
+             overflow % ("getdat", "density") + r" +\S*\d +-1\.0000000E\+38$"),
             # A packed archive with a tracer, read with two: the tracer
             # record stands where the next layer's u velocity belongs.
             ("tracers read with ntracr 2", plain, full_deck(archive="archv.packed", tracers=(TRACER, TRACER2)),
@@ -340,6 +391,11 @@ class OlderPackedArchiveTest(HostileCase):
              r"(?m)^ error in getdtm - field temp +decodes to a value that is not a finite number"),
             ("levels decoding to infinity, layer 2", number(9, 14, " 1.0000000E+38"),
              r"(?m)^ error in getdtm - field temp +decodes to a value that is not a finite number"),
+            # Densities that decode finite but pass a real with the reader's
+            # factor 1000.
+            ("density beyond a real with its factor", number(5, 14, " 1.0000000E+34"),
+             r"(?m)^ error in getdtm - field density +decodes to a value that is not a finite number with the "
+             r"factor 1000\.0000: base, scale = +\S+ +1\.0000000E\+34$"),
         ]
         for name, (n, edit), message in cases:
             with self.subTest(name):

@@ -40,7 +40,9 @@ TEST(PelluneModule, CallsTheLinkedExtractionOfItsKind) {
         EXPECT_EQ(got_args, (std::vector<int>{n, m, 2, 1, 2, 2}));
         EXPECT_EQ(array[0], 99.0f);
         EXPECT_EQ(wrot[0], -2.0f);          // scaled
-        EXPECT_EQ(wrot[n - 1], 0.0f);       // last plot column
-        EXPECT_EQ(wrot[(m - 1) * n], 0.0f);  // top plot row
+        // The last plot column and the top plot row have no source: the
+        // data void, 2^100, unscaled.
+        EXPECT_EQ(wrot[n - 1], 0x1p100f);
+        EXPECT_EQ(wrot[(m - 1) * n], 0x1p100f);
     }
 }

@@ -195,7 +195,7 @@ TEST(ExtrctDeathTest, WindowsThatNeedPointsOutsideTheFieldStop) {
     EXPECT_LOG_DEATH(extrct_p(w.data(), 0, m, 1, 1, a.data(), 1, 1), "error in extrct_p - full grid has no points");
 }
 
-TEST(Pellune, TurnsScalesAndZeroesTheEdges) {
+TEST(Pellune, TurnsScalesAndVoidsTheEdges) {
     // n = 4, m = 3: work(m, n) on the older grid, wrot(n, m) on the plot grid.
     const int n = 4, m = 3;
     std::vector<float> work(m * n);
@@ -208,9 +208,11 @@ TEST(Pellune, TurnsScalesAndZeroesTheEdges) {
     auto r = [&](int i, int j) { return wrot[(i - 1) + (j - 1) * n]; };
     EXPECT_EQ(r(1, 2), 10.0f);
     EXPECT_EQ(r(3, 1), 14.0f);
-    EXPECT_EQ(r(4, 1), 0.0f);
-    EXPECT_EQ(r(4, 2), 0.0f);
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(r(i, 3), 0.0f);
+    // The last plot column and the top plot row have no source: the data
+    // void, not scaled.
+    EXPECT_EQ(r(4, 1), rt::spval);
+    EXPECT_EQ(r(4, 2), rt::spval);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(r(i, 3), rt::spval);
     for (int j = 1; j <= m - 1; ++j)
         for (int i = 1; i <= n - 1; ++i) EXPECT_EQ(r(i, j), 2.0f * work[(m - j - 1) + (i - 1) * m]);
     // m <= 6: every window row is wrot's row 1.
@@ -219,8 +221,8 @@ TEST(Pellune, TurnsScalesAndZeroesTheEdges) {
 }
 
 TEST(Pellune, NegativeScaleThenTheKindsFold) {
-    // Plot grid 5 by 8: the zeroed top row shows at window row m, beyond it
-    // the fold of the kind reads rows below.
+    // Plot grid 5 by 8: the void top row shows at window row m (never
+    // negated), beyond it the fold of the kind reads rows below.
     const int n = 5, m = 8;
     std::vector<float> work(m * n);
     for (int c = 1; c <= n; ++c)
@@ -236,7 +238,7 @@ TEST(Pellune, NegativeScaleThenTheKindsFold) {
         // The same as the kind's extraction of the turned field.
         c.e(wrot.data(), n, m, 1, 1, b.data(), n, m + 1);
         EXPECT_EQ(a, b);
-        for (int i = 1; i <= n; ++i) EXPECT_EQ(a[(i - 1) + (m - 1) * n], 0.0f);
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(a[(i - 1) + (m - 1) * n], rt::spval);
         // Plot row 1 comes from older row m-1, scaled by -3.
         EXPECT_EQ(a[0], -3.0f * (100.0f * (m - 1) + 1));
     }
