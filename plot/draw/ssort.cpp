@@ -1,4 +1,4 @@
-// Singleton's quicksort as revised for SLATEC (SSORT), with xerror.
+// Singleton's quicksort, in its revised form, with xerror.
 #include "ssort.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// Singleton's quicksort (ACM algorithm 347, SLATEC SSORT) with its error
+// Singleton's quicksort (ACM algorithm 347, revised) with its error
 // reporter.
 #pragma once
 
