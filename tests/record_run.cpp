@@ -1,7 +1,7 @@
 // Linked into a test build of a plot program: records what the run draws
-// from its start and writes, when it ends, the texts, mappings, laid-out
-// boxes and frames to the file RECORD_FILE names (nothing when unset), in
-// the lines of record_lines.h.
+// from its start and writes, at the end of every frame, the frame's texts,
+// mappings and laid-out boxes to the file RECORD_FILE names (nothing when
+// unset), in the lines of record_lines.h.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,21 +10,20 @@
 
 namespace {
 
-void write_record() {
-    const char* name = std::getenv("RECORD_FILE");
-    if (!name) return;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return;
-    write_record_lines(f);
-    std::fclose(f);
+std::FILE* record = nullptr;
+
+void frame_end() {
+    if (!record) return;
+    write_record_lines(record);
+    ncar::record_start();
 }
 
-// Starts at load time, before the program's first drawing; the record is
-// written by the exit that ends every run.
+// Starts at load time, before the program's first drawing.
 const bool started = [] {
-    if (std::getenv("RECORD_FILE")) {
+    if (const char* name = std::getenv("RECORD_FILE")) {
+        record = std::fopen(name, "w");
         ncar::record_start();
-        std::atexit(write_record);
+        ncar::set_frame_end(frame_end);
     }
     return true;
 }();

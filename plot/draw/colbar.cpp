@@ -116,6 +116,9 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     return out;
 }
 
+// The box of the last bar drawn (x0 > x1: none).
+float drawn[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+
 // The limits for the next bar's labels (NaN: none).
 float limit_right = std::nanf(""), limit_bottom = std::nanf("");
 
@@ -155,6 +158,11 @@ void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step
 
 }  // namespace
 
+bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1) {
+    x0 = drawn[0], x1 = drawn[1], y0 = drawn[2], y1 = drawn[3];
+    return x0 < x1;
+}
+
 void colbar_label_limit(float right, float bottom) {
     limit_right = right;
     limit_bottom = bottom;
@@ -190,6 +198,7 @@ float colbar_overhang(float xa, float xb, float ya, float yb) {
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
+    drawn[0] = 1.0f, drawn[1] = 0.0f;
     const float right_limit = limit_right, bottom_limit = limit_bottom;
     limit_right = limit_bottom = std::nanf("");
 
@@ -211,6 +220,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
+    drawn[0] = x0, drawn[1] = x1, drawn[2] = y0, drawn[3] = y1;
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};

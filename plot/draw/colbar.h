@@ -15,6 +15,8 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 // down to when it lies flat; its labels are drawn smaller where they need
 // more. Holds for that one bar.
 void colbar_label_limit(float right, float bottom);
+// The frame box the last bar was drawn in; false when it drew none.
+bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1);
 // Draws the last bar again from colbar_save.
 void colbar_redraw();
 // How far the labels of the bar drawn in the box reach beyond the box's

@@ -33,6 +33,9 @@ std::vector<TextBox> row_boxes, boxes;
 // The frame's layout as the panel drawn last found it, and that panel's place.
 FrameParts frame{};
 PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
+// The colour bar of the panel drawn last, when it has one.
+bool bar_drawn = false;
+TextBox bar_box{};
 
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
@@ -48,9 +51,9 @@ bool overlaps(const TextBox& a, const TextBox& b, float tol = 0.0f) {
     return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
 }
 
-// A label at the user point (x, y), moved in by as much as it would
-// cross the frame edge; the x it is drawn at.
-float label_in_frame(float x, float y, std::string_view text, float size, float centre) {
+// The x of a label at the user point (x, y), moved in by as much as it
+// would cross the frame edge.
+float x_in_frame(float x, std::string_view text, float size, float centre) {
     const auto [lo, hi] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
     float d = 0.0f;
     if (lo < edge)
@@ -61,13 +64,32 @@ float label_in_frame(float x, float y, std::string_view text, float size, float 
         const ncar::Mapping m = ncar::getset();
         x += d * (m.wr - m.wl) / (m.vr - m.vl);
     }
-    ncar::pcloqu(x, y, text, size, 0.0f, centre);
     return x;
 }
 
-// A row label: drawn, and its box kept.
+// A column label: drawn, and its box kept, unless it would meet a row
+// label at the panel's corner (the row label is kept) or a column label
+// drawn before it.
+void column_label(float x, float y, std::string_view text, float size) {
+    x = x_in_frame(x, text, size, 0.0f);
+    const TextBox b = box_of(x, y, text, size, 0.0f);
+    for (const TextBox& r : row_boxes)
+        if (overlaps(b, r)) return;
+    for (const TextBox& r : boxes)
+        if (overlaps(b, r)) return;
+    ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);
+    boxes.push_back(b);
+}
+
+// A row label: drawn, and its box kept, unless it would meet a row label
+// drawn before it (rows closer than the labels' height show every other).
 void row_label(float x, float y, std::string_view text, float size, float centre) {
-    row_boxes.push_back(box_of(label_in_frame(x, y, text, size, centre), y, text, size, centre));
+    x = x_in_frame(x, text, size, centre);
+    const TextBox b = box_of(x, y, text, size, centre);
+    for (const TextBox& r : row_boxes)
+        if (overlaps(b, r)) return;
+    ncar::pcloqu(x, y, text, size, 0.0f, centre);
+    row_boxes.push_back(b);
 }
 
 }  // namespace
@@ -95,6 +117,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     if (outln) {
         row_boxes.clear();
         boxes.clear();
+        bar_drawn = false;
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
         nquad = rt::mod(nquad + 1, nperfr);
     }
@@ -249,14 +272,14 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
                 const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
                 const std::string_view text = rt::trim_left(lab);
-                boxes.push_back(box_of(label_in_frame(float(i) + f, ycol, text, csn, 0.0f), ycol, text, csn, 0.0f));
+                column_label(float(i) + f, ycol, text, csn);
             }
         } else if (lalolb < 0) {
             const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
             for (std::int64_t k = 1; k <= ii / w; ++k) {
                 const std::int64_t index = k * w;
                 const std::string text = std::string(rt::trim_left(rt::fmt_string("(i4)", {index})));
-                boxes.push_back(box_of(label_in_frame(float(index), ycol, text, csn, 0.0f), ycol, text, csn, 0.0f));
+                column_label(float(index), ycol, text, csn);
             }
         }
 
@@ -335,6 +358,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                                under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
         }
         colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq);
+        bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
     }
 }
 
@@ -362,10 +386,17 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             if (dy < h + apart) f = std::min(f, std::max(dy - apart, 0.1f * h) / h);
         }
     auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
-    // The shift that clears every row label a text meets, away from the
-    // side the label is on.
+    // The block keeps to the panel's part of the frame; then the shift that
+    // clears every row label a text meets, away from the side the label is on.
+    float lo = 1.0f, hi = 0.0f;
+    for (const PanelText& t : texts) {
+        if (t.text.find_first_not_of(' ') == std::string_view::npos) continue;
+        const TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
+        lo = std::min(lo, b.x0), hi = std::max(hi, b.x1);
+    }
+    const float room_lo = std::max(place.room.x0, 0.0f) + 0.005f, room_hi = std::min(place.room.x1, 1.0f) - 0.005f;
+    float d = lo < room_lo ? room_lo - lo : (hi > room_hi && lo - (hi - room_hi) >= room_lo ? room_hi - hi : 0.0f);
     constexpr float gap = 0.004f;
-    float d = 0.0f;
     for (int pass = 0; pass < 2; ++pass)
         for (const PanelText& t : texts) {
             TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
@@ -377,12 +408,42 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
                 b.x0 += step, b.x1 += step;
             }
         }
+    // A block that meets the panel's colour bar moves off it, the shortest
+    // way that keeps it on the map (or the shortest way at all).
+    float e = 0.0f;
+    if (bar_drawn) {
+        TextBox b{1.0f, 0.0f, 1.0f, 0.0f};
+        for (const PanelText& t : texts) {
+            if (t.text.find_first_not_of(' ') == std::string_view::npos) continue;
+            const TextBox tb = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
+            b = {std::min(b.x0, tb.x0 + d), std::max(b.x1, tb.x1 + d), std::min(b.y0, tb.y0), std::max(b.y1, tb.y1)};
+        }
+        if (b.x0 < b.x1 && overlaps(b, bar_box)) {
+            const ncar::Mapping mp = ncar::getset();
+            const float moves[4][2] = {{0.0f, bar_box.y0 - gap - b.y1}, {0.0f, bar_box.y1 + gap - b.y0},
+                                       {bar_box.x0 - gap - b.x1, 0.0f}, {bar_box.x1 + gap - b.x0, 0.0f}};
+            float best = 2.0f, best_any = 2.0f;
+            float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
+            for (const auto& mv : moves) {
+                const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
+                const bool on_map = b.x0 + mv[0] >= mp.vl && b.x1 + mv[0] <= mp.vr && b.y0 + mv[1] >= mp.vb &&
+                                    b.y1 + mv[1] <= mp.vt;
+                if (on_map && len < best) best = len, bx = mv[0], by = mv[1];
+                if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
+            }
+            if (best > 1.0f) bx = ax, by = ay;
+            d += bx;
+            e = by;
+        }
+    }
     const ncar::Mapping m = ncar::getset();
     const float du = d * (m.wr - m.wl) / (m.vr - m.vl);
+    const float dv = e * (m.wt - m.wb) / (m.vt - m.vb);
     for (const PanelText& t : texts) {
         const float x = d != 0.0f ? t.x + du : t.x;
-        ncar::pcloqu(x, t.y, t.text, size_of(t), 0.0f, 0.0f);
-        boxes.push_back(box_of(x, t.y, t.text, size_of(t), 0.0f));
+        const float y = e != 0.0f ? t.y + dv : t.y;
+        ncar::pcloqu(x, y, t.text, size_of(t), 0.0f, 0.0f);
+        boxes.push_back(box_of(x, y, t.text, size_of(t), 0.0f));
     }
 }
 

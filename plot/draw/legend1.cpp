@@ -40,52 +40,89 @@ float into(float lo, float hi, float a, float b) {
 }  // namespace
 
 void legend1(float x, float y, float thresh, float fullgth) {
-    const float csn = perframe.nperfr == 4 ? -0.63f : -0.9f;
+    const float csn0 = perframe.nperfr == 4 ? -0.63f : -0.9f;
     const ncar::Mapping m = ncar::getset();
     const float e = (m.wt - m.wb) * 0.012f / (m.vt - m.vb) * 2.5f;
 
     const float rows[3][3] = {{e, fullgth, 2.0f * thresh}, {0.0f, 0.5f * fullgth, thresh},
                               {-e, 0.25f * fullgth, 0.5f * thresh}};
-    float width = 0.0f;
-    for (const auto& row : rows)
-        width = std::max(width, ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
 
     // The legend keeps inside its panel's part of the frame and clear of
     // the panel's labels and of the texts written on it: it moves as far as
     // it must, away from a text it would meet (the other way where its part
-    // of the frame ends).
+    // of the frame ends); where it finds no such place, its texts are drawn
+    // smaller, step by step.
     const TextBox room = horplt_room();
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
-    TextBox b = legend_box(x, y, e, fullgth, csn, width);
-    float dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
-    b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
     const std::vector<TextBox>& texts = horplt_boxes();
-    const TextBox start = b;
-    // Moves b up (+1) or down (-1) past every text it meets; false where
-    // the frame ends first.
-    auto clear = [&](int way) {
-        constexpr float gap = 0.004f;
-        b = start;
-        for (bool moved = true; moved;) {
-            moved = false;
+    // The shift (frame units) of the legend at text size csn; false where
+    // it meets a text wherever it goes.
+    auto place = [&](float csn, float& dx, float& dy) {
+        float width = 0.0f;
+        for (const auto& row : rows)
+            width = std::max(width,
+                             ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
+        TextBox b = legend_box(x, y, e, fullgth, csn, width);
+        dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
+        b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+        TextBox start = b;
+        // Moves b up (+1) or down (-1) past every text it meets; false where
+        // its part of the frame ends first.
+        auto clear = [&](int way) {
+            constexpr float gap = 0.004f;
+            b = start;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const TextBox& t : texts) {
+                    if (!overlaps(b, t)) continue;
+                    const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
+                    b.y0 += step, b.y1 += step;
+                    moved = true;
+                }
+                if (b.y0 < ry0 || b.y1 > ry1) return false;
+            }
+            return true;
+        };
+        // Up or down from where it stands, or from places further right or
+        // left in its part of the frame.
+        const TextBox first = b;
+        constexpr float step = 0.01f;
+        for (int k = 0; k <= 200; ++k) {
+            const float sx = (k % 2 == 1 ? 1.0f : -1.0f) * float((k + 1) / 2) * step;
+            if (first.x0 + sx < rx0 && first.x1 + sx > rx1) break;
+            if (first.x0 + sx < rx0 || first.x1 + sx > rx1) continue;
+            start = first;
+            start.x0 += sx, start.x1 += sx;
+            b = start;
+            bool met = false;
             for (const TextBox& t : texts) {
                 if (!overlaps(b, t)) continue;
-                const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
-                b.y0 += step, b.y1 += step;
-                moved = true;
+                met = true;
+                // Away from the first text met, or the other way.
+                const int way = 0.5f * (t.y0 + t.y1) < 0.5f * (b.y0 + b.y1) ? 1 : -1;
+                if (!clear(way) && !clear(-way)) break;
+                met = false;
+                break;
             }
-            if (b.y0 < ry0 || b.y1 > ry1) return false;
+            if (met) continue;
+            dx += sx;
+            dy += b.y0 - first.y0;
+            return true;
         }
-        return true;
+        return false;
     };
-    for (const TextBox& t : texts) {
-        if (!overlaps(b, t)) continue;
-        // Away from the first text met, or the other way.
-        const int way = 0.5f * (t.y0 + t.y1) < 0.5f * (b.y0 + b.y1) ? 1 : -1;
-        if (!clear(way) && !clear(-way)) b = start;
-        dy += b.y0 - start.y0;
-        break;
+    float csn = csn0, dx = 0.0f, dy = 0.0f;
+    if (!place(csn, dx, dy)) {
+        bool found = false;
+        for (float f = 0.8f; f > 0.3f && !found; f *= 0.8f) {
+            csn = csn0 * f;
+            found = place(csn, dx, dy);
+        }
+        if (!found) {
+            csn = csn0;
+            place(csn, dx, dy);
+        }
     }
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);

@@ -2,7 +2,13 @@
 and colour-bar boxes a test driver records (in fractional frame
 coordinates, in drawing order): every text lies inside the frame, no text
 but a bar's own labels overlaps a colour bar's box, and nothing that a
-panel draws (its texts, its bar) lies under a panel drawn after it."""
+panel draws (its texts, its bar) lies under a panel drawn after it. From a
+record with the laid-out boxes and frames (record_lines.h), frame by
+frame: also no text over another text or over another panel's box, no bar
+over another bar or another panel's box, and every pass of a map (every
+mapping a panel sets) in its panel's box, one box size a frame."""
+
+import os
 
 CELL = 16.0 / 1024.0  # PCLOQU's character advance per unit of |size|
 TOL = 1e-3
@@ -96,3 +102,103 @@ def problems(panels, bar_under_panel=False):
             if p["bar"] is not None and overlap(as_box(p["bar"]), v):
                 out.append(("colour bar under a later panel", (p["bar"], v)))
     return out
+
+
+def read_frames(path):
+    """The record of a program run as frames, each a list of panels in
+    drawing order: its box ("mark panel": every pass of a map marks one),
+    its bar box ("mark bar"), the viewports of its map mappings, its texts
+    and its bar's labels (box, text). Texts before a frame's first panel
+    (a section frame) form a panel without a box."""
+    frames, panels, bar_mapped = [], [], False
+    def new_panel(box):
+        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": []})
+    with open(path) as f:
+        for line in f:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            if kind == "frame":
+                frames.append(panels); panels = []; bar_mapped = False
+            elif kind == "mark":
+                what, *v = rest.split()
+                v = [float(x) for x in v]
+                if what == "panel":
+                    new_panel(v); bar_mapped = False
+                elif what == "bar" and panels:
+                    panels[-1]["bar"] = v
+            elif kind == "set":
+                v = [float(x) for x in rest.split()]
+                bar_mapped = v[4] == 1.0 and v[6] == 1.0 and (v[5], v[7]) in ((35.0, 2.0), (2.0, 35.0))
+                if panels and not bar_mapped and (v[4], v[5], v[6], v[7]) != (0.0, 1.0, 0.0, 1.0):
+                    panels[-1]["sets"].append(v[:4])
+            elif kind == "text":
+                head, text = rest.split("|", 1)
+                fx, fy, size, angle, centre = (float(x) for x in head.split())
+                box = text_box(fx, fy, size, angle, centre, text[:-1])
+                if box is None:
+                    continue
+                if not panels:
+                    new_panel(None)
+                panels[-1]["bar_labels" if bar_mapped else "texts"].append((box, text[:-1]))
+    if panels:
+        frames.append(panels)
+    return frames
+
+def same(a, b, tol=1e-4):
+    """Whether two boxes are the same (to the record's rounding)."""
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+def frame_problems(panels):
+    """Everything that cannot be read in one frame of read_frames, as
+    (what, detail...) tuples."""
+    out = []
+    texts = [(k, b, t) for k, p in enumerate(panels) for b, t in p["texts"] + p["bar_labels"]]
+    for k, b, t in texts:
+        if not (b[0] >= -TOL and b[1] <= 1 + TOL and b[2] >= -TOL and b[3] <= 1 + TOL):
+            out.append(("text leaves the frame", t, b))
+    for n, (k, b, t) in enumerate(texts):
+        for k2, b2, t2 in texts[n + 1:]:
+            if overlap(b, b2):
+                out.append(("text over text", t, t2))
+    bars = [(k, p["bar"]) for k, p in enumerate(panels) if p["bar"]]
+    for k, p in enumerate(panels):
+        for b, t in p["texts"]:
+            for k2, bar in bars:
+                if overlap(b, bar):
+                    out.append(("text over a colour bar", t, bar))
+        for b, t in p["bar_labels"]:
+            for k2, bar in bars:
+                if k2 != k and overlap(b, bar):
+                    out.append(("text over a colour bar", t, bar))
+    boxes = [(k, p["box"]) for k, p in enumerate(panels) if p["box"]]
+    for k, p in enumerate(panels):
+        own = p["box"]
+        for k2, box in boxes:
+            if own is not None and same(box, own):
+                continue
+            for b, t in p["texts"] + p["bar_labels"]:
+                if overlap(b, box):
+                    out.append(("text over another panel's box", t, box))
+            if p["bar"] and overlap(p["bar"], box):
+                out.append(("bar over another panel's box", p["bar"], box))
+    for n, (k, a) in enumerate(bars):
+        for k2, b in bars[n + 1:]:
+            if overlap(a, b):
+                out.append(("bar over bar", a, b))
+    sizes = {(round(p["box"][1] - p["box"][0], 4), round(p["box"][3] - p["box"][2], 4)) for p in panels if p["box"]}
+    if len(sizes) > 1:
+        out.append(("a frame of more than one panel size", sorted(sizes)))
+    for p in panels:
+        for v in p["sets"]:
+            if p["box"] and not same(v, p["box"]):
+                out.append(("a map pass outside its box", v, p["box"]))
+    return out
+
+
+def sanitized(build):
+    """Whether the build directory is the sanitizer build (its tables run
+    fewer cases)."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            return "SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from layout_check import problems, read_panels, text_box
+from layout_check import sanitized, problems, read_panels, text_box
 from pictures import frames
 
 BUILD = os.environ.get("BUILD_DIR", "build")
@@ -30,15 +30,9 @@ TOL = 1e-4
 JOBS = max(1, len(os.sched_getaffinity(0)))
 
 
-def sanitized():
-    try:
-        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
-            return "SANITIZE:BOOL=ON" in f.read()
-    except OSError:
-        return False
 
 
-SANITIZED = sanitized()
+SANITIZED = sanitized(BUILD)
 
 
 def read_record(path):

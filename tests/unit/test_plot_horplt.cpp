@@ -204,12 +204,13 @@ TEST_F(Horplt, LatitudeAndLongitudeLabels) {
     EXPECT_EQ(lat, (std::vector<std::string>{" EQ", " 5N", "10N", "15N"}));
     EXPECT_EQ(lon, (std::vector<std::string>{"180W"}));
 
-    // Western and southern labels.
+    // Western and southern labels; "20W" at the corner would meet "20S"
+    // and gives way to it.
     grid(21, 11, -20, -20);
     panel(nquad, 0, true, 5, 0);
     std::vector<std::string> all;
     for (const auto& t : plotfix::texts()) all.push_back(t);
-    EXPECT_EQ(all, (std::vector<std::string>{"title", "20S", "20W", "15W"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"title", "20S", "15W"}));
 }
 
 // Latitude labels on the left of the map read the left-hand column: on a
