@@ -22,6 +22,7 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
+#include "tracks.h"
 
 namespace archive_maps {
 
@@ -92,6 +93,7 @@ struct Run {
     int maxpal = 0;
     std::string flnm, flnmtr, region;  // archive, track file, region name
     bool ltrack = false, ltrack_xy = false;
+    TrackFile track;  // what the track file holds, read once at start-up
     int iexpt = 0, yrflgi = 0;
     std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
     float thbase = 0;

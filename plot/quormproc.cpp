@@ -31,6 +31,7 @@
 #include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
+#include "tracks.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ void deck_head() {
         if (run.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(run.flnmtr)});
     }
     log_flush();
+    // Read once, now: every map draws what the file holds (the frames drawn
+    // side by side too), and one that cannot be read stops before a map.
+    if (run.ltrack) run.track = tracks_read(trim(run.flnmtr));
 
     run.region = fixed_length(read_plain_line("region name"), 12);
     rt::fmt_write(6, "(2a)", {"       region: ", run.region});

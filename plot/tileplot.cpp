@@ -60,6 +60,7 @@ void log_flush() { rt::text_flush(6); }
 
 std::string flnm, flnm2, flnmtr, region, proj, jlts;
 bool ltrack = false, ltrack_xy = false;
+TrackFile track;
 int kover = 0, lpalet = 0;
 float cenlon = 0, cenlat = 0, rotmap = 0;
 float plm1[2] = {0, 0}, plm2[2] = {0, 0}, plm3[2] = {0, 0}, plm4[2] = {0, 0};
@@ -120,9 +121,9 @@ void read_environment() {
         if (ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(flnmtr)});
     }
     log_flush();
-    // The track file is drawn on every frame: one that cannot be read stops
-    // the run now, not inside the first page.
-    if (ltrack) tracks_check(trim(flnmtr));
+    // The track file is read once, now, and drawn on every frame from what
+    // it holds: one that cannot be read stops the run before the first page.
+    if (ltrack) track = tracks_read(trim(flnmtr));
 }
 
 // Bytes per magnified point held at once: its longitude, latitude, sea
@@ -648,7 +649,7 @@ void frames() {
             draw_texts(plabel, qq);
             draw_colour_bar(qqmn, qqmx, qq);
             if (kover == 1) draw_overlay(nrec2, nold2);
-            if (ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, ltrack_xy, trim(flnmtr));
+            if (ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, ltrack_xy, track);
             fram(ncount);
         }
         nrec = read_record_number("nrec  ", in_unit);

@@ -122,7 +122,7 @@ constexpr std::size_t line_len = 240;
 enum class Kind { blank, comment, marker, lcolour, mcolour, text, data };
 
 Kind kind_of(const std::string& l) {
-    if (l.find_first_not_of(' ') == std::string::npos) return Kind::blank;
+    if (l.find_first_not_of(" \t") == std::string::npos) return Kind::blank;
     if (l[0] == '#') return Kind::comment;
     const std::string_view h(l.data(), 3);
     if (h == ">>>") return Kind::marker;
@@ -157,19 +157,18 @@ void read_numbers(const std::string& l, const std::string& flnm, float& a, float
                      l.substr(0, l.find_last_not_of(' ') + 1) + "\"");
 }
 
+// The lines of a track file in turn.
 struct Reader {
-    std::string flnm;
+    const std::vector<std::string>& lines;
+    std::size_t at = 0;
     bool eof = false;
-    // Next line, cut or padded to 240 characters; at the end of the file a
-    // blank line (eof is set).
+    // Next line; after the last one a blank line (eof is set).
     std::string next() {
-        std::string l;
-        if (eof || !rt::text_read(98, l)) {
+        if (eof || at == lines.size()) {
             eof = true;
-            l.clear();
+            return std::string(line_len, ' ');
         }
-        l.resize(line_len, ' ');
-        return l;
+        return lines[at++];
     }
 };
 
@@ -178,7 +177,8 @@ struct Reader {
 // is drawn by start() at its first point, to() at each next one (both given
 // the point place() has just placed) and end() after its last.
 template <class Place, class Start, class To, class End>
-void draw_file(const std::string& flnm, const Settings& s, Place place, Start start, To to, End end) {
+void draw_file(const TrackFile& file, const Settings& s, Place place, Start start, To to, End end) {
+    const std::string& flnm = file.name;
     ncar::flush();
     ncar::set_line_width(s.plthick);
     ncar::set_line_colour(s.plcolor);
@@ -187,8 +187,7 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
     ncar::set_line_type(1);
     ncar::flush();
 
-    if (!rt::text_open(98, flnm, rt::TextMode::read)) rt::io_error("cannot open track file " + flnm);
-    Reader rd{flnm};
+    Reader rd{file.lines};
     const std::string blank(line_len, ' ');
     std::string line_old = blank;
     bool blank_old = true;
@@ -284,7 +283,6 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
     }
 
     end();
-    rt::text_close(98);
     ncar::flush();
     ncar::set_line_width(1.0f);
     ncar::set_line_colour(1);
@@ -298,7 +296,33 @@ void draw_file(const std::string& flnm, const Settings& s, Place place, Start st
 
 // ---------------------------------------------------------------------------
 
-void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm) {
+TrackFile tracks_read(std::string_view flnm) {
+    check_settings();
+    TrackFile file{std::string(flnm), {}};
+    if (!rt::text_open(98, file.name, rt::TextMode::read)) rt::io_error("cannot open track file " + file.name);
+    for (std::string l; rt::text_read(98, l);) {
+        l.resize(line_len, ' ');
+        file.lines.push_back(std::move(l));
+    }
+    rt::text_close(98);
+    const std::vector<std::string>& lines = file.lines;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Kind k = kind_of(lines[n]);
+        if (k == Kind::data) {
+            float a = 0, b = 0;
+            read_numbers(lines[n], file.name, a, b);
+        } else if (k == Kind::marker || k == Kind::mcolour) {
+            tail_int(lines[n], file.name);
+        } else if (k == Kind::lcolour) {
+            std::size_t run = 0;
+            while (n + 1 + run < lines.size() && kind_of(lines[n + 1 + run]) == Kind::data) ++run;
+            if (run != 1) tail_int(lines[n], file.name);
+        }
+    }
+    return file;
+}
+
+void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, const TrackFile& file) {
     const Settings s = read_settings(true);
     const float xlo = s.xedge, xhi = static_cast<float>(idm) - s.xedge;
     const float ylo = s.yedge, yhi = static_cast<float>(jdm) - s.yedge;
@@ -331,7 +355,7 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
         xp = x;
         yp = y;
     };
-    draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
+    draw_file(file, s, [&](float a, float b, float& x, float& y) {
         if (lxy) {
             x = a;
             y = b;
@@ -344,7 +368,7 @@ void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, st
     }, start, to, [] {});
 }
 
-void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm) {
+void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy, const TrackFile& file) {
     const Settings s = read_settings(false);
     // Polylines go through EZMAP's MAPIT, which breaks a line where it
     // jumps from one side of the map to the other (a track across the
@@ -361,7 +385,7 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
         if (drawing) ncar::mapiq();
         drawing = false;
     };
-    draw_file(std::string(flnm), s, [&](float a, float b, float& x, float& y) {
+    draw_file(file, s, [&](float a, float b, float& x, float& y) {
         lon = a;
         lat = b;
         if (lxy) xy2lonlat(plon, plat, idm, jdm, a, b, lon, lat);
@@ -370,20 +394,6 @@ void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lx
         if (!std::isfinite(x) || !std::isfinite(y) || x >= 1.0e12f) return false;
         return true;
     }, [&](float, float) { pen(0); }, [&](float, float) { pen(2); }, end);
-}
-
-void tracks_check(std::string_view flnm) {
-    check_settings();
-    const std::string name(flnm);
-    if (!rt::text_open(98, name, rt::TextMode::read)) rt::io_error("cannot open track file " + name);
-    Reader rd{name};
-    for (;;) {
-        const std::string line = rd.next();
-        if (rd.eof) break;
-        float a = 0, b = 0;
-        if (kind_of(line) == Kind::data) read_numbers(line, name, a, b);
-    }
-    rt::text_close(98);
 }
 
 void xy2lonlat(const float* plon, const float* plat, int idm, int jdm, float xp, float yp, float& xlon,

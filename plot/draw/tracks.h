@@ -1,7 +1,7 @@
 // Track files drawn over a picture: polylines, markers and short texts.
 //
 // A track file is read line by line (unit 98); a line is a separator
-// (blank, "#...", ">>>" marker type, "+++" line colour, ">+>" marker
+// (blanks or tabs only, "#...", ">>>" marker type, "+++" line colour, ">+>" marker
 // colour, "***" text) or a data line holding two numbers: x, y in grid
 // coordinates (lxy true) or longitude, latitude. Settings come from the
 // environment (TRACKS_XEDGE, TRACKS_YEDGE, TRACKS_PLTHICK, TRACKS_PLCOLOR,
@@ -16,22 +16,34 @@
 // points in degrees.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+// What a track file holds: its name and its lines, each cut or padded to
+// 240 characters. A program reads its track file once and draws every
+// picture from what it holds, so that a pipe or a FIFO draws what a plain
+// file draws.
+struct TrackFile {
+    std::string name;
+    std::vector<std::string> lines;
+};
+
+// Reads the whole track file flnm once, and checks the TRACKS_* settings
+// and every line as the drawing reads them: an unreadable setting, a file
+// that cannot be opened or read, a data line whose position cannot be read,
+// or a marker or colour line whose number cannot be read stops the run
+// before anything is drawn. A "+++" line followed by a single data line is
+// the text drawn at that point, not a number.
+TrackFile tracks_read(std::string_view flnm);
 
 // Over a map panel whose window is in grid coordinates. On a periodic grid
 // a polyline between points more than half the grid apart crosses the
 // seam: it is drawn to the map's edge and on from the other edge.
-void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, std::string_view flnm);
+void tracks(const float* plon, const float* plat, int idm, int jdm, bool lxy, const TrackFile& file);
 // Over a map projection: positions are mapped with MAPTRA, polylines drawn
 // with MAPIT (broken where they cross the map's edge).
-void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy,
-                 std::string_view flnm);
-
-// Reads the TRACKS_* settings and the whole track file once, as the drawing
-// routines read them: an unreadable setting, a file that cannot be opened or
-// read, or a data line whose position cannot be read stops the run as the
-// drawing would, before anything is drawn.
-void tracks_check(std::string_view flnm);
+void tracks_cell(const float* plon, const float* plat, int idm, int jdm, bool lxy, const TrackFile& file);
 
 // Bilinear longitude and latitude at the fractional grid position (xp, yp).
 // The four corner longitudes are unwrapped relative to the first corner, so

@@ -183,6 +183,57 @@ class EnvironmentTest(HostileCase):
                 r = self.hostile(deck20, env={"PALETTE": pal})
                 self.check_stop(r, empty, frames=0)
 
+    def test_track_files(self):
+        # The track file read through a pipe or a named FIFO (whose writer
+        # offers it once and then only empty files), also with the frames
+        # drawn side by side, draws the maps of the plain file: the program
+        # reads it once. A line of tabs is a separator, as a blank line is.
+        self.archive()
+        track = os.path.join(self.d, "track")
+        lines = ["5 5", "9 8", "14 9", "", "***A", "7 12", ">>>2", "12 4", "+++3", "4 10", "8 11"]
+        through = {
+            "file": None,
+            "pipe": 'TRACKS_XY=<(cat "$TRACK") exec "$PROG"',
+            "fifo": 'fifo=$PWD/track.fifo; rm -f "$fifo"; mkfifo "$fifo"; '
+                    '{ cat "$TRACK" > "$fifo"; while :; do : > "$fifo"; done; } & w=$!; '
+                    'TRACKS_XY=$fifo "$PROG"; s=$?; kill $w; wait $w 2>/dev/null; exit $s',
+        }
+
+        def run(text, how="file", workers="1"):
+            with open(track, "w") as f:
+                f.write(text)
+            for f in ("gmeta", "log"):
+                if os.path.exists(os.path.join(self.d, f)):
+                    os.remove(os.path.join(self.d, f))
+            env = {"FRAME_WORKERS": workers}
+            if through[how] is None:
+                r = self.hostile(full_deck(), env=dict(env, TRACKS_XY=track))
+            else:
+                r = self.hostile(full_deck(), env=dict(env, TRACK=track, PROG=META), prog="/bin/bash",
+                                 args=["-c", through[how]])
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        text = "\n".join(lines) + "\n"
+        reference, pictures = run(text)
+        self.assertEqual(reference.rc, 0, reference.err)
+        self.assertIn("tracksxy file: " + track, reference.out)
+        _, without = run("")
+        self.assertNotEqual(pictures, without)  # the tracks are drawn
+        for name, text_, how, workers in (("the file through a pipe", text, "pipe", "1"),
+                                          ("the file through a named FIFO", text, "fifo", "1"),
+                                          ("through a pipe, frames side by side", text, "pipe", "3"),
+                                          ("a line of tabs for the blank line", text.replace("\n\n", "\n\t\t\n"),
+                                           "file", "1")):
+            with self.subTest(name):
+                r, got = run(text_, how, workers)
+                self.assertEqual(r.rc, 0, r.err)
+                self.assertIn(NORMAL, r.err)
+                # The log names the file as the program got it.
+                out = ["tracksxy file: " + track if ln.startswith("tracksxy file: ") else ln for ln in r.out]
+                self.assertEqual(out, reference.out)
+                self.assertEqual(got, pictures)
+
 
 if __name__ == "__main__":
     unittest.main()

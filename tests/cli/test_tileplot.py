@@ -394,12 +394,23 @@ class ErrorStopTest(TileCase):
              r'^error - track file bad.txt: cannot read a position from "abc def"$'),
             ("unreadable setting", {"TRACKS": "t.txt", "TRACKS_PLTHICK": "thick"},
              r"^error in tracks - cannot read TRACKS_PLTHICK = thick$"),
+            ("unreadable marker type", {"TRACKS": "marker.txt"},
+             r'^error - track file marker.txt: cannot read the number in "x"$'),
+            ("unreadable line colour", {"TRACKS": "colour.txt"},
+             r'^error - track file colour.txt: cannot read the number in "red"$'),
         ]
+        fx.write_text(os.path.join(self.d, "marker.txt"), ["-85 22", "-80 24", "", ">>>x", "-82 25"])
+        fx.write_text(os.path.join(self.d, "colour.txt"), ["+++red", "-85 22", "-80 24"])
         for name, env, message in cases:
             with self.subTest(name):
                 r = self.run_deck(ex.cell_head() + frames(1) + END, **env)
                 self.stopped(r, message, pages=None)
                 self.assertNotIn("input    file: field.a", r.out)
+
+    def test_track_text_after_a_colour_line(self):
+        # A "+++" line before a single point is the text drawn there.
+        fx.write_text(os.path.join(self.d, "t.txt"), ["+++red", "-85 22", "", "-85 22", "-80 24"])
+        self.normal(self.run_deck(ex.cell_head() + frames(1) + END, TRACKS="t.txt"), 1)
 
     def test_postscript_file_cannot_be_written(self):
         r = self.run_deck(ex.cell_head() + frames(1) + END, NCARG_GKS_PS="nodir/x.ps")
@@ -617,6 +628,34 @@ class PictureTest(TileCase):
                         if pixel(page, fx_, fy_) != (255, 255, 255):
                             drawn.append((round(fx_, 3), round(fy_, 3)))
                 self.assertEqual(drawn[:10], [])
+
+    def test_track_file_through_a_pipe(self):
+        # Read once at start-up: through a pipe or a named FIFO (whose writer
+        # then offers only empty files) every page shows the track of the
+        # plain file. A line of tabs is a separator, as a blank line is.
+        lines = ["-87 24", "-85.5 25", "-84 25.5", "", "***A", "-80 27", "", "-83 20", "-78 22"]
+        fx.write_text(os.path.join(self.d, "t.txt"), lines)
+        fx.write_text(os.path.join(self.d, "tabs.txt"), [ln or "\t\t" for ln in lines])
+        deck = ex.cell_head() + frames(1, 2, 3) + END
+
+        def pages(r):
+            self.normal(r, 3)
+            with open(r.ps, "rb") as f:
+                return [ln for ln in f.read().split(b"\n") if not ln.startswith(b"%%CreationDate")]
+
+        plain = pages(self.run_deck(deck, TRACKS="t.txt"))
+        self.assertNotEqual(plain, pages(self.run_deck(deck)))
+        fifo = ('rm -f t.fifo; mkfifo t.fifo; { cat t.txt > t.fifo; while :; do : > t.fifo; done; } & w=$!; '
+                'TRACKS=t.fifo "$PROG"; s=$?; kill $w; wait $w 2>/dev/null; exit $s')
+        for name, how in (("pipe", 'TRACKS=<(cat t.txt) exec "$PROG"'), ("fifo", fifo),
+                          ("tabs", 'TRACKS=tabs.txt exec "$PROG"')):
+            with self.subTest(name):
+                e = {k: v for k, v in os.environ.items() if k not in OWN_ENV}
+                e["PROG"] = PROG
+                os.remove(os.path.join(self.d, "gmeta1.ps"))
+                proc = subprocess.run(["/bin/bash", "-c", how], input="\n".join(deck) + "\n", cwd=self.d, env=e,
+                                      capture_output=True, text=True, timeout=120)
+                self.assertEqual(pages(Result(self.d, proc, "gmeta1.ps")), plain)
 
     def test_sub_domain_limits_the_cells(self):
         # Only the western half: the eastern sea is background.

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     colors(0);
     ncar::set(0.1f, 0.9f, 0.1f, 0.7f, 1.0f, float(idm), 1.0f, float(jdm), 1);
     ncar::perim(1, 0, 1, 0);
-    tracks(lon.data(), lat.data(), idm, jdm, std::strcmp(argv[2], "xy") == 0, argv[1]);
+    tracks(lon.data(), lat.data(), idm, jdm, std::strcmp(argv[2], "xy") == 0, tracks_read(argv[1]));
     int ncount = 0;
     fram(ncount);
     ncar::clsgks();

@@ -47,7 +47,7 @@ protected:
         const std::string path = plotfix::write_file("track.txt", text);
         Log log;
         ncar::record_start();
-        tracks(lon.data(), lat.data(), idm, jdm, lxy, path);
+        tracks(lon.data(), lat.data(), idm, jdm, lxy, tracks_read(path));
         ncar::record_stop();
         lines = log.lines();
         std::vector<std::string> out;
@@ -117,6 +117,7 @@ TEST_F(Tracks, FilesAgainstPrimitives) {
         {"second point dropped: the run is abandoned", "2 2\n3 14.5\n4 4\n5 5\n", {"M 2,2 1", "M 4,4 1", "D 5,5 1"}},
         {"x = 0 and edges", "0 5\n\n5 1\n\n5 14\n\n19 5\n\n", {}},
         {"numbers followed by text", "5 6 first station\n", {"K 3 5,6 1", "K 4 5,6 1"}},
+        {"a line of tabs separates", "2 2\n3 3\n\t \t\n5 5\n", {"M 2,2 1", "D 3,3 1", "K 3 5,5 1", "K 4 5,5 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,11 +166,38 @@ TEST_F(Tracks, UnreadableSettingStops) {
     for (const char* name : {"TRACKS_PLCOLOR", "TRACKS_TXTSIZE", "TRACKS_XEDGE"}) {
         SCOPED_TRACE(name);
         setenv(name, "blue", 1);
-        const auto c = plotfix::run_child([&] { tracks(lon.data(), lat.data(), idm, jdm, true, path); });
+        const auto c = plotfix::run_child([&] { tracks(lon.data(), lat.data(), idm, jdm, true, tracks_read(path)); });
         EXPECT_EQ(c.status, 1);
         EXPECT_NE(c.log.find(std::string("error in tracks - cannot read ") + name + " = blue"), std::string::npos)
             << c.log;
         unsetenv(name);
+    }
+}
+
+// The file is read once: what it held is drawn again after it is gone. A
+// marker or colour line whose number cannot be read stops the read.
+TEST_F(Tracks, ReadOnceAndChecked) {
+    const std::string path = plotfix::write_file("track.txt", "+++4\n2 2\n3 3\n\n>>>2\n5 5\n");
+    const TrackFile file = tracks_read(path);
+    std::remove(path.c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+        ncar::record_start();
+        {
+            Log log;
+            tracks(lon.data(), lat.data(), idm, jdm, true, file);
+            log.lines();
+        }
+        ncar::record_stop();
+        int drawn = 0;
+        for (const auto& e : ncar::events()) drawn += e.kind == ncar::Ev::draw || e.kind == ncar::Ev::marker;
+        EXPECT_EQ(drawn, 2);
+    }
+    for (const char* text : {">>>two\n5 5\n", "+++red\n2 2\n3 3\n", ">+>blue\n5 5\n", "+++\n\n5 5\n"}) {
+        SCOPED_TRACE(text);
+        const std::string bad = plotfix::write_file("track.txt", text);
+        const auto c = plotfix::run_child([&] { tracks_read(bad); });
+        EXPECT_EQ(c.status, 1);
+        EXPECT_NE(c.log.find("error - track file " + bad + ": cannot read the number in"), std::string::npos) << c.log;
     }
 }
 
@@ -248,7 +276,7 @@ TEST_F(Tracks, OverAMapProjection) {
         const std::string path = plotfix::write_file("track.txt", text);
         Log log;
         ncar::record_start();
-        tracks_cell(lon.data(), lat.data(), idm, jdm, lxy, path);
+        tracks_cell(lon.data(), lat.data(), idm, jdm, lxy, tracks_read(path));
         ncar::record_stop();
         log.lines();
         std::vector<ncar::Event> out;

@@ -26,7 +26,7 @@ protected:
         path = plotfix::write_file("track.txt", text);
         plotfix::Log log;
         ncar::record_start();
-        tracks(lon.data(), lat.data(), idm, jdm, true, path);
+        tracks(lon.data(), lat.data(), idm, jdm, true, tracks_read(path));
         ncar::record_stop();
         lines = log.lines();
         return ncar::events();
@@ -64,7 +64,7 @@ TEST_F(CellBuildTracks, OlderGrammar) {
 // the I/O layer's report.
 TEST_F(CellBuildTracks, MarkerColourLineIsADataLine) {
     path = plotfix::write_file("track.txt", ">+> 7\n\n5 5\n");
-    const auto c = plotfix::run_child([&] { tracks(lon.data(), lat.data(), idm, jdm, true, path); });
+    const auto c = plotfix::run_child([&] { tracks(lon.data(), lat.data(), idm, jdm, true, tracks_read(path)); });
     EXPECT_EQ(c.status, 1);
     EXPECT_NE(c.log.find("cannot read a position"), std::string::npos) << c.log;
 }
