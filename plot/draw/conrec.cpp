@@ -174,7 +174,10 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         ncar::cpseti("LLP", ipalet == -9 ? 0 : 2);
         ncar::cpsetr("RC1", 0.1f);
         ncar::cpsetr("HLW", 0.002f);
-        ncar::cpsetr("LLW", 0.002f);
+        // The white space around a line label keeps the line off its text:
+        // a minus sign lies on the line's axis and, closer to the line's
+        // end than this, reads as part of the line.
+        ncar::cpsetr("LLW", 0.006f);
         ncar::cpsetr("CWM", 0.9f);
         ncar::cpseti("LLO", 1);
         ncar::cpsetc("ILT", " ");

@@ -1,9 +1,13 @@
 // Contouring and colour fill: which band gets which colour (read from the
 // recorded fill polygons), values below the lowest level left white, the
 // pastel and gray bands, two-level shading, dash patterns, limits, range.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <ncarg/ncargC.h>
 
 #include "conrec.h"
 #include "plotfix.h"
@@ -181,6 +185,39 @@ TEST_F(Conrec, LimitsDashAndLabels) {
     for (int i = 1; i <= ncl; ++i) {
         ncar::cpseti("PAI", i);
         EXPECT_EQ(ncar::cpgetc("CLD"), "''''''''$'''''$'");  // 130
+    }
+}
+
+// A line label's minus sign lies on the line's axis: the line ends well
+// clear of every label's text, so that "-4" does not read as "4". The
+// lines are upright; each label's length along its line is about
+// PLOTCHAR's extent of the text at CONPACK's label size (0.010 of the
+// viewport's width, times the width multiplier 0.9): the white space left
+// on either side is at least 0.003 of the frame (about 0.001 with a white
+// space of 0.002 around the label).
+TEST_F(Conrec, LineLabelsStandClearOfTheirLine) {
+    field(11, -5, 5);
+    draw(0, 0, 0, 2);  // lines at -4, -2, 0, 2, 4; every second labelled
+    ncar::record_stop();
+    ncar::set(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1);
+    for (const auto& [v, text] : {std::pair{-4.0f, "-4"}, std::pair{0.0f, "0"}, std::pair{4.0f, "4"}}) {
+        SCOPED_TRACE(text);
+        c_plchhq(0.5f, 0.5f, const_cast<char*>(text), 0.8f * 0.9f * 0.010f, 360.0f, 0.0f);
+        float dl = 0, dr = 0;
+        c_pcgetr(const_cast<char*>("DL"), &dl);
+        c_pcgetr(const_cast<char*>("DR"), &dr);
+        std::vector<std::pair<float, float>> pieces;  // along the line, in frame units
+        for (const auto& e : ncar::events())
+            if (e.kind == ncar::Ev::contour && e.value == v) {
+                const auto [lo, hi] = std::minmax_element(e.ys.begin(), e.ys.end());
+                pieces.emplace_back(*lo, *hi);
+            }
+        std::sort(pieces.begin(), pieces.end());
+        ASSERT_GE(pieces.size(), 2u);
+        for (std::size_t k = 1; k < pieces.size(); ++k) {
+            const float white = (pieces[k].first - pieces[k - 1].second - (dl + dr)) / 2.0f;
+            EXPECT_GE(white, 0.003f);
+        }
     }
 }
 
