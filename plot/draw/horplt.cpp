@@ -385,6 +385,15 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             const float h = 0.5f * (ncar::pcloqu_cell(a.size) + ncar::pcloqu_cell(b.size));
             if (dy < h + apart) f = std::min(f, std::max(dy - apart, 0.1f * h) / h);
         }
+    // Nor is the block wider than the map it is written on.
+    {
+        const ncar::Mapping mp = ncar::getset();
+        for (const PanelText& t : texts) {
+            const auto [x0, x1] = ncar::pcloqu_extent(0.0f, t.text, t.size * f, 0.0f);
+            const float room = mp.vr - mp.vl - 0.004f;
+            if (x1 - x0 > room && room > 0.0f) f *= room / (x1 - x0);
+        }
+    }
     auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
     // The block keeps to the panel's part of the frame; then the shift that
     // clears every row label a text meets, away from the side the label is on.
