@@ -52,6 +52,9 @@ namespace {
 
 constexpr const char* output_variable = "NCARG_GKS_OUTPUT";
 constexpr const char* workers_variable = "FRAME_WORKERS";
+// Set (to any value), GKS writes a generic CGM without NCAR's records of
+// 1440 bytes, which the join cannot take: one process draws.
+constexpr const char* generic_cgm_variable = "NCARG_GKS_GENCGM";
 // Set for a run started again in one process: the descriptor of the memory
 // file that hands the run over (hand_over_name). Any other value is ignored.
 constexpr const char* resume_variable = "FRAME_RESUME";
@@ -115,7 +118,6 @@ struct Run {
     // The join: the log and the error text are written as frames are joined.
     std::size_t joined = 0;  // frames joined
     off_t log_bytes = 0, err_bytes = 0;  // written so far (log: also those lost)
-    int log_error = 0;                    // the first failed write of the log
     std::vector<unsigned char> last;  // the record joined last
     Elements elements;
     // In a frame's process: its frame.
@@ -158,14 +160,21 @@ std::string read_file(int fd) {
     return s;
 }
 
+// FRAME_WORKERS: a whole number of processes (digits only, at least 1);
+// any other value is ignored with a warning, and one process draws.
 int workers() {
     const char* v = std::getenv(workers_variable);
-    if (v && *v) {
-        char* end = nullptr;
-        const long n = std::strtol(v, &end, 10);
-        return end && *end == '\0' && n >= 1 ? int(std::min(n, 64L)) : 1;
+    if (!v || !*v) return 1;
+    const std::string value = v;
+    const bool digits = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const long n = digits ? std::strtol(v, nullptr, 10) : 0;
+    if (n < 1) {
+        rt::fmt_write(6, "(a,a,a)",
+                      {"warning - FRAME_WORKERS = \"", value,
+                       "\" is not a whole number of processes: ignored, the frames are drawn in one process"});
+        return 1;
     }
-    return 1;
+    return int(std::min(n, 64L));
 }
 
 // The hand-over of a run started again, read once: the variable names a
@@ -248,7 +257,8 @@ bool frames_shareable() {
     if (hand_over.valid) return false;
     run.workers = workers();
     struct stat in{};
-    if (run.workers < 2 || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode)) return false;
+    if (run.workers < 2 || rt::env_is_set(generic_cgm_variable) || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode))
+        return false;
     const long at = std::ftell(stdin);
     if (at < 0 || std::uint64_t(at) < rt::text_input_bytes()) return false;
     run.deck_start = off_t(std::uint64_t(at) - rt::text_input_bytes());
@@ -358,11 +368,32 @@ void reap_ended() {
     }
 }
 
-// The log as one process writes it: once a write failed, nothing more.
+// A frame's log that the log cannot take: one process would have stopped
+// inside that frame, at the write that failed, its metafile closed there.
+// The log is set back to where the frame's lines began (a file: what went
+// into it of them is taken back or written again alike) and the run starts
+// again in one process from that frame on, which meets the failure where
+// one process does.
+[[noreturn]] void log_lost(off_t before, off_t at, off_t size, bool appends) {
+    if (appends && size >= 0)
+        (void)!::ftruncate(run.out, size);
+    else if (at >= 0)
+        ::lseek(run.out, at, SEEK_SET);
+    run.log_bytes = before;
+    start_again();
+}
+
+// The log as one process writes it, a frame's lines at a time.
 void write_log(const std::string& text) {
+    if (text.empty()) return;
+    const off_t before = run.log_bytes;
     run.log_bytes += off_t(text.size());
-    if (run.log_error != 0 || text.empty()) return;
-    if (!write_all(run.out, text.data(), text.size())) run.log_error = errno != 0 ? errno : EIO;
+    struct stat st{};
+    const bool file = ::fstat(run.out, &st) == 0 && S_ISREG(st.st_mode);
+    const int flags = ::fcntl(run.out, F_GETFL);
+    const off_t at = file ? ::lseek(run.out, 0, SEEK_CUR) : -1;
+    if (!write_all(run.out, text.data(), text.size()))
+        log_lost(before, at, file ? st.st_size : -1, flags >= 0 && (flags & O_APPEND) != 0);
 }
 
 void write_errors(const std::string& text) {
@@ -382,19 +413,12 @@ void kill_frames_after(std::size_t k) {
 }
 
 // Joins a frame's log, error text and metafile to those of the run, written
-// at once, so that a run stopped keeps what was joined. A log that cannot
-// take the frame's lines stops the run there, as in one process (with the
-// frame's pictures).
+// at once, so that a run stopped keeps what was joined.
 void append(Frame& f) {
     join_records(read_file(f.meta));
     write_log(read_file(f.log));
     write_errors(read_file(f.err));
     close_frame(f);
-    if (run.log_error == 0) return;
-    kill_frames_after(run.joined);
-    ::close(run.target_fd);
-    write_errors(rt::log_failure(run.log_error) + "\n");
-    ::_exit(1);
 }
 
 // Joins the frames whose processes ended at their frame's end, in order,
@@ -429,21 +453,11 @@ void join_ready() {
         // the process that ended the run.
         join_records(read_file(f.meta));
         write_log(read_file(f.log));
-        std::string errors = read_file(f.err);
+        const std::string errors = read_file(f.err);
         close_frame(f);
         kill_frames_after(run.joined);
         ::close(run.target_fd);
-        int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
-        if (run.log_error != 0) {
-            // A normal end whose log was lost is no normal end: its stop
-            // text, the last line, goes.
-            if (status == 0 && !errors.empty()) {
-                const std::size_t cut = errors.rfind('\n', errors.size() - 2);
-                errors.resize(cut == std::string::npos ? 0 : cut + 1);
-            }
-            errors += rt::log_failure(run.log_error) + "\n";
-            status = 1;
-        }
+        const int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
         write_errors(errors);
         if (WIFSIGNALED(f.status)) {
             ::signal(WTERMSIG(f.status), SIG_DFL);

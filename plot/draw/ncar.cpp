@@ -293,9 +293,18 @@ void gopks(int errfil, int bufa) {
 void gopwk(int wkid, int conid, int wtype) {
     Timed timed;
     // A workstation that cannot be opened is reported by the caller: GKS's
-    // own error lines for it are not printed.
+    // own error lines for it are not printed, nor the line its C layer
+    // writes on standard error ("Could not open").
     ++g_quiet;
+    std::fflush(stderr);
+    const int saved_err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_err >= 0 && null >= 0) ::dup2(null, 2);
     gopwk_(&wkid, &conid, &wtype);
+    std::fflush(stderr);
+    if (saved_err >= 0 && null >= 0) ::dup2(saved_err, 2);
+    for (const int fd : {saved_err, null})
+        if (fd >= 0) ::close(fd);
     --g_quiet;
     if (wkid == 1) g_ws_opened = ws_open(1);
 }
@@ -356,16 +365,24 @@ void close_graphics_guarded() {
 // NCAR Graphics resolves its installation's paths from the NCARG_ variables
 // in buffers of 1024 characters and aborts on a longer value: one is
 // refused before GKS opens (the names of the output files are the
-// workstation opens' own).
+// workstation opens' own). The path of a data file read from the database
+// directory is held in such a buffer too: NCARG_DATABASE and NCARG_NCARG
+// (to which NCAR adds "/database") leave room for the longest name read,
+// "/Earth..3.areas".
 void check_variables() {
     constexpr int most = 1023;
+    constexpr int data_file = 15;
+    constexpr int database = 9;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::size_t eq = entry.find('=');
         if (eq == std::string::npos || entry.rfind("NCARG_", 0) != 0) continue;
         const std::string name = entry.substr(0, eq);
         if (name == "NCARG_GKS_OUTPUT" || name == "NCARG_GKS_PS" || name == "NCARG_GKS_PS_CYMK") continue;
-        rt::env_value(name.c_str(), most);
+        int longest = most;
+        if (name == "NCARG_DATABASE") longest = most - data_file;
+        if (name == "NCARG_NCARG") longest = most - database - data_file;
+        rt::env_value(name.c_str(), longest);
     }
 }
 

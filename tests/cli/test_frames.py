@@ -178,6 +178,16 @@ def own_lines(err):
     return [line for line in err.decode(errors="replace").splitlines() if not line.startswith("Error in flswks_()")]
 
 
+def readable(meta, d):
+    """Whether ctrans reads the metafile to its end."""
+    path = os.path.join(d, "read.cgm")
+    with open(path, "wb") as f:
+        f.write(meta)
+    r = subprocess.run(["ctrans", "-d", "ps.color", path], capture_output=True, timeout=120)
+    os.remove(path)
+    return r.returncode == 0 and b"Premature" not in r.stderr and b"FATAL" not in r.stderr
+
+
 class FaultFrames(Mounts):
     """Each fault in one process and with frames side by side: status, stop
     text, message, log and metafile the same (the metafile, when the run
@@ -195,6 +205,13 @@ class FaultFrames(Mounts):
             # The log's disk fills after the frames started: no normal stop text.
             ("log on a full disk", lambda: {"log": self.mount("l", 16 << 10)}, 1, None,
              b"error - the log (standard output) cannot be written: No space left on device"),
+            # The same, and the metafile closed where one process closes it:
+            # the same bytes, every picture readable to its end.
+            ("log on a full disk, metafile closed", lambda: {"log": self.mount("lc", 16 << 10), "closed": True}, 1,
+             None, b"error - the log (standard output) cannot be written: No space left on device"),
+            # A generic CGM (not NCAR's records): drawn in one process, its
+            # metafile not that of the reference run.
+            ("NCARG_GKS_GENCGM", {"env": {"NCARG_GKS_GENCGM": "1"}}, None, "(normal", None),
             # A hand-over variable from the user's environment is ignored.
             ("FRAME_RESUME 1,2", {"env": {"FRAME_RESUME": "1,2"}}, 0, "(normal", None),
             ("FRAME_RESUME 5,6", {"env": {"FRAME_RESUME": "5,6"}}, 0, "(normal", None),
@@ -248,6 +265,9 @@ class FaultFrames(Mounts):
                         self.assertEqual(own_lines(got[2]), own_lines(one[2]))
                         self.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
                         self.assertLessEqual(got[2].count(b"Error in flswks_()"), 1)
+                        if fault.get("closed"):
+                            self.assertTrue(got[3] == one[3], "the metafiles differ")
+                            self.assertTrue(readable(got[3], self.d), "ctrans cannot read the metafile")
                         if status == 0 or got[3] == one[3]:
                             self.assertTrue(got[3] == one[3], "the metafiles differ")
                         else:
@@ -377,6 +397,19 @@ class DriverFrames(SameOutput, unittest.TestCase):
         for workers in (None, "", "1", "0", "two"):
             with self.subTest(workers=workers):
                 self.assertEqual(self.workers_seen({}, workers)[1], True)
+
+    def test_workers_not_a_number_of_processes(self):
+        # A value that is not a whole number of processes is named on the
+        # log; unset, empty or a number it is not.
+        warning = "warning - FRAME_WORKERS = \"%s\" is not a whole number of processes: ignored, " \
+                  "the frames are drawn in one process"
+        for workers, warned in ((None, False), ("", False), ("1", False), ("3", False), ("0", True),
+                                ("two", True), ("1.5", True), ("-2", True), (" 4", True), ("4x", True)):
+            with self.subTest(workers=workers):
+                rc, out, err, meta = run(DRIVER, self.d, [], workers, args=self.layout)
+                self.assertEqual(rc, 0, err)
+                self.assertEqual((warning % workers).encode() in out, warned)
+                self.assertEqual(out.count(b"warning - FRAME_WORKERS"), 1 if warned else 0)
 
     def test_caller_files_open_for_writing(self):
         # A file the caller leaves open for writing (GNU time -o FILE, exec

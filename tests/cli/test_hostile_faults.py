@@ -50,6 +50,9 @@ class FaultTest(HostileCase):
                         os.remove(os.path.join(self.d, f))
                 r = self.hostile(deck, **kw)
                 self.check_stop(r, message, frames=frames)
+                if name == "metafile cannot be opened":
+                    # Only the run's own message: not NCAR's line of its C layer.
+                    self.assertNotIn("Could not open", r.err)
                 if name == "metafile on a full file system":
                     # The pictures that fitted stay readable.
                     self.assertGreaterEqual(r.frames(), 1)
@@ -100,12 +103,16 @@ class EnvironmentTest(HostileCase):
              r"(?m)^error in tracks - TRACKS_TXTSIZE = 0 out of range$"),
             ("TRACKS_XEDGE nan", deck, {"TRACKS": track, "TRACKS_XEDGE": "nan"},
              r"error in tracks - cannot read TRACKS_XEDGE = nan"),
-            # NCAR Graphics' path buffers hold 1024 characters: refused before
-            # the library sees the value.
-            ("NCARG_DATABASE longer than 1023", deck, {"NCARG_DATABASE": "/" * 1100},
-             r"(?m)^error - environment variable NCARG_DATABASE longer than 1023 characters$"),
+            # NCAR Graphics' path buffers hold 1024 characters, the database's
+            # file names included: refused before the library sees the value.
+            ("NCARG_DATABASE longer than 1008", deck, {"NCARG_DATABASE": "/" * 1100},
+             r"(?m)^error - environment variable NCARG_DATABASE longer than 1008 characters$"),
             ("NCARG_ROOT longer than 1023", deck, {"NCARG_ROOT": "/" * 5000},
              r"(?m)^error - environment variable NCARG_ROOT longer than 1023 characters$"),
+            # NCAR adds "/database/Earth..3.areas" to NCARG_NCARG in the same
+            # buffer: a value of 1015 to 1023 characters would abort it.
+            ("NCARG_NCARG of 1020 characters", deck, {"NCARG_NCARG": "/tmp/" + "n" * 1015},
+             r"(?m)^error - environment variable NCARG_NCARG longer than 999 characters$"),
             ("PALETTE a directory", deck20, {"PALETTE": self.d}, r"(?m)^error - can't open palette file " + self.d + "$"),
             ("PALETTE missing", deck20, {"PALETTE": "/nonexistent/pal"},
              r"(?m)^error - can't open palette file /nonexistent/pal$"),
