@@ -140,11 +140,9 @@ void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step
         if (f < 1.0f)
             for (Label& l : ls) l.size *= f;
     }
-    // Text across the bar takes a cell of its size; labels keep a little
-    // more than that apart.
-    float cell = 0.0f;
-    for (const Label& l : ls) cell = std::max(cell, ncar::pcloqu_cell(l.size));
-    const float need = cell + 0.002f;
+    // Labels along the bar stand at least a line's pitch apart.
+    float need = 0.0f;
+    for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
     if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
     const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
     std::vector<Label> kept;

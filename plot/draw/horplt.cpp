@@ -374,7 +374,6 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
     // The block's lines are placed for the layout's panel size; on a panel
     // drawn smaller they come closer, and the block's texts are drawn
     // smaller, all alike, so that neighbouring lines keep apart.
-    constexpr float apart = 0.0015f;
     float f = 1.0f;
     for (const PanelText& a : texts)
         for (const PanelText& b : texts) {
@@ -382,8 +381,9 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             const TextBox ba = box_of(a.x, a.y, a.text, a.size, 0.0f), bb = box_of(b.x, b.y, b.text, b.size, 0.0f);
             if (!(ba.x0 < bb.x1 && bb.x0 < ba.x1)) continue;
             const float dy = std::fabs(ncar::cufy(a.y) - ncar::cufy(b.y));
-            const float h = 0.5f * (ncar::pcloqu_cell(a.size) + ncar::pcloqu_cell(b.size));
-            if (dy < h + apart) f = std::min(f, std::max(dy - apart, 0.1f * h) / h);
+            const float size = 0.5f * (std::fabs(a.size) + std::fabs(b.size));
+            const float pitch = ncar::pcloqu_pitch(size), stroke = pitch - 1.2f * ncar::pcloqu_cell(size);
+            if (dy < pitch) f = std::min(f, std::max((dy - stroke) / (pitch - stroke), 0.1f));
         }
     // Nor is the block wider than the map it is written on.
     {

@@ -227,6 +227,10 @@ void plchhq(float x, float y, std::string_view text, float size, float angle, fl
 // every character, blanks included, takes |size| x 16/1024 of the frame
 // width along the text, and capitals and digits about as much across it.
 float pcloqu_cell(float size);
+// The distance between the centres of two lines of text of this size at
+// which they read apart: a cell of glyph, the strokes' own width (about
+// 0.001 of the frame, whatever the size) and a fifth of a cell between.
+float pcloqu_pitch(float size);
 // The size to draw a text at so that all its characters fit in width
 // (a fraction of the frame): size itself when they do, else the largest
 // size that fits.
