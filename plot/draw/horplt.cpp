@@ -73,8 +73,11 @@ float x_in_frame(float x, std::string_view text, float size, float centre) {
 void column_label(float x, float y, std::string_view text, float size) {
     x = x_in_frame(x, text, size, 0.0f);
     const TextBox b = box_of(x, y, text, size, 0.0f);
+    // Above or below a row label it keeps a line's pitch away.
+    const float g = ncar::pcloqu_pitch(size) - ncar::pcloqu_cell(size);
+    const TextBox reach{b.x0, b.x1, b.y0 - g, b.y1 + g};
     for (const TextBox& r : row_boxes)
-        if (overlaps(b, r)) return;
+        if (overlaps(reach, r)) return;
     for (const TextBox& r : boxes)
         if (overlaps(b, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);

@@ -24,8 +24,10 @@ TextBox legend_box(float x, float y, float e, float fullgth, float csn, float wi
     return b;
 }
 
-bool overlaps(const TextBox& a, const TextBox& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+// Whether two boxes meet: they share some of x and stand less than g
+// apart in y.
+bool overlaps(const TextBox& a, const TextBox& b, float g) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 + g && b.y0 < a.y1 + g;
 }
 
 constexpr float margin = 0.005f;
@@ -67,6 +69,8 @@ void legend1(float x, float y, float thresh, float fullgth) {
         dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
         TextBox start = b;
+        // Its texts keep a line's pitch from the texts above and below.
+        const float g = ncar::pcloqu_pitch(csn) - ncar::pcloqu_cell(csn);
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {
@@ -75,7 +79,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
             for (bool moved = true; moved;) {
                 moved = false;
                 for (const TextBox& t : texts) {
-                    if (!overlaps(b, t)) continue;
+                    if (!overlaps(b, t, g)) continue;
                     const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
                     b.y0 += step, b.y1 += step;
                     moved = true;
@@ -97,7 +101,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
             b = start;
             bool met = false;
             for (const TextBox& t : texts) {
-                if (!overlaps(b, t)) continue;
+                if (!overlaps(b, t, g)) continue;
                 met = true;
                 // Away from the first text met, or the other way.
                 const int way = 0.5f * (t.y0 + t.y1) < 0.5f * (b.y0 + b.y1) ? 1 : -1;

@@ -143,6 +143,19 @@ def read_frames(path):
         frames.append(panels)
     return frames
 
+def lines_meet(a, b):
+    """Whether two texts side by side in x stand closer in y than the pitch
+    at which lines read apart: a cell of glyph (the box's height), the
+    strokes' own width of about 0.001 of the frame, and a fifth of a cell."""
+    if not (a[0] < b[1] - TOL and b[0] < a[1] - TOL):
+        return False
+    ha, hb = a[3] - a[2], b[3] - b[2]
+    if abs(ha - hb) > 1e-6 or ha > a[1] - a[0] and hb > b[1] - b[0]:
+        return False  # only lines of one size along x: a block's or a column's
+    pitch = 1.2 * ha + 0.001
+    return abs(0.5 * (a[2] + a[3]) - 0.5 * (b[2] + b[3])) < pitch - 1e-5
+
+
 def same(a, b, tol=1e-4):
     """Whether two boxes are the same (to the record's rounding)."""
     return all(abs(x - y) <= tol for x, y in zip(a, b))
@@ -159,6 +172,8 @@ def frame_problems(panels):
         for k2, b2, t2 in texts[n + 1:]:
             if overlap(b, b2):
                 out.append(("text over text", t, t2))
+            elif lines_meet(b, b2):
+                out.append(("lines that meet", t, t2))
     bars = [(k, p["bar"]) for k, p in enumerate(panels) if p["bar"]]
     for k, p in enumerate(panels):
         for b, t in p["texts"]:
