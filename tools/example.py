@@ -519,16 +519,17 @@ def cell_example(out):
     fx.write_text(os.path.join(out, "tileplot.deck"), deck)
 
 
-def bundled_fluxes():
+def bundled_fluxes(idm=IDM, jdm=JDM):
     """The bundled example's surface salt flux, large enough for the
     salinity-trend and evaporation-minus-precipitation maps to show numbers
-    on their keys and labels (about 60 mm/day and 0.04 psu/day at most)."""
-    depth = fx.example_depth(IDM, JDM)
+    on their keys and labels (about 60 mm/day and 0.04 psu/day at most),
+    on the example's basin of idm by jdm points."""
+    depth = fx.example_depth(idm, jdm)
 
     def override(name, layer, i, j):
         if name != "salflx" or depth(i, j) <= 0.0:
             return None
-        return 2.5e-2 * math.sin(2.0 * math.pi * (j - 1.0) / (JDM - 1.0))
+        return 2.5e-2 * math.sin(2.0 * math.pi * (j - 1.0) / (jdm - 1.0))
     return override
 
 

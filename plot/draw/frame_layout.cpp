@@ -25,8 +25,8 @@ int rows(const FrameParts& f) {
 // Labels and texts keep this far from the frame edge.
 constexpr float margin = 0.005f;
 
-bool beside(const FrameParts& f) { return f.bars && perframe.locbar == 10; }
-bool below(const FrameParts& f) { return f.bars && perframe.locbar == 20; }
+bool beside(const FrameParts& f) { return f.bars && f.locbar == 10; }
+bool below(const FrameParts& f) { return f.bars && f.locbar == 20; }
 
 // How far the title reaches above the panel, and the column labels (and a
 // bar below) below it.
@@ -56,6 +56,34 @@ FrameBox cell(const FrameParts& f, int n) {
     const int col = f.whole ? 0 : rt::mod(n, c), row = f.whole ? 0 : n / c;
     return {float(col) / float(c), float(col + 1) / float(c), 1.0f - float(row + 1) / float(r),
             1.0f - float(row) / float(r)};
+}
+
+// How far panel n reaches at the layout's own place with half-size siz:
+// its map, title, row and column labels and a bar beside or below it.
+FrameBox reach(const FrameParts& f, int n, float siz) {
+    const PanelPlace pl = panel_place(f.whole ? -1 : n);
+    const bool right = pl.xmid >= 0.5f;
+    return {pl.xmid - siz * f.r - left_room(f, right), pl.xmid + siz * f.r + right_room(f, right),
+            pl.ymid - siz * f.s - bottom_room(f, pl), pl.ymid + siz * f.s + title_room(f, pl)};
+}
+
+// Whether every panel of the frame, at the layout's own places and half-
+// size siz, lies inside the frame and clear of the panels beside and
+// below it. Row labels at the frame's edge are not counted there: the
+// panel moves them in, or to its other side.
+bool fits(const FrameParts& f, float siz) {
+    const int count = f.whole ? 1 : perframe.nperfr;
+    for (int n = 0; n < count; ++n) {
+        const FrameBox b = reach(f, n, siz);
+        FrameParts bare = f;
+        bare.reach_left = bare.reach_right = 0.0f;
+        const FrameBox own = reach(bare, n, siz);
+        if (own.x0 < 0.0f || own.x1 > 1.0f || b.y0 < 0.0f || b.y1 > 1.0f) return false;
+        const int next = panel_right_of(f, n), under = panel_below(f, n);
+        if (next >= 0 && b.x1 > reach(f, next, siz).x0) return false;
+        if (under >= 0 && b.y0 < reach(f, under, siz).y1) return false;
+    }
+    return true;
 }
 
 // The largest half-size at which every panel of the frame fits its cell.
@@ -152,7 +180,7 @@ PanelLayout frame_panel(const FrameParts& f, int n) {
     const PanelPlace own = panel_place(f.whole ? -1 : n);
     PanelLayout out{own, false, own.xmid >= 0.5f, cell(f, n)};
     const float kept = layout_size(f);
-    if (!(kept < own.siz)) {
+    if (!(kept < own.siz) && fits(f, kept)) {
         out.place.siz = kept;
         return out;
     }
@@ -169,6 +197,30 @@ PanelLayout frame_panel(const FrameParts& f, int n) {
     out.place.siz = siz;
     out.fitted = true;
     return out;
+}
+
+int bar_place(const FrameParts& f) {
+    const int locbar = f.locbar;
+    const bool upright = locbar >= 11 && locbar <= 16;
+    if (!f.bars || !(upright || (locbar >= 21 && locbar <= 26))) return locbar;
+    // The bar's box inside a map of w by h (as the panel draws it): 0.08
+    // across, at most half the map; along the map the share g leaves, or
+    // 0.24 (0.3 of the frame or of its column, for 25 and 26).
+    const int nperfr = perframe.nperfr;
+    const float siz = frame_panel(f, 0).place.siz;
+    const float w = 2.0f * siz * f.r, h = 2.0f * siz * f.s;
+    const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
+    const bool centred = locbar == 15 || locbar == 16 || locbar == 25 || locbar == 26;
+    const float column = f.whole || nperfr <= 2 ? 0.3f : 0.6f * (nperfr == 9 ? 0.165f : 0.25f);
+    const float across = std::min(0.08f, 0.5f * (upright ? w : h));
+    const float along = upright ? (centred ? std::min(0.24f, h) : (1.0f - g) * h)
+                                : (centred ? std::min(column, w) : (1.0f - g) * w);
+    // It stays where both sides are at least the least side, and it runs
+    // the way its place means (a box longer across than along would turn
+    // the bar and its labels over).
+    constexpr float least = 0.04f;
+    if (across >= least && along >= least && along >= across) return locbar;
+    return upright ? 10 : 20;
 }
 
 int panel_right_of(const FrameParts& f, int n) {

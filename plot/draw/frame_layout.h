@@ -26,10 +26,10 @@ float label_reach(float u, float w, float pw, float widest);
 // The room a colour bar beside the panel keeps right of it.
 float bar_offset(int nperfr, float reach);
 
-// What the frame's layout needs of its panels besides the maps per frame
-// and the bar place: the label unit, the grid's aspect (r, s), how far the row labels
-// reach right and left of a panel, whether there are column labels below
-// it, and whether its maps carry colour bars.
+// What the frame's layout needs of its panels besides the maps per frame:
+// the label unit, the grid's aspect (r, s), how far the row labels reach
+// right and left of a panel, whether there are column labels below it,
+// whether its maps carry colour bars, and the place of the bars.
 struct FrameParts {
     bool whole;
     float unit;  // the label unit in the frame (offsets of titles and labels)
@@ -37,6 +37,7 @@ struct FrameParts {
     float reach_right, reach_left;
     bool column_labels;
     bool bars;
+    int locbar;
 };
 
 struct FrameBox {
@@ -53,6 +54,12 @@ struct PanelLayout {
 // The layout's half-size as its own rules give it (the size the log
 // reports), for a frame with or without bars beside or below the maps.
 float layout_size(const FrameParts& f);
+// The place the frame's bars are drawn at: a bar inside the map stays
+// there where its box (at most half the map across) keeps the bar's least
+// side both ways and is longer along the bar than across it; on a smaller
+// map it would hide the map or lie the other way, and it stands beside the
+// map (upright bars) or below it (flat bars).
+int bar_place(const FrameParts& f);
 // The place of panel n of the frame (n: nquad before the panel).
 PanelLayout frame_panel(const FrameParts& f, int n);
 // Whether panel n has a neighbour to its right in its row, and which panel

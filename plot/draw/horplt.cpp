@@ -73,24 +73,29 @@ float x_in_frame(float x, std::string_view text, float size, float centre) {
 void column_label(float x, float y, std::string_view text, float size) {
     x = x_in_frame(x, text, size, 0.0f);
     const TextBox b = box_of(x, y, text, size, 0.0f);
-    // Above or below a row label it keeps a line's pitch away.
-    const float g = ncar::pcloqu_pitch(size) - ncar::pcloqu_cell(size);
-    const TextBox reach{b.x0, b.x1, b.y0 - g, b.y1 + g};
+    // Above or below a row label it keeps a line's pitch away, and beside
+    // it, or beside another column label, a blank's width.
+    const float g = ncar::pcloqu_gap(size), c = ncar::pcloqu_cell(size);
+    const TextBox reach{b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g};
     for (const TextBox& r : row_boxes)
         if (overlaps(reach, r)) return;
+    const TextBox wide{b.x0 - c, b.x1 + c, b.y0, b.y1};
     for (const TextBox& r : boxes)
-        if (overlaps(b, r)) return;
+        if (overlaps(wide, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);
     boxes.push_back(b);
 }
 
-// A row label: drawn, and its box kept, unless it would meet a row label
-// drawn before it (rows closer than the labels' height show every other).
+// A row label: drawn, and its box kept, unless it would stand closer to a
+// row label drawn before it than a line's pitch (rows closer than that
+// show every other, or every third, ...).
 void row_label(float x, float y, std::string_view text, float size, float centre) {
     x = x_in_frame(x, text, size, centre);
     const TextBox b = box_of(x, y, text, size, centre);
+    const float g = ncar::pcloqu_gap(size);
+    const TextBox reach{b.x0, b.x1, b.y0 - g, b.y1 + g};
     for (const TextBox& r : row_boxes)
-        if (overlaps(b, r)) return;
+        if (overlaps(reach, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, centre);
     row_boxes.push_back(b);
 }
@@ -126,7 +131,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     }
 
     // Row labels: latitudes where a multiple of lalolb is crossed
-    // along the column they are drawn beside, or every |lalolb|-th row.
+    // along the column they are drawn beside, or every |lalolb|-th row;
+    // none above the map's top edge, where no row of the map is.
+    const float top = float(jj - 1) + offset;
     auto row_labels = [&](int icol) {
         std::vector<std::pair<float, std::string>> rows;
         if (lalolb > 0) {
@@ -137,6 +144,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 if (!(std::fabs(b - a) > 0.0001f)) continue;
                 const float f = (t - a) / (b - a);
                 if (!(f >= 0.0f && f < 1.0f)) continue;
+                if (float(j) + f > top) continue;
                 const int ilat = rt::nint(t);
                 if (ilat == 0)
                     rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
@@ -146,7 +154,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         } else if (lalolb < 0) {
             const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
             for (std::int64_t k = 1; k <= jj / w; ++k)
-                rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
+                if (float(k * w) <= top) rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
         }
         return rows;
     };
@@ -162,9 +170,10 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     // with bars where the run's maps carry them, whatever this pass draws.
     frame = FrameParts{whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
                        label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
-                       lalolb != 0, perframe.bars || colopt.ipalet > 1};
+                       lalolb != 0, perframe.bars || colopt.ipalet > 1, perframe.locbar};
     FrameParts own = frame;
     own.bars = colopt.ipalet > 1;
+    frame.locbar = bar_place(frame);
     const float logged = layout_size(own);
     place = frame_panel(frame, panel);
     const float xmid = place.place.xmid, ymid = place.place.ymid, siz = place.place.siz;
@@ -221,7 +230,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         // and the other side has room; where neither has, they are drawn
         // smaller on the side with more room.
         const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
-        const float gap = colopt.ipalet > 1 && perframe.locbar == 10 ? bar_gap(nperfr) : 1.0f;
+        const float gap = colopt.ipalet > 1 && frame.locbar == 10 ? bar_gap(nperfr) : 1.0f;
         bool right = place.labels_right;
         auto rows = row_labels(right ? ii : 1);
         float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
@@ -304,7 +313,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             centred_lo = xmid - half, centred_hi = xmid + half;
         }
         float xa, xb, ya, yb;
-        switch (perframe.locbar) {
+        switch (frame.locbar) {
             case 10:
                 xa = m.vr + bar_at;
                 xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
@@ -327,7 +336,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                 rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
                 rt::stop("(horplt)");
         }
-        const int locbar = perframe.locbar;
+        const int locbar = frame.locbar;
         const bool inside = locbar != 10 && locbar != 20;
         // A bar inside the panel takes at most half of the map across it, so
         // that the map stays in sight beside it.
@@ -385,7 +394,7 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             if (!(ba.x0 < bb.x1 && bb.x0 < ba.x1)) continue;
             const float dy = std::fabs(ncar::cufy(a.y) - ncar::cufy(b.y));
             const float size = 0.5f * (std::fabs(a.size) + std::fabs(b.size));
-            const float pitch = ncar::pcloqu_pitch(size), stroke = pitch - 1.2f * ncar::pcloqu_cell(size);
+            const float pitch = ncar::pcloqu_pitch(size), stroke = ncar::pcloqu_pitch(0.0f);
             if (dy < pitch) f = std::min(f, std::max((dy - stroke) / (pitch - stroke), 0.1f));
         }
     // Nor is the block wider than the map it is written on.
@@ -397,56 +406,138 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             if (x1 - x0 > room && room > 0.0f) f *= room / (x1 - x0);
         }
     }
+    const float f0 = f;
     auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
-    // The block keeps to the panel's part of the frame; then the shift that
-    // clears every row label a text meets, away from the side the label is on.
-    float lo = 1.0f, hi = 0.0f;
-    for (const PanelText& t : texts) {
-        if (t.text.find_first_not_of(' ') == std::string_view::npos) continue;
-        const TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-        lo = std::min(lo, b.x0), hi = std::max(hi, b.x1);
-    }
-    const float room_lo = std::max(place.room.x0, 0.0f) + 0.005f, room_hi = std::min(place.room.x1, 1.0f) - 0.005f;
-    float d = lo < room_lo ? room_lo - lo : (hi > room_hi && lo - (hi - room_hi) >= room_lo ? room_hi - hi : 0.0f);
-    constexpr float gap = 0.004f;
-    for (int pass = 0; pass < 2; ++pass)
-        for (const PanelText& t : texts) {
-            TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            b.x0 += d, b.x1 += d;
-            for (const TextBox& r : row_boxes) {
-                if (!overlaps(b, r)) continue;
-                const float step = 0.5f * (r.x0 + r.x1) < 0.5f * (b.x0 + b.x1) ? r.x1 + gap - b.x0 : r.x0 - gap - b.x1;
-                d += step;
-                b.x0 += step, b.x1 += step;
-            }
-        }
-    // A block that meets the panel's colour bar moves off it, the shortest
-    // way that keeps it on the map (or the shortest way at all).
-    float e = 0.0f;
-    if (bar_drawn) {
+    auto blank = [](const PanelText& t) { return t.text.find_first_not_of(' ') == std::string_view::npos; };
+    // The block's frame box when moved by (dx, dy).
+    auto block = [&](float dx, float dy) {
         TextBox b{1.0f, 0.0f, 1.0f, 0.0f};
         for (const PanelText& t : texts) {
-            if (t.text.find_first_not_of(' ') == std::string_view::npos) continue;
+            if (blank(t)) continue;
             const TextBox tb = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            b = {std::min(b.x0, tb.x0 + d), std::max(b.x1, tb.x1 + d), std::min(b.y0, tb.y0), std::max(b.y1, tb.y1)};
+            b = {std::min(b.x0, tb.x0 + dx), std::max(b.x1, tb.x1 + dx), std::min(b.y0, tb.y0 + dy),
+                 std::max(b.y1, tb.y1 + dy)};
         }
-        if (b.x0 < b.x1 && overlaps(b, bar_box)) {
-            const ncar::Mapping mp = ncar::getset();
-            const float moves[4][2] = {{0.0f, bar_box.y0 - gap - b.y1}, {0.0f, bar_box.y1 + gap - b.y0},
-                                       {bar_box.x0 - gap - b.x1, 0.0f}, {bar_box.x1 + gap - b.x0, 0.0f}};
-            float best = 2.0f, best_any = 2.0f;
-            float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
-            for (const auto& mv : moves) {
-                const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
-                const bool on_map = b.x0 + mv[0] >= mp.vl && b.x1 + mv[0] <= mp.vr && b.y0 + mv[1] >= mp.vb &&
-                                    b.y1 + mv[1] <= mp.vt;
-                if (on_map && len < best) best = len, bx = mv[0], by = mv[1];
-                if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
+        return b;
+    };
+    const ncar::Mapping mp = ncar::getset();
+    constexpr float gap = 0.004f;
+    // Whether the block moved by (dx, dy) lies inside the frame, clear of the
+    // panel's texts (title, row and column labels) and of its bar.
+    // Above and below a text it keeps a line's pitch away, beside it a
+    // blank's width.
+    auto clear = [&](float dx, float dy) {
+        const TextBox b = block(dx, dy);
+        if (!(b.x0 < b.x1)) return true;
+        if (b.x0 < 0.0f || b.x1 > 1.0f || b.y0 < 0.0f || b.y1 > 1.0f) return false;
+        float least = 1.0f;
+        for (const PanelText& t : texts)
+            if (!blank(t)) least = std::min(least, std::fabs(size_of(t)));
+        const float g = ncar::pcloqu_gap(least), c = ncar::pcloqu_cell(least);
+        const TextBox reach{b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g};
+        for (const TextBox& r : row_boxes)
+            if (overlaps(reach, r)) return false;
+        for (const TextBox& r : boxes)
+            if (overlaps(reach, r)) return false;
+        return !(bar_drawn && overlaps(b, bar_box));
+    };
+    // The block's shift (d along x, e along y) at the sizes f gives.
+    float d = 0.0f, e = 0.0f;
+    auto settle = [&] {
+        // The block keeps to the panel's part of the frame; then the shift
+        // that clears every row label a text meets, away from the side the
+        // label is on.
+        float lo = 1.0f, hi = 0.0f;
+        for (const PanelText& t : texts) {
+            if (blank(t)) continue;
+            const TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
+            lo = std::min(lo, b.x0), hi = std::max(hi, b.x1);
+        }
+        const float room_lo = std::max(place.room.x0, 0.0f) + 0.005f;
+        const float room_hi = std::min(place.room.x1, 1.0f) - 0.005f;
+        d = lo < room_lo ? room_lo - lo : (hi > room_hi && lo - (hi - room_hi) >= room_lo ? room_hi - hi : 0.0f);
+        e = 0.0f;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const PanelText& t : texts) {
+                TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
+                b.x0 += d, b.x1 += d;
+                for (const TextBox& r : row_boxes) {
+                    if (!overlaps(b, r)) continue;
+                    const float step =
+                        0.5f * (r.x0 + r.x1) < 0.5f * (b.x0 + b.x1) ? r.x1 + gap - b.x0 : r.x0 - gap - b.x1;
+                    d += step;
+                    b.x0 += step, b.x1 += step;
+                }
             }
-            if (best > 1.0f) bx = ax, by = ay;
-            d += bx;
-            e = by;
+        // A block that reaches past the map's top or bottom onto the
+        // title, the column labels or the frame edge comes onto the map.
+        if (!clear(d, 0.0f)) {
+            const TextBox b = block(d, 0.0f);
+            if (b.y1 > mp.vt && b.y0 - (b.y1 - mp.vt) >= mp.vb) e = mp.vt - b.y1;
+            else if (b.y0 < mp.vb && b.y1 + (mp.vb - b.y0) <= mp.vt) e = mp.vb - b.y0;
+            if (e != 0.0f && !clear(d, e)) e = 0.0f;
         }
+        // A block that meets the panel's colour bar moves off it, the
+        // shortest way that keeps it on the map (or the shortest way at all).
+        if (!bar_drawn) return;
+        const TextBox b = block(d, e);
+        if (!(b.x0 < b.x1 && overlaps(b, bar_box))) return;
+        const float moves[4][2] = {{0.0f, bar_box.y0 - gap - b.y1}, {0.0f, bar_box.y1 + gap - b.y0},
+                                   {bar_box.x0 - gap - b.x1, 0.0f}, {bar_box.x1 + gap - b.x0, 0.0f}};
+        float best = 2.0f, best_any = 2.0f;
+        float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
+        for (const auto& mv : moves) {
+            const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
+            const bool on_map = b.x0 + mv[0] >= mp.vl && b.x1 + mv[0] <= mp.vr && b.y0 + mv[1] >= mp.vb &&
+                                b.y1 + mv[1] <= mp.vt;
+            if (on_map && len < best) best = len, bx = mv[0], by = mv[1];
+            if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
+        }
+        if (best > 1.0f) bx = ax, by = ay;
+        d += bx;
+        e += by;
+    };
+    // Where that place is not clear, the block moves up or down, past every
+    // text and bar it meets, the shorter way that keeps it in the panel's
+    // part of the frame.
+    auto search = [&] {
+        const float lo = std::max(place.room.y0, 0.0f) + 0.005f, hi = std::min(place.room.y1, 1.0f) - 0.005f;
+        float found = 2.0f;
+        for (const int way : {-1, 1}) {
+            float dy = e;
+            for (int step = 0; step < 100 && !clear(d, dy); ++step) {
+                const TextBox b = block(d, dy);
+                float move = 0.0f;
+                auto past = [&](const TextBox& t) {
+                    if (!overlaps(b, t)) return;
+                    const float m = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
+                    if (std::fabs(m) > std::fabs(move)) move = m;
+                };
+                for (const TextBox& t : row_boxes) past(t);
+                for (const TextBox& t : boxes) past(t);
+                if (bar_drawn) past(bar_box);
+                if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
+                dy += move;
+                const TextBox n = block(d, dy);
+                if (n.y0 < lo || n.y1 > hi) break;
+            }
+            const TextBox n = block(d, dy);
+            if (clear(d, dy) && n.y0 >= lo && n.y1 <= hi && std::fabs(dy - e) < std::fabs(found)) found = dy - e;
+        }
+        if (found > 1.0f) return false;
+        e += found;
+        return true;
+    };
+    // Where it finds no clear place at its size, it is drawn smaller, step
+    // by step, until it does (at its size where none does).
+    settle();
+    for (float k = 0.8f; !clear(d, e) && !search() && k > 0.3f; k *= 0.8f) {
+        f = f0 * k;
+        settle();
+    }
+    if (!clear(d, e)) {
+        f = f0;
+        settle();
     }
     const ncar::Mapping m = ncar::getset();
     const float du = d * (m.wr - m.wl) / (m.vr - m.vl);

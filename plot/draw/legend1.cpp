@@ -70,7 +70,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
         TextBox start = b;
         // Its texts keep a line's pitch from the texts above and below.
-        const float g = ncar::pcloqu_pitch(csn) - ncar::pcloqu_cell(csn);
+        const float g = ncar::pcloqu_gap(csn);
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {

@@ -548,6 +548,8 @@ float pcloqu_cell(float size) { return std::fabs(size) * 16.0f / 1024.0f; }
 
 float pcloqu_pitch(float size) { return 1.2f * pcloqu_cell(size) + 0.001f; }
 
+float pcloqu_gap(float size) { return pcloqu_pitch(size) - pcloqu_cell(size); }
+
 float pcloqu_fit(std::string_view text, float size, float width) {
     if (text.empty() || width <= 0.0f) return size;
     const float fit = width / (float(text.size()) * pcloqu_cell(1.0f));

@@ -229,8 +229,11 @@ void plchhq(float x, float y, std::string_view text, float size, float angle, fl
 float pcloqu_cell(float size);
 // The distance between the centres of two lines of text of this size at
 // which they read apart: a cell of glyph, the strokes' own width (about
-// 0.001 of the frame, whatever the size) and a fifth of a cell between.
+// 0.001 of the frame, whatever the size) and a fifth of a cell between
+// (the pitch of size 0 is the strokes' width alone).
 float pcloqu_pitch(float size);
+// The room between two such lines: the pitch less a cell of glyph.
+float pcloqu_gap(float size);
 // The size to draw a text at so that all its characters fit in width
 // (a fraction of the frame): size itself when they do, else the largest
 // size that fits.

@@ -1,19 +1,23 @@
 """Both archive programs draw every frame readable: the bundled example's
 maps (decimal bar keys such as "0.035" and "-.015", arrow maps and their
-legend, line passes over colour maps) on a basin and a small grid, with
-every maps-per-frame count, every colour-bar place and every label corner,
-run side by side as one table. Each run ends normally with one picture per
-frame advance, and the record of what it drew (a test build of the program
-records its texts, mappings and laid-out boxes) shows no text beyond the
-frame, over another text, over a colour bar or over another panel's box,
-no bar over another, and every pass of a map in the one box that all
-panels of its frame share."""
+legend, line passes over colour maps) on a basin, a small grid, a band of a
+periodic 2-degree globe and its seam and fold windows, a tall grid, a
+narrow window of it and a large grid, with every maps-per-frame count,
+every colour-bar place and every label corner, run side by side as one
+table. Each run ends normally with one picture per frame advance, and the
+record of what it drew (a test build of the program records its texts,
+mappings and laid-out boxes) shows no text beyond the frame, over another
+text, over a colour bar or over another panel's box, no bar over another,
+and every pass of a map in the one box that all panels of its frame share.
+The full product of grids, counts, places and corners would take some
+6,000 runs; the table covers every pair of them instead (see table_cases).
+"""
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import example as ex
 import fixtures as fx
@@ -25,40 +29,85 @@ PROGRAMS = {"quormproc": os.path.join(BUILD, "tests", "quormproc_record"),
             "tavikproc": os.path.join(BUILD, "tests", "tavikproc_record")}
 NPERFR = (1, 2, 4, 6, 9)
 LOCBAR = (10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26)
-LOCLAB = (1, 2, 3, 4)
-# name: (idm, jdm, grid fields)
-GRIDS = {
+LOCLAB = (0, 1, 2, 3, 4)
+# The worlds the grids are cut from: name: (idm, jdm, grid fields).
+WORLDS = {
     "basin": (40, 30, None),
     "small": (12, 9, None),
+    # A periodic globe of 2-degree cells, the example's basin filling it.
+    "globe": (180, 90, lambda: fx.uniform_grid_fields(180, 90, lon0=0.0, lat0=-89.0, dlon=2.0, dlat=2.0)),
+    "tall": (24, 100, None),
+    "large": (400, 300, lambda: fx.uniform_grid_fields(400, 300, lat0=-70.0, dlat=0.45)),
+}
+# name: (world, window (iorign, jorign, idmp, jdmp), by program where they
+# differ, or None for the whole grid, the share of the table it takes:
+# "all" every count with every place, "some" every place once and every
+# count and corner in turn).
+GRIDS = {
+    "basin": ("basin", None, "all"),
+    "small": ("small", None, "all"),
+    "globe band": ("globe", (1, 31, 180, 30), "all"),
+    # Across the seam: the older program takes such a window only where it
+    # spans the whole circle.
+    "globe seam": ("globe", {"quormproc": (161, 30, 40, 30), "tavikproc": (161, 30, 181, 30)}, "some"),
+    "globe fold": ("globe", (1, 76, 40, 24), "some"),
+    "tall": ("tall", None, "all"),
+    "narrow": ("tall", (8, 30, 10, 40), "all"),
+    "large": ("large", None, "some"),
 }
 JOBS = max(1, len(os.sched_getaffinity(0)))
 
 
-
-
 def write_world(d, name):
-    """Grid, bathymetry, mask and both archives of a grid shape."""
-    idm, jdm, fields = GRIDS[name]
-    fx.write_grid(d, idm, jdm, fields=fields)
+    """Grid, bathymetry, mask and both archives of a world."""
+    idm, jdm, fields = WORLDS[name]
+    fx.write_grid(d, idm, jdm, fields=fields() if fields else None)
     depth = fx.example_depth(idm, jdm)
     fx.write_depth(d, idm, jdm, depth)
     fx.write_mask(d, idm, jdm, lambda i, j: 1.0 if depth(i, j) > 0.0 else 0.0)
-    ex.write_example_archive(d, idm=idm, jdm=jdm, override=ex.bundled_fluxes())
+    ex.write_example_archive(d, idm=idm, jdm=jdm, override=ex.bundled_fluxes(idm, jdm))
     ex.write_older_example(os.path.join(d, "tavik.example.pk"), idm=idm, jdm=jdm)
 
 
 def deck(program, name, nperfr, locbar, loclab):
-    idm, jdm, _ = GRIDS[name]
+    world, window, _ = GRIDS[name]
+    idm, jdm, _ = WORLDS[world]
+    if isinstance(window, dict):
+        window = window[program]
+    iorign, jorign, idmp, jdmp = window or (1, 1, 0, 0)
+    cut = dict(iorign=iorign, jorign=jorign, idmp=idmp, jdmp=jdmp)
     if program == "quormproc":
+        # Corner 0: the block at a point a third of the way in and down.
+        at = dict(ilabel=max(2, (idmp or idm) // 3), jlabel=max(2, 2 * (jdmp or jdm) // 3)) if loclab == 0 else {}
         head = ex.deck_head("archv.example.a", tracers=[("tracer", "f6.2", " mg/l", "passive tracer")], idm=idm,
-                            jdm=jdm, nperfr=nperfr, loclab=loclab, locbar=locbar)
+                            jdm=jdm, nperfr=nperfr, loclab=loclab, locbar=locbar, **at, **cut)
         items = ex.surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)]
     else:
+        # The older program has no corner 0: it takes corner 1 there.
         head = ex.tavik_deck_head("tavik.example.pk", region="basin", idm=idm, jdm=jdm, nperfr=nperfr,
-                                  loclab=loclab, locbar=locbar)
+                                  loclab=loclab or 1, locbar=locbar, **cut)
         items = ex.tavik_surface_items() + ex.group_items(-1, -2, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)))
         items += [("kf", 0)]
     return head + ex.deck_body(4, items)
+
+
+def table_cases(build):
+    """The table's cases (program, grid, nperfr, locbar, loclab). On a grid
+    of share "all" every count meets every place, and the corners turn with
+    them so that each corner meets every count and every place; on a grid
+    of share "some" every place comes once, with the counts and corners in
+    turn. The sanitizer build takes every third case of the first."""
+    cases = []
+    for p, program in enumerate(PROGRAMS):
+        for g, (name, (_, _, share)) in enumerate(GRIDS.items()):
+            for n, nperfr in enumerate(NPERFR):
+                for m, locbar in enumerate(LOCBAR):
+                    if share == "some" and (m + p + g) % len(NPERFR) != n:
+                        continue
+                    if sanitized(build) and (share != "all" or (n + m + g) % 3):
+                        continue
+                    cases.append((program, name, nperfr, locbar, LOCLAB[(p + g + n + m) % len(LOCLAB)]))
+    return cases
 
 
 class Outcome:
@@ -70,8 +119,9 @@ class Outcome:
 def run_case(worlds, program, name, nperfr, locbar, loclab):
     d = tempfile.mkdtemp(prefix="table")
     try:
-        for f in os.listdir(worlds[name]):
-            os.symlink(os.path.join(worlds[name], f), os.path.join(d, f))
+        world = worlds[GRIDS[name][0]]
+        for f in os.listdir(world):
+            os.symlink(os.path.join(world, f), os.path.join(d, f))
         with open(os.path.join(d, "deck"), "w") as f:
             f.write("\n".join(deck(program, name, nperfr, locbar, loclab)) + "\n")
         env = {k: v for k, v in os.environ.items() if k not in ("NCARG_GKS_OUTPUT", "FRAME_WORKERS", "TRACKS")}
@@ -93,24 +143,14 @@ class LayoutTable(unittest.TestCase):
     def test_every_layout_of_both_programs(self):
         worlds = tempfile.mkdtemp(prefix="worlds")
         try:
+            cases = table_cases(BUILD)
             dirs = {}
-            for name in GRIDS:
-                dirs[name] = os.path.join(worlds, name.replace(" ", "-"))
+            used = sorted({GRIDS[c[1]][0] for c in cases})
+            for name in used:
+                dirs[name] = os.path.join(worlds, name)
                 os.makedirs(dirs[name])
-                write_world(dirs[name], name)
-            # Every count, place and corner on every grid and program, in a
-            # table that takes each place once per count, grid and program
-            # and turns the label corner with them (the sanitizer build: the
-            # basin only, every third case).
-            cases = []
-            names = [n for n in GRIDS if not sanitized(BUILD) or n == "basin"]
-            for p, program in enumerate(PROGRAMS):
-                for g, name in enumerate(names):
-                    for n, nperfr in enumerate(NPERFR):
-                        for m, locbar in enumerate(LOCBAR):
-                            if sanitized(BUILD) and (n + m) % 3:
-                                continue
-                            cases.append((program, name, nperfr, locbar, LOCLAB[(p + g + n + m) % len(LOCLAB)]))
+            with ProcessPoolExecutor(min(JOBS, len(used))) as pool:
+                list(pool.map(write_world, [dirs[n] for n in used], used))
             with ThreadPoolExecutor(JOBS) as pool:
                 outcomes = list(pool.map(lambda c: run_case(dirs, *c), cases))
             for case, r in zip(cases, outcomes):
