@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -737,6 +736,30 @@ void axis_labels(const Kind& kind, const Position& pos, std::span<const int> pi,
     }
 }
 
+// What every panel of a section shares: its arrays, its ends and the
+// section deck's settings.
+SectionPanel section_panel(const Setup& s, const Cut& cut, float x0, float x1) {
+    SectionPanel panel;
+    panel.p = cut.p2d.data();
+    panel.kk = kk;
+    panel.dpbl = cut.dpbl2d.data();
+    panel.dpml = cut.dpml2d.data();
+    panel.xlonlat0 = x0;
+    panel.xlonlat1 = x1;
+    panel.plotbl = s.plotbl;
+    panel.plotml = s.plotml;
+    panel.th = cut.value[std::size_t(s.density)].data();
+    panel.iuv = cut.iout;
+    panel.kuv = nlev;
+    panel.topsec = s.topsec;
+    panel.depth = s.depth;
+    panel.kpalet = s.kpalet;
+    panel.nsecfr = s.nsecfr;
+    panel.qqiso = s.tthovr;
+    panel.crlabl = s.crlabl;
+    return panel;
+}
+
 // The sections of one kind; nsplot is left as the last drawn section set it.
 void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Field> fields, int& nquad,
                       int& ncount, int& nsplot) {
@@ -774,6 +797,8 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
         const int ia = kind.fixed_i ? mid : 1, ib = kind.fixed_i ? mid : ii1;
         const int ja = kind.fixed_i ? 1 : mid, jb = kind.fixed_i ? jj1 : mid;
         const int kp = safe_abs(s.kpalet);
+        SectionPanel panel = section_panel(s, cut, x0, x1);
+        panel.ia = ia, panel.ib = ib, panel.ja = ja, panel.jb = jb;
         for (std::size_t f = 0; f < nf; ++f) {
             const Field& fd = fields[f];
             if (!(fd.qq >= 0.0f)) continue;
@@ -784,10 +809,13 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
                 qqhin = fd.qc + 0.5f * fd.qq * c;
             }
             ++nsplot;
-            xsecij(cut.p2d.data(), kk, cut.dpbl2d.data(), cut.dpml2d.data(), x0, x1, s.plotbl, s.plotml,
-                   cut.value[std::size_t(s.density)].data(), rt::trim_right(fd.name), cut.value[f].data(), iout,
-                   nlev, ia, ib, ja, jb, s.topsec, s.depth, fd.date, nquad, s.kpalet, s.nsecfr, fd.qq, qqlin,
-                   qqhin, s.tthovr, s.crlabl);
+            panel.ctitle = rt::trim_right(fd.name);
+            panel.uv = cut.value[f].data();
+            panel.date = fd.date;
+            panel.qqin = fd.qq;
+            panel.qlin = qqlin;
+            panel.qhin = qqhin;
+            xsecij(panel, nquad);
             axis_labels(kind, pos, pi, pj, nsec, s);
             if (nquad == 0) fram(ncount);
         }

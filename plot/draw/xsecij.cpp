@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "colbar.h"
 #include "colors.h"
 #include "conrec.h"
 #include "contur.h"
-#include "mod_xc.h"
+#include "linepr.h"
 #include "ncar.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -82,225 +81,273 @@ void four_panel_place(bool left, float w, float& vl, float& vr, float& xcbl, flo
     }
 }
 
-}  // namespace
+// Where a panel and its colour bar stand, shared by the phases.
+struct Place {
+    float xmid = 0.5f;                             // the column's centre with four panels a frame
+    float vl = 0, vr = 0, vb = 0, vt = 0;          // the panel's viewport
+    float xcbl = 0, xcbh = 0, ycbl = 0, ycbh = 0;  // the colour bar's box
+    float wl = 0, wr = 0;                          // the panel's window across
+    int m = 0;                                     // positions along the section
+};
 
-extern "C" int shadex(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* ngrups) {
-    for (int i = 0; i < *ngrups; ++i)
-        if (iag[i] == 1 && iai[i] == 4) ncar::fill_area(*ncs, xcs, ycs);
-    return 0;
+// The field's interval and range; a constant field has neither fill nor lines.
+struct Interval {
+    float qq = 0, qlo = 0, qhi = 0;
+    bool constant = false;
+};
+
+// The depth window of the panel, ia+ja..ib+jb across, 0..depth up.
+void set_depth_window(const SectionPanel& s, const Place& pl) {
+    ncar::set(pl.vl, pl.vr, pl.vb, pl.vt, pl.wl, pl.wr, 0.0f, s.depth, 1);
 }
 
-void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float xlonlat0, float xlonlat1,
-            bool plotbl, bool plotml, const float* th, std::string_view ctitle, const float* uv, int iuv,
-            int kuv, int ia, int ib, int ja, int jb, float topsec, float depth, std::string_view date,
-            int& nquad, int kpalet, int nsecfr, float qqin, float qlin, float qhin, float qqiso,
-            std::span<const std::string> crlabl) {
-    const int lp = linepr.lp;
-    int maxpal = 0;
-    colors_no(cntrs, maxpal);
+// The contouring grid of the panel: positions 1..m by levels 1..kuv.
+void set_level_window(const SectionPanel& s, const Place& pl) {
+    ncar::set(pl.vl, pl.vr, pl.vb, pl.vt, 1.0f, static_cast<float>(pl.m), 1.0f, static_cast<float>(s.kuv), 1);
+}
 
-    has_bar = false;
-    if (ia == ib && ja == jb) {
-        rt::fmt_write(lp, "(' error xsecij  -- ia,ib,ja,jb =',4i4)", {ia, ib, ja, jb});
-        return;
-    }
-    const int m = (ib - ia) + (jb - ja) + 1;
-    if (m < 2) {
-        rt::fmt_write(lp, "(' error xsecij  -- ia,ib,ja,jb =',4i4)", {ia, ib, ja, jb});
-        return;
-    }
-    const int index = jb > ja ? ja : (ib > ia ? ia : 0);
-    const float* uvc = uv + (index - 1);
-    const float* thc = th + (index - 1);
-    auto P = [p, iuv](int n, int k) { return p[(n - 1) + std::size_t(k - 1) * iuv]; };
-
-    // Panel place, colour-bar box and the next panel counter.
-    float xmid = 0.5f, ymid;
-    float vl, vr, vb, vt, xcbl, xcbh, ycbl, ycbh;
-    if (nsecfr == 4) {
-        xmid = 0.5f + 0.24f * static_cast<float>(2 * rt::mod(nquad, 2) - 1);
-        ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
-        vb = ymid - 0.21f, vt = ymid + 0.21f;
-        four_panel_place(rt::mod(nquad, 2) == 0, 0.0f, vl, vr, xcbl, xcbh);
-        ycbl = vb, ycbh = vt;
+// Panel place, colour-bar box and the next panel counter.
+Place panel_place(const SectionPanel& s, int m, int& nquad) {
+    Place pl;
+    pl.m = m;
+    if (s.nsecfr == 4) {
+        pl.xmid = 0.5f + 0.24f * static_cast<float>(2 * rt::mod(nquad, 2) - 1);
+        const float ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
+        pl.vb = ymid - 0.21f, pl.vt = ymid + 0.21f;
+        four_panel_place(rt::mod(nquad, 2) == 0, 0.0f, pl.vl, pl.vr, pl.xcbl, pl.xcbh);
+        pl.ycbl = pl.vb, pl.ycbh = pl.vt;
         nquad = rt::mod(nquad + 1, 4);
-    } else if (nsecfr == 2) {
-        ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
-        vl = 0.08f, vr = 0.92f, vb = ymid - 0.21f, vt = ymid + 0.21f;
-        xcbl = 0.0f, xcbh = 0.07f, ycbl = ymid - 0.21f, ycbh = ymid + 0.21f;
+    } else if (s.nsecfr == 2) {
+        const float ymid = 0.5f * static_cast<float>(1 - nquad / 2) + 0.2101f;
+        pl.vl = 0.08f, pl.vr = 0.92f, pl.vb = ymid - 0.21f, pl.vt = ymid + 0.21f;
+        pl.xcbl = 0.0f, pl.xcbh = 0.07f, pl.ycbl = ymid - 0.21f, pl.ycbh = ymid + 0.21f;
         nquad = rt::mod(nquad + 2, 4);
     } else {
-        vl = 0.08f, vr = 0.92f, vb = 0.08f, vt = 0.92f;
-        xcbl = 0.0f, xcbh = 0.07f, ycbl = 0.08f, ycbh = 0.92f;
+        pl.vl = 0.08f, pl.vr = 0.92f, pl.vb = 0.08f, pl.vt = 0.92f;
+        pl.xcbl = 0.0f, pl.xcbh = 0.07f, pl.ycbl = 0.08f, pl.ycbh = 0.92f;
         nquad = 0;
     }
-    const float wl = static_cast<float>(ia + ja), wr = static_cast<float>(ib + jb);
-    ncar::set(vl, vr, vb, vt, wl, wr, 0.0f, depth, 1);
+    pl.wl = static_cast<float>(s.ia + s.ja);
+    pl.wr = static_cast<float>(s.ib + s.jb);
+    return pl;
+}
 
-    // Title.
+// The panel's title: the field name, where the section lies and the date;
+// its echo lines on the log.
+std::string panel_title(const SectionPanel& s, int lp) {
     std::string text;
-    const std::string date30 = fixed_len(std::string(date), 30);
-    if (ja == jb || ia == ib) {
+    const std::string date30 = fixed_len(std::string(s.date), 30);
+    if (s.ja == s.jb || s.ia == s.ib) {
         // Zonal (tested first) or meridional: the latitudes or longitudes of
         // the ends with their hemisphere letters.
-        const bool zonal = ja == jb;
-        rt::fmt_write(lp, "(a,i5,2f9.3)",
-                      {zonal ? "xsecij - ja,xla = " : "xsecij - ia,xlo = ", zonal ? ja : ia, xlonlat0, xlonlat1});
+        const bool zonal = s.ja == s.jb;
+        const float x0 = s.xlonlat0, x1 = s.xlonlat1;
+        rt::fmt_write(lp, "(a,i5,2f9.3)", {zonal ? "xsecij - ja,xla = " : "xsecij - ia,xlo = ", zonal ? s.ja : s.ia, x0, x1});
         rt::text_flush(lp);
         const char* pos = zonal ? "n" : "e";
         const char* neg = zonal ? "s" : "w";
-        const char* c0 = xlonlat0 >= 0.0f ? pos : neg;
-        const char* c1 = xlonlat1 >= 0.0f ? pos : neg;
-        if (xlonlat0 != xlonlat1)
-            text = rt::fmt_string("(f6.2,a1,' - ',f6.2,a1,1x,a30)",
-                                  {std::fabs(xlonlat0), c0, std::fabs(xlonlat1), c1, date30});
+        const char* c0 = x0 >= 0.0f ? pos : neg;
+        const char* c1 = x1 >= 0.0f ? pos : neg;
+        if (x0 != x1)
+            text = rt::fmt_string("(f6.2,a1,' - ',f6.2,a1,1x,a30)", {std::fabs(x0), c0, std::fabs(x1), c1, date30});
         else if (zonal)
-            text = rt::fmt_string("('zonal sec.',f6.2,a1,1x,a30)", {std::fabs(xlonlat0), c0, date30});
+            text = rt::fmt_string("('zonal sec.',f6.2,a1,1x,a30)", {std::fabs(x0), c0, date30});
         else
-            text = rt::fmt_string("('merid.sec.',f6.2,a1,1x,a30)", {std::fabs(xlonlat0), c0, date30});
+            text = rt::fmt_string("('merid.sec.',f6.2,a1,1x,a30)", {std::fabs(x0), c0, date30});
     } else {
-        text = rt::fmt_string("('(',i2,',',i2,')=>(',i2,',',i2,'), ',a30)", {ia, ja, ib, jb, date30});
+        text = rt::fmt_string("('(',i2,',',i2,')=>(',i2,',',i2,'), ',a30)", {s.ia, s.ja, s.ib, s.jb, date30});
     }
-    const std::string title = std::string(ctitle) + " " + fixed_len(text, 48);
+    const std::string title = std::string(s.ctitle) + " " + fixed_len(text, 48);
     rt::fmt_write(lp, "(a,a)", {" cross section: ", title});
+    return title;
+}
 
-    // Contouring grid: positions 1..m by levels 1..kuv.
-    ncar::Mapping panel = ncar::getset();
-    ncar::set(vl, vr, vb, vt, 1.0f, static_cast<float>(m), 1.0f, static_cast<float>(kuv), 1);
-
-    colopt.ipalet = std::abs(kpalet);
-    float qq = contur(uvc, iuv, m, kuv);
-    rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - contour    = ", qq, conrng.amn, conrng.amx});
-
-    float qlo = 0, qhi = 0;
-    bool constant = false;
-    if (qqin != 0.0f) {
-        qq = qqin;
-        qlo = qlin;
-        qhi = qhin;
+// The field's interval and range: the deck's, or the automatic interval
+// halved until the palette's colours span the field, its range rounded to
+// twice the interval. colopt.ipalet is the palette's on return.
+Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) {
+    colopt.ipalet = std::abs(s.kpalet);
+    Interval in;
+    in.qq = contur(uvc, s.iuv, m, s.kuv);
+    rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - contour    = ", in.qq, conrng.amn, conrng.amx});
+    if (s.qqin != 0.0f) {
+        in.qq = s.qqin;
+        in.qlo = s.qlin;
+        in.qhi = s.qhin;
+        return in;
+    }
+    // A constant field has no interval to halve; one whose halved
+    // interval lies within the rounding of its values is constant but
+    // for rounding.
+    const float c = cntrs(colopt.ipalet);
+    in.constant = !(in.qq > 0.0f) || !std::isfinite(in.qq);
+    if (!in.constant) {
+        while (std::round((conrng.amx - conrng.amn) / in.qq) <= 0.5f * c) in.qq = in.qq * 0.5f;
+        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq);
+    }
+    if (in.constant) {
+        rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
     } else {
-        // A constant field has no interval to halve; one whose halved
-        // interval lies within the rounding of its values is constant but
-        // for rounding.
-        const float c = cntrs(colopt.ipalet);
-        constant = !(qq > 0.0f) || !std::isfinite(qq);
-        if (!constant) {
-            while (std::round((conrng.amx - conrng.amn) / qq) <= 0.5f * c) qq = qq * 0.5f;
-            constant = interval_within_rounding(conrng.amn, conrng.amx, qq);
-        }
-        if (constant) {
-            rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
-        } else {
-            const float q2 = 2.0f * qq;
-            conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
-            conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
-            qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * qq * c;
-            qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * qq * c;
-        }
+        const float q2 = 2.0f * in.qq;
+        conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
+        conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
+        in.qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * in.qq * c;
+        in.qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * in.qq * c;
     }
-    // One or two panels a frame: where the bar's labels would reach past
-    // its box into the panel, the box is widened and the panel starts
-    // after it.
-    // Four panels a frame: the panel beside its bar, both in the column.
-    const bool bar = !constant && colopt.ipalet > 1;
-    has_bar = bar;
-    if (nsecfr == 4 && bar) {
-        four_panel_place(xmid < 0.5f, bar_room(qlo, qhi, qq), vl, vr, xcbl, xcbh);
-        ncar::set(vl, vr, vb, vt, wl, wr, 0.0f, depth, 1);
-        panel = ncar::getset();
-    } else if (nsecfr != 4 && bar && colbar_upright_width(qlo, qhi, qq) > xcbh - xcbl) {
-        xcbh = xcbl + bar_room(qlo, qhi, qq);
-        vl = xcbh + bar_gap;
-        ncar::set(vl, vr, vb, vt, wl, wr, 0.0f, depth, 1);
-        panel = ncar::getset();
-    }
-    // The title over the panel, at size 1.5 or the largest size that keeps
-    // it in its column.
-    {
-        const float pc = 0.5f * (vl + vr);
-        const float room = nsecfr == 4 ? 2.0f * (std::min(pc - (xmid < 0.5f ? 0.0f : 0.5f), (xmid < 0.5f ? 0.5f : 1.0f) - pc) - margin)
-                                       : ncar::centred_room(pc, 0.5f);
-        const float tsize = ncar::pcloqu_fit(title, -1.5f, room);
-        ncar::set(panel);
-        ncar::pcloqu(0.5f * static_cast<float>(ia + ib + ja + jb), 1.06f * depth, title, tsize, 0.0f, 0.0f);
-        ncar::set(vl, vr, vb, vt, 1.0f, static_cast<float>(m), 1.0f, static_cast<float>(kuv), 1);
-    }
-    if (!constant) {
-        rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qq, qlo, qhi});
-        rt::text_flush(lp);
-        check_levels(qlo, qhi, qq, title);
+    return in;
+}
 
-        conrec(uvc, iuv, m, kuv, qlo, qhi, qq, 1, -1, 0);
-        if (colopt.ipalet > 1) {
-            colbar(xcbl, xcbh, ycbl, ycbh, qlo, qhi, qq);
-            if (kpalet <= 0) {
-                // Contour lines over the fill.
-                const float cn = cntrs(colopt.ipalet);
-                const float qcc = cn > 65.0f ? 5.0f * qq : (cn > 33.0f ? 3.0f * qq : qq);
-                const float centre = 0.5f * (qlo + qhi);
-                const float half =
-                    rt::int_real(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
-                rt::fmt_write(lp, "(a,1p,2e12.4)", {"xsecij - amn,amx    = ", conrng.amn, conrng.amx});
-                rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qcc, centre - half, centre + half});
-                colopt.ipalet = label4(crlabl, 1) == "NL  " ? -9 : 0;
-                conrec(uvc, iuv, m, kuv, centre - half, centre + half, qcc, 1, -1, 0);
-            }
-        }
+// Room for the colour bar: one or two panels a frame, where the bar's
+// labels would reach past its box into the panel, the box is widened and
+// the panel starts after it; four panels a frame, the panel beside its
+// bar, both in the column. True when the panel moved.
+bool bar_place(const SectionPanel& s, const Interval& in, Place& pl) {
+    if (s.nsecfr == 4) {
+        four_panel_place(pl.xmid < 0.5f, bar_room(in.qlo, in.qhi, in.qq), pl.vl, pl.vr, pl.xcbl, pl.xcbh);
+        return true;
     }
-
-    // Density isolines.
-    colopt.ipalet = -2;
-    if (qqiso > 0.0f) {
-        contur(thc, iuv, m, kuv);
-        const float lo = rt::int_real(conrng.amn / qqiso) * qqiso;
-        const float hi = (rt::int_real(conrng.amx / qqiso) + 1.0f) * qqiso;
-        rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qqiso, lo, hi});
-        rt::text_flush(lp);
-        conrec(thc, iuv, m, kuv, lo, hi, qqiso, 1, -1, 0);
+    if (colbar_upright_width(in.qlo, in.qhi, in.qq) > pl.xcbh - pl.xcbl) {
+        pl.xcbh = pl.xcbl + bar_room(in.qlo, in.qhi, in.qq);
+        pl.vl = pl.xcbh + bar_gap;
+        return true;
     }
+    return false;
+}
 
-    // Interfaces, mixed and boundary layer; the polygon of the bottom line
-    // is left in xwork, ywork for the ground.
-    ncar::flush();
-    ncar::set_line_width(3.0f);
+// The title over the panel, at size 1.5 or the largest size that keeps
+// it in its column.
+void draw_title(const SectionPanel& s, const Place& pl, const ncar::Mapping& panel, const std::string& title) {
+    const float pc = 0.5f * (pl.vl + pl.vr);
+    const bool left = pl.xmid < 0.5f;
+    const float room = s.nsecfr == 4 ? 2.0f * (std::min(pc - (left ? 0.0f : 0.5f), (left ? 0.5f : 1.0f) - pc) - margin)
+                                     : ncar::centred_room(pc, 0.5f);
+    const float tsize = ncar::pcloqu_fit(title, -1.5f, room);
     ncar::set(panel);
-    ncar::flush();
+    ncar::pcloqu(0.5f * static_cast<float>(s.ia + s.ib + s.ja + s.jb), 1.06f * s.depth, title, tsize, 0.0f, 0.0f);
+    set_level_window(s, pl);
+}
+
+// The fill, its colour bar and, for a negative palette, contour lines over
+// the fill.
+void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, const float* uvc,
+                const std::string& title, int lp) {
+    const int m = pl.m;
+    rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", in.qq, in.qlo, in.qhi});
+    rt::text_flush(lp);
+    check_levels(in.qlo, in.qhi, in.qq, title);
+
+    conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0);
+    if (colopt.ipalet <= 1) return;
+    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq);
+    if (s.kpalet > 0) return;
+    // Contour lines over the fill.
+    const float cn = cntrs(colopt.ipalet);
+    const float qcc = cn > 65.0f ? 5.0f * in.qq : (cn > 33.0f ? 3.0f * in.qq : in.qq);
+    const float centre = 0.5f * (in.qlo + in.qhi);
+    const float half = rt::int_real(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
+    rt::fmt_write(lp, "(a,1p,2e12.4)", {"xsecij - amn,amx    = ", conrng.amn, conrng.amx});
+    rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qcc, centre - half, centre + half});
+    colopt.ipalet = label4(s.crlabl, 1) == "NL  " ? -9 : 0;
+    conrec(uvc, s.iuv, m, s.kuv, centre - half, centre + half, qcc, 1, -1, 0);
+}
+
+// Density isolines.
+void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
+    colopt.ipalet = -2;
+    if (!(s.qqiso > 0.0f)) return;
+    contur(thc, s.iuv, m, s.kuv);
+    const float lo = rt::int_real(conrng.amn / s.qqiso) * s.qqiso;
+    const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
+    rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});
+    rt::text_flush(lp);
+    conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0);
+}
+
+// The polygon of a line drawn along the section, kept in xwork, ywork.
+struct Outline {
     float* xw = area.xwork;
     float* yw = area.ywork;
     int npts = 0;
-    auto append = [&](float x, float y) {
+    void append(float x, float y) {
         // Room is kept for the closing line of four points.
         if (npts < Area::nwork - 4) {
             xw[npts] = x;
             yw[npts] = y;
             ++npts;
         }
-    };
+    }
+};
+
+// One line along the section at the depths dep(n) = dep[n-1], cut at the
+// panel's top; its points (clamped to the panel) in o.
+void section_line(const SectionPanel& s, const float* dep, Outline& o) {
+    const float depth = s.depth;
     auto clampy = [depth](float y) { return std::max(0.0f, std::min(depth, y)); };
-    const int klast = kk + 1;
+    auto Y = [&](int n) { return depth - dep[n - 1]; };
+    const float x1 = static_cast<float>(s.ia + s.ja), y1 = Y(1);
+    if (y1 > 0.0f) ncar::frstpt(x1, y1);
+    o.npts = 0;
+    o.append(x1, clampy(y1));
+    float xo = x1, yo = y1;
+    for (int i = s.ia; i <= s.ib; ++i)
+        for (int j = s.ja; j <= s.jb; ++j) {
+            const int n = 1 + (i - s.ia) + (j - s.ja);
+            const float x = static_cast<float>(i + j), y = Y(n);
+            const float q = yo != y ? yo / (yo - y) : -1.0f;
+            if (q >= 0.0f && q <= 1.0f) {
+                const float xc = xo * (1.0f - q) + x * q;
+                o.append(xc, 0.0f);
+                if (yo > 0.0f) {
+                    ncar::vector(xc, 0.0f);
+                } else {
+                    ncar::frstpt(xc, 0.0f);
+                    ncar::vector(x, y);
+                    o.append(x, clampy(y));
+                }
+            } else if (yo > 0.0f) {
+                if (std::max(yo, y) >= depth)
+                    ncar::frstpt(x, y);
+                else
+                    ncar::vector(x, y);
+                o.append(x, clampy(y));
+            }
+            xo = x;
+            yo = y;
+        }
+}
+
+// Interfaces, mixed and boundary layer; the polygon of the bottom line is
+// left in the outline for the ground.
+Outline draw_interfaces(const SectionPanel& s, const ncar::Mapping& panel, int lp) {
+    ncar::flush();
+    ncar::set_line_width(3.0f);
+    ncar::set(panel);
+    ncar::flush();
+    Outline o;
+    const int klast = s.kk + 1;
     for (int k = -2; k <= klast; ++k) {
-        const float* dep = nullptr;  // d(n) = dep[(n-1)]
+        const float* dep = nullptr;
         int colour = 1;
         float width = 3.0f;
         std::string lab;
         if (k <= -1) {
-            if (!plotbl) continue;
-            dep = dpbl;
+            if (!s.plotbl) continue;
+            dep = s.dpbl;
             colour = 0;
-            lab = label4(crlabl, 1);
+            lab = label4(s.crlabl, 1);
         } else if (k <= 1) {
-            if (!plotml) continue;
-            dep = dpml;
-            lab = label4(crlabl, 1);
+            if (!s.plotml) continue;
+            dep = s.dpml;
+            lab = label4(s.crlabl, 1);
         } else {
-            lab = label4(crlabl, k);
-            if (k <= kk) {
-                if (!(qqiso == 0.0f && kpalet > 0 && lab != "    ")) continue;
+            lab = label4(s.crlabl, k);
+            if (k <= s.kk) {
+                if (!(s.qqiso == 0.0f && s.kpalet > 0 && lab != "    ")) continue;
             } else if (lab != number4(k)) {
                 lab = "BOTT";
             }
-            dep = p + std::size_t(k - 1) * iuv;
-            if (label4(crlabl, k) == number4(k) || k == klast || label4(crlabl, k) == label4(crlabl, k - 1))
+            dep = s.p + std::size_t(k - 1) * s.iuv;
+            if (label4(s.crlabl, k) == number4(k) || k == klast || label4(s.crlabl, k) == label4(s.crlabl, k - 1))
                 width = 1.0f;
         }
         rt::fmt_write(lp, "(a,i3,f5.1,2x,a)", {"xsecij - interface: ", k, width, rt::trim_right(lab)});
@@ -308,56 +355,31 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         ncar::set_line_width(width);
         ncar::set(panel);
         ncar::flush();
-
-        auto Y = [&](int n) { return depth - dep[n - 1]; };
-        const float x1 = static_cast<float>(ia + ja), y1 = Y(1);
-        if (y1 > 0.0f) ncar::frstpt(x1, y1);
-        npts = 0;
-        append(x1, clampy(y1));
-        float xo = x1, yo = y1;
-        for (int i = ia; i <= ib; ++i)
-            for (int j = ja; j <= jb; ++j) {
-                const int n = 1 + (i - ia) + (j - ja);
-                const float x = static_cast<float>(i + j), y = Y(n);
-                const float q = yo != y ? yo / (yo - y) : -1.0f;
-                if (q >= 0.0f && q <= 1.0f) {
-                    const float xc = xo * (1.0f - q) + x * q;
-                    append(xc, 0.0f);
-                    if (yo > 0.0f) {
-                        ncar::vector(xc, 0.0f);
-                    } else {
-                        ncar::frstpt(xc, 0.0f);
-                        ncar::vector(x, y);
-                        append(x, clampy(y));
-                    }
-                } else if (yo > 0.0f) {
-                    if (std::max(yo, y) >= depth)
-                        ncar::frstpt(x, y);
-                    else
-                        ncar::vector(x, y);
-                    append(x, clampy(y));
-                }
-                xo = x;
-                yo = y;
-            }
+        section_line(s, dep, o);
         ncar::flush();
         ncar::set_line_colour(1);
         ncar::set_line_width(1.0f);
         ncar::flush();
     }
+    return o;
+}
 
-    // Ground below the bottom line.
+// Ground below the bottom line.
+void fill_ground(const SectionPanel& s, Outline& o) {
+    float* const xw = o.xw;
+    float* const yw = o.yw;
+    const int npts = o.npts;
     int* const iam = area_map();
     ncar::arinam(iam, Area::lmap);
-    const int s = (ib + jb) - (ia + ja) >= 0 ? 1 : -1;
-    ncar::aredam(iam, xw, yw, npts, 1, 3 - s, 3 + s);
+    const int sg = (s.ib + s.jb) - (s.ia + s.ja) >= 0 ? 1 : -1;
+    ncar::aredam(iam, xw, yw, npts, 1, 3 - sg, 3 + sg);
     if (npts > 0) {
         const float xf = xw[0], yf = yw[0], xl = xw[npts - 1], yl = yw[npts - 1];
         xw[0] = xf, yw[0] = yf;
         xw[1] = xf, yw[1] = -0.001f;
         xw[2] = xl, yw[2] = -0.001f;
         xw[3] = xl, yw[3] = yl;
-        ncar::aredam(iam, xw, yw, 4, 1, 3 + s, 3 - s);
+        ncar::aredam(iam, xw, yw, 4, 1, 3 + sg, 3 - sg);
     }
     ncar::flush();
     ncar::set_fill_colour(3);
@@ -368,39 +390,39 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
     }
     ncar::flush();
     ncar::arscam(iam, xw, yw, Area::nwork, iarea, igrup, 2, shadex);
+}
 
-    // Layer labels at 2/7 and 5/7 of the section.
-    if (qqiso == 0.0f && kpalet > 0) {
-        const float thkmin = 0.02f * depth;
-        const float fa = static_cast<float>(ia), fb = static_cast<float>(ib);
-        const float ga = static_cast<float>(ja), gb = static_cast<float>(jb);
-        for (int i = ia; i <= ib; ++i)
-            for (int j = ja; j <= jb; ++j) {
-                const float fi = static_cast<float>(i), fj = static_cast<float>(j);
-                const bool at = (std::fabs(fi - (5.0f * fb + 2.0f * fa) / 7.0f) < 0.5f &&
-                                 std::fabs(fj - (5.0f * gb + 2.0f * ga) / 7.0f) < 0.5f) ||
-                                (std::fabs(fi - (5.0f * fa + 2.0f * fb) / 7.0f) < 0.5f &&
-                                 std::fabs(fj - (5.0f * ga + 2.0f * gb) / 7.0f) < 0.5f);
-                if (!at) continue;
-                const int n = 1 + (i - ia) + (j - ja);
-                for (int k = 2; k <= kk; ++k) {
-                    const std::string lab = label4(crlabl, k);
-                    if (lab == "    ") continue;
-                    const float pt = P(n, k), pb = P(n, k + 1);
-                    if (pb > thkmin && pt < depth - thkmin && pb - pt >= thkmin)
-                        ncar::pcloqu(fi + fj, depth - 0.5f * (std::max(pt, 0.0f) + std::min(pb, depth)), rt::trim_right(lab),
-                                     -0.5f, 0.0f, 0.0f);
-                }
+// Layer labels at 2/7 and 5/7 of the section.
+void draw_layer_labels(const SectionPanel& s) {
+    if (!(s.qqiso == 0.0f && s.kpalet > 0)) return;
+    const float depth = s.depth;
+    auto P = [&s](int n, int k) { return s.p[(n - 1) + std::size_t(k - 1) * s.iuv]; };
+    const float thkmin = 0.02f * depth;
+    const float fa = static_cast<float>(s.ia), fb = static_cast<float>(s.ib);
+    const float ga = static_cast<float>(s.ja), gb = static_cast<float>(s.jb);
+    for (int i = s.ia; i <= s.ib; ++i)
+        for (int j = s.ja; j <= s.jb; ++j) {
+            const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+            const bool at = (std::fabs(fi - (5.0f * fb + 2.0f * fa) / 7.0f) < 0.5f &&
+                             std::fabs(fj - (5.0f * gb + 2.0f * ga) / 7.0f) < 0.5f) ||
+                            (std::fabs(fi - (5.0f * fa + 2.0f * fb) / 7.0f) < 0.5f &&
+                             std::fabs(fj - (5.0f * ga + 2.0f * gb) / 7.0f) < 0.5f);
+            if (!at) continue;
+            const int n = 1 + (i - s.ia) + (j - s.ja);
+            for (int k = 2; k <= s.kk; ++k) {
+                const std::string lab = label4(s.crlabl, k);
+                if (lab == "    ") continue;
+                const float pt = P(n, k), pb = P(n, k + 1);
+                if (pb > thkmin && pt < depth - thkmin && pb - pt >= thkmin)
+                    ncar::pcloqu(fi + fj, depth - 0.5f * (std::max(pt, 0.0f) + std::min(pb, depth)), rt::trim_right(lab),
+                                 -0.5f, 0.0f, 0.0f);
             }
-    }
+        }
+}
 
-    // Perimeter with one minor tick per section point, up to 100.
-    const int mnrx = (m - 1) / ((m - 1 + 99) / 100);
-    ncar::perim(1, mnrx, 1, 1);
-    ncar::flush();
-    ncar::set(panel);
-
-    // Depth axis.
+// Depth axis: labels on the outer side, ticks on both edges.
+void depth_axis(const SectionPanel& s, const Place& pl, const ncar::Mapping& panel, int lp) {
+    const float topsec = s.topsec, depth = s.depth;
     const float xtick = (panel.wr - panel.wl) * 0.008f / (panel.vr - panel.vl);
     const float hm = 0.5f * (topsec + depth);
     int intvl1 = 1;
@@ -429,7 +451,7 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         const float y = depth - static_cast<float>(z);
         if (!(y > 1.0f)) continue;
         const std::string lab = rt::fmt_string("(i4)", {itop + z}).substr(std::size_t(ilab - 1));
-        if (xmid < 0.5f)
+        if (pl.xmid < 0.5f)
             ncar::pcloqu(panel.wl - xtick * size, y, lab, -size, 0.0f, 1.0f);
         else
             ncar::pcloqu(panel.wr + xtick * size, y, lab, -size, 0.0f, -1.0f);
@@ -439,6 +461,57 @@ void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float 
         ncar::vector(panel.wr - xtick, y);
     }
     ncar::flush();
+}
+
+}  // namespace
+
+extern "C" int shadex(float* xcs, float* ycs, int* ncs, int* iai, int* iag, int* ngrups) {
+    for (int i = 0; i < *ngrups; ++i)
+        if (iag[i] == 1 && iai[i] == 4) ncar::fill_area(*ncs, xcs, ycs);
+    return 0;
+}
+
+void xsecij(const SectionPanel& s, int& nquad) {
+    const int lp = linepr.lp;
+    int maxpal = 0;
+    colors_no(cntrs, maxpal);
+
+    has_bar = false;
+    const int m = (s.ib - s.ia) + (s.jb - s.ja) + 1;
+    if ((s.ia == s.ib && s.ja == s.jb) || m < 2) {
+        rt::fmt_write(lp, "(' error xsecij  -- ia,ib,ja,jb =',4i4)", {s.ia, s.ib, s.ja, s.jb});
+        return;
+    }
+    const int index = s.jb > s.ja ? s.ja : (s.ib > s.ia ? s.ia : 0);
+    const float* uvc = s.uv + (index - 1);
+    const float* thc = s.th + (index - 1);
+
+    Place pl = panel_place(s, m, nquad);
+    set_depth_window(s, pl);
+    const std::string title = panel_title(s, lp);
+    ncar::Mapping panel = ncar::getset();
+    set_level_window(s, pl);
+
+    const Interval in = field_interval(s, uvc, m, lp);
+    has_bar = !in.constant && colopt.ipalet > 1;
+    if (has_bar && bar_place(s, in, pl)) {
+        set_depth_window(s, pl);
+        panel = ncar::getset();
+    }
+    draw_title(s, pl, panel, title);
+    if (!in.constant) draw_field(s, pl, in, uvc, title, lp);
+    draw_isolines(s, thc, m, lp);
+
+    Outline ground = draw_interfaces(s, panel, lp);
+    fill_ground(s, ground);
+    draw_layer_labels(s);
+
+    // Perimeter with one minor tick per section point, up to 100.
+    const int mnrx = (m - 1) / ((m - 1 + 99) / 100);
+    ncar::perim(1, mnrx, 1, 1);
+    ncar::flush();
+    ncar::set(panel);
+    depth_axis(s, pl, panel, lp);
 }
 
 bool xsecij_has_bar() { return has_bar; }

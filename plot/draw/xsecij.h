@@ -2,9 +2,14 @@
 // fill or contour lines, optional lines over the fill and density isolines,
 // layer interfaces, mixed- and boundary-layer lines with layer labels, the
 // ground below the bottom, the perimeter, the depth axis and the title.
-// Everything comes through the arguments; no plot-data module is read.
-//
-// Arrays are column-major with leading dimension iuv:
+// Everything comes through the panel record; no plot-data module is read.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// What one panel draws. Arrays are column-major with leading dimension iuv:
 //   p(n, k)  = p[(n-1) + (k-1)*iuv],  n = position along the section (1..m),
 //              k = 1..kk+1 (interface depths, metres below topsec);
 //   dpbl(n), dpml(n): boundary- and mixed-layer depths, same measure;
@@ -14,17 +19,28 @@
 // crlabl[k-1] is the 4-character label of layer k (k = 1..99); "NL" in
 // crlabl[0] means contour lines without labels. date: its first 30
 // characters (blank-padded) go into the title.
-#pragma once
+struct SectionPanel {
+    const float* p = nullptr;
+    int kk = 0;
+    const float* dpbl = nullptr;
+    const float* dpml = nullptr;
+    float xlonlat0 = 0, xlonlat1 = 0;  // the ends' latitudes (zonal) or longitudes (meridional)
+    bool plotbl = false, plotml = false;
+    const float* th = nullptr;
+    std::string_view ctitle;
+    const float* uv = nullptr;
+    int iuv = 0, kuv = 0;
+    int ia = 0, ib = 0, ja = 0, jb = 0;
+    float topsec = 0, depth = 0;
+    std::string_view date;
+    int kpalet = 0, nsecfr = 0;
+    float qqin = 0, qlin = 0, qhin = 0;  // interval and range; qqin 0: automatic
+    float qqiso = 0;                     // density isoline interval; 0: none
+    std::span<const std::string> crlabl;
+};
 
-#include <span>
-#include <string>
-#include <string_view>
-
-void xsecij(const float* p, int kk, const float* dpbl, const float* dpml, float xlonlat0,
-            float xlonlat1, bool plotbl, bool plotml, const float* th, std::string_view ctitle,
-            const float* uv, int iuv, int kuv, int ia, int ib, int ja, int jb, float topsec,
-            float depth, std::string_view date, int& nquad, int kpalet, int nsecfr, float qqin,
-            float qlin, float qhin, float qqiso, std::span<const std::string> crlabl);
+// Draws the panel in the frame place nquad (0..3) and counts nquad on.
+void xsecij(const SectionPanel& s, int& nquad);
 
 // AREAS fill routine for the ground: fills every polygon whose group-1 area
 // identifier is 4 with the current fill colour.

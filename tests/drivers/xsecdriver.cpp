@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
     int nquad = 0, ncount = 0;
     for (int n = 0; n < npanels; ++n) {
         if (record) ncar::record_start();
-        xsecij(p.data(), kk, dpbl.data(), dpml.data(), 26.5f, 26.5f, true, true, th.data(), "temp.", uv.data(), iuv,
-               kuv, ia, ib, ja, jb, topsec, depth, "jan 15 2001", nquad, kpalet, nsecfr, 0.0f, 0.0f, 0.0f, qqiso,
-               crlabl);
+        xsecij({.p = p.data(), .kk = kk, .dpbl = dpbl.data(), .dpml = dpml.data(), .xlonlat0 = 26.5f,
+                .xlonlat1 = 26.5f, .plotbl = true, .plotml = true, .th = th.data(), .ctitle = "temp.", .uv = uv.data(),
+                .iuv = iuv, .kuv = kuv, .ia = ia, .ib = ib, .ja = ja, .jb = jb, .topsec = topsec, .depth = depth,
+                .date = "jan 15 2001", .kpalet = kpalet, .nsecfr = nsecfr, .qqiso = qqiso, .crlabl = crlabl},
+               nquad);
         if (record) {
             if (xsecij_has_bar())
                 std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,

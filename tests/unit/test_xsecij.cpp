@@ -62,9 +62,12 @@ protected:
     std::vector<std::string> draw(int kpalet = 2, int nsecfr = 1, float qqin = 0, float qqiso = 0) {
         Log log;
         ncar::record_start();
-        xsecij(p.data(), kk, dpbl.data(), dpml.data(), 10.5f, 10.5f, plotbl, plotml, th.data(), "temp.", uv.data(),
-               iuv, kuv, ia, ib, ja, jb, topsec, depth, "jan 01 2001", nquad, kpalet, nsecfr, qqin, qlo, qhi, qqiso,
-               crlabl);
+        xsecij({.p = p.data(), .kk = kk, .dpbl = dpbl.data(), .dpml = dpml.data(), .xlonlat0 = 10.5f,
+                .xlonlat1 = 10.5f, .plotbl = plotbl, .plotml = plotml, .th = th.data(), .ctitle = "temp.",
+                .uv = uv.data(), .iuv = iuv, .kuv = kuv, .ia = ia, .ib = ib, .ja = ja, .jb = jb, .topsec = topsec,
+                .depth = depth, .date = "jan 01 2001", .kpalet = kpalet, .nsecfr = nsecfr, .qqin = qqin, .qlin = qlo,
+                .qhin = qhi, .qqiso = qqiso, .crlabl = crlabl},
+               nquad);
         ncar::record_stop();
         return log.lines();
     }
