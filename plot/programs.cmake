@@ -1,6 +1,11 @@
 # The plot programs: each links the plot library and exactly one
 # workstation open.
 
+# What the programs do alike with their deck, log, stop and track file.
+add_library(program_io OBJECT program_io.cpp)
+target_include_directories(program_io PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(program_io PUBLIC plotlib)
+
 # The core both archive programs link, a unit for each concern: texts, deck
 # head, set-up, bathymetry check, thicknesses, vertical velocity, derived
 # fields, map road, flow maps, surface maps and layer groups.
@@ -55,7 +60,7 @@ target_include_directories(tileplot_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tileplot_units PUBLIC plotlib)
 
 add_executable(tileplot tileplot.cpp)
-target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units plotlib)
+target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units program_io plotlib)
 # The PostScript workstation open sees the graphics library's open and
 # close of the PostScript file (opngks_psp.cpp), to catch a file that
 # could not be written in full.

@@ -23,18 +23,19 @@
 #include "extrct.h"
 #include "fram.h"
 #include "getdepth.h"
-#include "horplt.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "ncar.h"
 #include "opngks.h"
+#include "program_io.h"
 #include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
+#include "records.h"
 #include "rt/units.h"
 #include "tracks.h"
 
@@ -45,42 +46,47 @@ using rt::Array1;
 using rt::Array2;
 using rt::Bounds;
 using rt::fixed_length;
+using program_io::fail;
+using program_io::log_flush;
+using program_io::read_plain_line;
+using program_io::trim;
 
 constexpr int max_cells = 10000;  // screen cells across and up, at most
 constexpr int in_unit = 14, over_unit = 15;
 
-std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
-
-void log_flush() { rt::text_flush(6); }
-
-// A message between blank lines, then an error stop.
-[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items) { rt::free_stop(6, items); }
-
 // ------------------------------------------------------ program settings
 
-std::string flnm, flnm2, flnmtr, region, proj, jlts;
-bool ltrack = false, ltrack_xy = false;
-TrackFile track;
-int kover = 0, lpalet = 0;
-float cenlon = 0, cenlat = 0, rotmap = 0;
-float plm1[2] = {0, 0}, plm2[2] = {0, 0}, plm3[2] = {0, 0}, plm4[2] = {0, 0};
-int iicell = 0, jjcell = 0, magnfy = 1, lalogr = 0, locbar = 0, kpalet = 0, maxpal = 0;
-float lablon = 0, lablat = 0;
-Array1<float> cntrs;
-int iimag = 0, jjmag = 0;
+// What the environment and the deck head set, fixed for the run.
+struct Settings {
+    std::string flnm, flnm2, region, proj, jlts;  // input and overlay files, region, projection, limits
+    int kover = 0, lpalet = 0;                    // contour overlay (1) and its palette
+    program_io::TrackSettings tracks;
+    float cenlon = 0, cenlat = 0, rotmap = 0;
+    float plm1[2] = {0, 0}, plm2[2] = {0, 0}, plm3[2] = {0, 0}, plm4[2] = {0, 0};
+    int iicell = 0, jjcell = 0, magnfy = 1, lalogr = 0, locbar = 0, kpalet = 0;
+    float lablon = 0, lablat = 0;
+    Array1<float> cntrs;  // palette sizes
+    int maxpal = 0;
+    int iimag = 0, jjmag = 0;  // the magnified sub-domain
+};
 
 // Label layout (user coordinates of the map).
-float csb = -1.2f, csn = -0.9f;
-float xplab = 0, yplab = 0, xlab0 = 0, ylab0 = 0, xlab1 = 0, ylab1 = 0, xlab2 = 0, ylab2 = 0;
-bool region_label = true;  // the label point lies on the map
-int ncount = 0;
+struct Labels {
+    float csb = -1.2f, csn = -0.9f;
+    float xplab = 0, yplab = 0, xlab0 = 0, ylab0 = 0, xlab1 = 0, ylab1 = 0, xlab2 = 0, ylab2 = 0;
+    bool region_label = true;  // the label point lies on the map
+};
 
 // Work arrays, kept for the run. kcell holds the screen cell of every
 // magnified point (the projection does not change from frame to frame).
-Array2<float> work, plon_m, plat_m, ip_m, a_m, acell;
-Array2<int> icell, lcell, kcell;
+struct Cells {
+    Array2<float> work, plon_m, plat_m, ip_m, a_m, acell;
+    Array2<int> icell, lcell, kcell;
+    int ii_data = 0, jj_data = 0;  // the last sub-domain column and row that hold data
+};
 
-// The AREAS work space of the land fill.
+// The AREAS work space of the land fill, kept for the run (too large for
+// the stack).
 constexpr int lama = 2000000, mcra = 100000, mnog = 10;
 int iama[lama];
 float xcra[mcra], ycra[mcra];
@@ -88,42 +94,24 @@ int iaai[mnog], iagi[mnog];
 
 // ------------------------------------------------------------ deck head
 
-std::string read_plain_line(const char* what) {
-    std::string line;
-    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
-    return line;
-}
-
-void read_environment() {
-    flnm2 = fixed_length(rt::env_value("OVERLAY"), 240);
-    const std::string over = trim(flnm2);
+void read_environment(Settings& st) {
+    st.flnm2 = fixed_length(rt::env_value("OVERLAY"), 240);
+    const std::string over = trim(st.flnm2);
     if (over == "CONTOUR") {
-        kover = 1;
-        lpalet = 0;
+        st.kover = 1;
+        st.lpalet = 0;
     } else if (over == "CONTOUR_NL") {
-        kover = 1;
-        lpalet = -9;
+        st.kover = 1;
+        st.lpalet = -9;
     } else {
-        flnm2 = fixed_length("NONE", 240);
-        kover = 0;
+        st.flnm2 = fixed_length("NONE", 240);
+        st.kover = 0;
     }
-    rt::fmt_write(6, "(2a)", {"overlay  type: ", trim(flnm2)});
-    log_flush();
-
-    flnmtr = fixed_length(rt::env_value("TRACKS", 240), 240);
-    ltrack = !trim(flnmtr).empty();
-    if (ltrack) {
-        rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(flnmtr)});
-        ltrack_xy = false;
-    } else {
-        flnmtr = fixed_length(rt::env_value("TRACKS_XY", 240), 240);
-        ltrack = ltrack_xy = !trim(flnmtr).empty();
-        if (ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(flnmtr)});
-    }
+    rt::fmt_write(6, "(2a)", {"overlay  type: ", trim(st.flnm2)});
     log_flush();
     // The track file is read once, now, and drawn on every frame from what
     // it holds: one that cannot be read stops the run before the first page.
-    if (ltrack) track = tracks_read(trim(flnmtr));
+    st.tracks = program_io::read_track_settings();
 }
 
 // Bytes per magnified point held at once: its longitude, latitude, sea
@@ -146,7 +134,7 @@ std::int64_t magnified_memory_bound() {
 
 // A magnified field the memory cannot hold stops the run before anything
 // is allocated.
-void magnified_memory_check(std::int64_t points) {
+void magnified_memory_check(std::int64_t points, int magnfy) {
     const std::int64_t mib = 1 << 20;
     const std::int64_t need = points * magnified_point_bytes, bound = magnified_memory_bound();
     if (need <= bound) return;
@@ -160,37 +148,37 @@ constexpr std::string_view fmt_lat = "(\"blkinr: \",a6,\" =\",f12.3,\" degN\")";
 constexpr std::string_view fmt_deg = "(\"blkinr: \",a6,\" =\",f12.3,\" deg\")";
 constexpr std::string_view fmt_plain = "(\"blkinr: \",a6,\" =\",f12.3)";
 
-void deck_head() {
-    flnm = fixed_length(read_plain_line("input file name"), 240);
-    rt::fmt_write(6, "(2a)", {"input    file: ", trim(flnm)});
+void deck_head(Settings& st) {
+    st.flnm = fixed_length(read_plain_line("input file name"), 240);
+    rt::fmt_write(6, "(2a)", {"input    file: ", trim(st.flnm)});
     log_flush();
-    if (kover == 1) {
-        flnm2 = fixed_length(read_plain_line("overlay file name"), 240);
-        rt::fmt_write(6, "(2a)", {"overlay  file: ", trim(flnm2)});
+    if (st.kover == 1) {
+        st.flnm2 = fixed_length(read_plain_line("overlay file name"), 240);
+        rt::fmt_write(6, "(2a)", {"overlay  file: ", trim(st.flnm2)});
         log_flush();
-        if (flnm == flnm2) fail({"error - flnm == flnm2 not allowed"});
+        if (st.flnm == st.flnm2) fail({"error - flnm == flnm2 not allowed"});
     }
-    region = fixed_length(read_plain_line("region name"), 8);
-    rt::fmt_write(6, "(2a)", {"       region: ", region});
+    st.region = fixed_length(read_plain_line("region name"), 8);
+    rt::fmt_write(6, "(2a)", {"       region: ", st.region});
     log_flush();
-    proj = fixed_length(read_plain_line("projection code"), 2);
-    rt::fmt_write(6, "(2a)", {"         proj: ", proj});
+    st.proj = fixed_length(read_plain_line("projection code"), 2);
+    rt::fmt_write(6, "(2a)", {"         proj: ", st.proj});
     log_flush();
-    blkinr(cenlon, "cenlon", fmt_lon);
-    blkinr(cenlat, "cenlat", fmt_lat);
-    blkinr(rotmap, "rotmap", fmt_deg);
-    jlts = fixed_length(read_plain_line("limits code"), 2);
-    rt::fmt_write(6, "(2a)", {"         jlts: ", jlts});
+    blkinr(st.cenlon, "cenlon", fmt_lon);
+    blkinr(st.cenlat, "cenlat", fmt_lat);
+    blkinr(st.rotmap, "rotmap", fmt_deg);
+    st.jlts = fixed_length(read_plain_line("limits code"), 2);
+    rt::fmt_write(6, "(2a)", {"         jlts: ", st.jlts});
     log_flush();
-    blkinr(plm1[0], "plm1  ", fmt_plain);
-    blkinr(plm2[0], "plm2  ", fmt_plain);
-    blkinr(plm3[0], "plm3  ", fmt_plain);
-    blkinr(plm4[0], "plm4  ", fmt_plain);
+    blkinr(st.plm1[0], "plm1  ", fmt_plain);
+    blkinr(st.plm2[0], "plm2  ", fmt_plain);
+    blkinr(st.plm3[0], "plm3  ", fmt_plain);
+    blkinr(st.plm4[0], "plm4  ", fmt_plain);
 
-    blkini(iicell, "iicell");
-    blkini(jjcell, "jjcell");
-    if (iicell < 1 || iicell > max_cells || jjcell < 1 || jjcell > max_cells)
-        fail({"error - iicell and jjcell must be 1 to", max_cells, ", iicell,jjcell =", iicell, jjcell});
+    blkini(st.iicell, "iicell");
+    blkini(st.jjcell, "jjcell");
+    if (st.iicell < 1 || st.iicell > max_cells || st.jjcell < 1 || st.jjcell > max_cells)
+        fail({"error - iicell and jjcell must be 1 to", max_cells, ", iicell,jjcell =", st.iicell, st.jjcell});
 
     // The three head shapes: lalogr at once (whole grid, no magnification),
     // magnfy then lalogr (whole grid), or magnfy and the sub-domain.
@@ -198,20 +186,20 @@ void deck_head() {
     bool whole = true;
     blkini2(value, which, "magnfy", "lalogr");
     if (which == 2) {
-        lalogr = value;
-        magnfy = 1;
+        st.lalogr = value;
+        st.magnfy = 1;
     } else {
-        magnfy = value;
+        st.magnfy = value;
         blkini2(value, which, "iorign", "lalogr");
         if (which == 2) {
-            lalogr = value;
+            st.lalogr = value;
         } else {
             whole = false;
             iorign = value;
             blkini(jorign, "jorign");
             blkini(idmp, "idmp  ");
             blkini(jdmp, "jdmp  ");
-            blkini(lalogr, "lalogr");
+            blkini(st.lalogr, "lalogr");
         }
     }
     if (whole) {
@@ -223,7 +211,7 @@ void deck_head() {
         ii = idmp == 0 ? mod_xc::idm : idmp;
         jj = jdmp == 0 ? mod_xc::jdm : jdmp;
     }
-    if (magnfy < 1) fail({"error - magnfy must be at least 1, magnfy =", magnfy});
+    if (st.magnfy < 1) fail({"error - magnfy must be at least 1, magnfy =", st.magnfy});
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
     // One extra column and row: the periodic wrap and the top-edge fold
     // supply them for the whole grid.
@@ -232,26 +220,26 @@ void deck_head() {
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", jorign + nj - 1});
     // The magnified grid is indexed with 32-bit integers: each factor is
     // checked before the product is formed.
-    const std::int64_t nim = (ni - 1) * magnfy + 1, njm = (nj - 1) * magnfy + 1;
+    const std::int64_t nim = (ni - 1) * st.magnfy + 1, njm = (nj - 1) * st.magnfy + 1;
     if (ni > INT32_MAX || nj > INT32_MAX || nim > INT32_MAX || njm > INT32_MAX || nim * njm > INT32_MAX)
         fail({"error - the magnified sub-domain is too large, (ii-1)*magnfy+1,(jj-1)*magnfy+1 =", nim, njm});
-    magnified_memory_check(nim * njm);
+    magnified_memory_check(nim * njm, st.magnfy);
     ii = static_cast<int>(ni);
     jj = static_cast<int>(nj);
-    iimag = static_cast<int>(nim);
-    jjmag = static_cast<int>(njm);
+    st.iimag = static_cast<int>(nim);
+    st.jjmag = static_cast<int>(njm);
 
-    blkinr(lablon, "lablon", fmt_lon);
-    blkinr(lablat, "lablat", fmt_lat);
-    blkini(locbar, "locbar");
-    if (locbar != 0 && locbar != 10 && locbar != 20)
-        fail({"error - unknown locbar =", locbar, " (0 none, 10 right, 20 below)"});
-    blkini(kpalet, "kpalet");
+    blkinr(st.lablon, "lablon", fmt_lon);
+    blkinr(st.lablat, "lablat", fmt_lat);
+    blkini(st.locbar, "locbar");
+    if (st.locbar != 0 && st.locbar != 10 && st.locbar != 20)
+        fail({"error - unknown locbar =", st.locbar, " (0 none, 10 right, 20 below)"});
+    blkini(st.kpalet, "kpalet");
     perframe.nperfr = 1;
-    perframe.locbar = locbar;
-    if (kpalet < 2 || kpalet > maxpal) fail({"error - illegal kpalet"});
-    if (cntrs(kpalet) < 1.0f)
-        fail({"error - palette", kpalet, " has no colours (PALETTE unset, blank or an empty file)"});
+    perframe.locbar = st.locbar;
+    if (st.kpalet < 2 || st.kpalet > st.maxpal) fail({"error - illegal kpalet"});
+    if (st.cntrs(st.kpalet) < 1.0f)
+        fail({"error - palette", st.kpalet, " has no colours (PALETTE unset, blank or an empty file)"});
 }
 
 // ------------------------------------------------------------- set-up
@@ -291,50 +279,47 @@ bool seam_is_real(bool rows, int first) {
     return true;
 }
 
-// The last sub-domain column and row that hold data.
-int ii_data = 0, jj_data = 0;
-
-void data_extent() {
-    ii_data = ii;
-    jj_data = jj;
+void data_extent(Cells& c) {
+    c.ii_data = ii;
+    c.jj_data = jj;
     const std::int64_t cf = std::int64_t(mod_xc::idm) - iorign + 2;  // first wrapped column
     const std::int64_t rf = std::int64_t(mod_xc::jdm) - jorign + 2;  // first folded row
-    if (cf <= ii && !seam_is_real(false, static_cast<int>(cf))) ii_data = static_cast<int>(cf) - 1;
-    if (mod_xc::jdm > 6 && rf <= jj && !seam_is_real(true, static_cast<int>(rf))) jj_data = static_cast<int>(rf) - 1;
-    if (ii_data < ii)
-        rt::text_write(6, " grid not periodic: the sub-domain's columns beyond i = " + std::to_string(ii_data) +
+    if (cf <= ii && !seam_is_real(false, static_cast<int>(cf))) c.ii_data = static_cast<int>(cf) - 1;
+    if (mod_xc::jdm > 6 && rf <= jj && !seam_is_real(true, static_cast<int>(rf))) c.jj_data = static_cast<int>(rf) - 1;
+    if (c.ii_data < ii)
+        rt::text_write(6, " grid not periodic: the sub-domain's columns beyond i = " + std::to_string(c.ii_data) +
                               " are no data");
-    if (jj_data < jj)
-        rt::text_write(6, " grid without a top-edge fold: the sub-domain's rows beyond j = " + std::to_string(jj_data) +
+    if (c.jj_data < jj)
+        rt::text_write(6, " grid without a top-edge fold: the sub-domain's rows beyond j = " + std::to_string(c.jj_data) +
                               " are no data");
     log_flush();
 }
 
 // The sub-domain's grid, bathymetry and sea mask; the grid and the mask
 // magnified once for the run.
-void grid_setup() {
+void grid_setup(const Settings& st, Cells& c) {
     plot_alloc_field();
-    work.alloc(mod_xc::idm, mod_xc::jdm);
+    c.work.alloc(mod_xc::idm, mod_xc::jdm);
     Array2<float> wksr(ii, jj);
-    plon_m.alloc(iimag, jjmag);
-    plat_m.alloc(iimag, jjmag);
-    ip_m.alloc(iimag, jjmag);
+    c.plon_m.alloc(st.iimag, st.jjmag);
+    c.plat_m.alloc(st.iimag, st.jjmag);
+    c.ip_m.alloc(st.iimag, st.jjmag);
     dpthfil = "regional.depth";
-    getdepth(work);
+    getdepth(c.work);
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             const bool sea = depths(i, j) > 0.0f;
             ip(i, j) = sea ? 1 : 0;
             wksr(i, j) = sea ? 1.0f : rt::spval;
         }
-    field_magnify(plon.data(), ii, jj, plon_m.data(), iimag, jjmag, magnfy, true);
-    field_magnify(plat.data(), ii, jj, plat_m.data(), iimag, jjmag, magnfy);
-    field_magnify(wksr.data(), ii, jj, ip_m.data(), iimag, jjmag, magnfy);
-    data_extent();
-    acell.alloc(iicell, jjcell);
-    icell.alloc(iicell, jjcell);
-    lcell.alloc(iicell, jjcell);
-    a_m.alloc(iimag, jjmag);
+    field_magnify(plon.data(), ii, jj, c.plon_m.data(), st.iimag, st.jjmag, st.magnfy, true);
+    field_magnify(plat.data(), ii, jj, c.plat_m.data(), st.iimag, st.jjmag, st.magnfy);
+    field_magnify(wksr.data(), ii, jj, c.ip_m.data(), st.iimag, st.jjmag, st.magnfy);
+    data_extent(c);
+    c.acell.alloc(st.iicell, st.jjcell);
+    c.icell.alloc(st.iicell, st.jjcell);
+    c.lcell.alloc(st.iicell, st.jjcell);
+    c.a_m.alloc(st.iimag, st.jjmag);
 }
 
 // NCAR Graphics' errors during the map set-up are recovered and end the run
@@ -353,31 +338,34 @@ void map_errors_check() {
     }
 }
 
-void map_setup() {
+Labels map_setup(const Settings& st) {
     // Colour table: the earth colours, then the palette.
-    colopt.ipalet = kpalet;
+    colopt.ipalet = st.kpalet;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
     colors(0);
     ncar::set_clip(0);
 
-    if (locbar == 10)
+    if (st.locbar == 10)
         ncar::mappos(0.15f, 0.85f, 0.05f, 0.95f);
-    else if (locbar == 20)
+    else if (st.locbar == 20)
         ncar::mappos(0.05f, 0.95f, 0.15f, 0.85f);
     else
         ncar::mappos(0.05f, 0.95f, 0.05f, 0.95f);
 
     int irold = 0;
     ncar::entsr(irold, 1);
-    if (proj == "ST" || jlts == "AN") ncar::mapsti("EL", 1);
-    ncar::maproj(proj, cenlat, cenlon, rotmap);
+    if (st.proj == "ST" || st.jlts == "AN") ncar::mapsti("EL", 1);
+    ncar::maproj(st.proj, st.cenlat, st.cenlon, st.rotmap);
     map_errors_check();
-    ncar::mapset(jlts, plm1, plm2, plm3, plm4);
+    // The limits go to EZMAP as the arrays it takes.
+    float plm1[2] = {st.plm1[0], st.plm1[1]}, plm2[2] = {st.plm2[0], st.plm2[1]};
+    float plm3[2] = {st.plm3[0], st.plm3[1]}, plm4[2] = {st.plm4[0], st.plm4[1]};
+    ncar::mapset(st.jlts, plm1, plm2, plm3, plm4);
     map_errors_check();
     ncar::mapsti("LA", 0);
     ncar::mapsti("PE", 0);
-    ncar::mapsti("GR", lalogr);
+    ncar::mapsti("GR", st.lalogr);
     map_errors_check();
     int ibits[16];
     std::fill(ibits, ibits + 16, 1);
@@ -386,46 +374,46 @@ void map_setup() {
     map_errors_check();
     ncar::entsr(irold, irold);
 
-    csb = -1.2f;
-    csn = -0.9f;
+    Labels lb;
     const ncar::Mapping m = ncar::getset();
     rt::free_write(6, {"xa,xb,ya,yb = ", m.vl, m.vr, m.vb, m.vt});
     log_flush();
-    xplab = ncar::cfux(0.5f);
-    yplab = ncar::cfuy(m.vt + 0.027f);
+    lb.xplab = ncar::cfux(0.5f);
+    lb.yplab = ncar::cfuy(m.vt + 0.027f);
     float x = 0, y = 0;
-    ncar::maptra(lablat, lablon, x, y);
+    ncar::maptra(st.lablat, st.lablon, x, y);
     // A point the projection cannot show (MAPTRA gives 1e12) has no place
     // for the texts beside the map.
-    region_label = x < 1.0e11f;
-    if (!region_label) {
-        rt::free_write(6, {"warning - the region label point is not on the map, lablon,lablat =", lablon, lablat,
+    lb.region_label = x < 1.0e11f;
+    if (!lb.region_label) {
+        rt::free_write(6, {"warning - the region label point is not on the map, lablon,lablat =", st.lablon, st.lablat,
                            "; no region, interval and range texts"});
         log_flush();
     }
-    xlab0 = xlab1 = xlab2 = x;
-    ylab0 = y;
-    if (region_label) {
-        ylab1 = ncar::cfuy(ncar::cufy(y) - 0.027f);
-        ylab2 = ncar::cfuy(ncar::cufy(y) - 0.054f);
+    lb.xlab0 = lb.xlab1 = lb.xlab2 = x;
+    lb.ylab0 = y;
+    if (lb.region_label) {
+        lb.ylab1 = ncar::cfuy(ncar::cufy(y) - 0.027f);
+        lb.ylab2 = ncar::cfuy(ncar::cufy(y) - 0.054f);
     }
+    return lb;
 }
 
 // The screen cell of every magnified point, once: the projection and the
 // cell layout are the same for every frame.
-void project_points() {
+void project_points(const Settings& st, Cells& c) {
     const ncar::Mapping m = ncar::getset();
-    const std::int64_t n = std::int64_t(iimag) * jjmag;
-    kcell.alloc(iimag, jjmag);
-    const float* lon = plon_m.data();
-    const float* lat = plat_m.data();
-    int* cell = kcell.data();
+    const std::int64_t n = std::int64_t(st.iimag) * st.jjmag;
+    c.kcell.alloc(st.iimag, st.jjmag);
+    const float* lon = c.plon_m.data();
+    const float* lat = c.plat_m.data();
+    int* cell = c.kcell.data();
     // Magnified points beyond the last column and row with data belong to
     // no cell.
-    const std::int64_t im_last = std::int64_t(ii_data - 1) * magnfy + 1;
-    const std::int64_t jm_last = std::int64_t(jj_data - 1) * magnfy + 1;
+    const std::int64_t im_last = std::int64_t(c.ii_data - 1) * st.magnfy + 1;
+    const std::int64_t jm_last = std::int64_t(c.jj_data - 1) * st.magnfy + 1;
     for (std::int64_t k = 0; k < n; ++k) {
-        if (k % iimag >= im_last || k / iimag >= jm_last) {
+        if (k % st.iimag >= im_last || k / st.iimag >= jm_last) {
             cell[k] = -1;
             continue;
         }
@@ -438,16 +426,16 @@ void project_points() {
         // CUFX, CUFY of the map's linear mapping.
         const float fx = m.vl + (x - m.wl) / (m.wr - m.wl) * (m.vr - m.vl);
         const float fy = m.vb + (y - m.wb) / (m.wt - m.wb) * (m.vt - m.vb);
-        cell[k] = cell_of(fx, fy, iicell, jjcell);
+        cell[k] = cell_of(fx, fy, st.iicell, st.jjcell);
     }
-    plon_m.dealloc();
-    plat_m.dealloc();
+    c.plon_m.dealloc();
+    c.plat_m.dealloc();
 }
 
-void open_files() {
-    mod_za::zaiopf(trim(flnm), "old", in_unit);
-    if (kover == 1) {
-        mod_za::zaiopf(trim(flnm2), "old", over_unit);
+void open_files(const Settings& st) {
+    mod_za::zaiopf(trim(st.flnm), "old", in_unit);
+    if (st.kover == 1) {
+        mod_za::zaiopf(trim(st.flnm2), "old", over_unit);
         plot_init_celloverlay(maptrn_c);
     }
 }
@@ -459,7 +447,7 @@ const std::string fmt_frame_r = "(\"blkinr: \",a6,\" =\",1pe12.3)";
 // A record number of an array I/O unit: positive names a record, negative
 // ends the run; 0 names nothing, and a number past the end of the file
 // stops at once (before the frame is begun).
-int read_record_number(std::string_view name, int unit) {
+int read_record_number(const Settings& st, std::string_view name, int unit) {
     int n = 0;
     blkini(n, name);
     if (n == 0)
@@ -467,21 +455,21 @@ int read_record_number(std::string_view name, int unit) {
     const std::int64_t nrecs = mod_za::zaiocn(unit);
     if (nrecs >= 0 && n > nrecs)
         fail({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
-              trim(unit == in_unit ? flnm : flnm2) + ", which holds " + std::to_string(nrecs) + " records"});
+              trim(unit == in_unit ? st.flnm : st.flnm2) + ", which holds " + std::to_string(nrecs) + " records"});
     return n;
 }
 
 // Record nrec of an array I/O unit into field: forward from the last
 // record read, or from the start again.
-void read_record(int unit, int nrec, int& nold) {
+void read_record(Cells& c, int unit, int nrec, int& nold) {
     if (nrec <= nold) {
         mod_za::zaiorw(unit);
         nold = 0;
     }
     for (int k = nold + 1; k < nrec; ++k) mod_za::zaiosk(unit);
     float hmin = 0, hmax = 0;
-    mod_za::zaiord(work.data(), nullptr, false, hmin, hmax, unit);
-    extrct_p(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, field.data(), ii, jj);
+    mod_za::zaiord(c.work.data(), nullptr, false, hmin, hmax, unit);
+    extrct_p(c.work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, field.data(), ii, jj);
     nold = nrec;
 }
 
@@ -542,18 +530,18 @@ void label_texts(float qq, std::string& t1, std::string& t2) {
     t2 = trim(fixed_length(trim(rt::trim_left(text2)) + " to " + std::string(rt::trim_left(text3)), 20));
 }
 
-void draw_cells(float qq, float qqmn) {
-    field_magnify(field.data(), ii, jj, a_m.data(), iimag, jjmag, magnfy);
+void draw_cells(const Settings& st, Cells& c, float qq, float qqmn) {
+    field_magnify(field.data(), ii, jj, c.a_m.data(), st.iimag, st.jjmag, st.magnfy);
     CellPalette pal;
     pal.qqmn = qqmn;
     pal.qq = qq;
-    pal.ncolours = cntrs(kpalet);
+    pal.ncolours = st.cntrs(st.kpalet);
     pal.ibase1 = colopt.ibase(1, colopt.ipalet);
-    cell_colours(a_m.data(), ip_m.data(), kcell.data(), std::int64_t(iimag) * jjmag, iicell, jjcell, pal,
-                 acell.data(), icell.data(), lcell.data(), conrng.amn, conrng.amx);
+    cell_colours(c.a_m.data(), c.ip_m.data(), c.kcell.data(), std::int64_t(st.iimag) * st.jjmag, st.iicell, st.jjcell, pal,
+                 c.acell.data(), c.icell.data(), c.lcell.data(), conrng.amn, conrng.amx);
     rt::free_write(6, {"field = ", conrng.amn, conrng.amx, qq});
-    ncar::cell_array(ncar::cfux(0.05f), ncar::cfuy(0.05f), ncar::cfux(0.95f), ncar::cfuy(0.95f), iicell, jjcell,
-                     icell.data());
+    ncar::cell_array(ncar::cfux(0.05f), ncar::cfuy(0.05f), ncar::cfux(0.95f), ncar::cfuy(0.95f), st.iicell, st.jjcell,
+                     c.icell.data());
 }
 
 void draw_land() {
@@ -565,19 +553,19 @@ void draw_land() {
     ncar::mdpgrd();
 }
 
-void draw_texts(const std::string& plabel, float qq) {
+void draw_texts(const Settings& st, const Labels& lb, const std::string& plabel, float qq) {
     rt::fmt_write(6, "(2a)", {" now plotting: ", trim(plabel)});
     log_flush();
-    if (!trim(plabel).empty()) ncar::pcloqu(xplab, yplab, trim(plabel), -1.5f, 0.0f, 0.0f);
-    if (!region_label) return;
-    ncar::pcloqu(xlab0, ylab0, region, csb, 0.0f, 0.0f);
+    if (!trim(plabel).empty()) ncar::pcloqu(lb.xplab, lb.yplab, trim(plabel), -1.5f, 0.0f, 0.0f);
+    if (!lb.region_label) return;
+    ncar::pcloqu(lb.xlab0, lb.ylab0, st.region, lb.csb, 0.0f, 0.0f);
     std::string t1, t2;
     label_texts(qq, t1, t2);
-    ncar::pcloqu(xlab1, ylab1, t1, csn, 0.0f, 0.0f);
-    ncar::pcloqu(xlab2, ylab2, t2, csn, 0.0f, 0.0f);
+    ncar::pcloqu(lb.xlab1, lb.ylab1, t1, lb.csn, 0.0f, 0.0f);
+    ncar::pcloqu(lb.xlab2, lb.ylab2, t2, lb.csn, 0.0f, 0.0f);
 }
 
-void draw_colour_bar(float qqmn, float qqmx, float qq) {
+void draw_colour_bar(int locbar, float qqmn, float qqmx, float qq) {
     const ncar::Mapping m = ncar::getset();
     if (locbar == 10)
         colbar(m.vr + 0.04f, m.vr + 0.12f, m.vb, m.vt, qqmn, qqmx, qq);
@@ -586,8 +574,8 @@ void draw_colour_bar(float qqmn, float qqmx, float qq) {
 }
 
 // The contour overlay of record nrec2 of the overlay file.
-void draw_overlay(int nrec2, int& nold2) {
-    read_record(over_unit, nrec2, nold2);
+void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
+    read_record(c, over_unit, nrec2, nold2);
     float qqin = 0;
     blkinr(qqin, "qq2   ", fmt_frame_r);
     int ibads = 0, ibadl = 0;
@@ -608,7 +596,7 @@ void draw_overlay(int nrec2, int& nold2) {
     float qq = contur(field.data(), ii, ii1, jj1);
     if (qqin != 0.0f) qq = qqin;
     rt::free_write(6, {"overlay = ", conrng.amn, conrng.amx, qq});
-    colopt.ipalet = lpalet;
+    colopt.ipalet = st.lpalet;
     const int imap = ncar::cpgeti("MAP - MAPPING FUNCTION");
     // The mapping gives points off the map the out-of-range value: the
     // lines end at the map's edge.
@@ -623,16 +611,17 @@ void draw_overlay(int nrec2, int& nold2) {
     ncar::cpseti("MAP - MAPPING FUNCTION", imap);
 }
 
-void frames() {
+void frames(const Settings& st, const Labels& lb, Cells& c) {
     int nold = 0, nold2 = 0;
-    int nrec = read_record_number("nrec  ", in_unit);
+    int ncount = 0;
+    int nrec = read_record_number(st, "nrec  ", in_unit);
     while (nrec >= 0) {
         int nrec2 = 0;
-        if (kover == 1) {
-            nrec2 = read_record_number("nrec2 ", over_unit);
+        if (st.kover == 1) {
+            nrec2 = read_record_number(st, "nrec2 ", over_unit);
             if (nrec2 < 0) fail({"error - nrec2 must be positive, nrec2 =", nrec2});
         }
-        read_record(in_unit, nrec, nold);
+        read_record(c, in_unit, nrec, nold);
         const std::string plabel = fixed_length(read_plain_line("frame title"), 80);
         float qscale = 0, qqin = 0, qqc = 0;
         blkinr(qscale, "qscale", fmt_frame_r);
@@ -641,18 +630,19 @@ void frames() {
         if (qqin > 0.0f) {
             mark_field(qscale);
             const float qq = qqin;
-            colopt.ipalet = kpalet;
-            const float half = qqin * 0.5f * cntrs(kpalet);
+            colopt.ipalet = st.kpalet;
+            const float half = qqin * 0.5f * st.cntrs(st.kpalet);
             const float qqmx = qqc + half, qqmn = qqc - half;
-            draw_cells(qq, qqmn);
+            draw_cells(st, c, qq, qqmn);
             draw_land();
-            draw_texts(plabel, qq);
-            draw_colour_bar(qqmn, qqmx, qq);
-            if (kover == 1) draw_overlay(nrec2, nold2);
-            if (ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, ltrack_xy, track);
+            draw_texts(st, lb, plabel, qq);
+            draw_colour_bar(st.locbar, qqmn, qqmx, qq);
+            if (st.kover == 1) draw_overlay(st, c, nrec2, nold2);
+            const program_io::TrackSettings& t = st.tracks;
+            if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, t.track);
             fram(ncount);
         }
-        nrec = read_record_number("nrec  ", in_unit);
+        nrec = read_record_number(st, "nrec  ", in_unit);
     }
 }
 
@@ -663,16 +653,18 @@ int main() {
     mod_xc::xcspmd();
     mod_za::zaiost();
     linepr.lp = 6;
-    cntrs.alloc(Bounds(-2, 99));
-    colors_no(cntrs, maxpal);
-    read_environment();
-    deck_head();
-    grid_setup();
+    Settings st;
+    st.cntrs.alloc(Bounds(-2, 99));
+    colors_no(st.cntrs, st.maxpal);
+    read_environment(st);
+    deck_head(st);
+    Cells c;
+    grid_setup(st, c);
     opngks();
-    map_setup();
-    project_points();
-    open_files();
-    frames();
+    const Labels lb = map_setup(st);
+    project_points(st, c);
+    open_files(st);
+    frames(st, lb, c);
     // CLSGKS through the workstation's closer, which checks the output file.
     rt::close_graphics();
     rt::stop_success("(normal)");
