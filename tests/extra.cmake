@@ -7,9 +7,8 @@ foreach(src ${TEST_DRIVERS})
 endforeach()
 
 # The map driver, once with the metafile workstation and once with the X11 one.
-add_executable(mapdriver ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
-target_link_libraries(mapdriver PRIVATE opngks_meta plotlib)
-add_executable(mapdriver_x11 ${CMAKE_CURRENT_SOURCE_DIR}/mapdriver.cpp)
+target_link_libraries(mapdriver PRIVATE opngks_meta)
+add_executable(mapdriver_x11 ${CMAKE_CURRENT_SOURCE_DIR}/drivers/mapdriver.cpp)
 target_link_libraries(mapdriver_x11 PRIVATE opngks_x11 plotlib)
 
 # Tests of the stand-alone object modules: each links one module alone.
@@ -20,6 +19,7 @@ add_subdirectory(standalone)
 add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.cpp)
 target_link_libraries(input_layer_check PRIVATE -Wl,--whole-archive plot_input -Wl,--no-whole-archive plot_rt)
 add_test(NAME input_layer_check COMMAND input_layer_check)
+set_tests_properties(input_layer_check PROPERTIES LABELS layer TIMEOUT ${UNIT_TEST_TIMEOUT})
 
 # The forced graphics-library abort draws through the metafile workstation.
 target_link_libraries(abortdriver PRIVATE opngks_meta)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/input/pakk.h"
 #include "topo/bindsol.h"
 
 namespace {
@@ -92,9 +93,6 @@ TEST(OlderUnpakkDeathTest, UnreadableHeaderIsAnIoError) {
     EXPECT_EXIT(older::unpakk(a.data(), 1, 1, 1, packed.data(), 15), testing::ExitedWithCode(1), "");
 }
 
-#ifdef BINDSOL_HAS_PAKK
-#include "plot/input/pakk.h"
-
 TEST(Bindsol, PakkBesideTheOlderDecoder) {
     // The module's encoder writes the current alphabet: its header reads
     // back, its items do not ("." is digit 14 here, "z" digit 90).
@@ -109,4 +107,3 @@ TEST(Bindsol, PakkBesideTheOlderDecoder) {
     EXPECT_EQ(a[0], 14.0f * 64.0f + 14.0f);
     EXPECT_EQ(a[1], 90.0f * 64.0f + 90.0f);
 }
-#endif

@@ -44,7 +44,7 @@
 #include "mod_plot.h"
 #include "ncar.h"
 #include "opngks.h"
-#include "record_lines.h"
+#include "../record_lines.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
 
