@@ -6,13 +6,13 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import BUILD, program
 import example as ex
 import fixtures as fx
 import qp_model as qm
 
-BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
-META = os.path.join(BUILD, "plot", "quormproc_meta")
-X11 = os.path.join(BUILD, "plot", "quormproc")
+META = program("quormproc_meta")
+X11 = program("quormproc")
 
 IDM, JDM, KDM = 16, 12, 3
 TRACER = ("tracer", "f6.2", " mg/l", "passive tracer")

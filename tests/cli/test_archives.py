@@ -13,9 +13,10 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import driver
 import fixtures as fx
 
-DRIVER = os.path.abspath(os.path.join(os.environ.get("BUILD_DIR", "build"), "tests", "archdriver"))
+DRIVER = driver("archdriver")
 IDM, JDM = 11, 9
 SPVAL = 2.0 ** 100
 

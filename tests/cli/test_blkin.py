@@ -3,12 +3,13 @@ through the readers in the order given to tests/deckdriver, which writes a
 "got" line with each reader's result. Checks the echo, the error lines, the
 stop text and the exit status."""
 
-import os
 import select
 import subprocess
 import unittest
 
-DRIVER = os.path.join(os.environ.get("BUILD_DIR", "build"), "tests", "deckdriver")
+from build_paths import driver
+
+DRIVER = driver("deckdriver")
 
 FM = "('blkinr: ',a6,' =',f11.4,' m')"
 FC = "('blkinr: ',a6,' =',f11.4,' cm/s')"

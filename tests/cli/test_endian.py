@@ -9,7 +9,9 @@ import time
 import unittest
 import struct
 
-ENDIAN = os.path.join(os.environ.get("BUILD_DIR", "build"), "utilities", "endian")
+from build_paths import utility
+
+ENDIAN = utility("endian")
 
 
 def run(*args, stdin=subprocess.DEVNULL):

@@ -8,10 +8,10 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import driver
 import fixtures as fx
 
-BUILD_DIR = os.environ.get("BUILD_DIR", "build")
-DRIVER = os.path.join(BUILD_DIR, "tests", "getdepth_driver")
+DRIVER = driver("getdepth_driver")
 
 IDM, JDM = 12, 9
 

@@ -8,8 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-BUILD_DIR = os.environ.get("BUILD_DIR", "build")
-SOURCE_DIR = os.path.dirname(os.path.abspath(os.environ.get("TOOLS_DIR", "tools")))
+from build_paths import BUILD, SOURCE
 
 # Globals of the system that a module may leave for the program linking it.
 PROJECT_GLOBALS = {"linepr", "extrct_p", "extrct_q", "extrct_u", "extrct_v"}
@@ -105,7 +104,7 @@ def is_platform(name):
 
 def compiler():
     """The build's C++ compiler and the flags a program linking its objects needs."""
-    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
         cache = f.read()
     cxx = next(l.split("=", 1)[1] for l in cache.splitlines() if l.startswith("CMAKE_CXX_COMPILER:"))
     return cxx, ["-fsanitize=address,undefined"] if "SANITIZE:BOOL=ON" in cache else []
@@ -115,7 +114,7 @@ class ObjectModuleTest(unittest.TestCase):
     def test_symbols(self):
         for rel, (defines, leaves) in MODULES.items():
             with self.subTest(module=rel):
-                path = os.path.join(BUILD_DIR, rel)
+                path = os.path.join(BUILD, rel)
                 self.assertTrue(os.path.isfile(path), path)
                 defined, undefined, weak = symbols(path)
                 self.assertEqual(defined, defines)
@@ -127,7 +126,7 @@ class ObjectModuleTest(unittest.TestCase):
     def test_install(self):
         # Programs into bin/, object modules into lib/ under the prefix.
         with tempfile.TemporaryDirectory() as prefix:
-            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix],
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix],
                            capture_output=True, check=True)
             for prog in ("endian", "tellerr"):
                 self.assertTrue(os.access(os.path.join(prefix, "bin", prog), os.X_OK), prog)
@@ -142,7 +141,7 @@ class ObjectModuleTest(unittest.TestCase):
         cxx, flags = compiler()
         with tempfile.TemporaryDirectory() as tmp:
             prefix = os.path.join(tmp, "prefix")
-            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, check=True)
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], capture_output=True, check=True)
             inc = os.path.join(prefix, "include")
             found = {os.path.relpath(os.path.join(d, f), inc) for d, _, fs in os.walk(inc) for f in fs}
             self.assertEqual(found, HEADERS)
@@ -168,7 +167,7 @@ class ObjectModuleTest(unittest.TestCase):
     def test_readme_example(self):
         # The README's example, built and run as it says against a fresh
         # install prefix, prints what the README shows.
-        with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+        with open(os.path.join(SOURCE, "README.md")) as f:
             readme = f.read()
         section = readme.split("## Linking an object module\n", 1)[1].split("\n## ", 1)[0]
         blocks = [re.sub(r"^    ", "", b, flags=re.M) for b in re.findall(r"(?:^    .*\n|^\n(?=    ))+", section, re.M)]
@@ -177,7 +176,7 @@ class ObjectModuleTest(unittest.TestCase):
         _, flags = compiler()
         with tempfile.TemporaryDirectory() as tmp:
             prefix = os.path.join(tmp, "prefix")
-            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, check=True)
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], capture_output=True, check=True)
             with open(os.path.join(tmp, "days.cpp"), "w") as f:
                 f.write(source)
             if flags:

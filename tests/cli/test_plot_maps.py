@@ -8,12 +8,12 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import driver
 from pictures import frames, read_ppm, render_pages
 import x11
 
-BUILD = os.environ.get("BUILD_DIR", "build")
-DRIVER = os.path.join(BUILD, "tests", "mapdriver")
-DRIVER_X11 = os.path.join(BUILD, "tests", "mapdriver_x11")
+DRIVER = driver("mapdriver")
+DRIVER_X11 = driver("mapdriver_x11")
 
 
 def run(args, cwd, env=None, timeout=120, exe=DRIVER):

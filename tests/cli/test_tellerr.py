@@ -1,9 +1,10 @@
 """tellerr: its arguments on standard error, exactly."""
-import os
 import subprocess
 import unittest
 
-TELLERR = os.path.join(os.environ.get("BUILD_DIR", "build"), "utilities", "tellerr")
+from build_paths import utility
+
+TELLERR = utility("tellerr")
 
 CASES = [
     ([], b"\n"),

@@ -8,12 +8,12 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import program
 import example as ex
 import fixtures as fx
 from pictures import read_ppm
 
-BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
-PROG = os.path.join(BUILD, "plot", "tileplot")
+PROG = program("tileplot")
 IDM, JDM = ex.IDM, ex.JDM
 NORMAL = "(normal)"
 SPVAL = fx.SPVAL

@@ -7,10 +7,10 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import driver
 from pictures import frames
 
-BUILD_DIR = os.environ.get("BUILD_DIR", "build")
-DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "trackdriver"))
+DRIVER = driver("trackdriver")
 
 TRACK = """# a polyline in colour 2
 +++ 2

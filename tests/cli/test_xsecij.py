@@ -7,11 +7,11 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import driver
 from layout_check import problems, read_panels
 from pictures import frames, read_ppm, render_pages
 
-BUILD_DIR = os.environ.get("BUILD_DIR", "build")
-DRIVER = os.path.abspath(os.path.join(BUILD_DIR, "tests", "xsecdriver"))
+DRIVER = driver("xsecdriver")
 
 
 def draw(d, *args, env=None):

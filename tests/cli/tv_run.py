@@ -8,15 +8,15 @@ import subprocess
 import tempfile
 import unittest
 
+from build_paths import program
 import example as ex
 import fixtures as fx
 import qp_model as qm
 import qp_run
 import tv_model as tm
 
-BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")))
-META = os.path.join(BUILD, "plot", "tavikproc_meta")
-X11 = os.path.join(BUILD, "plot", "tavikproc")
+META = program("tavikproc_meta")
+X11 = program("tavikproc")
 
 IDM, JDM, KDM = 16, 12, 3
 THETAS = ex.layer_thetas(KDM)

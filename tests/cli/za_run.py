@@ -3,8 +3,9 @@ sequential-file routines (tests/drivers/za_driver.cpp) in a directory."""
 import os
 import subprocess
 
-BUILD_DIR = os.environ.get("BUILD_DIR", "build")
-DRIVER = os.path.join(BUILD_DIR, "tests", "za_driver")
+from build_paths import driver
+
+DRIVER = driver("za_driver")
 
 
 class Run:
