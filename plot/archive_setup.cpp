@@ -33,6 +33,10 @@ void alloc_work() {
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
+    // Scratch of every map, written whole before it is read: a frame's
+    // process makes its own.
+    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
+        rt::fresh_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
 }
 
 namespace {

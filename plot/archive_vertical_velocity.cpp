@@ -8,6 +8,7 @@
 #include "archive_core.h"
 #include "conrec.h"
 #include "mod_plot.h"
+#include "ncar.h"
 #include "psmoo.h"
 #include "rt/array.h"
 #include "rt/fortran.h"
@@ -35,6 +36,10 @@ void vertical_velocity_down_to(int kmax) {
     if (run.vvel.done == 0) {
         div_above.alloc(ii, jj);
         if (run.kkin > 1) w_above.alloc(ii, jj);
+    } else if (ncar::fills_left_out()) {
+        // What the next layer needs of the layer above, shared with the
+        // frames' processes: rewritten in pages of the main process's own.
+        for (auto* a : {&div_above, &w_above}) rt::own_pages(a->data(), std::size_t(a->size()) * sizeof(float));
     }
     // The interface slopes at the velocity points, made anew for each layer
     // in work space between maps; where there is no velocity point a slope

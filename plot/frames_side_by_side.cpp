@@ -39,11 +39,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "conrec.h"
 #include "ncar.h"
+#include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
@@ -119,6 +121,12 @@ struct Run {
     std::size_t joined = 0;  // frames joined
     off_t log_bytes = 0, err_bytes = 0;  // written so far (log: also those lost)
     std::vector<unsigned char> last;  // the record joined last
+    // The records joined and not yet written, in memory that the frames'
+    // processes do not share.
+    struct {
+        unsigned char* bytes = nullptr;
+        std::size_t size = 0, used = 0;
+    } joined_records;
     Elements elements;
     // In a frame's process: its frame.
     int frame = -1;
@@ -146,6 +154,32 @@ bool write_all(int fd, const char* p, std::size_t n) {
     }
     return true;
 }
+
+std::string read_file(int fd);
+
+// A frame's output file read in place: mapped, not copied into the main
+// process's memory (the frames' processes share its pages, so that every
+// page it writes is copied); read into memory where it cannot be mapped.
+struct FileBytes {
+    std::string copy;
+    void* map = nullptr;
+    std::size_t size = 0;
+    explicit FileBytes(int fd) {
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            size = std::size_t(st.st_size);
+            map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+            if (map == MAP_FAILED) map = nullptr;
+        }
+        if (!map) copy = read_file(fd), size = copy.size();
+    }
+    ~FileBytes() {
+        if (map) ::munmap(map, size);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    std::string_view view() const { return map ? std::string_view(static_cast<const char*>(map), size) : copy; }
+};
 
 std::string read_file(int fd) {
     std::string s;
@@ -280,21 +314,31 @@ bool frames_shareable() {
 
 [[noreturn]] void start_again();
 
+// The joined records not yet written to the metafile.
+void flush_records() {
+    if (run.joined_records.used == 0) return;
+    const bool written = write_all(run.target_fd, reinterpret_cast<const char*>(run.joined_records.bytes),
+                                   run.joined_records.used);
+    run.joined_records.used = 0;
+    if (!written) start_again();
+}
+
 // Joins metafile bytes (whole records): the bytes a record's elements
 // leave unwritten are those of the record joined before.
-void join_records(const std::string& bytes) {
+void join_records(std::string_view bytes) {
     if (bytes.size() % record != 0) start_again();
-    std::vector<unsigned char> rec(record);
     Elements& e = run.elements;
     for (std::size_t at = 0; at < bytes.size(); at += record) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         const std::size_t count = std::size_t(p[0]) << 8 | p[1];
         if (count > record - 4) start_again();
+        if (run.joined_records.used + record > run.joined_records.size) flush_records();
+        unsigned char* const rec = run.joined_records.bytes + run.joined_records.used;
         if (run.last.empty())
-            rec.assign(p, p + record);
+            std::copy(p, p + record, rec);
         else
-            rec = run.last;
-        std::copy(p, p + 4, rec.begin());
+            std::copy(run.last.begin(), run.last.end(), rec);
+        std::copy(p, p + 4, rec);
         std::size_t i = 4;
         const std::size_t end = 4 + count;
         while (i < end) {
@@ -319,7 +363,7 @@ void join_records(const std::string& bytes) {
             }
             if (e.want == Elements::data) {
                 const std::size_t take = std::min(e.left, end - i);
-                std::copy(p + i, p + i + take, rec.begin() + std::ptrdiff_t(i));
+                std::copy(p + i, p + i + take, rec + i);
                 i += take;
                 e.left -= take;
                 if (e.left > 0) break;  // the partition goes on in the next record
@@ -327,9 +371,10 @@ void join_records(const std::string& bytes) {
                 e.want = e.more ? Elements::length : Elements::header;
             }
         }
-        if (!write_all(run.target_fd, reinterpret_cast<const char*>(rec.data()), record)) start_again();
-        run.last = rec;
+        run.joined_records.used += record;
+        run.last.assign(rec, rec + record);
     }
+    flush_records();
 }
 
 void reap(Frame& f, int status) {
@@ -384,7 +429,7 @@ void reap_ended() {
 }
 
 // The log as one process writes it, a frame's lines at a time.
-void write_log(const std::string& text) {
+void write_log(std::string_view text) {
     if (text.empty()) return;
     const off_t before = run.log_bytes;
     run.log_bytes += off_t(text.size());
@@ -396,7 +441,7 @@ void write_log(const std::string& text) {
         log_lost(before, at, file ? st.st_size : -1, flags >= 0 && (flags & O_APPEND) != 0);
 }
 
-void write_errors(const std::string& text) {
+void write_errors(std::string_view text) {
     run.err_bytes += off_t(text.size());
     write_all(run.err, text.data(), text.size());
 }
@@ -415,9 +460,9 @@ void kill_frames_after(std::size_t k) {
 // Joins a frame's log, error text and metafile to those of the run, written
 // at once, so that a run stopped keeps what was joined.
 void append(Frame& f) {
-    join_records(read_file(f.meta));
-    write_log(read_file(f.log));
-    write_errors(read_file(f.err));
+    join_records(FileBytes(f.meta).view());
+    write_log(FileBytes(f.log).view());
+    write_errors(FileBytes(f.err).view());
     close_frame(f);
 }
 
@@ -451,8 +496,8 @@ void join_ready() {
         }
         // join_ready stopped at a frame that did not end at its frame's end:
         // the process that ended the run.
-        join_records(read_file(f.meta));
-        write_log(read_file(f.log));
+        join_records(FileBytes(f.meta).view());
+        write_log(FileBytes(f.log).view());
         const std::string errors = read_file(f.err);
         close_frame(f);
         kill_frames_after(run.joined);
@@ -774,6 +819,12 @@ void start() {
     void* state = ::mmap(nullptr, most_frames, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (state == MAP_FAILED) return;
     run.state = static_cast<unsigned char*>(state);
+    constexpr std::size_t joined_bytes = 2048 * record;
+    void* joined = ::mmap(nullptr, joined_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (joined == MAP_FAILED) return;
+    rt::fresh_in_forks(joined, joined_bytes);
+    run.joined_records.bytes = static_cast<unsigned char*>(joined);
+    run.joined_records.size = joined_bytes;
     join_records(read_file(run.main_meta));  // the metafile's head
     ::ftruncate(run.main_meta, 0);
     run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);

@@ -71,9 +71,11 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
 
 namespace {
 
-// The storage in huge pages: a fill brings in its area map with few page faults.
+// The storage in huge pages: a fill brings in its area map with few page
+// faults. A frame's process makes area maps of its own (area_forget).
 [[maybe_unused]] const bool area_in_huge_pages = [] {
     rt::huge_pages(&area, sizeof area);
+    rt::fresh_in_forks(&area, sizeof area);
     return true;
 }();
 

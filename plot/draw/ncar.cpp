@@ -1298,6 +1298,7 @@ void set_frame_end(void (*at_frame_end)()) { g_frame_end = at_frame_end; }
 int frames_made() { return g_frames; }
 void leave_out_fills(bool on) { g_leave_out_fills = on; }
 void check_fills(bool on) { g_check_fills = on; }
+bool fills_left_out() { return g_leave_out_fills; }
 bool frames_unsound() { return g_unsound; }
 
 void flush_outputs() {

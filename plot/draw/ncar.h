@@ -128,6 +128,9 @@ int frames_made();
 // colour.
 void leave_out_fills(bool on);
 void check_fills(bool on);
+// Whether fills are left out: the main process, whose pages the frames'
+// processes share.
+bool fills_left_out();
 // Around an area fill that draws nothing but filled areas: fill_wanted
 // says whether to draw it; fill_drawn follows a fill drawn. A fill is never
 // left out while a tape is made or drawing calls are recorded.
