@@ -9,6 +9,7 @@
 #include "bigrd1.h"
 #include "colors.h"
 #include "mod_plot.h"
+#include "ncar.h"
 #include "opngks.h"
 #include "records.h"
 #include "rt/fmt.h"
@@ -23,6 +24,16 @@ namespace archive_maps {
 
 using namespace mod_plot;
 
+namespace {
+
+// The work arrays that every map writes whole before it reads them.
+void scratch_arrays(ncar::MemoryPieces& pieces) {
+    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
+        pieces.emplace_back(a->data(), std::size_t(a->size()) * sizeof(float));
+}
+
+}  // namespace
+
 // Work arrays of the sub-domain, once its size is known.
 void alloc_work() {
     run.mx = std::max(ii, jj);
@@ -33,10 +44,7 @@ void alloc_work() {
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
-    // Scratch of every map, written whole before it is read: a frame's
-    // process makes its own.
-    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
-        rt::fresh_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
+    ncar::set_frame_scratch(scratch_arrays);
 }
 
 namespace {

@@ -685,7 +685,12 @@ void fork_frame() {
     f.meta = memory_file("gmeta");
     const off_t at = ::lseek(0, 0, SEEK_CUR);
     const std::vector<OpenFile> files = open_files();
+    // The frame's process starts with the program's scratch memory zero:
+    // the main process keeps its pages to itself.
+    const ncar::MemoryPieces scratch = ncar::frame_scratch();
+    for (const auto& [p, bytes] : scratch) rt::fresh_in_forks(p, bytes);
     const pid_t pid = ::fork();
+    for (const auto& [p, bytes] : scratch) rt::shared_in_forks(p, bytes);
     if (pid < 0) start_again();
     if (pid == 0) {
         run.frame = n;

@@ -1299,6 +1299,17 @@ int frames_made() { return g_frames; }
 void leave_out_fills(bool on) { g_leave_out_fills = on; }
 void check_fills(bool on) { g_check_fills = on; }
 bool fills_left_out() { return g_leave_out_fills; }
+
+namespace {
+void (*g_frame_scratch)(MemoryPieces&) = nullptr;
+}  // namespace
+
+void set_frame_scratch(void (*list)(MemoryPieces& pieces)) { g_frame_scratch = list; }
+MemoryPieces frame_scratch() {
+    MemoryPieces pieces;
+    if (g_frame_scratch) g_frame_scratch(pieces);
+    return pieces;
+}
 bool frames_unsound() { return g_unsound; }
 
 void flush_outputs() {

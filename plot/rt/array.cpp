@@ -117,6 +117,14 @@ void fresh_in_forks(void* p, std::size_t bytes) {
 #endif
 }
 
+void shared_in_forks(void* p, std::size_t bytes) {
+#ifdef MADV_KEEPONFORK
+    advise(p, bytes, small_page, MADV_KEEPONFORK);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
 void own_pages(void* p, std::size_t bytes) {
     const Whole w = whole(p, bytes, small_page);
     if (w.hi <= w.lo) return;

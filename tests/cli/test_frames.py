@@ -109,6 +109,69 @@ class QuormprocFrames(SameOutput, QuormCase):
         self.assertGreaterEqual(pictures(meta), 4)
 
 
+# A grid whose work arrays span several whole memory pages: a frame's
+# process finds the scratch arrays of every map zero where the main process
+# left its own values (the main process's pages stay its own), and gets
+# what the vertical velocity carries from layer to layer as the main
+# process holds it.
+SCRATCH_IDM, SCRATCH_JDM = 100, 80
+
+# Per case: maps per frame, smoothing, thin-layer window, the layer
+# velocity threshold (components below 0, arrows above).
+SCRATCH_CASES = (
+    (1, 0, 0, -15.0),
+    (2, 1, 0, 15.0),
+    (4, 0, 1, 15.0),
+    (4, 1, 0, -15.0),
+)
+
+
+class ScratchFrames(SameOutput):
+    """Every map, section and layer, frames starting after each kind of
+    map: the frames drawn side by side give what one process gives."""
+
+    def check_cases(self, prog, deck_of):
+        for nperfr, smooth, mthin, vthrsh in SCRATCH_CASES:
+            with self.subTest(nperfr=nperfr, smooth=smooth, mthin=mthin, vthrsh=vthrsh):
+                rc, out, err, meta = self.assert_same(prog, deck_of(nperfr, smooth, mthin, vthrsh), workers=(3,),
+                                                      env={"CROSS_LABEL": None})
+                self.assertEqual(rc, 0, err[-2000:])
+                self.assertGreaterEqual(pictures(meta), 8)
+
+
+class QuormprocScratchFrames(ScratchFrames, QuormCase):
+    def test_every_map_kind_starts_frames(self):
+        fx.write_example(self.d, SCRATCH_IDM, SCRATCH_JDM)
+        archive = self.archive(idm=SCRATCH_IDM, jdm=SCRATCH_JDM)
+
+        def deck(nperfr, smooth, mthin, vthrsh):
+            d = ex.deck_head(archive, tracers=(TRACER,), idm=SCRATCH_IDM, jdm=SCRATCH_JDM, kdm=KDM, nperfr=nperfr,
+                             kpalet=4, smooth=smooth, mthin=mthin)
+            items = ex.surface_items() + ex.group_items(1, KDM, ntracr=1, velocity=(("spdqq", 0.0),
+                                                                                     ("vthrsh", vthrsh)))
+            items += [("kf", 0)]
+            return d + ex.deck_body(4, items) + ex.section_lines(
+                ex.section_items(isecs=(30, (20, 70)), jsecs=(40,), wvelqq=(0.0, 0.0)))
+
+        self.check_cases(qp_run.META, deck)
+
+
+class TavikprocScratchFrames(ScratchFrames, tv_run.TavikCase):
+    def test_every_map_kind_starts_frames(self):
+        fx.write_example(self.d, SCRATCH_IDM, SCRATCH_JDM)
+        self.archive(idm=SCRATCH_IDM, jdm=SCRATCH_JDM)
+
+        def deck(nperfr, smooth, mthin, vthrsh):
+            d = ex.tavik_deck_head("tavik.pk", tracers=(tv_run.TRACER,), idm=SCRATCH_IDM, jdm=SCRATCH_JDM, kdm=KDM,
+                                   nperfr=nperfr, kpalet=4, smooth=smooth, mthin=mthin)
+            items = ex.tavik_surface_items() + ex.group_items(1, KDM, ntracr=1, velocity=(("spdqq", 0.0),
+                                                                                          ("vthrsh", vthrsh)))
+            items += [("kf", 0)]
+            return d + ex.deck_body(4, items) + ex.section_lines(ex.section_items(isecs=(30,), jsecs=(40,)))
+
+        self.check_cases(tv_run.META, deck)
+
+
 class Mounts:
     """Small file systems (tmpfs) for the faults of a full disk; they need
     the right to mount (root), else the case is skipped with its reason."""
