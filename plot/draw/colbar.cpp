@@ -116,8 +116,10 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     return out;
 }
 
-// The box of the last bar drawn (x0 > x1: none).
+// The box of the last bar drawn (x0 > x1: none), and the box that holds it
+// with its labels.
 float drawn[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+float reach[4] = {1.0f, 0.0f, 1.0f, 0.0f};
 
 // The limits for the next bar's labels (NaN: none).
 float limit_right = std::nanf(""), limit_bottom = std::nanf("");
@@ -161,6 +163,11 @@ bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1) {
     return x0 < x1;
 }
 
+bool colbar_drawn_reach(float& x0, float& x1, float& y0, float& y1) {
+    x0 = reach[0], x1 = reach[1], y0 = reach[2], y1 = reach[3];
+    return x0 < x1;
+}
+
 void colbar_label_limit(float right, float bottom) {
     limit_right = right;
     limit_bottom = bottom;
@@ -197,6 +204,7 @@ float colbar_overhang(float xa, float xb, float ya, float yb) {
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
     drawn[0] = 1.0f, drawn[1] = 0.0f;
+    reach[0] = 1.0f, reach[1] = 0.0f;
     const float right_limit = limit_right, bottom_limit = limit_bottom;
     limit_right = limit_bottom = std::nanf("");
 
@@ -219,6 +227,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
     drawn[0] = x0, drawn[1] = x1, drawn[2] = y0, drawn[3] = y1;
+    reach[0] = x0, reach[1] = x1, reach[2] = y0, reach[3] = y1;
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};
@@ -254,10 +263,21 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
     }
     for (const Label& l : ls) {
-        if (horizontal)
+        const float c = ncar::pcloqu_cell(l.size);
+        if (horizontal) {
             ncar::pcloqu(l.p, 1.2f, l.text, -l.size, -90.0f, -1.0f);
-        else
+            // Reading downward from its left end.
+            const auto [a0, a1] = ncar::pcloqu_extent(0.0f, l.text, l.size, -1.0f);
+            const float fx = ncar::cufx(l.p), fy = ncar::cufy(1.2f);
+            reach[0] = std::min(reach[0], fx - 0.5f * c), reach[1] = std::max(reach[1], fx + 0.5f * c);
+            reach[2] = std::min(reach[2], fy - a1), reach[3] = std::max(reach[3], fy - a0);
+        } else {
             ncar::pcloqu(1.9f, l.p, l.text, -l.size, 0.0f, -1.0f);
+            const auto [a0, a1] = ncar::pcloqu_extent(ncar::cufx(1.9f), l.text, l.size, -1.0f);
+            const float fy = ncar::cufy(l.p);
+            reach[0] = std::min(reach[0], a0), reach[1] = std::max(reach[1], a1);
+            reach[2] = std::min(reach[2], fy - 0.5f * c), reach[3] = std::max(reach[3], fy + 0.5f * c);
+        }
     }
 
     for (int k = 1; k <= nramp; ++k) {

@@ -17,6 +17,8 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 void colbar_label_limit(float right, float bottom);
 // The frame box the last bar was drawn in; false when it drew none.
 bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1);
+// The frame box that holds the last bar drawn with its labels.
+bool colbar_drawn_reach(float& x0, float& x1, float& y0, float& y1);
 // Draws the last bar again from colbar_save.
 void colbar_redraw();
 // How far the labels of the bar drawn in the box reach beyond the box's

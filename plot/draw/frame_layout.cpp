@@ -121,6 +121,7 @@ PanelPlace panel_place(int nquad) {
 }
 
 float bar_gap(int nperfr) { return nperfr < 5 ? 0.04f : 0.02f; }
+float bar_share(int nperfr) { return nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f); }
 float bar_width(int nperfr) { return nperfr < 5 ? 0.08f : 0.04f; }
 
 float label_reach(float u, float w, float pw, float widest) {
@@ -209,7 +210,7 @@ int bar_place(const FrameParts& f) {
     const int nperfr = perframe.nperfr;
     const float siz = frame_panel(f, 0).place.siz;
     const float w = 2.0f * siz * f.r, h = 2.0f * siz * f.s;
-    const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
+    const float g = bar_share(nperfr);
     const bool centred = locbar == 15 || locbar == 16 || locbar == 25 || locbar == 26;
     const float column = f.whole || nperfr <= 2 ? 0.3f : 0.6f * (nperfr == 9 ? 0.165f : 0.25f);
     const float across = std::min(0.08f, 0.5f * (upright ? w : h));

@@ -17,6 +17,9 @@ struct PanelPlace {
 PanelPlace panel_place(int nquad);
 float bar_gap(int nperfr);
 float bar_width(int nperfr);
+// The share g of the map's side that a bar inside the map leaves free
+// along it (11 to 14, 21 to 24).
+float bar_share(int nperfr);
 // Room kept between a colour bar beside the panel and the row labels it
 // stands clear of, and between the parts of neighbouring panels.
 constexpr float clearance = 0.005f;

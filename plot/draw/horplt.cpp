@@ -35,7 +35,7 @@ FrameParts frame{};
 PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
 // The colour bar of the panel drawn last, when it has one.
 bool bar_drawn = false;
-TextBox bar_box{};
+TextBox bar_box{}, bar_reach{};
 
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
@@ -303,7 +303,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     if (colopt.ipalet > 1) {
         rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
         const ncar::Mapping m = ncar::getset();
-        const float g = nperfr < 4 ? 0.7f : (nperfr == 4 ? 0.4f : 0.25f);
+        const float g = bar_share(nperfr);
         const bool big = nperfr < 5;
         // A bar centred on the frame, or on the panel's column where other
         // panels stand in its row: their bars would share the frame's middle.
@@ -371,6 +371,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         }
         colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq);
         bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
+        colbar_drawn_reach(bar_reach.x0, bar_reach.x1, bar_reach.y0, bar_reach.y1);
     }
 }
 
@@ -439,7 +440,7 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
             if (overlaps(reach, r)) return false;
         for (const TextBox& r : boxes)
             if (overlaps(reach, r)) return false;
-        return !(bar_drawn && overlaps(b, bar_box));
+        return !(bar_drawn && overlaps(b, bar_reach));
     };
     // The block's shift (d along x, e along y) at the sizes f gives.
     float d = 0.0f, e = 0.0f;
@@ -515,7 +516,7 @@ void horplt_texts(std::initializer_list<PanelText> texts) {
                 };
                 for (const TextBox& t : row_boxes) past(t);
                 for (const TextBox& t : boxes) past(t);
-                if (bar_drawn) past(bar_box);
+                if (bar_drawn) past(bar_reach);
                 if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
                 dy += move;
                 const TextBox n = block(d, dy);
