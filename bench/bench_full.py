@@ -15,6 +15,7 @@ in turn, so that a change of the machine's load meets all of them):
     together (proportional set size, pages shared between them counted
     once; sampled while it runs),
   - minor and major page faults (every process of the run),
+  - the machine's load averages before and after the run,
 and whether the log, the error text, the status and the metafile are those
 of the one-process run, byte for byte. It also prints the bytes of the
 fields the deck's maps and sections read against the peak memory of one
@@ -94,6 +95,11 @@ def run(prog, d, workers, tag):
             "status": os.waitstatus_to_exitcode(status)}
 
 
+def load():
+    """The machine's load averages over 1, 5 and 15 minutes."""
+    return " ".join(open("/proc/loadavg").read().split()[:3])
+
+
 def same_as_one(d, tag, status, status1):
     if status != status1:
         return False
@@ -115,30 +121,33 @@ def main(argv):
             print("inputs: %d by %d, %d layers, written in %.1f s" % (bq.IDM, bq.JDM, bq.KDM, t_in))
         write_deck(d)
         print("program: %s" % prog)
-        print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+        print("load average before: %s" % load())
         rows = {n: [] for n in counts}
         status1 = None
         for r in range(max(1, int(opts["--runs"]))):
             for n in counts:
                 tag = "w%d" % n
+                load_before = load()
                 x = run(prog, d, n, tag)
+                x["load"] = "%s to %s" % (load_before, load())
                 if n == 1:
                     status1 = x["status"]
                 x["same"] = same_as_one(d, tag, x["status"], status1)
                 rows[n].append(x)
                 print("run %d, %d frame process%s: exit %d, wall %6.2f s, CPU %6.2f s (user %6.2f, system %6.2f), "
                       "peak %7.1f MiB largest, %7.1f MiB together (%d processes), page faults %d minor %d major, "
-                      "%s" % (r + 1, n, "" if n == 1 else "es", x["status"], x["wall"], x["cpu"], x["user"], x["sys"],
-                              x["largest"], x["together"], x["procs"], x["minflt"], x["majflt"],
-                              "as one process" if x["same"] else "DIFFERS from one process"), flush=True)
+                      "%s; load %s" % (r + 1, n, "" if n == 1 else "es", x["status"], x["wall"], x["cpu"], x["user"],
+                                       x["sys"], x["largest"], x["together"], x["procs"], x["minflt"], x["majflt"],
+                                       "as one process" if x["same"] else "DIFFERS from one process", x["load"]),
+                      flush=True)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta.w1")], capture_output=True,
                                 text=True).stdout.strip()
-        print("frames %s; load average after: %s" % (frames, " ".join(open("/proc/loadavg").read().split()[:3])))
+        print("frames %s; load average after: %s" % (frames, load()))
         print("medians of %d run%s:" % (len(rows[1]), "" if len(rows[1]) == 1 else "s"))
         print("  processes   wall s  of one   CPU s  system s  largest MiB  together MiB  of one  minor faults")
-        one = {c: bq.median([x[c] for x in rows[1]]) for c in rows[1][0] if c != "same"}
+        one = {c: bq.median([x[c] for x in rows[1]]) for c in rows[1][0] if c not in ("same", "load")}
         for n in counts:
-            m = {c: bq.median([x[c] for x in rows[n]]) for c in rows[n][0] if c != "same"}
+            m = {c: bq.median([x[c] for x in rows[n]]) for c in rows[n][0] if c not in ("same", "load")}
             print("  %9d %8.2f %6.2f %8.2f %9.2f %12.1f %13.1f %7.2f %13d" %
                   (n, m["wall"], m["wall"] / one["wall"], m["cpu"], m["sys"], m["largest"], m["together"],
                    m["together"] / one["largest"], m["minflt"]))
