@@ -10,7 +10,8 @@ of bench_quormproc.py.
 For each number of frame processes (FRAME_WORKERS; 1 is one process) it
 prints, per run and as medians over N runs (default 1; the numbers are run
 in turn, so that a change of the machine's load meets all of them):
-  - wall time, CPU time (user and system, every process of the run),
+  - wall time, CPU time (user and system, every process of the run, and of
+    the main process alone: the frames wait for what it does),
   - the peak memory of the largest process and of all the run's processes
     together (proportional set size, pages shared between them counted
     once; sampled while it runs),
@@ -79,20 +80,34 @@ def run(prog, d, workers, tag):
             open(os.path.join(d, "err." + tag), "w") as err:
         t0 = time.time()
         p = subprocess.Popen([prog], stdin=deck, stdout=log, stderr=err, cwd=d, env=e)
-        held, procs = 0.0, 0
+        held, procs, main_cpu = 0.0, 0, 0.0
         while True:
             pid, status, ru = os.wait4(p.pid, os.WNOHANG)
             if pid:
                 break
+            main_cpu = max(main_cpu, own_cpu(p.pid))
             tree = bq.descendants(p.pid)
             procs = max(procs, len(tree))
             held = max(held, bq.pss_mib(tree))
             time.sleep(0.1)
         wall = time.time() - t0
-    return {"wall": wall, "user": ru.ru_utime, "sys": ru.ru_stime, "cpu": ru.ru_utime + ru.ru_stime,
+    if workers == 1:
+        main_cpu = ru.ru_utime + ru.ru_stime
+    return {"wall": wall, "main": main_cpu, "user": ru.ru_utime, "sys": ru.ru_stime, "cpu": ru.ru_utime + ru.ru_stime,
             "largest": ru.ru_maxrss / 1024.0, "together": max(held, ru.ru_maxrss / 1024.0),
             "procs": procs, "minflt": ru.ru_minflt, "majflt": ru.ru_majflt,
             "status": os.waitstatus_to_exitcode(status)}
+
+
+def own_cpu(pid):
+    """CPU time (user and system) of the process itself so far, without its
+    children; 0 once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def load():
@@ -134,23 +149,25 @@ def main(argv):
                     status1 = x["status"]
                 x["same"] = same_as_one(d, tag, x["status"], status1)
                 rows[n].append(x)
-                print("run %d, %d frame process%s: exit %d, wall %6.2f s, CPU %6.2f s (user %6.2f, system %6.2f), "
+                print("run %d, %d frame process%s: exit %d, wall %6.2f s, CPU %6.2f s (user %6.2f, system %6.2f; "
+                      "main process %6.2f), "
                       "peak %7.1f MiB largest, %7.1f MiB together (%d processes), page faults %d minor %d major, "
                       "%s; load %s" % (r + 1, n, "" if n == 1 else "es", x["status"], x["wall"], x["cpu"], x["user"],
-                                       x["sys"], x["largest"], x["together"], x["procs"], x["minflt"], x["majflt"],
+                                       x["sys"], x["main"], x["largest"], x["together"], x["procs"], x["minflt"], x["majflt"],
                                        "as one process" if x["same"] else "DIFFERS from one process", x["load"]),
                       flush=True)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta.w1")], capture_output=True,
                                 text=True).stdout.strip()
         print("frames %s; load average after: %s" % (frames, load()))
         print("medians of %d run%s:" % (len(rows[1]), "" if len(rows[1]) == 1 else "s"))
-        print("  processes   wall s  of one   CPU s  system s  largest MiB  together MiB  of one  minor faults")
+        print("  processes   wall s  of one   CPU s  of one  main CPU s  largest MiB  together MiB  of one  "
+              "minor faults")
         one = {c: bq.median([x[c] for x in rows[1]]) for c in rows[1][0] if c not in ("same", "load")}
         for n in counts:
             m = {c: bq.median([x[c] for x in rows[n]]) for c in rows[n][0] if c not in ("same", "load")}
-            print("  %9d %8.2f %6.2f %8.2f %9.2f %12.1f %13.1f %7.2f %13d" %
-                  (n, m["wall"], m["wall"] / one["wall"], m["cpu"], m["sys"], m["largest"], m["together"],
-                   m["together"] / one["largest"], m["minflt"]))
+            print("  %9d %8.2f %6.2f %8.2f %6.2f %11.2f %12.1f %13.1f %7.2f %13d" %
+                  (n, m["wall"], m["wall"] / one["wall"], m["cpu"], m["cpu"] / one["cpu"], m["main"], m["largest"],
+                   m["together"], m["together"] / one["largest"], m["minflt"]))
         mib = field_mib()
         print("fields read: %.1f MiB; one process peaks at %.1f MiB = %.2f times that (aim at most 1.2)"
               % (mib, one["largest"], one["largest"] / mib))
