@@ -16,7 +16,7 @@ add_library(archive_maps OBJECT ${ARCHIVE_CORE})
 # Loops over rows written as loads and selects run as vectors at -O2 with
 # these options, as the smoothers' do; neither changes a result.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_source_files_properties(${ARCHIVE_CORE} quormproc.cpp tavik_fields.cpp
+  set_source_files_properties(${ARCHIVE_CORE} quormproc.cpp quormproc_fields.cpp tavik_fields.cpp
     PROPERTIES COMPILE_OPTIONS "-fvect-cost-model=dynamic;-fno-trapping-math")
 endif()
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -30,15 +30,20 @@ target_link_libraries(archive_sections PUBLIC plotlib)
 add_library(quormproc_units OBJECT region_label.cpp quormproc_sections.cpp)
 target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_units PUBLIC plotlib)
+# quormproc's derived fields, a unit of their own as tavikproc's are; on
+# the shared core, so apart from the units the library tests link.
+add_library(quormproc_fields OBJECT quormproc_fields.cpp)
+target_include_directories(quormproc_fields PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(quormproc_fields PUBLIC archive_maps plotlib)
 
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps archive_sections quormproc_units plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps archive_sections quormproc_fields quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps archive_sections quormproc_units plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps archive_sections quormproc_fields quormproc_units plotlib)
 
 # tavikproc: the older model's archives. Its derived fields are a unit of
 # their own; tavikproc_meta is the same main program writing an NCAR CGM
