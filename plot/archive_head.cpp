@@ -17,12 +17,6 @@ namespace archive_maps {
 
 using namespace mod_plot;
 
-std::string read_plain_line(const char* what) {
-    std::string line;
-    if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
-    return line;
-}
-
 namespace {
 
 // The tracer lines of the deck head, each echoed and its format checked.

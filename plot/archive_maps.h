@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "mod_plot.h"
+#include "program_io.h"
 #include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -91,9 +92,8 @@ struct Run {
     float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
     Array1<float> cntrs;  // colours per palette, (-2:99)
     int maxpal = 0;
-    std::string flnm, flnmtr, region;  // archive, track file, region name
-    bool ltrack = false, ltrack_xy = false;
-    TrackFile track;  // what the track file holds, read once at start-up
+    std::string flnm, region;  // archive, region name
+    program_io::TrackSettings tracks;  // the track file, read once at start-up
     int iexpt = 0, yrflgi = 0;
     std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
     float thbase = 0;
@@ -159,18 +159,17 @@ inline Run run;
 // A label-text format (MapRoad::range_text) that many maps share.
 inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
 
-// Trailing blanks off, as an owned text for building others.
-inline std::string trim(std::string_view s) { return std::string(rt::trim_right(s)); }
-void log_flush();
-// A message between blank lines, then an error stop.
-[[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
+// The programs' shared text, log and stop helpers (program_io.h).
+using program_io::fail;
+using program_io::log_flush;
+using program_io::trim;
 // The echo format of an interval line with its units: ("blkinr: ",a6," =",f11.4,"<unit>").
 const char* fmt_unit(std::string& buf, const char* unit);
 
 // ------------------------------------------------------------ deck head
 
 // One deck line read as text (the archive and region names, tracer lines).
-std::string read_plain_line(const char* what);
+using program_io::read_plain_line;
 // iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against the grid.
 void read_run_size();
 // thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).

@@ -48,7 +48,7 @@ void group_break() {
 }
 
 void overlay() {
-    if (run.style.track_overlay && run.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.ltrack_xy, run.track);
+    if (run.style.track_overlay && run.tracks.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.tracks.ltrack_xy, run.tracks.track);
 }
 
 namespace {

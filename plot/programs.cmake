@@ -20,7 +20,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     PROPERTIES COMPILE_OPTIONS "-fvect-cost-model=dynamic;-fno-trapping-math")
 endif()
 target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(archive_maps PUBLIC plotlib)
+target_link_libraries(archive_maps PUBLIC program_io plotlib)
 
 # The cross-section pieces both archive programs share (no workstation).
 add_library(archive_sections OBJECT sections.cpp)
@@ -37,13 +37,13 @@ target_include_directories(quormproc_fields PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_fields PUBLIC archive_maps plotlib)
 
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps archive_sections quormproc_fields quormproc_units plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps program_io archive_sections quormproc_fields quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps archive_sections quormproc_fields quormproc_units plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields quormproc_units plotlib)
 
 # tavikproc: the older model's archives. Its derived fields are a unit of
 # their own; tavikproc_meta is the same main program writing an NCAR CGM
@@ -53,9 +53,9 @@ target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tavikproc_units PUBLIC archive_maps plotlib)
 
 add_executable(tavikproc tavikproc.cpp)
-target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps program_io archive_sections tavikproc_units plotlib)
 add_executable(tavikproc_meta tavikproc.cpp)
-target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections tavikproc_units plotlib)
 install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
 # The cell plot program: its own routines (the overlay's mapping cpmpxy,
 # which replaces CONPACK's, the magnifier, land fill and cell binning) and

@@ -57,20 +57,9 @@ void deck_head() {
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(run.flnm)});
     log_flush();
 
-    run.flnmtr = fixed_length(rt::env_value("TRACKS", 240), 240);
-    if (!trim(run.flnmtr).empty()) {
-        run.ltrack = true;
-        run.ltrack_xy = false;
-        rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(run.flnmtr)});
-    } else {
-        run.flnmtr = fixed_length(rt::env_value("TRACKS_XY", 240), 240);
-        run.ltrack = run.ltrack_xy = !trim(run.flnmtr).empty();
-        if (run.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(run.flnmtr)});
-    }
-    log_flush();
     // Read once, now: every map draws what the file holds (the frames drawn
     // side by side too), and one that cannot be read stops before a map.
-    if (run.ltrack) run.track = tracks_read(trim(run.flnmtr));
+    run.tracks = program_io::read_track_settings();
 
     run.region = fixed_length(read_plain_line("region name"), 12);
     rt::fmt_write(6, "(2a)", {"       region: ", run.region});
