@@ -60,6 +60,9 @@ void read_run_size() {
     blkini(kk, "kdm   ");
     if (ii != mod_xc::idm || jj != mod_xc::jdm)
         fail({"error - wrong idm or jdm (should be:", mod_xc::idm, mod_xc::jdm, ")"});
+    // The layer labels of the sections hold 99 layers; a bound also keeps
+    // every layer-array size far inside 32 bits.
+    if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 }
 
 void read_layout_lines() {

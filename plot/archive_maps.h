@@ -170,7 +170,8 @@ const char* fmt_unit(std::string& buf, const char* unit);
 
 // One deck line read as text (the archive and region names, tracer lines).
 using program_io::read_plain_line;
-// iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against the grid.
+// iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against
+// the grid, kdm between 1 and 99.
 void read_run_size();
 // thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).
 void read_layout_lines();

@@ -66,9 +66,6 @@ void deck_head() {
     log_flush();
 
     read_run_size();
-    // The layer labels of the sections hold 99 layers; a bound also keeps
-    // every layer-array size far inside 32 bits.
-    if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 
     read_layout_lines();
     int value = 0, which = 0;
