@@ -184,9 +184,9 @@ void smooth_flow() {
             for (int i = 2; i <= ii; ++i) {
                 if (!u_formed(i, j)) continue;
                 if (k == 1) {
-                    const bool none = no_mixed_transport(i, j, i - 1, j);
-                    if (none) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
-                    umix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
+                    const bool closed = no_mixed_transport(i, j, i - 1, j);
+                    if (closed) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
+                    umix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
                 }
                 run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
                                       ? flag
@@ -196,9 +196,9 @@ void smooth_flow() {
             for (int i = 1; i <= ii; ++i) {
                 if (!v_formed(i, j)) continue;
                 if (k == 1) {
-                    const bool none = no_mixed_transport(i, j, i, j - 1);
-                    if (none) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
-                    vmix(i, j) = none ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
+                    const bool closed = no_mixed_transport(i, j, i, j - 1);
+                    if (closed) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
+                    vmix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
                 }
                 run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
                                       ? flag

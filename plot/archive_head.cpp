@@ -34,9 +34,9 @@ void read_tracer_lines() {
         rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + run.style.tracer_unit_end, "\""});
         rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
         log_flush();
-        if (std::string why; !rt::fmt_value_item(run.ctrc_format[k], 10, &why))
+        if (std::string fault; !rt::fmt_value_item(run.ctrc_format[k], 10, &fault))
             fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
-                  trim(run.ctrc_format[k]), " (" + why + ")"});
+                  trim(run.ctrc_format[k]), " (" + fault + ")"});
     }
 }
 

@@ -112,7 +112,7 @@ struct Run {
 
     // Archive values.
     double time3[3] = {0, 0, 0};
-    double time_ = 0, year = 0;
+    double time = 0, year = 0;
     int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
     // Points of the sub-domain that the archive cannot hold (the older
     // model's turned grid has no last column and top row): every record is

@@ -8,7 +8,6 @@
 
 #include "archive_core.h"
 #include "blkin.h"
-#include "colors.h"
 #include "contur.h"
 #include "fram.h"
 #include "horplt.h"

@@ -16,7 +16,6 @@
 #include "blkin.h"
 #include "calwint.h"
 #include "colors.h"
-#include "fram.h"
 #include "getdat.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
@@ -29,7 +28,6 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
-#include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 #include "tracks.h"
@@ -101,7 +99,7 @@ void archive_input() {
     getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
     run.thickness_held = getdat_thickness_held;
     run.read_thickness = getdat_thickness;
-    run.time_ = run.time3[2];
+    run.time = run.time3[2];
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 
     float lonmn = 0, lonmx = 0;
@@ -140,14 +138,14 @@ void title_text() {
         return rt::fmt_string(two ? "(a7,f7.2,'-',f7.2)" : "(a7,f7.3,'-',f7.3)", {head, start, end});
     };
     if (run.artype == 1 && run.yrflgi < 0) {
-        date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time_});
+        date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time});
     } else if (run.artype == 1) {
         int iyear = 0, month = 1, iday = 1, ihour = 0;
-        calwint(run.time_, run.yrflag, iyear, month, iday, ihour);
+        calwint(run.time, run.yrflag, iyear, month, iday, ihour);
         date = rt::fmt_string("('   ',a3,i3.2,',',i5.4,i3.2,'Z   ')", {month_name(month), iday, iyear, ihour});
     } else if (run.artype == 2 && span < static_cast<double>(1.1f)) {
         int iyear = 0, month = 1, iday = 1, ihour = 0;
-        calwint(run.time_, run.yrflag, iyear, month, iday, ihour);
+        calwint(run.time, run.yrflag, iyear, month, iday, ihour);
         date = rt::fmt_string("('   ',a3,i3.2,',',i5.4,' MEAN  ')", {month_name(month), iday, iyear});
     } else if (run.artype == 4) {
         if (run.yrflag == 3)

@@ -16,19 +16,15 @@
 #include "bigrid.h"
 #include "blkin.h"
 #include "calwint.h"
-#include "fram.h"
 #include "getdtm.h"
 #include "horplt.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
-#include "ncar.h"
 #include "records.h"
 #include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
-#include "rt/fortran.h"
-#include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 #include "tavik_fields.h"
@@ -83,7 +79,7 @@ void deck_head() {
 void archive_input() {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
-    getdtm(trim(run.flnm), run.time_, true, run.thbase);
+    getdtm(trim(run.flnm), run.time, true, run.thbase);
     run.kkin = kk;
     tavik_fields::complete_edges(run.thbase);
     tavik_fields::mark_unheld();
@@ -121,13 +117,13 @@ void title_text() {
     static const char* cmonth = "JanFebMarAprMayJunJulAugSepOctNovDec";
     std::string date;
     if (run.yrflgi < 0) {
-        date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time_});
+        date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time});
     } else {
         int iyear = 0, month = 1, iday = 1, ihour = 0;
-        calwint(run.time_, run.yrflag, iyear, month, iday, ihour);
+        calwint(run.time, run.yrflag, iyear, month, iday, ihour);
         const std::string mon(cmonth + 3 * (std::clamp(month, 1, 12) - 1), 3);
         if (run.yrflag < 3)
-            date = rt::fmt_string("('  year',f7.2,' (',a3,i3.2,')')", {run.time_ / run.year, mon, iday});
+            date = rt::fmt_string("('  year',f7.2,' (',a3,i3.2,')')", {run.time / run.year, mon, iday});
         else
             date = rt::fmt_string("('   ',a3,i3.2,',',i5,'  ',i2.2,'Z  ')", {mon, iday, iyear, ihour});
     }
