@@ -38,6 +38,10 @@ struct TextBox {
     float x0, x1, y0, y1;
 };
 const std::vector<TextBox>& horplt_boxes();
+// Fills the frame box b (and a stroke's width around it) in the background
+// colour, in the current mapping, so that the texts drawn on it next are
+// not crossed by the fills, lines and arrows of the map under them.
+void clear_behind(const TextBox& b);
 // The part of the frame that belongs to the panel drawn last: its cell of
 // the frame's columns and rows.
 TextBox horplt_room();

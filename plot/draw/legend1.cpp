@@ -131,6 +131,13 @@ void legend1(float x, float y, float thresh, float fullgth) {
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
 
+    {
+        float width = 0.0f;
+        for (const auto& row : rows)
+            width = std::max(width,
+                             ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
+        clear_behind(legend_box(x, y, e, fullgth, csn, width));
+    }
     for (const auto& row : rows) {
         const float yr = y + row[0];
         arrow1(x - row[1], yr, x + row[1], yr, fullgth);

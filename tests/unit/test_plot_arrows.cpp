@@ -1,4 +1,5 @@
 // Velocity arrows, the arrow legend and the frame counter.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -115,6 +116,44 @@ TEST_F(Arrows, Legend) {
     legend1(50, 50, 10, 4);
     ncar::record_stop();
     EXPECT_EQ(plotfix::of_kind(ncar::Ev::text).at(0).size, -0.9f);
+}
+
+// The legend stands on a box of the background colour, filled before its
+// arrows and texts, that covers them all: the map's own arrows under it
+// never cross its digits.
+TEST_F(Arrows, LegendOnClearBox) {
+    for (int nperfr : {1, 4}) {
+        perframe.nperfr = nperfr;
+        ncar::record_start();
+        legend1(50, 50, 10, 4);
+        ncar::record_stop();
+        const auto& ev = ncar::events();
+        std::size_t first_drawing = ev.size(), box = ev.size();
+        for (std::size_t n = 0; n < ev.size(); ++n) {
+            if (ev[n].kind == ncar::Ev::fill && box == ev.size()) box = n;
+            if ((ev[n].kind == ncar::Ev::text || ev[n].kind == ncar::Ev::draw) && first_drawing == ev.size())
+                first_drawing = n;
+        }
+        ASSERT_LT(box, first_drawing) << nperfr;
+        EXPECT_EQ(ev[box].ival, 0) << nperfr;
+        const auto [x0, x1] = std::minmax_element(ev[box].xs.begin(), ev[box].xs.end());
+        const auto [y0, y1] = std::minmax_element(ev[box].ys.begin(), ev[box].ys.end());
+        for (const auto& s : strokes()) {
+            EXPECT_GE(std::min(s.x0, s.x1), *x0) << nperfr;
+            EXPECT_LE(std::max(s.x0, s.x1), *x1) << nperfr;
+            EXPECT_GE(std::min(s.y0, s.y1), *y0) << nperfr;
+            EXPECT_LE(std::max(s.y0, s.y1), *y1) << nperfr;
+        }
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+            // 10 characters left-aligned at x: the box reaches past their end.
+            const float cell = std::fabs(t.size) * 16.0f / 1024.0f * 100.0f / 0.8f;
+            EXPECT_GE(t.x, *x0) << nperfr;
+            EXPECT_GE(*x1, t.x + 9.8f * cell) << nperfr;
+            EXPECT_GE(t.y - 0.5f * cell, *y0) << nperfr;
+            EXPECT_LE(t.y + 0.5f * cell, *y1) << nperfr;
+        }
+    }
+    perframe.nperfr = 1;
 }
 
 TEST_F(Arrows, FrameCounter) {

@@ -94,6 +94,41 @@ TEST_F(Horplt, LogLinesAndWholeFrame) {
     EXPECT_EQ(ncar::getset().wr, 100.0f);
 }
 
+// A label block written on a map stands on a box of the background colour,
+// filled after the map and before its texts, that covers every line: the
+// fill and the coast under it never cross its digits.
+TEST_F(Horplt, LabelBlockOnClearBox) {
+    int nquad = 0;
+    colopt.ipalet = 2;
+    {
+        Log log;
+        horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
+               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0);
+        log.lines();
+    }
+    ncar::record_start();
+    horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}});
+    ncar::record_stop();
+    const auto& ev = ncar::events();
+    ASSERT_FALSE(ev.empty());
+    ASSERT_EQ(ev[0].kind, ncar::Ev::fill);
+    EXPECT_EQ(ev[0].ival, 0);
+    const auto [x0, x1] = std::minmax_element(ev[0].xs.begin(), ev[0].xs.end());
+    const auto [y0, y1] = std::minmax_element(ev[0].ys.begin(), ev[0].ys.end());
+    const auto t = plotfix::of_kind(ncar::Ev::text);
+    ASSERT_EQ(t.size(), 3u);
+    const ncar::Mapping m = ncar::getset();
+    const float ux = (m.wr - m.wl) / (m.vr - m.vl), uy = (m.wt - m.wb) / (m.vt - m.vb);
+    for (const auto& x : t) {
+        const float cell = std::fabs(x.size) * 16.0f / 1024.0f;
+        const float half = 0.5f * float(x.text.size()) * cell;
+        EXPECT_LE(*x0, x.x - (half - 0.1f * cell) * ux) << x.text;
+        EXPECT_GE(*x1, x.x + (half - 0.1f * cell) * ux) << x.text;
+        EXPECT_LE(*y0, x.y - 0.5f * cell * uy) << x.text;
+        EXPECT_GE(*y1, x.y + 0.5f * cell * uy) << x.text;
+    }
+}
+
 TEST_F(Horplt, FrameLayouts) {
     struct Case {
         int nperfr;
