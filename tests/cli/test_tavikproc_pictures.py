@@ -7,6 +7,7 @@ import subprocess
 import unittest
 
 import example as ex
+from build_paths import driver
 import pictures
 import x11
 from tv_run import IDM, JDM, KDM, TRACER, X11, TavikCase
@@ -63,6 +64,24 @@ class Pictures(TavikCase):
         pages = pictures.render_pages(d, dpi=40)
         self.assertEqual(len(pages), 25)
         pictures.check_section_frame(self, os.path.join(d, pages[16]), LAND)
+
+
+class LabelValues(TavikCase):
+
+    def test_values_too_wide_for_their_format_are_written_whole(self):
+        # The bundled example's vertical velocity (interval 200 cm/day, range
+        # -1275.8 to 1180.1) is too wide for the label formats F5.2 and F6.1:
+        # its label block shows the numbers, not asterisks.
+        d = self.d
+        subprocess.run(["python3", os.path.join(os.path.dirname(ex.__file__), "example.py"), d], check=True)
+        deck = open(os.path.join(d, "tavikproc.deck")).read().splitlines()
+        rec = os.path.join(d, "rec")
+        r = self.run_deck(deck, {"CROSS_LABEL": None, "RECORD_FILE": rec}, prog=driver("tavikproc_record"))
+        self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"))
+        texts = [ln.rstrip("\n").split("|", 1)[1][:-1] for ln in open(rec) if ln.startswith("text ")]
+        self.assertIn("ci 200.00 cm/day", texts)
+        self.assertIn("-1275.8 to 1180.1", texts)
+        self.assertEqual([t for t in texts if "*" in t], [])
 
 
 class X11Run(TavikCase):
