@@ -556,11 +556,8 @@ void clear_behind(const TextBox& b) {
     if (!(b.x0 < b.x1) || !(b.y0 < b.y1)) return;
     // A margin of a stroke's width keeps the glyphs' edges clear too.
     const float g = ncar::pcloqu_pitch(0.0f);
-    const ncar::Mapping m = ncar::getset();
-    auto ux = [&](float fx) { return m.wl + (fx - m.vl) * (m.wr - m.wl) / (m.vr - m.vl); };
-    auto uy = [&](float fy) { return m.wb + (fy - m.vb) * (m.wt - m.wb) / (m.vt - m.vb); };
-    const float x0 = ux(std::max(b.x0 - g, 0.0f)), x1 = ux(std::min(b.x1 + g, 1.0f));
-    const float y0 = uy(std::max(b.y0 - g, 0.0f)), y1 = uy(std::min(b.y1 + g, 1.0f));
+    const float x0 = ncar::cfux(std::max(b.x0 - g, 0.0f)), x1 = ncar::cfux(std::min(b.x1 + g, 1.0f));
+    const float y0 = ncar::cfuy(std::max(b.y0 - g, 0.0f)), y1 = ncar::cfuy(std::min(b.y1 + g, 1.0f));
     const float x[5] = {x0, x1, x1, x0, x0};
     const float y[5] = {y0, y0, y1, y1, y0};
     ncar::set_fill_colour(0);

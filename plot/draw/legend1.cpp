@@ -60,11 +60,16 @@ void legend1(float x, float y, float thresh, float fullgth) {
     const std::vector<TextBox>& texts = horplt_boxes();
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
-    auto place = [&](float csn, float& dx, float& dy) {
+    // The width of the widest label at text size csn.
+    auto label_width = [&](float csn) {
         float width = 0.0f;
         for (const auto& row : rows)
             width = std::max(width,
                              ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
+        return width;
+    };
+    auto place = [&](float csn, float& dx, float& dy) {
+        const float width = label_width(csn);
         TextBox b = legend_box(x, y, e, fullgth, csn, width);
         dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
@@ -131,13 +136,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
 
-    {
-        float width = 0.0f;
-        for (const auto& row : rows)
-            width = std::max(width,
-                             ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
-        clear_behind(legend_box(x, y, e, fullgth, csn, width));
-    }
+    clear_behind(legend_box(x, y, e, fullgth, csn, label_width(csn)));
     for (const auto& row : rows) {
         const float yr = y + row[0];
         arrow1(x - row[1], yr, x + row[1], yr, fullgth);
