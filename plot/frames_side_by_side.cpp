@@ -1,7 +1,8 @@
 // Frames of a metafile run drawn side by side. Most of a run's time goes into filling the
 // areas of its maps. The run's own process (the main process) goes through
-// the run leaving the fills out; at the start of every frame it forks a
-// process that draws that frame in full into a log, an error text and a
+// the run leaving the fills out (but for the first frame, which it draws
+// itself); at the start of every later frame it forks a process that draws
+// that frame in full into a log, an error text and a
 // metafile of its own and ends at the frame's end (the last one goes on to
 // the end of the run). The main process
 // joins them in frame order, so that the log, the error text, the metafile
@@ -111,6 +112,7 @@ struct Run {
     int target_fd = -1;
     off_t deck_start = 0;      // where the deck begins in standard input
     int main_meta = -1;        // the main process's own metafile (memory file)
+    std::size_t head_bytes = 0;  // of it joined before the first frame's end
     int gks_fd = -1;           // GKS's descriptor of the metafile
     int out = -1, err = -1;    // the log and the error text of the run
     unsigned char* state = nullptr;
@@ -668,8 +670,8 @@ void reopen(const OpenFile& f) {
 
 // Forks the process of the frame starting now.
 void fork_frame() {
-    const int n = ncar::frames_made();
-    if (n >= most_frames) start_again();
+    const std::size_t n = run.frames.size();
+    if (n >= std::size_t(most_frames)) start_again();
     reap_ended();
     join_ready();
     while (run.live >= run.workers || run.frames.size() - run.joined >= run.most_waiting) {
@@ -693,7 +695,7 @@ void fork_frame() {
     for (const auto& [p, bytes] : scratch) rt::shared_in_forks(p, bytes);
     if (pid < 0) start_again();
     if (pid == 0) {
-        run.frame = n;
+        run.frame = int(n);
         run.started = false;
         // A frame's process ends with the main process (also when that is
         // killed).
@@ -747,6 +749,55 @@ void resumed_frame_end() {
     if (++hand_over.frames_seen == hand_over.frames) take_over();
 }
 
+// A run started again in one process takes over its log and error text
+// where the frames started, at the end of the first frame. What the frames
+// joined before had written it writes again into memory files of its own,
+// and from the end of the last of those frames on into the log and error
+// text.
+void resume_here() {
+    ncar::flush_outputs();
+    if (hand_over.frames == 0) {
+        take_over();
+        return;
+    }
+    hand_over.own_log = memory_file("log");
+    hand_over.own_err = memory_file("err");
+    ::dup2(hand_over.own_log, 1);
+    ::dup2(hand_over.own_err, 2);
+    ncar::set_frame_end(resumed_frame_end);
+    std::atexit(take_over);
+}
+
+// The frames start at the end of the first frame, which the main process
+// draws itself: the archive's fields that every frame reads are derived in
+// place by then, so that no frame's process shares pages the main process
+// writes them into. The log and the error text of the run are kept aside,
+// the main process's go nowhere.
+void begin() {
+    ncar::flush_outputs();
+    if (rt::log_errno() != 0 || !run.joined_records.bytes) return;
+    run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    run.err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+    ::signal(SIGPIPE, SIG_IGN);
+    // Three memory files a frame wait for the join.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    run.started = true;
+    ncar::leave_out_fills(true);
+    ncar::set_frame_end(main_frame_end);
+    std::atexit(at_exit);
+    join_records(std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
+    ::ftruncate(run.main_meta, 0);
+    fork_frame();
+}
+
 }  // namespace
 
 namespace frames_side_by_side {
@@ -789,38 +840,25 @@ void close_graphics() {
     if (run.started) join_all();
     ncar::close_graphics_guarded();
     ncar::flush_outputs();
-    const std::string bytes = read_file(run.main_meta);
-    write_all(run.target_fd, bytes.data(), bytes.size());
+    const std::string bytes = read_file(run.main_meta);  // after the head joined
+    if (bytes.size() > run.head_bytes)
+        write_all(run.target_fd, bytes.data() + run.head_bytes, bytes.size() - run.head_bytes);
     ::close(run.target_fd);
     run.prepared = false;
 }
 
 // A run started again in one process takes over its log and error text
-// here, where the frames would have started. What the frames joined before
-// had written it writes again into memory files of its own, and from the
-// end of the last of those frames on into the log and error text.
+// where the frames started (resume_here).
 void resume() {
     read_hand_over();
-    if (!hand_over.valid) return;
-    ncar::flush_outputs();
-    if (hand_over.frames == 0) {
-        take_over();
-        return;
-    }
-    hand_over.own_log = memory_file("log");
-    hand_over.own_err = memory_file("err");
-    ::dup2(hand_over.own_log, 1);
-    ::dup2(hand_over.own_err, 2);
-    ncar::set_frame_end(resumed_frame_end);
-    std::atexit(take_over);
+    if (hand_over.valid) ncar::set_frame_end(resume_here);
 }
 
-// The frames start: the log and the error text of the run are kept aside,
-// the main process's go nowhere.
+
+// The frames start at the first frame's end (begin).
 void start() {
     if (!run.prepared || run.gks_fd < 0) return;
     ncar::flush_outputs();
-    if (rt::log_errno() != 0) return;
     void* state = ::mmap(nullptr, most_frames, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (state == MAP_FAILED) return;
     run.state = static_cast<unsigned char*>(state);
@@ -830,26 +868,12 @@ void start() {
     rt::fresh_in_forks(joined, joined_bytes);
     run.joined_records.bytes = static_cast<unsigned char*>(joined);
     run.joined_records.size = joined_bytes;
-    join_records(read_file(run.main_meta));  // the metafile's head
-    ::ftruncate(run.main_meta, 0);
-    run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
-    run.err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::close(null);
-    ::signal(SIGPIPE, SIG_IGN);
-    // Three memory files a frame wait for the join.
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
-    run.started = true;
-    ncar::leave_out_fills(true);
-    ncar::set_frame_end(main_frame_end);
-    std::atexit(at_exit);
-    fork_frame();
+    // The metafile's head goes in now: a metafile that cannot take it stops
+    // the run here, as GKS's own open would.
+    const std::string head = read_file(run.main_meta);
+    join_records(head);
+    run.head_bytes = head.size();
+    ncar::set_frame_end(begin);
 }
 
 }  // namespace frames_side_by_side

@@ -14,7 +14,7 @@ void opened();
 void close_graphics();
 // A run started again in one process takes over its log and error text.
 void resume();
-// The frames start, where the workstation open ends.
+// Where the workstation open ends: the frames start at the first frame's end.
 void start();
 
 }  // namespace frames_side_by_side

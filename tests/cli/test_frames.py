@@ -500,13 +500,16 @@ class DriverFrames(SameOutput, unittest.TestCase):
     def test_a_check_fails_and_the_run_starts_again(self):
         # A triangle filled in the colour a fill left behind: the main
         # process left that fill out, so the frames start again in one
-        # process, and the output is still that of one process.
-        env = {"MAPDRIVER_BARE_FILL": "3"}
-        rc, out, err, meta = self.assert_same(DRIVER, [], workers=(3,), env=env, args=self.layout)
-        self.assertEqual(rc, 0, err)
-        self.assertEqual(pictures(meta), 5)
-        # It started again in the process started (an exec keeps its id).
-        self.assertEqual(self.workers_seen(env), ("1", True))
+        # process (an exec keeps its id), and the output is still that of
+        # one process. In the first frame, which the main process draws
+        # itself, no fill is left out: the frames go on side by side.
+        for panel, seen in (("3", ("1", True)), ("1", ("3", False))):
+            with self.subTest(panel=panel):
+                env = {"MAPDRIVER_BARE_FILL": panel}
+                rc, out, err, meta = self.assert_same(DRIVER, [], workers=(3,), env=env, args=self.layout)
+                self.assertEqual(rc, 0, err)
+                self.assertEqual(pictures(meta), 5)
+                self.assertEqual(self.workers_seen(env), seen)
 
 
 if __name__ == "__main__":
