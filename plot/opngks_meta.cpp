@@ -1,7 +1,7 @@
 // The NCAR CGM metafile workstation: every picture of the run goes to the
 // metafile "gmeta" (or the file NCARG_GKS_OUTPUT names); no window, no
 // waiting between frames. FRAME_WORKERS may have the frames drawn side by
-// side (frames_side_by_side.cpp).
+// side (frames/).
 #include "opngks_meta.h"
 
 #include "frames_side_by_side.h"

@@ -1,0 +1,130 @@
+// What the units of the side-by-side route share: the main process's
+// decision and state, the frames forked, the hand-over of a run started
+// again, and the routines one unit calls in another.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "metafile_join.h"
+
+namespace frames {
+
+constexpr const char* output_variable = "NCARG_GKS_OUTPUT";
+constexpr const char* workers_variable = "FRAME_WORKERS";
+// Set (to any value), GKS writes a generic CGM without NCAR's records of
+// 1440 bytes, which the join cannot take: one process draws.
+constexpr const char* generic_cgm_variable = "NCARG_GKS_GENCGM";
+// Set for a run started again in one process: the descriptor of the memory
+// file that hands the run over (hand_over_name). Any other value is ignored.
+constexpr const char* resume_variable = "FRAME_RESUME";
+constexpr const char* hand_over_name = "frame-resume";
+
+constexpr int most_frames = 1 << 20;
+
+// Per frame, written by its process: ended at the frame's end, and whether
+// its checks failed.
+constexpr unsigned char frame_ended = 1, frame_unsound = 2;
+
+struct Frame {
+    pid_t pid = -1;
+    int log = -1, err = -1, meta = -1;
+    int status = 0;
+    bool reaped = false;
+};
+
+// A run started again in one process: the log and error text it takes over,
+// and how much of them the frames joined before had written (the frames
+// joined and the bytes), which it does not write again.
+struct HandOver {
+    bool valid = false;
+    int out = -1, err = -1;
+    long frames = 0;
+    off_t log_bytes = 0, err_bytes = 0;
+    int own_log = -1, own_err = -1;  // where it writes until then
+    long frames_seen = 0;
+};
+inline HandOver hand_over;
+
+struct Run {
+    // The main process's decision and state.
+    bool prepared = false, started = false;
+    int workers = 1;
+    std::size_t most_waiting = 0;  // frames forked and not yet joined, at most
+    std::string target;        // the metafile's name
+    bool had_output_variable = false;
+    std::string output_value;  // NCARG_GKS_OUTPUT as the run found it
+    int target_fd = -1;
+    off_t deck_start = 0;      // where the deck begins in standard input
+    int main_meta = -1;        // the main process's own metafile (memory file)
+    std::size_t head_bytes = 0;  // of it joined before the first frame's end
+    int gks_fd = -1;           // GKS's descriptor of the metafile
+    int out = -1, err = -1;    // the log and the error text of the run
+    unsigned char* state = nullptr;
+    std::vector<Frame> frames;
+    Frame pending;  // the frame being forked
+    int live = 0;
+    // The join: the log and the error text are written as frames are joined.
+    std::size_t joined = 0;  // frames joined
+    off_t log_bytes = 0, err_bytes = 0;  // written so far (log: also those lost)
+    // The records joined and not yet written, in memory that the frames'
+    // processes do not share.
+    struct {
+        unsigned char* bytes = nullptr;
+        std::size_t size = 0, used = 0;
+    } joined_records;
+    Join join;
+    // In a frame's process: its frame.
+    int frame = -1;
+};
+inline Run run;
+
+// descriptors.cpp
+int memory_file(const char* name);
+std::string fd_path(int fd);
+bool write_all(int fd, const char* p, std::size_t n);
+std::string read_file(int fd);
+// A file the run has open for reading: a frame's process reads it through
+// a description of its own, from where the main process was at the fork.
+struct OpenFile {
+    int fd = -1;
+    off_t at = 0;
+    int fd_flags = 0;
+};
+int open_descriptors();
+std::vector<OpenFile> open_files();
+void reopen(const OpenFile& f);
+void close_frame(Frame& f);
+
+// joined_output.cpp
+void join_records(std::string_view bytes);
+void write_log(std::string_view text);
+void write_errors(std::string_view text);
+void append(Frame& f);
+// A frame's output file read in place: mapped, not copied into the main
+// process's memory (the frames' processes share its pages, so that every
+// page it writes is copied); read into memory where it cannot be mapped.
+struct FileBytes {
+    std::string copy;
+    void* map = nullptr;
+    std::size_t size = 0;
+    explicit FileBytes(int fd);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    std::string_view view() const { return map ? std::string_view(static_cast<const char*>(map), size) : copy; }
+};
+
+// processes.cpp
+[[noreturn]] void frame_process_failed();
+
+// start_again.cpp
+void read_hand_over();
+[[noreturn]] void metafile_not_opened();
+[[noreturn]] void start_again();
+
+}  // namespace frames

@@ -1,0 +1,266 @@
+// The frames' processes: the main process forks one at the start of every
+// frame after the first and joins them in order as they end. What keeps the join exact: a
+// fill leaves nothing behind but GKS's fill colour, and every process checks
+// that nothing fills an area in that colour before it is set anew and that
+// each fill drawn left nothing else changed (ncar::frames_unsound); when a
+// check fails, the run starts again in one process (start_again.cpp).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "conrec.h"
+#include "frames_side_by_side.h"
+#include "frames_state.h"
+#include "ncar.h"
+#include "rt/array.h"
+#include "rt/units.h"
+
+namespace frames {
+
+namespace {
+
+void reap(Frame& f, int status) {
+    f.status = status;
+    f.reaped = true;
+    --run.live;
+}
+
+// Waits for the process pid (-1: any frame's process); its pid.
+pid_t wait_for(pid_t pid, int& status) {
+    pid_t got;
+    do got = ::waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) start_again();
+    return got;
+}
+
+void reap_pid(pid_t pid, int status) {
+    for (Frame& f : run.frames)
+        if (f.pid == pid && !f.reaped) reap(f, status);
+}
+
+void reap_any() {
+    int status = 0;
+    const pid_t pid = wait_for(-1, status);
+    reap_pid(pid, status);
+}
+
+// Reaps the frames' processes that have ended, without waiting.
+void reap_ended() {
+    for (;;) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) return;
+        reap_pid(pid, status);
+    }
+}
+
+void kill_frames_after(std::size_t k) {
+    for (++k; k < run.frames.size(); ++k)
+        if (!run.frames[k].reaped) ::kill(run.frames[k].pid, SIGKILL);
+    while (run.live > 0) reap_any();
+}
+
+// Joins the frames whose processes ended at their frame's end, in order,
+// up to the first that has not ended yet or did not end at its frame's end.
+void join_ready() {
+    while (run.joined < run.frames.size()) {
+        Frame& f = run.frames[run.joined];
+        if (!f.reaped) return;
+        const unsigned char s = run.state[run.joined];
+        if ((s & frame_unsound) != 0) start_again();
+        if ((s & frame_ended) == 0) return;
+        append(f);
+        ++run.joined;
+    }
+}
+
+// The end of the main process: every frame joined, the run ends as the
+// process of its last frame ended.
+[[noreturn]] void join_all() {
+    if (ncar::frames_unsound()) start_again();
+    for (;;) {
+        join_ready();
+        if (run.joined == run.frames.size()) start_again();  // no process went on to the end
+        Frame& f = run.frames[run.joined];
+        if (!f.reaped) {
+            int status = 0;
+            wait_for(f.pid, status);
+            reap(f, status);
+            continue;
+        }
+        // join_ready stopped at a frame that did not end at its frame's end:
+        // the process that ended the run.
+        join_records(FileBytes(f.meta).view());
+        write_log(FileBytes(f.log).view());
+        const std::string errors = read_file(f.err);
+        close_frame(f);
+        kill_frames_after(run.joined);
+        ::close(run.target_fd);
+        const int status = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : 1;
+        write_errors(errors);
+        if (WIFSIGNALED(f.status)) {
+            ::signal(WTERMSIG(f.status), SIG_DFL);
+            ::raise(WTERMSIG(f.status));
+        }
+        ::_exit(status);
+    }
+}
+
+// The end of a frame in its process.
+void frame_process_end() {
+    ncar::flush_outputs();
+    run.state[run.frame] = frame_ended | (ncar::frames_unsound() ? frame_unsound : 0);
+    ::_exit(0);
+}
+
+// Forks the process of the frame starting now.
+void fork_frame() {
+    const std::size_t n = run.frames.size();
+    if (n >= std::size_t(most_frames)) start_again();
+    reap_ended();
+    join_ready();
+    while (run.live >= run.workers || run.frames.size() - run.joined >= run.most_waiting) {
+        reap_any();
+        join_ready();
+    }
+    ncar::flush_outputs();
+    const pid_t main_pid = ::getpid();
+    Frame& f = run.pending;
+    f = Frame{};
+    f.log = memory_file("log");
+    f.err = memory_file("err");
+    f.meta = memory_file("gmeta");
+    const off_t at = ::lseek(0, 0, SEEK_CUR);
+    const std::vector<OpenFile> files = open_files();
+    // The frame's process starts with the program's scratch memory zero:
+    // the main process keeps its pages to itself.
+    const ncar::MemoryPieces scratch = ncar::frame_scratch();
+    for (const auto& [p, bytes] : scratch) rt::fresh_in_forks(p, bytes);
+    const pid_t pid = ::fork();
+    for (const auto& [p, bytes] : scratch) rt::shared_in_forks(p, bytes);
+    if (pid < 0) start_again();
+    if (pid == 0) {
+        run.frame = int(n);
+        run.started = false;
+        // A frame's process ends with the main process (also when that is
+        // killed).
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != main_pid) frame_process_failed();
+        const int deck = ::open(fd_path(0).c_str(), O_RDONLY);
+        if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0 || ::dup2(f.log, 1) < 0 ||
+            ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0)
+            frame_process_failed();
+        ::close(deck);
+        for (const OpenFile& file : files) reopen(file);
+        ncar::leave_out_fills(false);
+        ncar::check_fills(true);
+        ncar::set_frame_end(frame_process_end);
+        area_forget();  // its fills make area maps of their own
+        return;
+    }
+    f.pid = pid;
+    ++run.live;
+    run.frames.push_back(f);
+    f = Frame{};
+}
+
+void main_frame_end() {
+    if (ncar::frames_unsound()) start_again();
+    fork_frame();
+}
+
+void at_exit() {
+    if (run.started && run.frame < 0) join_all();
+}
+
+// The frames start at the end of the first frame, which the main process
+// draws itself: the archive's fields that every frame reads are derived in
+// place by then, so that no frame's process shares pages the main process
+// writes them into. The log and the error text of the run are kept aside,
+// the main process's go nowhere.
+void begin() {
+    ncar::flush_outputs();
+    if (rt::log_errno() != 0 || !run.joined_records.bytes) return;
+    run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    run.err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+    ::signal(SIGPIPE, SIG_IGN);
+    // Three memory files a frame wait for the join.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    run.started = true;
+    ncar::leave_out_fills(true);
+    ncar::set_frame_end(main_frame_end);
+    std::atexit(at_exit);
+    join_records(std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
+    ::ftruncate(run.main_meta, 0);
+    fork_frame();
+}
+
+}  // namespace
+
+// A frame's process that cannot set itself up: the main process starts
+// the run again.
+[[noreturn]] void frame_process_failed() {
+    run.state[run.frame] = frame_unsound;
+    ::_exit(1);
+}
+
+}  // namespace frames
+
+namespace frames_side_by_side {
+
+using namespace frames;
+
+// The graphics close of the run: in the main process the join (or, before
+// the frames started, the close and the copy of the metafile).
+void close_graphics() {
+    if (run.frame >= 0 || !run.prepared) {
+        ncar::close_graphics_guarded();
+        return;
+    }
+    if (run.started) join_all();
+    ncar::close_graphics_guarded();
+    ncar::flush_outputs();
+    const std::string bytes = read_file(run.main_meta);  // after the head joined
+    if (bytes.size() > run.head_bytes)
+        write_all(run.target_fd, bytes.data() + run.head_bytes, bytes.size() - run.head_bytes);
+    ::close(run.target_fd);
+    run.prepared = false;
+}
+
+// The frames start at the first frame's end (begin).
+void start() {
+    if (!run.prepared || run.gks_fd < 0) return;
+    ncar::flush_outputs();
+    void* state = ::mmap(nullptr, most_frames, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (state == MAP_FAILED) return;
+    run.state = static_cast<unsigned char*>(state);
+    constexpr std::size_t joined_bytes = 2048 * record;
+    void* joined = ::mmap(nullptr, joined_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (joined == MAP_FAILED) return;
+    rt::fresh_in_forks(joined, joined_bytes);
+    run.joined_records.bytes = static_cast<unsigned char*>(joined);
+    run.joined_records.size = joined_bytes;
+    // The metafile's head goes in now: a metafile that cannot take it stops
+    // the run here, as GKS's own open would.
+    const std::string head = read_file(run.main_meta);
+    join_records(head);
+    run.head_bytes = head.size();
+    ncar::set_frame_end(begin);
+}
+
+}  // namespace frames_side_by_side
