@@ -16,10 +16,6 @@
 #include "rt/freefmt.h"
 #include "tabbrix.h"
 
-extern "C" {
-#include <ncarg/gks.h>
-}
-
 namespace archive_maps {
 
 using namespace mod_plot;
@@ -152,7 +148,7 @@ void start_graphics(int gray) {
     colopt.nbase = 0;
     colopt.ibase.fill(0);
     colors(gray);
-    gset_clip_ind(GIND_NO_CLIP);
+    ncar::set_clip(0);
 }
 
 }  // namespace archive_maps

@@ -157,5 +157,4 @@ void bordplt_reset() {
 
 const rt::Array2<float>& bordplt_landlat() { return landlat; }
 const rt::Array2<float>& bordplt_landlon() { return landlon; }
-const rt::Array2<float>& bordplt_mcoast() { return mcoast; }
 int bordplt_tapes() { return int(places.size()); }

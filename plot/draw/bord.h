@@ -19,9 +19,8 @@ void bordplt(int lalogr);
 void bordplt_reset();
 
 // The fields the first call built (tests): grid-line latitudes and
-// longitudes (flag where no line is drawn) and the model's sea mask.
+// longitudes (flag where no line is drawn).
 const rt::Array2<float>& bordplt_landlat();
 const rt::Array2<float>& bordplt_landlon();
-const rt::Array2<float>& bordplt_mcoast();
 // The number of places taped so far (tests).
 int bordplt_tapes();
