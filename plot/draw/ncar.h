@@ -7,12 +7,14 @@
 // cannot take its output (GKS's error handler, wrapped too), the time spent
 // inside NCAR Graphics, and an optional recording mode for the tests.
 //
-// One header a part: the layer's own services (recording, taping, the
-// frames' fill control, timing), then one header per NCAR package (GKS,
-// SPPS with GRIDAL's PERIM and the error package, PLOTCHAR, CONPACK, AREAS,
-// EZMAP). The units behind them share ncar_layer.h among themselves.
+// One header a part: the records it hands out (ncar_types.h), the layer's
+// own services (recording, taping, the frames' fill control, timing), then
+// one header per NCAR package (GKS, SPPS with GRIDAL's PERIM and the error
+// package, PLOTCHAR, CONPACK, AREAS, EZMAP). The units behind them share
+// ncar_layer.h among themselves.
 #pragma once
 
+#include "ncar_types.h"
 #include "ncar_record.h"
 #include "ncar_tape.h"
 #include "ncar_frames.h"

@@ -1,4 +1,5 @@
 // AREAS (see ncar_areas.h).
+#include "ncar_areas.h"
 #include "ncar_layer.h"
 
 #include <ncarg/ncargC.h>

@@ -1,5 +1,8 @@
 // CONPACK (see ncar_conpack.h).
+#include "ncar_conpack.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
+#include "ncar_timing.h"
 
 #include <ncarg/ncargC.h>
 

@@ -1,5 +1,7 @@
 // EZMAP (see ncar_ezmap.h).
+#include "ncar_ezmap.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
 
 #include <ncarg/ncargC.h>
 

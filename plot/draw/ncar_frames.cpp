@@ -4,7 +4,10 @@
 // run drawing everything.
 #include <cstdio>
 
+#include "ncar_frames.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
+#include "ncar_tape.h"
 #include "rt/units.h"
 
 namespace ncar {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "ncar_gks.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ncar.h"
+#include "ncar_types.h"
 
 // Fortran entries of NCAR Graphics that the layer calls directly: the GKS
 // routines take float arguments as they are (no double round trip), the

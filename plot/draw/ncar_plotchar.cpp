@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ncar_plotchar.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
 
 #include <ncarg/ncargC.h>
 

@@ -1,6 +1,7 @@
 // Recording of drawing calls for the tests (see ncar_record.h).
 #include <utility>
 
+#include "ncar_record.h"
 #include "ncar_layer.h"
 
 namespace ncar {

@@ -2,7 +2,9 @@
 // package (see ncar_spps.h).
 #include <cmath>
 
+#include "ncar_spps.h"
 #include "ncar_layer.h"
+#include "ncar_record.h"
 
 #include <ncarg/ncargC.h>
 

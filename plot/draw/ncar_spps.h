@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "ncar_types.h"
+
 namespace ncar {
 
 // ---- mapping -------------------------------------------------------------------
 
-struct Mapping {
-    float vl = 0, vr = 1, vb = 0, vt = 1;  // viewport (fractional)
-    float wl = 0, wr = 1, wb = 0, wt = 1;  // window (user)
-    int lf = 1;
-};
 void set(float vl, float vr, float vb, float vt, float wl, float wr, float wb, float wt, int lf);
 void set(const Mapping& m);
 Mapping getset();

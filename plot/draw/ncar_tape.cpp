@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ncar_tape.h"
 #include "ncar_layer.h"
 
 namespace ncar {

@@ -2,6 +2,7 @@
 // it (see ncar_timing.h, ncar_layer.h).
 #include <chrono>
 
+#include "ncar_timing.h"
 #include "ncar_layer.h"
 #include "rt/stop.h"
 
