@@ -52,8 +52,7 @@ int main() {
     ncar::gopwk(1, 2, 1);
     ncar::gacwk(1);
     rt::set_graphics_closer(ncar::close_graphics_guarded);
-    colopt.ipalet = 2;
-    colors(0);
+    colors(0, 2);
     perframe = Perframe{1, 20};
 
     ncar::timing_start();
@@ -62,7 +61,7 @@ int main() {
     const float c = float(rt::nint((conrng.amn + conrng.amx) * 0.5f / qq)) * qq;
     int nquad = 0, ncount = 0;
     horplt(a.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, c - 32 * qq, c + 32 * qq, qq, 0, "bench", 0.0f,
-           nquad, true, 10, 10);
+           nquad, true, 10, 10, 2);
     fram(ncount);
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double ncar = ncar::timing_ncar_seconds();

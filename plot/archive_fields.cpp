@@ -25,7 +25,7 @@ using namespace mod_plot;
 using rt::flag;
 
 void need_layer(int k) {
-    if (run.load_layer) run.load_layer(k);
+    if (run.reader.load_layer) run.reader.load_layer(k);
 }
 
 void need_layers(int kmax) {

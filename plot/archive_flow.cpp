@@ -32,9 +32,8 @@ void arrow_map(const char* title, const float* uu, const float* vv,
     if (run.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.i_th});
     run.label.replace(label_field, label_field_len, fixed_length(title, label_field_len));
     run.work.fill(0.0f);
-    colopt.ipalet = 0;
     horplt(run.work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, run.label.substr(label_field, label_end - label_field),
-           0.0f, run.nquad, true, run.lalolb, run.lalogr);
+           0.0f, run.nquad, true, run.lalolb, run.lalogr, 0);
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     const float rth = static_cast<float>(run.i_th);

@@ -78,6 +78,18 @@ struct MapStyle {
     void (*layer_extra)(int k, int kf, int kin) = nullptr;
 };
 
+// The program's readers of what its archive reader held back.
+struct HeldReader {
+    // The loader of a layer's fields (read again and put in display
+    // units); none: every layer is read.
+    void (*load_layer)(int k) = nullptr;
+    // Whether a thickness is held back, and its reader, as the archive holds
+    // it: into a plane of the sub-domain's size (the hold stays), or into
+    // dp(k) when plane is null (the hold ends). None: every thickness is in dp.
+    bool (*thickness_held)(int k) = nullptr;
+    void (*read_thickness)(int k, float* plane) = nullptr;
+};
+
 // One run of an archive program.
 // Places in the map title text `Run::label`: the field's name (18
 // characters), the date (22) and the experiment (9), to its end; on eddy
@@ -119,15 +131,8 @@ struct Run {
     // void there, which at a sea point is no value and no bathymetry
     // mismatch. Not allocated: none.
     Array2<std::uint8_t> unheld;
-    // The program's loader of a layer's fields that its archive reader held
-    // back (read again and put in display units); none: every layer is read.
-    void (*load_layer)(int k) = nullptr;
-    // The program's reader of a thickness its archive reader held back, as
-    // the archive holds it: into a plane of the sub-domain's size (the hold
-    // stays), or into dp(k) when plane is null (the hold ends). None: every
-    // thickness is in dp.
-    bool (*thickness_held)(int k) = nullptr;
-    void (*read_thickness)(int k, float* plane) = nullptr;
+    // What the program's archive reader held back, read when first needed.
+    HeldReader reader;
 
     // Map state: title (the fields of `label` below), panels, frames.
     std::string label = std::string(label_end, ' ');

@@ -55,7 +55,7 @@ namespace {
 // The panel with the palette range chosen, the overlay, the label block and the frame advance.
 void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset) {
     horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.strmf ? -495 : 0,
-           panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr);
+           panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr, run.kpalet);
     overlay();
     run.style.labels(m);
     advance_if_full();
@@ -80,13 +80,11 @@ void road(const MapRoad& m, const float* field, float qqin) {
     const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
     const float offset = m.strmf ? 0.0f : run.style.offset;
     if (m.line_pass) {
-        colopt.ipalet = 0;
         const float q5 = 0.2f * run.qq;
         horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
-               run.lalolb, run.lalogr);
+               run.lalolb, run.lalogr, 0);
     }
 
-    colopt.ipalet = run.kpalet;
     const float half = run.qq * 0.5f * (run.kpalet >= 0 ? run.cntrs(run.kpalet) : 0.0f);
     if (run.kpalet < 2) {
         run.qqmn = run.qqmx = 0.0f;

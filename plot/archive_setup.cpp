@@ -143,11 +143,10 @@ void island_free_depths() {
 // Workstation, palette bookkeeping, colour table; no clipping from here on.
 void start_graphics(int gray) {
     opngks();
-    colopt.ipalet = run.kpalet;
     perframe.bars = run.kpalet > 1;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
-    colors(gray);
+    colors(gray, run.kpalet);
     ncar::set_clip(0);
 }
 

@@ -36,7 +36,7 @@ void plane_in_metres(float* plane, float* bottom_plane) {
     }
 }
 
-bool thickness_held(int k) { return run.thickness_held && run.thickness_held(k); }
+bool thickness_held(int k) { return run.reader.thickness_held && run.reader.thickness_held(k); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void check_and_sum_thicknesses(int& ibads, int& ibadl) {
         if (thickness_held(k)) {
             if (!scratch.allocated()) scratch.alloc(ii, jj);
             plane = scratch.data();
-            run.read_thickness(k, plane);
+            run.reader.read_thickness(k, plane);
         }
         mismatch_layer(count, k, plane);
         plane_in_metres(plane, p.ptr(1, 1, kb));
@@ -63,7 +63,7 @@ void check_and_sum_thicknesses(int& ibads, int& ibadl) {
 void thicknesses_down_to(int k) {
     for (int m = 1; m <= k; ++m)
         if (thickness_held(m)) {
-            run.read_thickness(m, nullptr);
+            run.reader.read_thickness(m, nullptr);
             plane_in_metres(dp.ptr(1, 1, m), nullptr);
         }
     for (int m = run.interfaces_done + 1; m <= std::min(k, run.kkin - 1); ++m) {

@@ -97,8 +97,8 @@ void deck_head() {
 void archive_input() {
     bool icegln = false;
     getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
-    run.thickness_held = getdat_thickness_held;
-    run.read_thickness = getdat_thickness;
+    run.reader.thickness_held = getdat_thickness_held;
+    run.reader.read_thickness = getdat_thickness;
     run.time = run.time3[2];
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 

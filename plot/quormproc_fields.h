@@ -13,7 +13,7 @@ namespace quormproc_fields {
 // deck values of archive_maps::run; the thicknesses, vertical velocity,
 // averaging and smoothing steps are the shared ones of archive_maps. The
 // thicknesses and layers the reader held back are read when first needed
-// (archive_maps::run.load_layer).
+// (archive_maps::HeldReader).
 void derive();
 
 }  // namespace quormproc_fields

@@ -107,11 +107,10 @@ void quormproc_sections(void (*every_layer)()) {
         rt::stop();
     }
     const int kp = sections::safe_abs(s.kpalet);
-    colopt.ipalet = kp;
     if (run.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
     if (kp == 20 && run.cntrs(20) < 1.0f && palette_named())
         rt::free_stop(6, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
-    colors(run.gray);
+    colors(run.gray, kp);
 
     // Mixed and boundary layer.
     if (mxlflg >= 7 && mxlflg <= 10)

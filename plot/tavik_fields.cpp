@@ -121,7 +121,7 @@ void derive() {
     thicknesses_down_to(1);
     for (int k = 1; k <= kk; ++k)
         if (!getdtm_held(k)) layer_units(k);
-    run.load_layer = load_layer;
+    run.reader.load_layer = load_layer;
     vertical_velocity();
     surface_fields();
     averages_and_smoothing();

@@ -14,7 +14,7 @@ namespace tavik_fields {
 // closed) at a sea point of the bathymetry that holds no water in the
 // archive when mthin is set and there are two layers or more.
 // The thicknesses and layers the reader held back are read when first
-// needed (archive_maps::run.load_layer).
+// needed (archive_maps::HeldReader).
 void derive();
 
 // The values getdtm leaves unset on column ii and row jj, by the reader's

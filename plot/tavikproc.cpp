@@ -85,8 +85,8 @@ void archive_input() {
     run.kkin = kk;
     tavik_fields::complete_edges(run.thbase);
     tavik_fields::mark_unheld();
-    run.thickness_held = getdtm_thickness_held;
-    run.read_thickness = getdtm_thickness;
+    run.reader.thickness_held = getdtm_thickness_held;
+    run.reader.read_thickness = getdtm_thickness;
     run.yrflag = std::max(run.yrflgi, 0);
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 

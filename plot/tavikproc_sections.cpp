@@ -84,8 +84,7 @@ void tavikproc_sections(void (*every_layer)()) {
     // Section palette: the palette sizes go up to palette 8.
     const int kp = sections::safe_abs(s.kpalet);
     if (kp > 8) rt::free_stop(6, {"error - illegal kpalet"});
-    colopt.ipalet = kp;
-    colors(0);
+    colors(0, kp);
 
     sections::layer_lines(form, mxlflg, s);
     sections::anomaly_names(form, f, s, true);

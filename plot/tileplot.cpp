@@ -340,10 +340,9 @@ void map_errors_check() {
 
 Labels map_setup(const Settings& st) {
     // Colour table: the earth colours, then the palette.
-    colopt.ipalet = st.kpalet;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
-    colors(0);
+    colors(0, st.kpalet);
     ncar::set_clip(0);
 
     if (st.locbar == 10)
@@ -536,7 +535,7 @@ void draw_cells(const Settings& st, Cells& c, float qq, float qqmn) {
     pal.qqmn = qqmn;
     pal.qq = qq;
     pal.ncolours = st.cntrs(st.kpalet);
-    pal.ibase1 = colopt.ibase(1, colopt.ipalet);
+    pal.ibase1 = colopt.ibase(1, st.kpalet);
     cell_colours(c.a_m.data(), c.ip_m.data(), c.kcell.data(), std::int64_t(st.iimag) * st.jjmag, st.iicell, st.jjcell, pal,
                  c.acell.data(), c.icell.data(), c.lcell.data(), conrng.amn, conrng.amx);
     rt::free_write(6, {"field = ", conrng.amn, conrng.amx, qq});
@@ -565,12 +564,12 @@ void draw_texts(const Settings& st, const Labels& lb, const std::string& plabel,
     ncar::pcloqu(lb.xlab2, lb.ylab2, t2, lb.csn, 0.0f, 0.0f);
 }
 
-void draw_colour_bar(int locbar, float qqmn, float qqmx, float qq) {
+void draw_colour_bar(const Settings& st, float qqmn, float qqmx, float qq) {
     const ncar::Mapping m = ncar::getset();
-    if (locbar == 10)
-        colbar(m.vr + 0.04f, m.vr + 0.12f, m.vb, m.vt, qqmn, qqmx, qq);
-    else if (locbar == 20)
-        colbar(m.vl, m.vr, m.vb - 0.12f, m.vb - 0.04f, qqmn, qqmx, qq);
+    if (st.locbar == 10)
+        colbar(m.vr + 0.04f, m.vr + 0.12f, m.vb, m.vt, qqmn, qqmx, qq, st.kpalet);
+    else if (st.locbar == 20)
+        colbar(m.vl, m.vr, m.vb - 0.12f, m.vb - 0.04f, qqmn, qqmx, qq, st.kpalet);
 }
 
 // The contour overlay of record nrec2 of the overlay file.
@@ -596,7 +595,6 @@ void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
     float qq = contur(field.data(), ii, ii1, jj1);
     if (qqin != 0.0f) qq = qqin;
     rt::free_write(6, {"overlay = ", conrng.amn, conrng.amx, qq});
-    colopt.ipalet = st.lpalet;
     const int imap = ncar::cpgeti("MAP - MAPPING FUNCTION");
     // The mapping gives points off the map the out-of-range value: the
     // lines end at the map's edge.
@@ -605,7 +603,7 @@ void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
     ncar::cpsetr("ORV - OUT-OF-RANGE VALUE", out_of_range);
     const int pic = ncar::cpgeti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS");
     ncar::cpseti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS", -16);
-    conrec(field.data(), ii, ii1, jj1, 0.0f, 0.0f, qq, 1, -1, 0);
+    conrec(field.data(), ii, ii1, jj1, 0.0f, 0.0f, qq, 1, -1, 0, st.lpalet);
     ncar::cpseti("PIC - POINT INTERPOLATION FLAG FOR CONTOURS", pic);
     ncar::cpsetr("ORV - OUT-OF-RANGE VALUE", orv);
     ncar::cpseti("MAP - MAPPING FUNCTION", imap);
@@ -630,13 +628,12 @@ void frames(const Settings& st, const Labels& lb, Cells& c) {
         if (qqin > 0.0f) {
             mark_field(qscale);
             const float qq = qqin;
-            colopt.ipalet = st.kpalet;
             const float half = qqin * 0.5f * st.cntrs(st.kpalet);
             const float qqmx = qqc + half, qqmn = qqc - half;
             draw_cells(st, c, qq, qqmn);
             draw_land();
             draw_texts(st, lb, plabel, qq);
-            draw_colour_bar(st.locbar, qqmn, qqmx, qq);
+            draw_colour_bar(st, qqmn, qqmx, qq);
             if (st.kover == 1) draw_overlay(st, c, nrec2, nold2);
             const program_io::TrackSettings& t = st.tracks;
             if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, t.track);

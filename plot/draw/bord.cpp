@@ -108,21 +108,13 @@ void draw_layer() {
     using mod_plot::ii;
     using mod_plot::ii1;
     using mod_plot::jj1;
-    const int ipalet = colopt.ipalet;
-    if (lmcoast) {
-        colopt.ipalet = 101;
-        conrec(mcoast.data(), ii, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0);
-    }
-    colopt.ipalet = 100;
-    conrec(mod_plot::coast.data(), ii, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0);
-    colopt.ipalet = -9;
-    conrec(mod_plot::coast.data(), ii, ii1, jj1, -0.5f, 1.5f, 1.0f, 1, -1, 0);
+    if (lmcoast) conrec(mcoast.data(), ii, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0, 101);
+    conrec(mod_plot::coast.data(), ii, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0, 100);
+    conrec(mod_plot::coast.data(), ii, ii1, jj1, -0.5f, 1.5f, 1.0f, 1, -1, 0, -9);
     if (qlatlon != 0.0f) {
-        colopt.ipalet = -9;
-        conrec(landlat.data(), ii, ii1, jj1, qlatlo, qlathi, qlatlon, 1, -1, 0);
-        conrec(landlon.data(), ii, ii1, jj1, qlonlo, qlonhi, qlatlon, 1, -1, 0);
+        conrec(landlat.data(), ii, ii1, jj1, qlatlo, qlathi, qlatlon, 1, -1, 0, -9);
+        conrec(landlon.data(), ii, ii1, jj1, qlonlo, qlonhi, qlatlon, 1, -1, 0, -9);
     }
-    colopt.ipalet = ipalet;
 }
 
 }  // namespace

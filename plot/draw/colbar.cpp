@@ -201,7 +201,7 @@ float colbar_overhang(float xa, float xb, float ya, float yb) {
     return std::max(0.0f, ax1 + 0.27f * (ax2 - ax1) + reach - xb);
 }
 
-void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
     drawn[0] = 1.0f, drawn[1] = 0.0f;
     reach[0] = 1.0f, reach[1] = 0.0f;
@@ -288,15 +288,15 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         array2[2 * (k - 1) + 1] = a;    // array2(2,k)
     }
     if (horizontal)
-        conrec(array1, nramp, nramp, 2, qlo, qhi, qinc, 1, -1, 0);
+        conrec(array1, nramp, nramp, 2, qlo, qhi, qinc, 1, -1, 0, ipalet);
     else
-        conrec(array2, 2, 2, nramp, qlo, qhi, qinc, 1, -1, 0);
+        conrec(array2, 2, 2, nramp, qlo, qhi, qinc, 1, -1, 0, ipalet);
 
     ncar::perim(1, 1, 1, 1);
     ncar::set(caller);
 }
 
-void colbar_redraw() {
+void colbar_redraw(int ipalet) {
     const ColbarSave s = colbar_save;
-    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s);
+    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s, ipalet);
 }

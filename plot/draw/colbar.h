@@ -1,5 +1,5 @@
 // The colour key of a colour-filled picture: a 35-value ramp from qlo to
-// qhi contoured with the current palette and interval qinc, labelled at a
+// qhi contoured with palette ipalet and interval qinc, labelled at a
 // step of 1, 2 or 5 times a power of ten, in the box (xa, ya)-(xb, yb) of
 // fractional frame coordinates. The caller's mapping is kept.
 #pragma once
@@ -9,7 +9,7 @@ struct ColbarSave {
 };
 inline ColbarSave colbar_save;
 
-void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc);
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet);
 // The room of the labels of the next bar drawn: the frame x they may
 // reach on the right when it stands upright, the frame y they may reach
 // down to when it lies flat; its labels are drawn smaller where they need
@@ -19,8 +19,8 @@ void colbar_label_limit(float right, float bottom);
 bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1);
 // The frame box that holds the last bar drawn with its labels.
 bool colbar_drawn_reach(float& x0, float& x1, float& y0, float& y1);
-// Draws the last bar again from colbar_save.
-void colbar_redraw();
+// Draws the last bar again from colbar_save, with palette ipalet.
+void colbar_redraw(int ipalet);
 // How far the labels of the bar drawn in the box reach beyond the box's
 // far side (right of a vertical bar, below a horizontal one) when they are
 // up to six characters long: the room a caller keeps free beside the box.

@@ -253,7 +253,7 @@ int new_size(int ipalet, int gray) {
 
 }  // namespace
 
-void colors(int gray) {
+void colors(int gray, int ipalet) {
     int& nbase = colopt.nbase;
     if (nbase == 0) {
         define(0, 1, 1, 1);
@@ -270,7 +270,6 @@ void colors(int gray) {
         nbase = 4;
     }
 
-    const int ipalet = colopt.ipalet;
     const int size = new_size(ipalet, gray);
     if (size >= 0 && nbase + size + 2 > maxindex) {
         rt::fmt_write(lp, "(a)", {"error in color - color table full"});

@@ -7,11 +7,11 @@
 #include "records.h"
 #include "rt/array.h"
 
-// Sets up the table on the first call and adds palette colopt.ipalet, with
+// Sets up the table on the first call and adds palette ipalet, with
 // the gray option gray (0: tan earth colours and pastel palette 1). Stops
 // the run (graphics closed) on an unknown palette, a palette that would
 // pass index 255, or palette 20 without a palette file.
-void colors(int gray);
+void colors(int gray, int ipalet);
 
 // The palette routines: ibase points at the palette's column of
 // colopt.ibase (ibase[0] = ibase(1,p), ibase[1] = ibase(2,p)).

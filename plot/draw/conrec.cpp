@@ -156,11 +156,10 @@ void check_field_levels(const float* z, int k, int m, int n, float flo, float fh
 }
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
-            int ndash) {
+            int ndash, int ipalet) {
     check_levels(flo, fhi, finc, "");
     std::vector<float> copy;
     const float* z = without_voids(field, k, m, n, copy);
-    const int ipalet = colopt.ipalet;
     const bool lines = ipalet < 2;
 
     ncar::cpsetr("SPV", rt::flag);

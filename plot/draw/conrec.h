@@ -1,5 +1,5 @@
 // Contouring and colour fill of a gridded field through CONPACK and AREAS.
-// What is drawn is chosen by colopt.ipalet: below 2 contour lines (with
+// What is drawn is chosen by the palette number ipalet: below 2 contour lines (with
 // labels, except -9), 1 pastel or gray bands under the lines, 2..99 colour
 // fill by the palette, 100 and above two-level shading.
 #pragma once
@@ -43,9 +43,9 @@ float* area_scratch(int m, int n, int planes);
 // flo, fhi: level limits (both 0: none); finc: interval (<= 0: CONPACK
 // chooses); nset > 0: the mapping is already set; nhilo < 0: no high/low
 // labels (line palettes); ndash: 0 no dash pattern, > 0 every level,
-// < 0 levels below 0 only.
+// < 0 levels below 0 only; ipalet: the palette, as above.
 void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
-            int ndash);
+            int ndash, int ipalet);
 
 // Contour levels flo, flo + finc, ... up to fhi that 32-bit reals can tell
 // apart (an interval of 0.001 at 20000 cannot be, nor one below the

@@ -104,7 +104,7 @@ void row_label(float x, float y, std::string_view text, float size, float centre
 
 void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
                  float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt) {
+                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet) {
     const int lp = linepr.lp;
     rt::fmt_write(lp, "(a,4i6)", {"horplt called with idm,jdm,ii1,jj1 =", idm, jdm, ii1, jj1});
     const int ii = std::min(ii1 + 1, idm);
@@ -170,9 +170,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
     // with bars where the run's maps carry them, whatever this pass draws.
     frame = FrameParts{whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
                        label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
-                       lalolb != 0, perframe.bars || colopt.ipalet > 1, perframe.locbar};
+                       lalolb != 0, perframe.bars || ipalet > 1, perframe.locbar};
     FrameParts own = frame;
-    own.bars = colopt.ipalet > 1;
+    own.bars = ipalet > 1;
     frame.locbar = bar_place(frame);
     const float logged = layout_size(own);
     place = frame_panel(frame, panel);
@@ -190,14 +190,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
     range.fflo = qlo;
     range.ffhi = qhi;
-    conrec(array, idm, ii1, jj1, qlo, qhi, qq, 1, -1, ldash);
-
-    if (lmskplt) {
-        const int ipalet = colopt.ipalet;
-        colopt.ipalet = 102;
-        conrec(amask, idm, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0);
-        colopt.ipalet = ipalet;
-    }
+    conrec(array, idm, ii1, jj1, qlo, qhi, qq, 1, -1, ldash, ipalet);
+    if (lmskplt) conrec(amask, idm, ii1, jj1, -0.5f, 0.5f, 1.0f, 1, -1, 0, 102);
 
     if (qlo > 0.999f * qq && qq > 0.999f * qhi) return;
 
@@ -230,7 +224,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         // and the other side has room; where neither has, they are drawn
         // smaller on the side with more room.
         const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
-        const float gap = colopt.ipalet > 1 && frame.locbar == 10 ? bar_gap(nperfr) : 1.0f;
+        const float gap = ipalet > 1 && frame.locbar == 10 ? bar_gap(nperfr) : 1.0f;
         bool right = place.labels_right;
         auto rows = row_labels(right ? ii : 1);
         float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
@@ -300,7 +294,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
     ncar::perim(1, 1, 1, 1);
 
-    if (colopt.ipalet > 1) {
+    if (ipalet > 1) {
         rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
         const ncar::Mapping m = ncar::getset();
         const float g = bar_share(nperfr);
@@ -369,7 +363,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
             colbar_label_limit(next >= 0 ? panel_left_edge(frame, next) - clearance : 1.0f - 0.005f,
                                under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
         }
-        colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq);
+        colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, ipalet);
         bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
         colbar_drawn_reach(bar_reach.x0, bar_reach.x1, bar_reach.y0, bar_reach.y1);
     }
@@ -377,10 +371,10 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-            bool outln, int lalolb, int lalogr) {
+            bool outln, int lalolb, int lalogr, int ipalet) {
     static const float dummy[1] = {0.0f};
     horplt_mask(array, plon, plat, idm, jdm, ii1, jj1, qlo, qhi, qq, ldash, label, offset, nquad, outln, lalolb,
-                lalogr, dummy, false);
+                lalogr, dummy, false, ipalet);
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts) {

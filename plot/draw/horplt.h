@@ -12,13 +12,14 @@
 #include "records.h"
 
 // array, plon, plat, amask: (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the
-// grid are mapped, 1..ii1 by 1..jj1 contoured.
+// grid are mapped, 1..ii1 by 1..jj1 contoured; ipalet: the palette
+// (conrec.h; above 1 with its colour bar).
 void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
                  float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt);
+                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet);
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-            bool outln, int lalolb, int lalogr);
+            bool outln, int lalolb, int lalogr, int ipalet);
 
 // A text that the caller writes on the panel drawn last (the label block of
 // a map, the region name of an arrow map), centred at (x, y) in the

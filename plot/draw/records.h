@@ -1,13 +1,13 @@
-// The named records that several drawing units share: the palette state,
+// The named records that several drawing units share: the palette table,
 // the filled band's level range, the contour range, the frame layout and the
 // cell plot switch. Each is one instance for the whole run.
 #pragma once
 
 #include "rt/array.h"
 
-// Current palette and the place of every defined palette in the table.
+// The place of every defined palette in the table. (The palette of a plot
+// is handed to each drawing routine as its argument ipalet; conrec.h.)
 struct Colopt {
-    int ipalet = 0;  // palette of the next plot
     int nbase = 0;   // highest colour index in use; 0: table not set up
     // ibase(1,p): black entry before palette p's first colour (0: undefined);
     // ibase(2,p): its last entry. Palettes 1..20 in columns 1..20, palette 0

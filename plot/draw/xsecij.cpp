@@ -164,9 +164,8 @@ std::string panel_title(const SectionPanel& s, int lp) {
 
 // The field's interval and range: the deck's, or the automatic interval
 // halved until the palette's colours span the field, its range rounded to
-// twice the interval. colopt.ipalet is the palette's on return.
+// twice the interval, for the colours of palette |kpalet|.
 Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) {
-    colopt.ipalet = std::abs(s.kpalet);
     Interval in;
     in.qq = contur(uvc, s.iuv, m, s.kuv);
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - contour    = ", in.qq, conrng.amn, conrng.amx});
@@ -179,7 +178,7 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
     // A constant field has no interval to halve; one whose halved
     // interval lies within the rounding of its values is constant but
     // for rounding.
-    const float c = cntrs(colopt.ipalet);
+    const float c = cntrs(std::abs(s.kpalet));
     in.constant = !(in.qq > 0.0f) || !std::isfinite(in.qq);
     if (!in.constant) {
         while (std::round((conrng.amx - conrng.amn) / in.qq) <= 0.5f * c) in.qq = in.qq * 0.5f;
@@ -236,31 +235,30 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     rt::text_flush(lp);
     check_levels(in.qlo, in.qhi, in.qq, title);
 
-    conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0);
-    if (colopt.ipalet <= 1) return;
-    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq);
+    const int ipalet = std::abs(s.kpalet);
+    conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0, ipalet);
+    if (ipalet <= 1) return;
+    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq, ipalet);
     if (s.kpalet > 0) return;
     // Contour lines over the fill.
-    const float cn = cntrs(colopt.ipalet);
+    const float cn = cntrs(ipalet);
     const float qcc = cn > 65.0f ? 5.0f * in.qq : (cn > 33.0f ? 3.0f * in.qq : in.qq);
     const float centre = 0.5f * (in.qlo + in.qhi);
     const float half = rt::int_real(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
     rt::fmt_write(lp, "(a,1p,2e12.4)", {"xsecij - amn,amx    = ", conrng.amn, conrng.amx});
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qcc, centre - half, centre + half});
-    colopt.ipalet = label4(s.crlabl, 1) == "NL  " ? -9 : 0;
-    conrec(uvc, s.iuv, m, s.kuv, centre - half, centre + half, qcc, 1, -1, 0);
+    conrec(uvc, s.iuv, m, s.kuv, centre - half, centre + half, qcc, 1, -1, 0, label4(s.crlabl, 1) == "NL  " ? -9 : 0);
 }
 
 // Density isolines.
 void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
-    colopt.ipalet = -2;
     if (!(s.qqiso > 0.0f)) return;
     contur(thc, s.iuv, m, s.kuv);
     const float lo = rt::int_real(conrng.amn / s.qqiso) * s.qqiso;
     const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});
     rt::text_flush(lp);
-    conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0);
+    conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0, -2);
 }
 
 // The polygon of a line drawn along the section, kept in xwork, ywork.
@@ -493,7 +491,7 @@ void xsecij(const SectionPanel& s, int& nquad) {
     set_level_window(s, pl);
 
     const Interval in = field_interval(s, uvc, m, lp);
-    has_bar = !in.constant && colopt.ipalet > 1;
+    has_bar = !in.constant && std::abs(s.kpalet) > 1;
     if (has_bar && bar_place(s, in, pl)) {
         set_depth_window(s, pl);
         panel = ncar::getset();

@@ -100,11 +100,11 @@ void write_record(std::FILE* f) {
     ncar::record_start();
 }
 
-void start(int gray) {
+void start(int gray, int ipalet) {
     opngks();
     colopt.nbase = 0;
     colopt.ibase.fill(0);
-    colors(gray);
+    colors(gray, ipalet);
 }
 
 }  // namespace
@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
         if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
         fill_grid(ii, jj);
         const std::vector<float> a = field(ii, jj);
-        colopt.ipalet = ipalet >= 2 && ipalet <= 20 ? ipalet : (ipalet == 1 ? 1 : 2);
-        start(gray);
-        colopt.ipalet = ipalet;
+        start(gray, ipalet >= 2 && ipalet <= 20 ? ipalet : (ipalet == 1 ? 1 : 2));
         rt::Array1<float> cntrs;
         int maxpal = 0;
         colors_no(cntrs, maxpal);
@@ -156,13 +154,13 @@ int main(int argc, char** argv) {
             const char* own = std::getenv("MAPDRIVER_TITLE");
             colbar_save = ColbarSave{};
             horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, qlo, qhi, qq, 0,
-                   own ? own : title, 0.0f, nquad, true, lalolb, lalogr);
-            if (record && colopt.ipalet > 1)
+                   own ? own : title, 0.0f, nquad, true, lalolb, lalogr, ipalet);
+            if (record && ipalet > 1)
                 std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,
                              colbar_save.ya_s, colbar_save.yb_s);
             if (record) write_record(record);
             if (bare_fill == n + 1) {
-                conrec(a.data(), ii, ii - 1, jj - 1, qlo, qhi, qq, 1, -1, 0);
+                conrec(a.data(), ii, ii - 1, jj - 1, qlo, qhi, qq, 1, -1, 0, ipalet);
                 const float x[3] = {2.0f, 12.0f, 7.0f}, y[3] = {2.0f, 2.0f, 9.0f};
                 ncar::fill_area(3, x, y);
             }
@@ -183,10 +181,7 @@ int main(int argc, char** argv) {
     if (mode == "colors" && argc >= 3) {
         const int gray = std::atoi(argv[2]);
         opngks();
-        for (int k = 3; k < argc; ++k) {
-            colopt.ipalet = std::atoi(argv[k]);
-            colors(gray);
-        }
+        for (int k = 3; k < argc; ++k) colors(gray, std::atoi(argv[k]));
         rt::close_graphics();
         rt::stop_success("(normal)");
     }
@@ -195,12 +190,10 @@ int main(int argc, char** argv) {
         perframe.locbar = 10;
         fill_grid(ii, jj);
         std::vector<float> work(std::size_t(ii) * jj, 0.0f);
-        colopt.ipalet = 2;
-        start(0);
-        colopt.ipalet = 0;
+        start(0, 2);
         int nquad = 0;
         horplt(work.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, 1.0f, 1.0f, 2.0f,
-               0, "arrows", 0.0f, nquad, true, 5, 5);
+               0, "arrows", 0.0f, nquad, true, 5, 5, 0);
         for (int j = 4; j < jj - 2; j += 6)
             for (int i = 4; i < ii - 2; i += 6) {
                 const float du = 2.0f * std::cos(float(i + j) / 10.0f) * float(i) / 20.0f;
@@ -218,11 +211,10 @@ int main(int argc, char** argv) {
         perframe.nperfr = 1;
         fill_grid(ii, jj);
         const std::vector<float> a = field(ii, jj);
-        colopt.ipalet = 0;
-        start(0);
+        start(0, 0);
         int nquad = 0;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, 0, 0, 5, 0, "lines",
-               0.0f, nquad, true, 5, 5);
+               0.0f, nquad, true, 5, 5, 0);
         fram(ncount);
         rt::close_graphics();
         rt::stop_success("(normal)");

@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     ncar::gopwk(1, 2, 1);
     ncar::gacwk(1);
     rt::set_graphics_closer(ncar::close_graphics_guarded);
-    colopt.ipalet = 2;
-    colors(0);
+    colors(0, 2);
     ncar::set(0.1f, 0.9f, 0.1f, 0.7f, 1.0f, float(idm), 1.0f, float(jdm), 1);
     ncar::perim(1, 0, 1, 0);
     tracks(lon.data(), lat.data(), idm, jdm, std::strcmp(argv[2], "xy") == 0, tracks_read(argv[1]));

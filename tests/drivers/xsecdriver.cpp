@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     ncar::gopwk(1, 2, 1);
     ncar::gacwk(1);
     rt::set_graphics_closer(ncar::close_graphics_guarded);
-    colopt.ipalet = std::abs(kpalet);
-    colors(0);
+    colors(0, std::abs(kpalet));
 
     // A zonal section of 41 points: a seamount in the middle, five layers
     // whose interfaces dome over it, a mixed layer of 60 m, a boundary

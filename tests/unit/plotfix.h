@@ -47,7 +47,6 @@ inline void open_workstation() {
 }
 
 inline void reset_colours() {
-    colopt.ipalet = 0;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
     cellplot_build = false;
@@ -199,8 +198,7 @@ inline void start_with_palette(int ipalet) {
     open_workstation();
     reset_colours();
     Log log;
-    colopt.ipalet = ipalet;
-    colors(0);
+    colors(0, ipalet);
     log.lines();
 }
 

@@ -129,8 +129,8 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
         held_planes[k].assign(dp.ptr(1, 1, k), dp.ptr(1, 1, k) + NI * NJ);
         std::fill_n(dp.ptr(1, 1, k), NI * NJ, 0.0f);
     }
-    run.thickness_held = [](int k) { return !held_planes[k].empty(); };
-    run.read_thickness = [](int k, float* plane) {
+    run.reader.thickness_held = [](int k) { return !held_planes[k].empty(); };
+    run.reader.read_thickness = [](int k, float* plane) {
         std::copy(held_planes[k].begin(), held_planes[k].end(), plane ? plane : dp.ptr(1, 1, k));
         if (!plane) held_planes[k].clear();
     };
@@ -143,8 +143,7 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     EXPECT_EQ(0, std::memcmp(bottom.data(), p.ptr(1, 1, NK + 1), bottom.size() * sizeof(float)));
     EXPECT_EQ(0, std::memcmp(metres.data(), dp.data(), NI * NJ * sizeof(float)));  // layer 1 in metres
     for (int k = 2; k <= NK; ++k) EXPECT_EQ(dp(VI, VJ, k), 0.0f);
-    run.thickness_held = nullptr;
-    run.read_thickness = nullptr;
+    run.reader = {};
 
     // Without voids: no line at all.
     archive();

@@ -42,10 +42,8 @@ protected:
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(mod_plot::ii1), 1.0f, float(mod_plot::jj1), 1);
         Log log;
         ncar::record_start();
-        colopt.ipalet = 7;
         bordplt(lalogr);
         ncar::record_stop();
-        EXPECT_EQ(colopt.ipalet, 7);  // restored
         return log.lines();
     }
 };
@@ -200,7 +198,6 @@ TEST_F(Bord, TapedLayerGivesTheSameMetafile) {
             const float x1 = float(mod_plot::ii1), y1 = float(mod_plot::jj1);
             auto panel = [&](float vl, float vb) {
                 ncar::set(vl, vl + 0.4f, vb, vb + 0.3f, 1.0f, x1, 1.0f, y1, 1);
-                colopt.ipalet = 2;
                 bordplt(5);
             };
             const float square_x[4] = {2, 6, 6, 2}, square_y[4] = {2, 2, 6, 6};

@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> bar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
         Log log;
         ncar::record_start();
-        colbar(xa, xb, ya, yb, qlo, qhi, qinc);
+        colbar(xa, xb, ya, yb, qlo, qhi, qinc, 2);
         ncar::record_stop();
         return log.lines();
     }
@@ -165,13 +165,13 @@ TEST_F(Colbar, RedrawRepeatsTheLastBar) {
     bar(0.8f, 0.9f, 0.1f, 0.9f, -1, 1, 0.1f);
     const auto first = plotfix::texts();
     ncar::record_start();
-    colbar_redraw();
+    colbar_redraw(2);
     ncar::record_stop();
     EXPECT_EQ(plotfix::texts(), first);
 }
 
 TEST_F(Colbar, OutsideTheFrameStops) {
-    const auto r = plotfix::run_child([] { colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1); });
+    const auto r = plotfix::run_child([] { colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1, 2); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.log, "\nerror - color bar outside plottable extent\n\n");
 }

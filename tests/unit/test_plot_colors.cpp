@@ -24,8 +24,7 @@ protected:
 
     std::vector<std::string> select(int ipalet, int gray = 0) {
         Log log;
-        colopt.ipalet = ipalet;
-        colors(gray);
+        colors(gray, ipalet);
         return log.lines();
     }
 };
@@ -252,19 +251,14 @@ TEST_F(Colors, StopMessages) {
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
             unsetenv("PALETTE");
-            for (int p : c.palettes) {
-                colopt.ipalet = p;
-                colors(0);
-            }
+            for (int p : c.palettes) colors(0, p);
         });
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.log.find(std::string(c.message) + "\n"), std::string::npos) << r.log;
     }
     // The table-full stop comes before any index above 255 is defined.
-    colopt.ipalet = 3;
-    colors(0);
-    colopt.ipalet = 5;
-    colors(0);
+    colors(0, 3);
+    colors(0, 5);
     EXPECT_EQ(colopt.nbase, 208);
 }
 

@@ -41,10 +41,9 @@ protected:
     int colour_of(float v) const { return fill_at(x_of(v), 2.0f); }
 
     std::vector<std::string> draw(int ipalet, float flo, float fhi, float finc, int ndash = 0) {
-        colopt.ipalet = ipalet;
         Log log;
         ncar::record_start();
-        conrec(z.data(), ni, ni, 3, flo, fhi, finc, 1, -1, ndash);
+        conrec(z.data(), ni, ni, 3, flo, fhi, finc, 1, -1, ndash, ipalet);
         return log.lines();
     }
 
@@ -97,10 +96,9 @@ TEST_F(Conrec, PastelAndGrayBands) {
     };
     for (const auto& c : cases) {
         plotfix::reset_colours();
-        colopt.ipalet = 1;
         {
             Log log;
-            colors(c.gray);
+            colors(c.gray, 1);
             log.lines();
         }
         const int b1 = colopt.ibase(1, 1);

@@ -48,11 +48,10 @@ protected:
 
     std::vector<std::string> panel(int& nquad, int ipalet = 0, bool outln = true, int lalolb = 0, int lalogr = 0,
                                    float qlo = 0, float qhi = 0, float qq = 10) {
-        colopt.ipalet = ipalet;
         Log log;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr);
+               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr, ipalet);
         ncar::record_stop();
         return log.lines();
     }
@@ -61,9 +60,8 @@ protected:
 
     // The panel without log capture (for child processes).
     void raw_panel(int& nquad, int ipalet) {
-        colopt.ipalet = ipalet;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5);
+               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5, ipalet);
     }
 
     std::vector<float> a;
@@ -99,11 +97,10 @@ TEST_F(Horplt, LogLinesAndWholeFrame) {
 // fill and the coast under it never cross its digits.
 TEST_F(Horplt, LabelBlockOnClearBox) {
     int nquad = 0;
-    colopt.ipalet = 2;
     {
         Log log;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0);
+               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0, 2);
         log.lines();
     }
     ncar::record_start();
@@ -278,10 +275,9 @@ TEST_F(Horplt, TitleFitsItsPlace) {
     for (auto [n, lo, hi] : {std::tuple{1, 0.0f, 1.0f}, std::tuple{4, 0.0f, 0.5f}, std::tuple{9, 0.0f, 0.33f}}) {
         perframe.nperfr = n;
         int nquad = 0;
-        colopt.ipalet = 0;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0);
+               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0, 0);
         ncar::record_stop();
         const auto t = plotfix::of_kind(ncar::Ev::text).at(0);
         const float w = 49.0f * ncar::pcloqu_cell(t.size);
@@ -417,15 +413,13 @@ TEST_F(Horplt, MaskOverlay) {
     std::vector<float> mask(21 * 11, 1.0f);
     for (int j = 0; j < 11; ++j)
         for (int i = 0; i < 8; ++i) mask[i + j * 21] = 0.0f;
-    colopt.ipalet = 0;
     int nquad = 0;
     Log log;
     ncar::record_start();
     horplt_mask(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), 21, 11, 20, 10, 0, 0, 5, 0, "m", 0.0f,
-                nquad, true, 5, 5, mask.data(), true);
+                nquad, true, 5, 5, mask.data(), true, 0);
     ncar::record_stop();
     log.lines();
-    EXPECT_EQ(colopt.ipalet, 0);
     ncar::set(panel_set().v[0], panel_set().v[1], panel_set().v[2], panel_set().v[3], 1, 20, 1, 10, 1);
     EXPECT_EQ(plotfix::fill_at(3.0f, 5.0f), 4);
     EXPECT_EQ(plotfix::fill_at(15.0f, 5.0f), -1);

@@ -27,8 +27,7 @@ protected:
         plotfix::reset_colours();
         perframe = Perframe{1, 10};
         Log log;
-        colopt.ipalet = 2;
-        colors(0);
+        colors(0, 2);
         log.lines();
         crlabl.assign(99, "");
         section(1, 21, 5, 5);
@@ -136,7 +135,6 @@ TEST_F(Xsecij, PanelPlacesAndCounter) {
             EXPECT_LT(colbar_save.xb_s, now.vl);
         }
         EXPECT_EQ(now.wt, 1000.0f);
-        EXPECT_EQ(colopt.ipalet, -2);
     }
 }
 
