@@ -140,70 +140,133 @@ void smooth_layer_scalars() {
     }
 }
 
-}  // namespace
+// ----------------------------------------------- smoothing, third part
 
-// Smoothing, third part: velocities as transports, thicknesses, interfaces
-// and the boundary- and mixed-layer thicknesses (bounded by the bottom).
-void smooth_flow() {
-    // A velocity beside a sea point without a thickness has no transport:
-    // flag, which the smoothing passes over, and the velocity is kept.
-    auto no_transport = [](int i, int j, int i2, int j2, int k) {
-        return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
-    };
-    // So has a mixed-layer velocity beside a sea point without a mixed-layer
-    // depth (the flag or a data void).
-    auto no_mixed_transport = [](int i, int j, int i2, int j2) {
-        return sea(i, j) && sea(i2, j2) && (rt::no_value(dpmixl(i, j)) || rt::no_value(dpmixl(i2, j2)));
-    };
-    // The velocities kept at those faces, with their points.
-    std::vector<std::pair<std::size_t, float>> kept_u, kept_v;
-    // The transports are formed (and the velocities divided back) at every
-    // velocity point the smoothers read: inside the last column and row at
-    // every point, on them where the mask has a velocity point. The first
-    // column's u points (the first row's v points) have no thickness west
-    // (south) of them in the sub-domain: flag, so that the smoothing keeps
-    // their velocities and lends none.
-    auto u_formed = [](int i, int j) { return i >= 2 && ((i <= ii1 && j <= jj1) || iu(i, j) == 1); };
-    auto v_formed = [](int i, int j) { return j >= 2 && ((i <= ii1 && j <= jj1) || iv(i, j) == 1); };
+// The velocities kept at the faces where no transport is formed, with their
+// places in umix or vmix; put back after the smoothing.
+struct KeptVelocities {
+    std::vector<std::pair<std::size_t, float>> u, v;
+};
+
+// A velocity beside a sea point without a thickness has no transport:
+// flag, which the smoothing passes over, and the velocity is kept.
+bool no_transport(int i, int j, int i2, int j2, int k) {
+    return sea(i, j) && sea(i2, j2) && (dp(i, j, k) == flag || dp(i2, j2, k) == flag);
+}
+// So has a mixed-layer velocity beside a sea point without a mixed-layer
+// depth (the flag or a data void).
+bool no_mixed_transport(int i, int j, int i2, int j2) {
+    return sea(i, j) && sea(i2, j2) && (rt::no_value(dpmixl(i, j)) || rt::no_value(dpmixl(i2, j2)));
+}
+// The transports are formed (and the velocities divided back) at every
+// velocity point the smoothers read: inside the last column and row at
+// every point, on them where the mask has a velocity point. The first
+// column's u points (the first row's v points) have no thickness west
+// (south) of them in the sub-domain: flag, so that the smoothing keeps
+// their velocities and lends none.
+bool u_formed(int i, int j) { return i >= 2 && ((i <= ii1 && j <= jj1) || iu(i, j) == 1); }
+bool v_formed(int i, int j) { return j >= 2 && ((i <= ii1 && j <= jj1) || iv(i, j) == 1); }
+
+// The first column's u points and the first row's v points: no transport.
+void first_column_and_row(KeptVelocities& kept) {
     for (int j = 1; j <= jj; ++j) {
         run.uflux(1, j) = flag;
         if (iu(1, j) == 1) {
-            kept_u.emplace_back(umix.ptr(1, j) - umix.data(), umix(1, j));
+            kept.u.emplace_back(umix.ptr(1, j) - umix.data(), umix(1, j));
             umix(1, j) = flag;
         }
     }
     for (int i = 1; i <= ii; ++i) {
         run.vflux(i, 1) = flag;
         if (iv(i, 1) == 1) {
-            kept_v.emplace_back(vmix.ptr(i, 1) - vmix.data(), vmix(i, 1));
+            kept.v.emplace_back(vmix.ptr(i, 1) - vmix.data(), vmix(i, 1));
             vmix(i, 1) = flag;
         }
     }
+}
+
+// Layer k's transports in uflux and vflux; at the first layer also the
+// mixed layer's, in place in umix and vmix.
+void form_transports(int k, KeptVelocities& kept) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 2; i <= ii; ++i) {
+            if (!u_formed(i, j)) continue;
+            if (k == 1) {
+                const bool closed = no_mixed_transport(i, j, i - 1, j);
+                if (closed) kept.u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
+                umix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
+            }
+            run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
+                                  ? flag
+                                  : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
+        }
+    for (int j = 2; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (!v_formed(i, j)) continue;
+            if (k == 1) {
+                const bool closed = no_mixed_transport(i, j, i, j - 1);
+                if (closed) kept.v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
+                vmix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
+            }
+            run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
+                                  ? flag
+                                  : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
+        }
+}
+
+// The smoothed transports divided back into velocities by the smoothed
+// thicknesses; at the first layer the kept velocities put back.
+void velocities_from_transports(int k, const KeptVelocities& kept) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 2; i <= ii; ++i) {
+            if (!u_formed(i, j)) continue;
+            if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
+            if (!no_transport(i, j, i - 1, j, k))
+                u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
+        }
+    for (int j = 2; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (!v_formed(i, j)) continue;
+            if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
+            if (!no_transport(i, j, i, j - 1, k))
+                v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
+        }
+    if (k == 1) {
+        for (auto [at, vel] : kept.u) umix.data()[at] = vel;
+        for (auto [at, vel] : kept.v) vmix.data()[at] = vel;
+    }
+}
+
+// The interface below layer k smoothed (at the first layer also the
+// boundary- and mixed-layer thicknesses), bounded by the bottom, and the
+// layer's thickness made anew from its interfaces. An interface below a
+// thickness without a value stays without one.
+void interfaces_after(int k) {
+    if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
+    if (k == 1) {
+        psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+        psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
+    }
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) {
+            if (!sea(i, j)) continue;
+            if (dp(i, j, k) == flag || p(i, j, k) == flag) {
+                if (k < run.kkin) p(i, j, k + 1) = flag;
+            } else {
+                dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
+            }
+        }
+}
+
+}  // namespace
+
+// Smoothing, third part: velocities as transports, thicknesses, interfaces
+// and the boundary- and mixed-layer thicknesses (bounded by the bottom).
+void smooth_flow() {
+    KeptVelocities kept;
+    first_column_and_row(kept);
     for (int k = 1; k <= run.kkin; ++k) {
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 2; i <= ii; ++i) {
-                if (!u_formed(i, j)) continue;
-                if (k == 1) {
-                    const bool closed = no_mixed_transport(i, j, i - 1, j);
-                    if (closed) kept_u.emplace_back(umix.ptr(i, j) - umix.data(), umix(i, j));
-                    umix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i - 1, j)) * umix(i, j);
-                }
-                run.uflux(i, j) = no_transport(i, j, i - 1, j, k)
-                                      ? flag
-                                      : std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k)) * u(i, j, 2 * k);
-            }
-        for (int j = 2; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                if (!v_formed(i, j)) continue;
-                if (k == 1) {
-                    const bool closed = no_mixed_transport(i, j, i, j - 1);
-                    if (closed) kept_v.emplace_back(vmix.ptr(i, j) - vmix.data(), vmix(i, j));
-                    vmix(i, j) = closed ? flag : (dpmixl(i, j) + dpmixl(i, j - 1)) * vmix(i, j);
-                }
-                run.vflux(i, j) = no_transport(i, j, i, j - 1, k)
-                                      ? flag
-                                      : std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k)) * v(i, j, 2 * k);
-            }
+        form_transports(k, kept);
         if (k == 1) {
             usmoo(umix.data(), run.work.data());
             vsmoo(vmix.data(), run.work.data());
@@ -211,44 +274,12 @@ void smooth_flow() {
         usmoo(run.uflux.data(), run.work.data());
         vsmoo(run.vflux.data(), run.work.data());
         psmoo(dp.ptr(1, 1, k), run.work.data());
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 2; i <= ii; ++i) {
-                if (!u_formed(i, j)) continue;
-                if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
-                if (!no_transport(i, j, i - 1, j, k))
-                    u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
-            }
-        for (int j = 2; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                if (!v_formed(i, j)) continue;
-                if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
-                if (!no_transport(i, j, i, j - 1, k))
-                    v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
-            }
-        if (k == 1) {
-            for (auto [at, vel] : kept_u) umix.data()[at] = vel;
-            for (auto [at, vel] : kept_v) vmix.data()[at] = vel;
-        }
-        if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
-        if (k == 1) {
-            psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
-            psmo1(dpmixl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
-        }
-        // An interface below a thickness without a value stays without one.
-        for (int j = 1; j <= jj; ++j)
-            for (int i = 1; i <= ii; ++i) {
-                if (!sea(i, j)) continue;
-                if (dp(i, j, k) == flag || p(i, j, k) == flag) {
-                    if (k < run.kkin) p(i, j, k + 1) = flag;
-                } else {
-                    dp(i, j, k) = p(i, j, k + 1) - p(i, j, k);
-                }
-            }
+        velocities_from_transports(k, kept);
+        interfaces_after(k);
     }
 }
 
 namespace {
-
 
 // Thin-layer window of the velocities of layers 2 and deeper.
 void thin_layer_velocities() {

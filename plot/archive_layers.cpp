@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -250,7 +248,6 @@ void layer_strmf_map(int k, int kf, int kin) {
     if (first) blkinr(run.qqsfn, "sfnqq ", fsv.c_str());
     if (run.qqsfn < 0.0f) return;
     const std::string tt = layer_title(k, kin, "('sig=',f5.2,'   strmf ')", "('layer=',i2.2,'    strmf ')");
-    run.label.replace(label_field, label_field_len, fixed_length(tt, label_field_len));
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
@@ -264,16 +261,13 @@ void layer_strmf_map(int k, int kf, int kin) {
         }
     stream_function(run.uflux, run.vflux);
     MapRoad m{.title = tt.c_str(), .lo = 0.25f, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')", .range_text = range61,
-              .strmf = true, .strmf_scan_all = run.style.layer_strmf_scan_all};
+              .stream = true, .stream_scan_all = run.style.layer_strmf_scan_all};
     std::string fc;
     m.cfmt = run.style.layer_strmf_centre ? fmt_unit(fc, run.style.layer_strmf_centre) : "(\"blkinr: \",a6,\" =\",f11.4)";
     m.held = &run.qqcsfn;
     m.read_centre = first;
     road(m, run.util1.data(), run.qqsfn);
 }
-
-// |n|, with the one value whose magnitude has no int held at the largest.
-int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 // The maps of one layer: velocities, vertical velocity and interface,
 // scalars, tracers, the style's own maps, stream function.

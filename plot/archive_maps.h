@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -23,7 +24,6 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
-#include "tracks.h"
 
 namespace archive_maps {
 
@@ -48,8 +48,8 @@ struct MapRoad {
     bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
     bool line_pass = false;      // contour lines at a fifth of the interval first
     bool eddy = false;           // "eddy" in the title of a standard-deviation archive
-    bool strmf = false;          // whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
-    bool strmf_scan_all = false; // interval scan over the whole sub-domain
+    bool stream = false;          // a stream function: whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
+    bool stream_scan_all = false; // interval scan over the whole sub-domain
     enum Centre { road, zero, speed } centre = road;
     float* held = nullptr;       // centre of a positive interval held from an earlier line
     bool read_centre = true;     // read the centre line now (into *held when given)
@@ -158,6 +158,12 @@ struct Run {
     } vvel;
 };
 inline Run run;
+
+// ------------------------------------------------------------ numbers
+
+// |n| of a deck number, with the one value whose magnitude has no int held
+// at the largest.
+inline int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 // ------------------------------------------------------------ texts
 

@@ -54,7 +54,7 @@ namespace {
 
 // The panel with the palette range chosen, the overlay, the label block and the frame advance.
 void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset) {
-    horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.strmf ? -495 : 0,
+    horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.stream ? -495 : 0,
            panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr, run.kpalet);
     overlay();
     run.style.labels(m);
@@ -65,7 +65,7 @@ void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset
 
 // Interval, palette, panel, overlay, label block and frame advance of one map.
 void road(const MapRoad& m, const float* field, float qqin) {
-    const int scan_i = m.strmf_scan_all ? ii : ii1, scan_j = m.strmf_scan_all ? jj : jj1;
+    const int scan_i = m.stream_scan_all ? ii : ii1, scan_j = m.stream_scan_all ? jj : jj1;
     if (run.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
         run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.cntrs(run.kpalet)));
     } else {
@@ -77,8 +77,8 @@ void road(const MapRoad& m, const float* field, float qqin) {
     if (m.echo) rt::free_write(6, {m.echo, conrng.amn, conrng.amx, run.qq});
     run.label.replace(label_field, label_field_len, fixed_length(m.title, label_field_len));
 
-    const int pi = m.strmf ? ii : ii1, pj = m.strmf ? jj : jj1;
-    const float offset = m.strmf ? 0.0f : run.style.offset;
+    const int pi = m.stream ? ii : ii1, pj = m.stream ? jj : jj1;
+    const float offset = m.stream ? 0.0f : run.style.offset;
     if (m.line_pass) {
         const float q5 = 0.2f * run.qq;
         horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
@@ -88,7 +88,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
     const float half = run.qq * 0.5f * (run.kpalet >= 0 ? run.cntrs(run.kpalet) : 0.0f);
     if (run.kpalet < 2) {
         run.qqmn = run.qqmx = 0.0f;
-        if (m.strmf) {
+        if (m.stream) {
             run.qqmn = -15.5f * run.qq;
             run.qqmx = 15.5f * run.qq;
         }
@@ -109,8 +109,8 @@ void road(const MapRoad& m, const float* field, float qqin) {
         } else if (!run.style.auto_centre) {
             // No automatic centre: the contouring chooses, a stream function
             // spans +-15.5 intervals.
-            run.qqmn = m.strmf ? -15.5f * run.qq : 0.0f;
-            run.qqmx = m.strmf ? 15.5f * run.qq : 0.0f;
+            run.qqmn = m.stream ? -15.5f * run.qq : 0.0f;
+            run.qqmx = m.stream ? 15.5f * run.qq : 0.0f;
             return draw_map(m, field, pi, pj, offset);
         } else {
             // A constant field has no interval: centre it on 0.

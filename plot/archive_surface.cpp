@@ -36,7 +36,6 @@ void bathymetry_and_flux_maps() {
     float qqin = 0.0f;
     blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
     if (qqin >= 0.0f) {
-        run.label.replace(label_field, label_field_len, fixed_length(" bathymetry       ", label_field_len));
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) run.util1(i, j) = p(i, j, kk + 1);
         MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .ci_text = ci_m, .range_text = range61,
@@ -103,7 +102,6 @@ void barotropic_maps() {
     }
     flow_maps(ubaro.data(), vbaro.data(), false);
     if (qqsf >= 0.0f) {
-        run.label.replace(label_field, label_field_len, fixed_length("barotropic strmf. ", label_field_len));
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
                 const int im = std::max(i - 1, 1), jm = std::max(j - 1, 1);
@@ -117,7 +115,7 @@ void barotropic_maps() {
             }
         stream_function(run.uflux, run.vflux);
         MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')",
-                  .range_text = range61, .strmf = true};
+                  .range_text = range61, .stream = true};
         m.cfmt = fsv;
         road(m, run.util1.data(), qqsf);
     }

@@ -30,7 +30,6 @@
 #include "rt/fortran.h"
 #include "rt/stop.h"
 #include "rt/units.h"
-#include "tracks.h"
 
 namespace {
 

@@ -106,7 +106,7 @@ void quormproc_sections(void (*every_layer)()) {
         rt::text_write(6, "");
         rt::stop();
     }
-    const int kp = sections::safe_abs(s.kpalet);
+    const int kp = archive_maps::safe_abs(s.kpalet);
     if (run.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
     if (kp == 20 && run.cntrs(20) < 1.0f && palette_named())
         rt::free_stop(6, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "archive_maps.h"
@@ -277,8 +276,6 @@ bool transforms_any(std::span<const Field> fields, const Setup& s) {
 }
 
 // ------------------------------------------------------- pure pieces
-
-int safe_abs(int n) { return n == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(n); }
 
 int section_point(int first, int last, int pos, int npos) {
     const float d = static_cast<float>(last - first) * static_cast<float>(pos - 1) / static_cast<float>(npos - 1);
@@ -603,7 +600,7 @@ Position read_position(const Kind& kind, const Setup& s) {
     blkini2(value, which, kind.single_name, kind.first_name);
     if (s.mirrors && value < 0) {
         pos.forward = false;
-        value = safe_abs(value);
+        value = archive_maps::safe_abs(value);
     }
     if (which == 1) {
         check_bound(kind.single_name, value, bound);
@@ -613,7 +610,7 @@ Position read_position(const Kind& kind, const Setup& s) {
     pos.straight = false;
     int last = 0;
     blkini(last, kind.end_name);
-    if (s.mirrors && last < 0 && !pos.forward) last = safe_abs(last);
+    if (s.mirrors && last < 0 && !pos.forward) last = archive_maps::safe_abs(last);
     check_bound(kind.first_name, value, bound);
     check_bound(kind.end_name, last, bound);
     pos.first = value;
@@ -796,7 +793,7 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
         const int mid = (pos.first + pos.last) / 2;
         const int ia = kind.fixed_i ? mid : 1, ib = kind.fixed_i ? mid : ii1;
         const int ja = kind.fixed_i ? 1 : mid, jb = kind.fixed_i ? jj1 : mid;
-        const int kp = safe_abs(s.kpalet);
+        const int kp = archive_maps::safe_abs(s.kpalet);
         SectionPanel panel = section_panel(s, cut, x0, x1);
         panel.ia = ia, panel.ib = ib, panel.ja = ja, panel.jb = jb;
         for (std::size_t f = 0; f < nf; ++f) {

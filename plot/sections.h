@@ -134,9 +134,6 @@ void run_settings(const Form& form, Setup& s, std::vector<Field>& fields);
 
 // ------------------------------------------------------- pure pieces
 
-// |n|, with the one value whose magnitude has no int held at the largest.
-int safe_abs(int n);
-
 // Column (row) of a diagonal at position pos of npos: first at 1, last at npos.
 int section_point(int first, int last, int pos, int npos);
 

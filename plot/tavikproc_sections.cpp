@@ -82,7 +82,7 @@ void tavikproc_sections(void (*every_layer)()) {
     const int mxlflg = sections::read_deck(form, s, f, run.ctrc_units);
 
     // Section palette: the palette sizes go up to palette 8.
-    const int kp = sections::safe_abs(s.kpalet);
+    const int kp = archive_maps::safe_abs(s.kpalet);
     if (kp > 8) rt::free_stop(6, {"error - illegal kpalet"});
     colors(0, kp);
 
