@@ -35,7 +35,7 @@ void void_warning(const char* record, int k, int count) {
     log_flush();
 }
 
-void start_count(Mismatches& c) {
+void start_count(const Run& run, Mismatches& c) {
     if (c.water.allocated()) return;
     c.water.alloc(ii, jj);
     c.voids.assign(std::size_t(run.kkin) + 1, 0);
@@ -44,8 +44,8 @@ void start_count(Mismatches& c) {
 
 }  // namespace
 
-void mismatch_layer(Mismatches& c, int k, const float* thickness) {
-    start_count(c);
+void mismatch_layer(const Run& run, Mismatches& c, int k, const float* thickness) {
+    start_count(run, c);
     const rt::View2<const float> d(thickness, ii, jj);
     Array2<std::uint8_t>& water = c.water;
     for (int j = 1; j <= jj; ++j) {
@@ -67,8 +67,8 @@ void mismatch_layer(Mismatches& c, int k, const float* thickness) {
     }
 }
 
-void count_mismatches(int& ibads, int& ibadl, Mismatches& c) {
-    start_count(c);
+void count_mismatches(const Run& run, int& ibads, int& ibadl, Mismatches& c) {
+    start_count(run, c);
     Array2<std::uint8_t>& water = c.water;
     ibads = ibadl = 0;
     int nvoid = 0;

@@ -33,35 +33,35 @@ struct Mismatches {
     std::vector<int> voids;
     std::vector<std::vector<std::pair<int, int>>> under_void_height;
 };
-void mismatch_layer(Mismatches& c, int k, const float* thickness);
-void count_mismatches(int& ibads, int& ibadl, Mismatches& c);
+void mismatch_layer(const Run& run, Mismatches& c, int k, const float* thickness);
+void count_mismatches(const Run& run, int& ibads, int& ibadl, Mismatches& c);
 
 // ------------------------------------------------------------ derived fields
 
 // Layers 1 to kmax in memory (their fields read by the program's loader).
-void need_layers(int kmax);
-void need_layer(int k);
+void need_layers(Run& run, int kmax);
+void need_layer(Run& run, int k);
 
 // ------------------------------------------------------------ map road
 
 // The track overlay of a map, when the style draws one and tracks are given.
-void overlay();
+void overlay(const Run& run);
 // The frame advance after a panel that filled the frame.
-void advance_if_full();
+void advance_if_full(Run& run);
 
 // ------------------------------------------------------------ flow maps
 
-void build_speed(const float* uu, const float* vv);
-void build_ucomp(const float* uu);
-void build_vcomp(const float* vv);
-bool arrow_clear_of_land(int i, int j, float du, float dv);
+void build_speed(Run& run, const float* uu, const float* vv);
+void build_ucomp(Run& run, const float* uu);
+void build_vcomp(Run& run, const float* vv);
+bool arrow_clear_of_land(const Run& run, int i, int j, float du, float dv);
 // Arrow map of staggered velocities; keep(i, j, du, dv) decides each arrow.
 // scale_first: half arrows formed as (i_th x 100) x sum / (4 thresh).
-void arrow_map(const char* title, const float* uu, const float* vv,
+void arrow_map(Run& run, const char* title, const float* uu, const float* vv,
                const std::function<bool(int, int, float, float)>& keep, bool scale_first = false);
 // Stream function of the transports ut, vt onto util1 (pressure points).
-void stream_function(const Array2<float>& ut, const Array2<float>& vt);
+void stream_function(Run& run, const Array2<float>& ut, const Array2<float>& vt);
 // Barotropic or mixed-layer velocity maps switched by run.thresh.
-void flow_maps(const float* uu, const float* vv, bool mixed);
+void flow_maps(Run& run, const float* uu, const float* vv, bool mixed);
 
 }  // namespace archive_maps

@@ -24,18 +24,18 @@ namespace archive_maps {
 using namespace mod_plot;
 using rt::flag;
 
-void need_layer(int k) {
-    if (run.reader.load_layer) run.reader.load_layer(k);
+void need_layer(Run& run, int k) {
+    if (run.reader.load_layer) run.reader.load_layer(run, k);
 }
 
-void need_layers(int kmax) {
-    for (int k = 1; k <= kmax; ++k) need_layer(k);
+void need_layers(Run& run, int kmax) {
+    for (int k = 1; k <= kmax; ++k) need_layer(run, k);
 }
 
 // A mixed-layer velocity back from its flux form.
 // No flux to divide where the thickness is 0 (or, in the style that asks for
 // it, below 0): the velocity is 0 there.
-float unflux(float flux, float thickness) {
+float unflux(const Run& run, float flux, float thickness) {
     const bool divide = run.style.mixed_weight_positive ? thickness > 0.0f : thickness != 0.0f;
     return divide ? flux / thickness : 0.0f;
 }
@@ -43,7 +43,7 @@ float unflux(float flux, float thickness) {
 namespace {
 
 // The sea-surface height's range on the log.
-void surface_height_range() {
+void surface_height_range(Run& run) {
     run.qq = contur(srfht.data(), ii, ii1, jj1);
     rt::free_write(6, {"srfht = ", conrng.amn, conrng.amx, run.qq});
 }
@@ -61,8 +61,8 @@ void tracer_fields(Fn&& fn) {
 // Layers 2 and deeper thinner than 1 cm take the mean of the layered scalar
 // fields over a 1 cm window around their middle; a sea point of the
 // bathymetry without water in the archive stops the run.
-void thin_layer_scalars() {
-    if (!run.mthin) return;
+void thin_layer_scalars(Run& run) {
+    if (!run.deck.mthin) return;
     for (int k = 2; k <= run.kkin; ++k)
         for (int j = 1; j <= jj1; ++j)
             for (int i = 1; i <= ii1; ++i) {
@@ -96,7 +96,7 @@ void thin_layer_scalars() {
 namespace {
 
 // Smoothing, first part: the first layer's and the mixed layer's scalars.
-void smooth_surface_layer() {
+void smooth_surface_layer(Run& run) {
     psmoo(temp.ptr(1, 1, 2), run.work.data());
     psmoo(saln.ptr(1, 1, 2), run.work.data());
     psmoo(th3d.ptr(1, 1, 2), run.work.data());
@@ -108,7 +108,7 @@ void smooth_surface_layer() {
 
 // Smoothing, second part: the scalars of layers 2 and deeper as
 // thickness-weighted products (weights at least film).
-void smooth_layer_scalars() {
+void smooth_layer_scalars(Run& run) {
     for (int k = 2; k <= run.kkin; ++k) {
         // The products wherever the smoother reads: every sea point, also
         // on the last column and row (land there lies in no run).
@@ -168,7 +168,7 @@ bool u_formed(int i, int j) { return i >= 2 && ((i <= ii1 && j <= jj1) || iu(i, 
 bool v_formed(int i, int j) { return j >= 2 && ((i <= ii1 && j <= jj1) || iv(i, j) == 1); }
 
 // The first column's u points and the first row's v points: no transport.
-void first_column_and_row(KeptVelocities& kept) {
+void first_column_and_row(Run& run, KeptVelocities& kept) {
     for (int j = 1; j <= jj; ++j) {
         run.uflux(1, j) = flag;
         if (iu(1, j) == 1) {
@@ -187,7 +187,7 @@ void first_column_and_row(KeptVelocities& kept) {
 
 // Layer k's transports in uflux and vflux; at the first layer also the
 // mixed layer's, in place in umix and vmix.
-void form_transports(int k, KeptVelocities& kept) {
+void form_transports(Run& run, int k, KeptVelocities& kept) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 2; i <= ii; ++i) {
             if (!u_formed(i, j)) continue;
@@ -216,18 +216,18 @@ void form_transports(int k, KeptVelocities& kept) {
 
 // The smoothed transports divided back into velocities by the smoothed
 // thicknesses; at the first layer the kept velocities put back.
-void velocities_from_transports(int k, const KeptVelocities& kept) {
+void velocities_from_transports(Run& run, int k, const KeptVelocities& kept) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 2; i <= ii; ++i) {
             if (!u_formed(i, j)) continue;
-            if (k == 1) umix(i, j) = unflux(umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
+            if (k == 1) umix(i, j) = unflux(run, umix(i, j), dpmixl(i, j) + dpmixl(i - 1, j));
             if (!no_transport(i, j, i - 1, j, k))
                 u(i, j, 2 * k) = run.uflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i - 1, j, k));
         }
     for (int j = 2; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (!v_formed(i, j)) continue;
-            if (k == 1) vmix(i, j) = unflux(vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
+            if (k == 1) vmix(i, j) = unflux(run, vmix(i, j), dpmixl(i, j) + dpmixl(i, j - 1));
             if (!no_transport(i, j, i, j - 1, k))
                 v(i, j, 2 * k) = run.vflux(i, j) / std::max(0.01f, dp(i, j, k) + dp(i, j - 1, k));
         }
@@ -241,7 +241,7 @@ void velocities_from_transports(int k, const KeptVelocities& kept) {
 // boundary- and mixed-layer thicknesses), bounded by the bottom, and the
 // layer's thickness made anew from its interfaces. An interface below a
 // thickness without a value stays without one.
-void interfaces_after(int k) {
+void interfaces_after(Run& run, int k) {
     if (k < run.kkin) psmo1(p.ptr(1, 1, k + 1), run.work.data(), p.ptr(1, 1, kk + 1));
     if (k == 1) {
         psmo1(dpbl.data(), run.work.data(), p.ptr(1, 1, kk + 1));
@@ -262,11 +262,11 @@ void interfaces_after(int k) {
 
 // Smoothing, third part: velocities as transports, thicknesses, interfaces
 // and the boundary- and mixed-layer thicknesses (bounded by the bottom).
-void smooth_flow() {
+void smooth_flow(Run& run) {
     KeptVelocities kept;
-    first_column_and_row(kept);
+    first_column_and_row(run, kept);
     for (int k = 1; k <= run.kkin; ++k) {
-        form_transports(k, kept);
+        form_transports(run, k, kept);
         if (k == 1) {
             usmoo(umix.data(), run.work.data());
             vsmoo(vmix.data(), run.work.data());
@@ -274,16 +274,16 @@ void smooth_flow() {
         usmoo(run.uflux.data(), run.work.data());
         vsmoo(run.vflux.data(), run.work.data());
         psmoo(dp.ptr(1, 1, k), run.work.data());
-        velocities_from_transports(k, kept);
-        interfaces_after(k);
+        velocities_from_transports(run, k, kept);
+        interfaces_after(run, k);
     }
 }
 
 namespace {
 
 // Thin-layer window of the velocities of layers 2 and deeper.
-void thin_layer_velocities() {
-    if (!run.mthin) return;
+void thin_layer_velocities(Run& run) {
+    if (!run.deck.mthin) return;
     for (int k = 2; k <= run.kkin; ++k) {
         for (int j = 1; j <= jj1; ++j)
             for (int i = 2; i <= ii1; ++i) {
@@ -324,16 +324,16 @@ void thin_layer_velocities() {
 
 }  // namespace
 
-void averages_and_smoothing() {
-    if (run.smooth || run.mthin) need_layers(run.kkin);
-    surface_height_range();
-    thin_layer_scalars();
-    if (run.smooth) {
-        smooth_surface_layer();
-        smooth_layer_scalars();
-        smooth_flow();
+void averages_and_smoothing(Run& run) {
+    if (run.deck.smooth || run.deck.mthin) need_layers(run, run.kkin);
+    surface_height_range(run);
+    thin_layer_scalars(run);
+    if (run.deck.smooth) {
+        smooth_surface_layer(run);
+        smooth_layer_scalars(run);
+        smooth_flow(run);
     }
-    thin_layer_velocities();
+    thin_layer_velocities(run);
 }
 
 }  // namespace archive_maps

@@ -25,17 +25,17 @@ using rt::fixed_length;
 using rt::flag;
 
 // Velocity arrows on the staggered lattice; `keep` decides each arrow.
-void arrow_map(const char* title, const float* uu, const float* vv,
+void arrow_map(Run& run, const char* title, const float* uu, const float* vv,
                const std::function<bool(int, int, float, float)>& keep, bool scale_first) {
-    if (run.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.i_th});
+    if (run.deck.i_th < 1) fail({"error - i_th must be at least 1 for velocity arrows, i_th =", run.deck.i_th});
     run.label.replace(label_field, label_field_len, fixed_length(title, label_field_len));
     run.work.fill(0.0f);
     horplt(run.work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, run.label.substr(label_field, label_end - label_field),
-           0.0f, run.nquad, true, run.lalolb, run.lalogr, 0);
+           0.0f, run.nquad, true, run.deck.lalolb, run.deck.lalogr, 0);
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
-    const float rth = static_cast<float>(run.i_th);
-    arrow_lattice(ii1, jj1, run.i_th, [&](int i, int j) {
+    const float rth = static_cast<float>(run.deck.i_th);
+    arrow_lattice(ii1, jj1, run.deck.i_th, [&](int i, int j) {
         const float su = U(i, j) + U(i + 1, j), sv = V(i, j) + V(i, j + 1);
         const float du = scale_first ? rth * 100.0f * su / (4.0f * run.thresh) : rth * (su * 100.0f) / (run.thresh * 4.0f);
         const float dv = scale_first ? rth * 100.0f * sv / (4.0f * run.thresh) : rth * (sv * 100.0f) / (run.thresh * 4.0f);
@@ -43,20 +43,20 @@ void arrow_map(const char* title, const float* uu, const float* vv,
             arrow1(static_cast<float>(i) - du, static_cast<float>(j) - dv, static_cast<float>(i) + du,
                    static_cast<float>(j) + dv, rth);
     });
-    overlay();
-    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.region), run.csb}});
+    overlay(run);
+    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.deck.region), run.csb}});
     legend1(run.xlabv, run.ylabv, run.thresh, rth);
-    advance_if_full();
+    advance_if_full(run);
 }
 
-bool arrow_clear_of_land(int i, int j, float du, float dv) {
+bool arrow_clear_of_land(const Run& run, int i, int j, float du, float dv) {
     const float m =
         std::min({du * du + dv * dv, depths(i - 1, j - 1), depths(i, j - 1), depths(i - 1, j), depths(i, j)});
-    return m > run.film;
+    return m > run.deck.film;
 }
 
 // Speed and components on the pressure points from staggered velocities (cm/s).
-void build_speed(const float* uu, const float* vv) {
+void build_speed(Run& run, const float* uu, const float* vv) {
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     for (int j = 1; j <= jj; ++j)
@@ -70,7 +70,7 @@ void build_speed(const float* uu, const float* vv) {
         }
 }
 
-void build_ucomp(const float* uu) {
+void build_ucomp(Run& run, const float* uu) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i)
             run.util1(i, j) = ip(i, j) != 0 && i < ii
@@ -78,7 +78,7 @@ void build_ucomp(const float* uu) {
                               : flag;
 }
 
-void build_vcomp(const float* vv) {
+void build_vcomp(Run& run, const float* vv) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i)
             run.util1(i, j) = ip(i, j) != 0 && j < jj
@@ -87,7 +87,7 @@ void build_vcomp(const float* vv) {
 }
 
 // Stream function of the transports uflux, vflux onto util1 (pressure points).
-void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
+void stream_function(Run& run, const Array2<float>& ut, const Array2<float>& vt) {
     // Row by row over row pointers, the sea test a select, so that a row
     // runs as vectors; the first column takes itself as its left neighbour.
     for (int j = 1; j <= jj; ++j) {
@@ -149,7 +149,7 @@ void stream_function(const Array2<float>& ut, const Array2<float>& vt) {
 
 // Component, speed and arrow maps switched by the threshold `thresh`
 // (barotropic or mixed-layer velocities).
-void flow_maps(const float* uu, const float* vv, bool mixed) {
+void flow_maps(Run& run, const float* uu, const float* vv, bool mixed) {
     if (run.thresh < 0.0f) {
         float qqin = -run.thresh;
         const MapRoad base{.lo = 0.01f, .hi = 100, .cu = " cm/s", .ci_text = ci_cms, .range_text = range61};
@@ -163,23 +163,23 @@ void flow_maps(const float* uu, const float* vv, bool mixed) {
         ms.title = mixed ? "mixed-layer speed " : "    baro. speed   ";
         ms.echo = "speed  = ";
         ms.centre = MapRoad::speed;
-        build_ucomp(uu);
-        road(mu, run.util1.data(), qqin);
-        build_vcomp(vv);
-        road(mv, run.util1.data(), qqin);
+        build_ucomp(run, uu);
+        road(run, mu, run.util1.data(), qqin);
+        build_vcomp(run, vv);
+        road(run, mv, run.util1.data(), qqin);
         qqin = qqin * 0.5f;
-        build_speed(uu, vv);
-        road(ms, run.util1.data(), qqin);
+        build_speed(run, uu, vv);
+        road(run, ms, run.util1.data(), qqin);
     } else if (run.thresh > 0.0f) {
         if (!mixed) {
-            arrow_map("    baro. velocity", uu, vv, [](int, int, float, float) { return true; },
+            arrow_map(run, "    baro. velocity", uu, vv, [](int, int, float, float) { return true; },
                       run.style.baro_arrow_scale_first);
         } else {
-            arrow_map("mix.lyr. velocity ", uu, vv, [](int i, int j, float du, float dv) {
-                if (!arrow_clear_of_land(i, j, du, dv)) return false;
-                if (run.mdens)
+            arrow_map(run, "mix.lyr. velocity ", uu, vv, [&run](int i, int j, float du, float dv) {
+                if (!arrow_clear_of_land(run, i, j, du, dv)) return false;
+                if (run.deck.mdens)
                     return p(i, j, 2) >= p(i, j, 1) + 0.01f && std::fabs(th3d(i, j, 2) - theta(1)) <= 0.002f;
-                if (run.mthin) return p(i, j, 2) >= p(i, j, 1) + 0.01f;
+                if (run.deck.mthin) return p(i, j, 2) >= p(i, j, 1) + 0.01f;
                 return true;
             });
         }

@@ -20,37 +20,37 @@ using namespace mod_plot;
 namespace {
 
 // The tracer lines of the deck head, each echoed and its format checked.
-void read_tracer_lines() {
+void read_tracer_lines(Deck& deck, const MapStyle& style) {
     for (int k = 1; k <= ntracr; ++k) {
         const std::string line = read_plain_line("tracer line");
         std::string why;
         if (!rt::fmt_read("(a8,a8,a8,a56)", line,
-                          {rt::FmtTarget(&run.ctrc_title[k], 8), rt::FmtTarget(&run.ctrc_format[k], 8),
-                           rt::FmtTarget(&run.ctrc_units[k], 8), rt::FmtTarget(&run.ctrc_name[k], 56)},
+                          {rt::FmtTarget(&deck.ctrc_title[k], 8), rt::FmtTarget(&deck.ctrc_format[k], 8),
+                           rt::FmtTarget(&deck.ctrc_units[k], 8), rt::FmtTarget(&deck.ctrc_name[k], 56)},
                           &why))
             rt::io_error("unreadable tracer line: " + why);
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(run.ctrc_title[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(run.ctrc_format[k]), "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(run.ctrc_units[k]) + run.style.tracer_unit_end, "\""});
-        rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(run.ctrc_name[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " title  = \"", trim(deck.ctrc_title[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " format = \"", trim(deck.ctrc_format[k]), "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " units  = \"", trim(deck.ctrc_units[k]) + style.tracer_unit_end, "\""});
+        rt::fmt_write(6, "(2x,i2,3a)", {k, " l.name = \"", trim(deck.ctrc_name[k]), "\""});
         log_flush();
-        if (std::string fault; !rt::fmt_value_item(run.ctrc_format[k], 10, &fault))
+        if (std::string fault; !rt::fmt_value_item(deck.ctrc_format[k], 10, &fault))
             fail({"error - tracer ", k, " format must be one F, E, G or I item of width 1 to 10 that can write a number: ",
-                  trim(run.ctrc_format[k]), " (" + fault + ")"});
+                  trim(deck.ctrc_format[k]), " (" + fault + ")"});
     }
 }
 
 }  // namespace
 
-void read_run_size() {
-    blkini(run.iexpt, "iexpt ");
-    blkini(run.yrflgi, "yrflag");
+void read_run_size(Deck& deck, const MapStyle& style) {
+    blkini(deck.iexpt, "iexpt ");
+    blkini(deck.yrflgi, "yrflag");
     int value = 0, which = 0;
     blkini2(value, which, "ntracr", "idm   ");
     if (which == 1) {
         if (value < 0 || value > 99) fail({"error - ntracr must be between 0 and 99, ntracr =", value});
         ntracr = value;
-        read_tracer_lines();
+        read_tracer_lines(deck, style);
         blkini(ii, "idm   ");
     } else {
         ntracr = 0;
@@ -65,34 +65,34 @@ void read_run_size() {
     if (kk < 1 || kk > 99) fail({"error - kdm must be between 1 and 99, kdm =", kk});
 }
 
-void read_layout_lines() {
-    blkinr(run.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
+void read_layout_lines(Deck& deck, const MapStyle& style) {
+    blkinr(deck.thbase, "thbase", "(\"blkinr: \",a6,\" =\",f11.4,\" sig\")");
     blkini(perframe.nperfr, "nperfr");
-    blkini(run.lalolb, "lalolb");
-    blkini(run.lalogr, "lalogr");
-    blkini(run.loclab, "loclab");
-    if (run.loclab == 0 && run.style.loclab_point) {
-        blkini(run.ilabel, "ilabel");
-        blkini(run.jlabel, "jlabel");
+    blkini(deck.lalolb, "lalolb");
+    blkini(deck.lalogr, "lalogr");
+    blkini(deck.loclab, "loclab");
+    if (deck.loclab == 0 && style.loclab_point) {
+        blkini(deck.ilabel, "ilabel");
+        blkini(deck.jlabel, "jlabel");
     }
     blkini(perframe.locbar, "locbar");
 }
 
-void read_field_options() {
-    blkinl(run.smooth, "smooth");
-    blkini(run.ithin, "mthin ");
-    run.mthin = run.ithin >= 1;
-    run.mdens = run.ithin >= 2;
+void read_field_options(Deck& deck) {
+    blkinl(deck.smooth, "smooth");
+    blkini(deck.ithin, "mthin ");
+    deck.mthin = deck.ithin >= 1;
+    deck.mdens = deck.ithin >= 2;
     int value = 0, which = 0;
     blkini2(value, which, "baclin", "i_th  ");
     if (which == 1) {
-        run.baclin = value == 1;
-        blkini(run.i_th, "i_th  ");
+        deck.baclin = value == 1;
+        blkini(deck.i_th, "i_th  ");
     } else {
-        run.baclin = false;
-        run.i_th = value;
+        deck.baclin = false;
+        deck.i_th = value;
     }
-    if (run.kpalet < 0 || run.kpalet > run.maxpal) fail({"error - illegal kpalet"});
+    if (deck.kpalet < 0 || deck.kpalet > deck.maxpal) fail({"error - illegal kpalet"});
 }
 
 void read_subdomain() {

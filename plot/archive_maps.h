@@ -1,11 +1,13 @@
-// archive_maps: the core the two archive plot programs share. One record
-// holds a run's state (deck-head values, tracer tables, work arrays, the
-// map title and the panel and frame counters); the routines below read the
-// deck head, set a run up, derive the fields both programs draw, take every
-// map along one road from its interval to the frame advance, and run the
-// surface maps and the layer groups. What differs between the programs is
-// handed in as data (MapStyle). What the core's units share among themselves
-// only is in archive_core.h.
+// archive_maps: the core the two archive plot programs share. A program's
+// main reads the deck head into a Deck, then owns the run's record (Run:
+// work arrays, archive values, the map title and the panel and frame
+// counters) and hands it to each step; the record sees the deck head and
+// the program's MapStyle as fixed. The routines below read the deck head,
+// set a run up, derive the fields both programs draw, take every map along
+// one road from its interval to the frame advance, and run the surface maps
+// and the layer groups. What differs between the programs is handed in as
+// data (MapStyle). What the core's units share among themselves only is in
+// archive_core.h.
 #pragma once
 
 #include <cmath>
@@ -55,6 +57,8 @@ struct MapRoad {
     bool read_centre = true;     // read the centre line now (into *held when given)
 };
 
+struct Run;
+
 // How one program's maps differ from the other's.
 struct MapStyle {
     bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
@@ -73,16 +77,16 @@ struct MapStyle {
     // Derived fields.
     bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
     // The labels beside a map: region name, interval and range (a label block or label texts).
-    void (*labels)(const MapRoad& m) = nullptr;
+    void (*labels)(const Run& run, const MapRoad& m) = nullptr;
     // A program's own maps of a layer, between the tracers and the stream function.
-    void (*layer_extra)(int k, int kf, int kin) = nullptr;
+    void (*layer_extra)(Run& run, int k, int kf, int kin) = nullptr;
 };
 
 // The program's readers of what its archive reader held back.
 struct HeldReader {
     // The loader of a layer's fields (read again and put in display
     // units); none: every layer is read.
-    void (*load_layer)(int k) = nullptr;
+    void (*load_layer)(Run& run, int k) = nullptr;
     // Whether a thickness is held back, and its reader, as the archive holds
     // it: into a plane of the sub-domain's size (the hold stays), or into
     // dp(k) when plane is null (the hold ends). None: every thickness is in dp.
@@ -99,8 +103,9 @@ constexpr std::size_t label_date = 50, label_date_len = 22;
 constexpr std::size_t label_expt = 72, label_end = 81;
 constexpr std::size_t label_eddy = label_date + 1, label_after_eddy = label_eddy + 4;
 
-struct Run {
-    // Deck head.
+// The deck head: what the deck's first lines and the palette sizes set,
+// read by the program's deck head and fixed for the rest of the run.
+struct Deck {
     float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
     Array1<float> cntrs;  // colours per palette, (-2:99)
     int maxpal = 0;
@@ -112,6 +117,13 @@ struct Run {
     int lalolb = 0, lalogr = 0, loclab = 0, ilabel = 0, jlabel = 0;
     int gray = 0, kpalet = 0, ithin = 0, i_th = 0;
     bool smooth = false, mthin = false, mdens = false, baclin = false;
+};
+
+struct Run {
+    Run(const Deck& d, const MapStyle& s) : deck(d), style(s), iexpt(d.iexpt) {}
+    // Fixed for the run: the deck head and how the program's maps differ.
+    const Deck& deck;
+    const MapStyle& style;
 
     // Work arrays.
     int mx = 0;
@@ -126,6 +138,7 @@ struct Run {
     double time3[3] = {0, 0, 0};
     double time = 0, year = 0;
     int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
+    int iexpt = 0;  // the experiment on the titles: the deck's, or the archive's where it holds one
     // Points of the sub-domain that the archive cannot hold (the older
     // model's turned grid has no last column and top row): every record is
     // void there, which at a sea point is no value and no bathymetry
@@ -145,9 +158,6 @@ struct Run {
     float qqcspd = 0, qqciwf = 0, qqcinf = 0, qqcthk = 0, qqctem = 0, qqcsal = 0, qqctth = 0, qqcke = 0, qqcsfn = 0;
     float qqtrc[100] = {}, qqctrc[100] = {};
 
-    // How the program's maps differ from the other's, handed in by the program.
-    MapStyle style;
-
     // Derived fields built so far: the interfaces (down to
     // p(interfaces_done + 1)), and the vertical velocity's layers with what
     // its next layer needs of the layer above (divergence, unsmoothed velocity).
@@ -157,7 +167,6 @@ struct Run {
         Array2<float> div_above, w_above;
     } vvel;
 };
-inline Run run;
 
 // ------------------------------------------------------------ numbers
 
@@ -183,19 +192,19 @@ const char* fmt_unit(std::string& buf, const char* unit);
 using program_io::read_plain_line;
 // iexpt, yrflag, the tracers, idm, jdm and kdm; idm and jdm checked against
 // the grid, kdm between 1 and 99.
-void read_run_size();
+void read_run_size(Deck& deck, const MapStyle& style);
 // thbase to locbar (ilabel and jlabel after a loclab of 0 where the style places labels so).
-void read_layout_lines();
+void read_layout_lines(Deck& deck, const MapStyle& style);
 // smooth, mthin, baclin and i_th; then kpalet checked against the palettes there are.
-void read_field_options();
+void read_field_options(Deck& deck);
 // iorign to jdmp: the sub-domain, echoed, its origin and size checked.
 void read_subdomain();
 
 // ------------------------------------------------------------ set-up
 
 // The plot arrays and work arrays of the sub-domain, the label layout.
-void allocate_and_lay_out();
-void alloc_work();
+void allocate_and_lay_out(Run& run);
+void alloc_work(Run& run);
 // The sub-domain's longitude and latitude ranges on the log; longitude range out.
 void subdomain_range(float& lonmn, float& lonmx);
 // The bathymetry check and the thicknesses in metres in one pass over the
@@ -204,12 +213,12 @@ void subdomain_range(float& lonmn, float& lonmx);
 // turned into metres, and the bottom interface p(kkin+1) is summed down
 // through them in its own slot. The interfaces between, and the held
 // thicknesses, are set when a reader first needs them (thicknesses_down_to).
-void check_and_sum_thicknesses(int& ibads, int& ibadl);
+void check_and_sum_thicknesses(Run& run, int& ibads, int& ibadl);
 // The mismatch report: its head line and the two counts between blank lines.
 void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
-void island_free_depths();
-void start_graphics(int gray);
+void island_free_depths(Run& run);
+void start_graphics(Run& run, int gray);
 
 // ------------------------------------------------------------ derived fields
 
@@ -218,7 +227,7 @@ inline bool sea(int i, int j) { return mod_plot::depths(i, j) > 0.0f; }
 // The thicknesses of layers 1 to k in metres in dp (those held back read
 // again), and the interfaces p(2) to p(k+1) above the bottom, by the same
 // sums as the bottom's.
-void thicknesses_down_to(int k);
+void thicknesses_down_to(Run& run, int k);
 // An interface of value p at a point of bathymetry depth has no value: the
 // flag at a sea point (a thickness above it had none).
 inline bool interface_void_at(float p, float depth) { return (p == rt::flag) & (depth > 0.0f); }
@@ -233,36 +242,36 @@ inline float interface_below(float above, float thickness) {
 // A thickness as the archive holds it in metres, or no value (flag) where void.
 inline float in_metres(float thickness) { return thickness > rt::spval_half ? rt::flag : thickness / 9806.0f; }
 // The vertical velocity of layers 1 to kmax in run.w, built once.
-void vertical_velocity_down_to(int kmax);
+void vertical_velocity_down_to(Run& run, int kmax);
 // The vertical velocity of every layer now where later steps would change
 // what it is made of; otherwise it waits for its first reader.
-void vertical_velocity();
-void thin_layer_scalars();
-void smooth_flow();
+void vertical_velocity(Run& run);
+void thin_layer_scalars(Run& run);
+void smooth_flow(Run& run);
 // After the units and the surface fields: the height range on the log, the
 // thin-layer averages and the smoothing the deck asks for.
-void averages_and_smoothing();
+void averages_and_smoothing(Run& run);
 
 // ------------------------------------------------------------ map road
 
-void group_break();
-void road(const MapRoad& m, const float* field, float qqin);
+void group_break(Run& run);
+void road(Run& run, const MapRoad& m, const float* field, float qqin);
 
 // ------------------------------------------------------------ surface maps
 
 // A map of a field as it stands: deck line (echo units; none without), skip test, road.
-void field_map(const char* name, const char* unit, const float* field, MapRoad m);
-void bathymetry_and_flux_maps();
-void ice_maps();
-void barotropic_maps();
+void field_map(Run& run, const char* name, const char* unit, const float* field, MapRoad m);
+void bathymetry_and_flux_maps(Run& run);
+void ice_maps(Run& run);
+void barotropic_maps(Run& run);
 // The mixed-layer maps but a program's own; the caller ends the group.
-void mixed_layer_maps();
+void mixed_layer_maps(Run& run);
 
 // ------------------------------------------------------------ layer groups
 
 // Layer groups until a kf line of 0: the maps of each layer kf..kl, a group
 // break after each layer; a bad kl logs its error and ends them.
-void layer_groups();
+void layer_groups(Run& run);
 // The 18-character title of a layer map: by target density (kin > 0) or layer number.
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
 // A layer map of a field on 1..ii1 by 1..jj1 with its interval line at
@@ -270,14 +279,14 @@ std::string layer_title(int k, int kin, const char* sig, const char* lay, std::s
 // layer_map_wanted reads the interval line (name: none without one) and
 // says whether the map is drawn; layer_map_road draws it from run.util1.
 bool layer_map_wanted(float& qqv, bool first, const char* name, const char* fmt);
-void layer_map_road(MapRoad m, float& qqv, float& centre, bool first, const char* cfmt);
+void layer_map_road(Run& run, MapRoad m, float& qqv, float& centre, bool first, const char* cfmt);
 template <class Value, class Masked>
-void layer_field_map(const MapRoad& m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
+void layer_field_map(Run& run, const MapRoad& m, float& qqv, float& centre, bool first, const char* name, const char* fmt,
                      const char* cfmt, Value value, Masked masked) {
     if (!layer_map_wanted(qqv, first, name, fmt)) return;
     for (int j = 1; j <= mod_plot::jj1; ++j)
         for (int i = 1; i <= mod_plot::ii1; ++i) run.util1(i, j) = masked(i, j) ? rt::flag : value(i, j);
-    layer_map_road(m, qqv, centre, first, cfmt);
+    layer_map_road(run, m, qqv, centre, first, cfmt);
 }
 // The layer tests of the maps' blanking, at (i, j) of layer k: thin (its
 // interfaces within a centimetre), its top at the bottom, its density off
@@ -291,8 +300,8 @@ inline bool off_density(int i, int j, int k) {
 }
 
 // The blanking of the scalar layer maps: thin or off density (mthin, mdens), else at the bottom.
-inline bool layer_blank(int i, int j, int k) {
-    return run.mdens ? (thin(i, j, k) || off_density(i, j, k)) : run.mthin ? thin(i, j, k) : top_at_bottom(i, j, k);
+inline bool layer_blank(const Run& run, int i, int j, int k) {
+    return run.deck.mdens ? (thin(i, j, k) || off_density(i, j, k)) : run.deck.mthin ? thin(i, j, k) : top_at_bottom(i, j, k);
 }
 
 }  // namespace archive_maps

@@ -27,7 +27,7 @@ namespace {
 
 const std::string blank(40, ' ');  // an empty panel title
 
-std::string panel_title(bool eddy) {
+std::string panel_title(const Run& run, bool eddy) {
     if (eddy && run.artype == 3) return run.label.substr(label_field, label_eddy - label_field) + "eddy" +
                run.label.substr(label_after_eddy, label_end - label_after_eddy);
     return run.label.substr(label_field, label_end - label_field);
@@ -35,39 +35,39 @@ std::string panel_title(bool eddy) {
 
 }  // namespace
 
-void advance_if_full() {
+void advance_if_full(Run& run) {
     if (run.nquad == 0) fram(run.ncount);
 }
 
-void group_break() {
+void group_break(Run& run) {
     if (run.nquad > 0) {
         fram(run.ncount);
         run.nquad = 0;
     }
 }
 
-void overlay() {
-    if (run.style.track_overlay && run.tracks.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.tracks.ltrack_xy, run.tracks.track);
+void overlay(const Run& run) {
+    if (run.style.track_overlay && run.deck.tracks.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.deck.tracks.ltrack_xy, run.deck.tracks.track);
 }
 
 namespace {
 
 // The panel with the palette range chosen, the overlay, the label block and the frame advance.
-void draw_map(const MapRoad& m, const float* field, int pi, int pj, float offset) {
+void draw_map(Run& run, const MapRoad& m, const float* field, int pi, int pj, float offset) {
     horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.stream ? -495 : 0,
-           panel_title(m.eddy), offset, run.nquad, true, run.lalolb, run.lalogr, run.kpalet);
-    overlay();
-    run.style.labels(m);
-    advance_if_full();
+           panel_title(run, m.eddy), offset, run.nquad, true, run.deck.lalolb, run.deck.lalogr, run.deck.kpalet);
+    overlay(run);
+    run.style.labels(run, m);
+    advance_if_full(run);
 }
 
 }  // namespace
 
 // Interval, palette, panel, overlay, label block and frame advance of one map.
-void road(const MapRoad& m, const float* field, float qqin) {
+void road(Run& run, const MapRoad& m, const float* field, float qqin) {
     const int scan_i = m.stream_scan_all ? ii : ii1, scan_j = m.stream_scan_all ? jj : jj1;
-    if (run.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
-        run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.cntrs(run.kpalet)));
+    if (run.deck.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
+        run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.deck.cntrs(run.deck.kpalet)));
     } else {
         run.qq = contur(field, ii, scan_i, scan_j);
         if (!std::isnan(m.lo)) run.qq = std::max(m.lo, run.qq);
@@ -82,11 +82,11 @@ void road(const MapRoad& m, const float* field, float qqin) {
     if (m.line_pass) {
         const float q5 = 0.2f * run.qq;
         horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
-               run.lalolb, run.lalogr, 0);
+               run.deck.lalolb, run.deck.lalogr, 0);
     }
 
-    const float half = run.qq * 0.5f * (run.kpalet >= 0 ? run.cntrs(run.kpalet) : 0.0f);
-    if (run.kpalet < 2) {
+    const float half = run.qq * 0.5f * (run.deck.kpalet >= 0 ? run.deck.cntrs(run.deck.kpalet) : 0.0f);
+    if (run.deck.kpalet < 2) {
         run.qqmn = run.qqmx = 0.0f;
         if (m.stream) {
             run.qqmn = -15.5f * run.qq;
@@ -97,7 +97,7 @@ void road(const MapRoad& m, const float* field, float qqin) {
         run.qqmx = half;
     } else if (m.centre == MapRoad::speed) {
         run.qqmn = 0.0f;
-        run.qqmx = run.qq * run.cntrs(run.kpalet);
+        run.qqmx = run.qq * run.deck.cntrs(run.deck.kpalet);
     } else {
         if (qqin > 0.0f) {
             if (m.read_centre) {
@@ -111,17 +111,17 @@ void road(const MapRoad& m, const float* field, float qqin) {
             // spans +-15.5 intervals.
             run.qqmn = m.stream ? -15.5f * run.qq : 0.0f;
             run.qqmx = m.stream ? 15.5f * run.qq : 0.0f;
-            return draw_map(m, field, pi, pj, offset);
+            return draw_map(run, m, field, pi, pj, offset);
         } else {
             // A constant field has no interval: centre it on 0.
             // Rounded as nint does (halves away from zero), without an
             // integer conversion that a far-off range could overflow.
             run.qqc = run.qq != 0.0f ? std::round(((conrng.amn + conrng.amx) * 0.5f) / run.qq) * run.qq : 0.0f;
         }
-        run.qqmn = run.qqc - run.qq * 0.5f * run.cntrs(run.kpalet);
-        run.qqmx = run.qqc + run.qq * 0.5f * run.cntrs(run.kpalet);
+        run.qqmn = run.qqc - run.qq * 0.5f * run.deck.cntrs(run.deck.kpalet);
+        run.qqmx = run.qqc + run.qq * 0.5f * run.deck.cntrs(run.deck.kpalet);
     }
-    draw_map(m, field, pi, pj, offset);
+    draw_map(run, m, field, pi, pj, offset);
 }
 
 }  // namespace archive_maps

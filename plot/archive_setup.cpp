@@ -22,16 +22,15 @@ using namespace mod_plot;
 
 namespace {
 
-// The work arrays that every map writes whole before it reads them.
-void scratch_arrays(ncar::MemoryPieces& pieces) {
-    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
-        pieces.emplace_back(a->data(), std::size_t(a->size()) * sizeof(float));
-}
+// The work arrays that every map writes whole before it reads them, as
+// the last alloc_work left them.
+ncar::MemoryPieces scratch;
+void scratch_arrays(ncar::MemoryPieces& pieces) { pieces.insert(pieces.end(), scratch.begin(), scratch.end()); }
 
 }  // namespace
 
 // Work arrays of the sub-domain, once its size is known.
-void alloc_work() {
+void alloc_work(Run& run) {
     run.mx = std::max(ii, jj);
     run.w.alloc(ii, jj, 2 * kk);
     // No interface below the first and no layer of the vertical velocity built yet.
@@ -40,6 +39,9 @@ void alloc_work() {
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
+    scratch.clear();
+    for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
+        scratch.emplace_back(a->data(), std::size_t(a->size()) * sizeof(float));
     ncar::set_frame_scratch(scratch_arrays);
 }
 
@@ -47,7 +49,7 @@ namespace {
 
 // Character sizes by maps per frame, label positions by loclab, and the
 // maps-per-frame line on the log.
-void label_layout() {
+void label_layout(Run& run) {
     float siz = 0.25f;
     run.csn = -0.36f;
     run.csb = -0.48f;
@@ -62,13 +64,13 @@ void label_layout() {
     rt::free_write(6,
                    {"chrsiz = ", run.chrsiz, static_cast<float>(ii) / run.chrsiz, static_cast<float>(jj) / run.chrsiz});
     const float c = run.chrsiz;
-    if (run.loclab == 0 && !run.style.loclab_point) fail({"error - unknown loclab = ", run.loclab});
-    switch (run.loclab) {
+    if (run.deck.loclab == 0 && !run.style.loclab_point) fail({"error - unknown loclab = ", run.deck.loclab});
+    switch (run.deck.loclab) {
         case 0:
-            run.xlab0 = static_cast<float>(run.ilabel);
-            run.ylab0 = static_cast<float>(run.jlabel);
-            run.ylab1 = static_cast<float>(run.jlabel) - 3 * c;
-            run.ylab2 = static_cast<float>(run.jlabel) - 6 * c;
+            run.xlab0 = static_cast<float>(run.deck.ilabel);
+            run.ylab0 = static_cast<float>(run.deck.jlabel);
+            run.ylab1 = static_cast<float>(run.deck.jlabel) - 3 * c;
+            run.ylab2 = static_cast<float>(run.deck.jlabel) - 6 * c;
             break;
         case 1:
             run.xlab0 = ri - 10 * c;
@@ -95,14 +97,14 @@ void label_layout() {
             run.ylab2 = rj - 9 * c;
             break;
         default:
-            fail({"error - unknown loclab = ", run.loclab});
+            fail({"error - unknown loclab = ", run.deck.loclab});
     }
     run.xlab1 = run.xlab2 = run.xlab0;
     if (run.style.legend_at_interval) {
         run.xlabv = run.xlab1;
         run.ylabv = run.ylab1;
     } else {
-        run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.i_th);
+        run.xlabv = run.xlab2 - 2 * c - 1.5f * static_cast<float>(run.deck.i_th);
         run.ylabv = run.ylab2;
     }
     rt::fmt_write(6, "(a,i3,a)", {"... plotting", perframe.nperfr, " maps per frame"});
@@ -111,11 +113,11 @@ void label_layout() {
 
 }  // namespace
 
-void allocate_and_lay_out() {
+void allocate_and_lay_out(Run& run) {
     plot_alloc();
-    alloc_work();
+    alloc_work(run);
     dpthfil = "regional.depth";
-    label_layout();
+    label_layout(run);
 }
 
 void subdomain_range(float& lonmn, float& lonmx) {
@@ -133,20 +135,20 @@ void subdomain_range(float& lonmn, float& lonmx) {
                   {"sub-domain longitude range = ", lonmn, lonmx, "sub-domain latitude  range = ", latmn, latmx});
 }
 
-void island_free_depths() {
+void island_free_depths(Run& run) {
     for (int j = 1; j <= jj1; ++j)
         for (int i = 1; i <= ii1; ++i) run.depth1(i, j) = depths(i, j);
-    tabbrix(run.depth1.data(), run.film);
+    tabbrix(run.depth1.data(), run.deck.film);
     bigrd1(run.depth1);
 }
 
 // Workstation, palette bookkeeping, colour table; no clipping from here on.
-void start_graphics(int gray) {
+void start_graphics(Run& run, int gray) {
     opngks();
-    perframe.bars = run.kpalet > 1;
+    perframe.bars = run.deck.kpalet > 1;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
-    colors(gray, run.kpalet);
+    colors(gray, run.deck.kpalet);
     ncar::set_clip(0);
 }
 

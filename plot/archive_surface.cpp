@@ -19,19 +19,19 @@ using rt::flag;
 
 // A map of a field as it stands: its deck line (the units in the echo, none
 // without), the skip test and the road.
-void field_map(const char* name, const char* unit, const float* field, MapRoad m) {
+void field_map(Run& run, const char* name, const char* unit, const float* field, MapRoad m) {
     std::string buf;
     const char* fmt = unit ? fmt_unit(buf, unit) : "(\"blkinr: \",a6,\" =\",f11.4)";
     float qqin = 0.0f;
     blkinr(qqin, name, fmt);
     if (qqin < 0.0f) return;
     m.cfmt = fmt;
-    road(m, field, qqin);
+    road(run, m, field, qqin);
 }
 
 // Bathymetry (with a line pass), surface heat flux, evaporation minus
 // precipitation and the surface trends; a group break.
-void bathymetry_and_flux_maps() {
+void bathymetry_and_flux_maps(Run& run) {
     std::string f1, f2;
     float qqin = 0.0f;
     blkinr(qqin, "botqq ", fmt_unit(f1, " m"));
@@ -41,42 +41,42 @@ void bathymetry_and_flux_maps() {
         MapRoad m{.title = " bathymetry       ", .lo = 10.0f, .cu = " m", .ci_text = ci_m, .range_text = range61,
                   .line_pass = true};
         m.cfmt = fmt_unit(f2, " m");
-        road(m, run.util1.data(), qqin);
+        road(run, m, run.util1.data(), qqin);
     }
-    field_map("flxqq ", " w/m^2", surflx.data(),
+    field_map(run, "flxqq ", " w/m^2", surflx.data(),
               {.title = " surf. heat flux  ", .lo = 2, .hi = 50, .echo = "surflx= ", .cu = " w/m^2",
                .ci_text = "('ci ',f5.1,' w/m^2')", .range_text = "(f7.1,' to',f8.1)"});
-    field_map("empqq ", " mm/day", emnp.data(),
+    field_map(run, "empqq ", " mm/day", emnp.data(),
               {.title = " surf. evap-precip", .lo = 2, .hi = 500, .echo = "  emnp= ", .cu = " mm/day",
                .ci_text = "('ci ',f5.1,' mm/day')", .range_text = "(f7.1,' to',f8.1)"});
-    field_map("ttrqq ", " deg/day", ttrend.data(),
+    field_map(run, "ttrqq ", " deg/day", ttrend.data(),
               {.title = " surf. temp. trend", .lo = 2, .hi = 50, .echo = "ttrend= ", .cu = " deg/day",
                .cf1 = "(f10.3)", .cf2 = "(f10.3)", .ci_text = "('ci ',f5.3,' deg/day')",
                .range_text = "(f7.3,' to',f8.3)"});
-    field_map("strqq ", " psu/day", strend.data(),
+    field_map(run, "strqq ", " psu/day", strend.data(),
               {.title = " surf. saln. trend", .lo = 2, .hi = 50, .echo = "strend= ", .cu = " psu/day",
                .cf1 = "(f10.3)", .cf2 = "(f10.3)", .ci_text = "('ci ',f5.3,' psu/day')",
                .range_text = "(f7.3,' to',f8.3)"});
-    group_break();
+    group_break(run);
 }
 
 // Ice coverage, thickness and temperature; a group break.
-void ice_maps() {
-    field_map("icvqq ", run.style.ice_cover_unit, covice.data(),
+void ice_maps(Run& run) {
+    field_map(run, "icvqq ", run.style.ice_cover_unit, covice.data(),
               {.title = "     ice coverage ", .lo = 0.01f, .hi = 1, .echo = "covice = ", .cu = " ", .cf1 = "(f10.2)",
                .cf2 = "(f10.3)", .ci_text = "('ci ',f5.2)", .range_text = "(f5.3,' to',f6.3)"});
-    field_map("ithqq ", " m", thkice.data(),
+    field_map(run, "ithqq ", " m", thkice.data(),
               {.title = "    ice thickness ", .lo = 0.01f, .hi = 10, .echo = "thkice = ", .cu = " m", .cf1 = "(f10.2)",
                .cf2 = "(f10.2)", .ci_text = "('ci ',f5.2,' m')", .range_text = "(f5.2,' to',f6.2)"});
-    field_map("ictqq ", " deg", temice.data(),
+    field_map(run, "ictqq ", " deg", temice.data(),
               {.title = "   ice temperture ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
                .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f6.2,' to',f6.2)"});
-    group_break();
+    group_break(run);
 }
 
 // Barotropic speed, components or arrows, and stream function (of the
 // transports in uflux, vflux); a group break.
-void barotropic_maps() {
+void barotropic_maps(Run& run) {
     std::string fs, f2;
     const char* fcms = fmt_unit(fs, " cm/s");
     const char* fsv = fmt_unit(f2, " sv");
@@ -86,21 +86,21 @@ void barotropic_maps() {
     blkinr2(qqin, which, "bspdqq", fcms, "bsfqq ", fsv);
     if (which == 1) {
         bspd = qqin;
-        if (run.kpalet >= 2 && bspd > 0.0f) blkinr(centre, "center", fcms);
+        if (run.deck.kpalet >= 2 && bspd > 0.0f) blkinr(centre, "center", fcms);
         blkinr(run.thresh, "bthrsh", fcms);
         blkinr(qqsf, "bsfqq ", fsv);
     } else {
         qqsf = qqin;
     }
     if (bspd >= 0.0f) {
-        build_speed(ubaro.data(), vbaro.data());
+        build_speed(run, ubaro.data(), vbaro.data());
         MapRoad m{.title = "    baro. speed   ", .lo = 0.01f, .hi = 100, .echo = "bspeed = ", .cu = " cm/s",
                   .ci_text = ci_cms, .range_text = range61};
         m.held = &centre;
         m.read_centre = false;
-        road(m, run.util1.data(), bspd);
+        road(run, m, run.util1.data(), bspd);
     }
-    flow_maps(ubaro.data(), vbaro.data(), false);
+    flow_maps(run, ubaro.data(), vbaro.data(), false);
     if (qqsf >= 0.0f) {
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) {
@@ -113,35 +113,35 @@ void barotropic_maps() {
                                       ? std::min(p(i, j, kk + 1), p(i, jm, kk + 1)) * vbaro(i, j)
                                       : 0.0f;
             }
-        stream_function(run.uflux, run.vflux);
+        stream_function(run, run.uflux, run.vflux);
         MapRoad m{.title = "barotropic strmf. ", .lo = 1, .hi = 50, .cu = " Sv", .ci_text = "('ci ',f4.1,' sv')",
                   .range_text = range61, .stream = true};
         m.cfmt = fsv;
-        road(m, run.util1.data(), qqsf);
+        road(run, m, run.util1.data(), qqsf);
     }
-    group_break();
+    group_break(run);
 }
 
 // The mixed-layer maps from a frame of their own: velocities by mthrsh, the
 // boundary- and mixed-layer thicknesses, temperature, salinity, density.
-void mixed_layer_maps() {
+void mixed_layer_maps(Run& run) {
     std::string fs;
     run.nquad = -1;
     blkinr(run.thresh, "mthrsh", fmt_unit(fs, " cm/s"));
-    flow_maps(umix.data(), vmix.data(), true);
-    field_map("bltqq ", " m", dpbl.data(),
+    flow_maps(run, umix.data(), vmix.data(), true);
+    field_map(run, "bltqq ", " m", dpbl.data(),
               {.title = "bnd.layr.thickness", .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61,
                .line_pass = true});
-    field_map("mltqq ", " m", dpmixl.data(),
+    field_map(run, "mltqq ", " m", dpmixl.data(),
               {.title = "mix.layr.thickness", .lo = 10, .cu = " m", .ci_text = ci_m, .range_text = range61,
                .line_pass = true});
-    field_map("sstqq ", " deg", tmix.data(),
+    field_map(run, "sstqq ", " deg", tmix.data(),
               {.title = "mix.layr.temp     ", .lo = 0.1f, .hi = 5, .cu = " deg", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
                .ci_text = "('ci ',f6.3,' deg')", .range_text = "(f5.2,' to',f6.2)"});
-    field_map("sssqq ", " psu", smix.data(),
+    field_map(run, "sssqq ", " psu", smix.data(),
               {.title = "mix.layr.saln     ", .lo = 0.02f, .hi = 2, .cu = " psu", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
                .ci_text = "('ci ',f5.3,' psu')", .range_text = "(f6.2,' to',f7.2)"});
-    field_map("ssdqq ", " sig", thmix.data(),
+    field_map(run, "ssdqq ", " sig", thmix.data(),
               {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
                .ci_text = "('ci ',f5.3,' sig')", .range_text = "(f5.2,' to',f6.2)"});
 }

@@ -36,11 +36,11 @@ void plane_in_metres(float* plane, float* bottom_plane) {
     }
 }
 
-bool thickness_held(int k) { return run.reader.thickness_held && run.reader.thickness_held(k); }
+bool thickness_held(const Run& run, int k) { return run.reader.thickness_held && run.reader.thickness_held(k); }
 
 }  // namespace
 
-void check_and_sum_thicknesses(int& ibads, int& ibadl) {
+void check_and_sum_thicknesses(Run& run, int& ibads, int& ibadl) {
     const int kb = run.kkin + 1;
     prefault_field(p.ptr(1, 1, kb));
     for (int j = 1; j <= jj; ++j)
@@ -49,20 +49,20 @@ void check_and_sum_thicknesses(int& ibads, int& ibadl) {
     Mismatches count;
     for (int k = 1; k <= run.kkin; ++k) {
         float* plane = dp.ptr(1, 1, k);
-        if (thickness_held(k)) {
+        if (thickness_held(run, k)) {
             if (!scratch.allocated()) scratch.alloc(ii, jj);
             plane = scratch.data();
             run.reader.read_thickness(k, plane);
         }
-        mismatch_layer(count, k, plane);
+        mismatch_layer(run, count, k, plane);
         plane_in_metres(plane, p.ptr(1, 1, kb));
     }
-    count_mismatches(ibads, ibadl, count);
+    count_mismatches(run, ibads, ibadl, count);
 }
 
-void thicknesses_down_to(int k) {
+void thicknesses_down_to(Run& run, int k) {
     for (int m = 1; m <= k; ++m)
-        if (thickness_held(m)) {
+        if (thickness_held(run, m)) {
             run.reader.read_thickness(m, nullptr);
             plane_in_metres(dp.ptr(1, 1, m), nullptr);
         }

@@ -29,7 +29,7 @@ float divergence(int i, int j, int k) {
 
 // The first layer: half its thickness times its divergence, which is kept
 // for the layer below.
-void first_layer(Array2<float>& div_above) {
+void first_layer(Run& run, Array2<float>& div_above) {
     for (int j = 1; j <= jj - 1; ++j)
         for (int i = 1; i <= ii - 1; ++i) {
             if (ip(i, j) != 1) {
@@ -88,7 +88,7 @@ void interface_slopes(int k, const rt::View2<float>& dpdx, const rt::View2<float
 // Layer k below the layer above: its vertical velocity at the layer above's
 // plus half the change of transport across the interface; the layer's
 // divergence replaces the one above at sea points.
-void layer_below(int k, const rt::View2<float>& dpdx, const rt::View2<float>& dpdy, Array2<float>& div_above,
+void layer_below(Run& run, int k, const rt::View2<float>& dpdx, const rt::View2<float>& dpdy, Array2<float>& div_above,
                  const Array2<float>& w_above) {
     // Row by row over row pointers, the sea test and the test for
     // values as selects, so that a row runs as vectors. Land keeps
@@ -165,10 +165,10 @@ void layer_below(int k, const rt::View2<float>& dpdx, const rt::View2<float>& dp
 // velocities, downwards layer by layer; each layer smoothed once (twice with
 // smooth) after the layer below has taken its unsmoothed value. It has no
 // value (flag) where a thickness or an interface it is built from has none.
-void vertical_velocity_down_to(int kmax) {
+void vertical_velocity_down_to(Run& run, int kmax) {
     kmax = std::min(kmax, run.kkin);
     if (run.vvel.done >= kmax) return;
-    need_layers(kmax);
+    need_layers(run, kmax);
     Array2<float>& div_above = run.vvel.div_above;
     Array2<float>& w_above = run.vvel.w_above;
     if (run.vvel.done == 0) {
@@ -192,14 +192,14 @@ void vertical_velocity_down_to(int kmax) {
     for (int k = run.vvel.done + 1; k <= kmax; ++k) {
         prefault_field(run.w.ptr(1, 1, 2 * k));
         if (k == 1) {
-            first_layer(div_above);
+            first_layer(run, div_above);
         } else {
             interface_slopes(k, dpdx, dpdy);
-            layer_below(k, dpdx, dpdy, div_above, w_above);
+            layer_below(run, k, dpdx, dpdy, div_above, w_above);
         }
         if (k < run.kkin) std::copy_n(run.w.ptr(1, 1, 2 * k), std::size_t(ii) * std::size_t(jj), w_above.data());
         psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
-        if (run.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
+        if (run.deck.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
     }
     run.vvel.done = kmax;
     if (run.vvel.done == run.kkin)
@@ -210,8 +210,8 @@ void vertical_velocity_down_to(int kmax) {
 // interfaces that the vertical velocity is made of: with either, every layer
 // is built now. Otherwise a layer is built when a map or a section first
 // reads it.
-void vertical_velocity() {
-    if (run.smooth || run.mthin) vertical_velocity_down_to(run.kkin);
+void vertical_velocity(Run& run) {
+    if (run.deck.smooth || run.deck.mthin) vertical_velocity_down_to(run, run.kkin);
 }
 
 }  // namespace archive_maps

@@ -42,60 +42,56 @@ constexpr float void_half = rt::spval_half;  // values above 2^99 are void
 
 // ------------------------------------------------------------ deck head
 
-void deck_head() {
+void deck_head(Deck& deck, const MapStyle& style) {
     mod_xc::xcspmd();
     mod_za::zaiost();
     linepr.lp = 6;
-    run.film = 0.001f;
-    run.cntrs.alloc(Bounds(-2, 99));
-    colors_no(run.cntrs, run.maxpal);
+    deck.film = 0.001f;
+    deck.cntrs.alloc(Bounds(-2, 99));
+    colors_no(deck.cntrs, deck.maxpal);
 
-    run.flnm = fixed_length(read_plain_line("archive name"), 240);
-    rt::fmt_write(6, "(2a)", {"input    file: ", trim(run.flnm)});
+    deck.flnm = fixed_length(read_plain_line("archive name"), 240);
+    rt::fmt_write(6, "(2a)", {"input    file: ", trim(deck.flnm)});
     log_flush();
 
     // Read once, now: every map draws what the file holds (the frames drawn
     // side by side too), and one that cannot be read stops before a map.
-    run.tracks = program_io::read_track_settings();
+    deck.tracks = program_io::read_track_settings();
 
-    run.region = fixed_length(read_plain_line("region name"), 12);
-    rt::fmt_write(6, "(2a)", {"       region: ", run.region});
+    deck.region = fixed_length(read_plain_line("region name"), 12);
+    rt::fmt_write(6, "(2a)", {"       region: ", deck.region});
     log_flush();
 
-    read_run_size();
+    read_run_size(deck, style);
 
-    read_layout_lines();
+    read_layout_lines(deck, style);
     int value = 0, which = 0;
     blkini2(value, which, "gray  ", "kpalet");
     if (which == 1) {
-        run.gray = value;
-        blkini(run.kpalet, "kpalet");
-        if (run.gray != 0 && run.kpalet >= 2) fail({"error - illegal kpalet for gray case"});
+        deck.gray = value;
+        blkini(deck.kpalet, "kpalet");
+        if (deck.gray != 0 && deck.kpalet >= 2) fail({"error - illegal kpalet for gray case"});
     } else {
-        run.gray = 0;
-        run.kpalet = value;
+        deck.gray = 0;
+        deck.kpalet = value;
     }
-    read_field_options();
+    read_field_options(deck);
     // Palette 20 from an empty file has no colours to draw with (unset, the
     // colour table refuses it when it is first selected).
-    if (run.kpalet == 20 && run.cntrs(20) < 1.0f && palette_named())
+    if (deck.kpalet == 20 && deck.cntrs(20) < 1.0f && palette_named())
         fail({"error - palette", 20, " has no colours (PALETTE names an empty file)"});
     read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});
     if (mod_xc::jdm <= 6 && (jorign != 1 || jj > mod_xc::jdm))
         fail({"error - the sub-domain must lie inside a grid of", mod_xc::jdm, "rows"});
-
-    allocate_and_lay_out();
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
 }
 
 // ----------------------------------------------- input and graphics start
 
-void archive_input() {
+void archive_input(Run& run) {
     bool icegln = false;
-    getdat(trim(run.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
+    getdat(trim(run.deck.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
     run.reader.thickness_held = getdat_thickness_held;
     run.reader.read_thickness = getdat_thickness;
     run.time = run.time3[2];
@@ -107,27 +103,27 @@ void archive_input() {
     bigrid(depths);
 
     int ibads = 0, ibadl = 0;
-    check_and_sum_thicknesses(ibads, ibadl);
+    check_and_sum_thicknesses(run, ibads, ibadl);
     if (ibads != 0 || ibadl != 0) {
-        const bool archt = run.flnm.find("archt") != std::string::npos;
+        const bool archt = run.deck.flnm.find("archt") != std::string::npos;
         mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
                              : "error - wrong bathymetry for this archive file",
                        ibads, ibadl);
         if (!archt) rt::stop();
     }
 
-    island_free_depths();
+    island_free_depths(run);
 }
 
 // The workstation, then the fields every map reads.
-void graphics_and_fields() {
-    start_graphics(run.gray);
-    quormproc_fields::derive();
+void graphics_and_fields(Run& run) {
+    start_graphics(run, run.deck.gray);
+    quormproc_fields::derive(run);
 }
 
 // ------------------------------------------------------------ map title
 
-void title_text() {
+void title_text(Run& run) {
     static const char* cmonth = "JanFebMarAprMayJunJulAugSepOctNovDec";
     auto month_name = [](int m) { return std::string(cmonth + 3 * (std::clamp(m, 1, 12) - 1), 3); };
     std::string date;
@@ -136,7 +132,7 @@ void title_text() {
     auto span_text = [&](const char* head, double start, double end, bool two) {
         return rt::fmt_string(two ? "(a7,f7.2,'-',f7.2)" : "(a7,f7.3,'-',f7.3)", {head, start, end});
     };
-    if (run.artype == 1 && run.yrflgi < 0) {
+    if (run.artype == 1 && run.deck.yrflgi < 0) {
         date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time});
     } else if (run.artype == 1) {
         int iyear = 0, month = 1, iday = 1, ihour = 0;
@@ -175,8 +171,8 @@ void title_text() {
 // ------------------------------------------------------------ map labels
 
 // Region name, interval and range texts of quormproc's maps.
-void labels(const MapRoad& m) {
-    region_label(run.region, run.xlab0, run.ylab0, run.csb, run.qq, run.xlab1, run.ylab1, m.cf1, m.cu, conrng.amn,
+void labels(const Run& run, const MapRoad& m) {
+    region_label(run.deck.region, run.xlab0, run.ylab0, run.csb, run.qq, run.xlab1, run.ylab1, m.cf1, m.cu, conrng.amn,
                  conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn);
 }
 
@@ -184,7 +180,7 @@ void labels(const MapRoad& m) {
 
 // The field of a map that is built from two others: flag where srfht is,
 // and where either holds a data void (a sea point without a value).
-void build_difference(const Array2<float>& b) {
+void build_difference(Run& run, const Array2<float>& b) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i)
             run.util1(i, j) = srfht(i, j) == flag || srfht(i, j) > void_half || b(i, j) > void_half
@@ -192,14 +188,14 @@ void build_difference(const Array2<float>& b) {
                                   : srfht(i, j) - b(i, j);
 }
 
-void surface_maps() {
+void surface_maps(Run& run) {
     std::string f1;
     float qqin = 0.0f;
     int which = 0;
 
     run.nquad = -1;
-    bathymetry_and_flux_maps();
-    ice_maps();
+    bathymetry_and_flux_maps(run);
+    ice_maps(run);
 
     // Heights: the montg/ssshqq/sshqq chain.
     const char* fcm = fmt_unit(f1, " cm");
@@ -210,14 +206,14 @@ void surface_maps() {
         MapRoad m = hm;
         m.title = title;
         m.echo = echo;
-        road(m, field, q);
+        road(run, m, field, q);
     };
     blkinr3(qqin, which, "montqq", fcm, "ssshqq", fcm, "sshqq ", fcm);
     if (which == 1) {
         height("  montg. height   ", "montg = ", montg.data(), qqin);
         blkinr2(qqin, which, "baroqq", fcm, "sshqq ", fcm);
         if (which == 1) {
-            build_difference(montg);
+            build_difference(run, montg);
             height("  p.baro. height  ", "pbaro = ", run.util1.data(), qqin);
             blkinr(qqin, "sshqq ", fcm);
         }
@@ -225,7 +221,7 @@ void surface_maps() {
         height("       steric SSH ", "steric = ", steric.data(), qqin);
         blkinr2(qqin, which, "nsshqq", fcm, "sshqq ", fcm);
         if (which == 1) {
-            build_difference(steric);
+            build_difference(run, steric);
             height("   non-steric SSH ", "pbaro = ", run.util1.data(), qqin);
             blkinr(qqin, "sshqq ", fcm);
         }
@@ -238,48 +234,53 @@ void surface_maps() {
         if (qqin >= 0.0f) {
             MapRoad m{.title = "    baro.k.e./mass", .echo = "kebaro= ", .cu = " cm^2/s^2", .eddy = true};
             m.cfmt = fke;
-            road(m, kebaro.data(), qqin);
+            road(run, m, kebaro.data(), qqin);
         }
     }
-    barotropic_maps();
+    barotropic_maps(run);
 
-    mixed_layer_maps();
+    mixed_layer_maps(run);
     if (run.artype >= 2) {
         blkinr(qqin, "mkeqq ", fke);
         if (qqin >= 0.0f) {
             MapRoad m{.title = "    mixl.k.e./mass", .echo = "kemix = ", .cu = " cm^2/s^2", .eddy = true};
             m.cfmt = fke;
-            road(m, kemix.data(), qqin);
+            road(run, m, kemix.data(), qqin);
         }
     }
-    group_break();
+    group_break(run);
 }
 
 // ---------------------------------------------------------- layer groups
 
 // Layer kinetic energy: archive types other than instantaneous only.
-void layer_ke_map(int k, int kf, int kin) {
+void layer_ke_map(Run& run, int k, int kf, int kin) {
     if (run.artype < 2) return;
     const char* fke = "(\"blkinr: \",a6,\" =\",                 f11.4,\" cm^2/s^2\")";
     const std::string tt = layer_title(k, kin, "('sig=',f5.2,' ke/mass ')", "('layer=',i2.2,'  ke/mass ')");
-    layer_field_map({.title = tt.c_str(), .echo = "k.e./mass  = ", .cu = " cm^2/s^2", .eddy = true}, run.qqke,
+    layer_field_map(run, {.title = tt.c_str(), .echo = "k.e./mass  = ", .cu = " cm^2/s^2", .eddy = true}, run.qqke,
                     run.qqcke, k == kf, "keqq  ", fke, fke, [k](int i, int j) { return ke(i, j, 2 * k); },
-                    [k](int i, int j) { return layer_blank(i, j, k); });
+                    [&run, k](int i, int j) { return layer_blank(run, i, j, k); });
 }
 
 
 }  // namespace
 
 int main() {
-    run.style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true, .arrow_region = true,
-             .thin_w_and_interface = true, .loclab_point = true, .layer_strmf_scan_all = true,
-             .tracer_unit_end = " ", .offset = 0.0f, .labels = labels,
-             .layer_extra = layer_ke_map};
-    deck_head();
-    archive_input();
-    graphics_and_fields();
-    title_text();
-    surface_maps();
-    layer_groups();
-    quormproc_sections([] { vertical_velocity_down_to(run.kkin); });
+    const MapStyle style = {.colour_intervals = true, .auto_centre = true, .track_overlay = true,
+                            .arrow_region = true, .thin_w_and_interface = true, .loclab_point = true,
+                            .layer_strmf_scan_all = true, .tracer_unit_end = " ", .offset = 0.0f,
+                            .labels = labels, .layer_extra = layer_ke_map};
+    Deck deck;
+    deck_head(deck, style);
+    Run run(deck, style);
+    allocate_and_lay_out(run);
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
+    archive_input(run);
+    graphics_and_fields(run);
+    title_text(run);
+    surface_maps(run);
+    layer_groups(run);
+    quormproc_sections(run, [](Run& r) { vertical_velocity_down_to(r, r.kkin); });
 }

@@ -20,18 +20,18 @@ constexpr float void_half = rt::spval_half;  // values above 2^99 are void
 // Layer k's velocities total (instantaneous archives) or baroclinic (mean
 // archives with baclin), its other fields in display units, the flag on
 // land; the eddy kinetic energy of a standard-deviation archive.
-void layer_units(int k) {
+void layer_units(Run& run, int k) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (iu(i, j) == 1) {
-                if (run.artype == 1 && !run.baclin) u(i, j, 2 * k) += ubaro(i, j);
-                else if (run.artype == 2 && run.baclin) u(i, j, 2 * k) -= ubaro(i, j);
+                if (run.artype == 1 && !run.deck.baclin) u(i, j, 2 * k) += ubaro(i, j);
+                else if (run.artype == 2 && run.deck.baclin) u(i, j, 2 * k) -= ubaro(i, j);
             } else {
                 u(i, j, 2 * k) = 0.0f;
             }
             if (iv(i, j) == 1) {
-                if (run.artype == 1 && !run.baclin) v(i, j, 2 * k) += vbaro(i, j);
-                else if (run.artype == 2 && run.baclin) v(i, j, 2 * k) -= vbaro(i, j);
+                if (run.artype == 1 && !run.deck.baclin) v(i, j, 2 * k) += vbaro(i, j);
+                else if (run.artype == 2 && run.deck.baclin) v(i, j, 2 * k) -= vbaro(i, j);
             } else {
                 v(i, j, 2 * k) = 0.0f;
             }
@@ -49,7 +49,7 @@ void layer_units(int k) {
             }
             if (sea(i, j)) {
                 if (run.artype >= 3 && ntracr >= 1) trcr(i, j, 2 * k, 1) = trcr(i, j, 2 * k, 1) / 9806.0f;
-                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
+                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.deck.thbase;
                 if (run.artype >= 2) ke(i, j, 2 * k) = ke(i, j, 2 * k) * 10000.0f;
             } else {
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = flag;
@@ -71,15 +71,15 @@ void layer_units(int k) {
 
 // A layer's thicknesses and interfaces down to it; the fields the archive
 // reader held back: its records read again, then its units.
-void load_layer(int k) {
-    thicknesses_down_to(k);
+void load_layer(Run& run, int k) {
+    thicknesses_down_to(run, k);
     if (!getdat_held(k)) return;
     getdat_layer(k);
-    layer_units(k);
+    layer_units(run, k);
 }
 
 // Surface, mixed-layer and ice fields in display units, the flag on land.
-void surface_fields() {
+void surface_fields(Run& run) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (sea(i, j)) {
@@ -100,7 +100,7 @@ void surface_fields() {
                 const bool bl_void = dpbl(i, j) > void_half, ml_void = dpmixl(i, j) > void_half;
                 dpbl(i, j) = dpbl(i, j) / 9806.0f;
                 dpmixl(i, j) = dpmixl(i, j) / 9806.0f;
-                thmix(i, j) = thmix(i, j) + run.thbase;
+                thmix(i, j) = thmix(i, j) + run.deck.thbase;
                 if (run.artype == 3) {
                     ttrend(i, j) = 0.0f;
                     strend(i, j) = 0.0f;
@@ -131,14 +131,14 @@ void surface_fields() {
 
 }  // namespace
 
-void derive() {
-    thicknesses_down_to(1);
+void derive(Run& run) {
+    thicknesses_down_to(run, 1);
     for (int k = 1; k <= run.kkin; ++k)
-        if (!getdat_held(k)) layer_units(k);
+        if (!getdat_held(k)) layer_units(run, k);
     run.reader.load_layer = load_layer;
-    vertical_velocity();
-    surface_fields();
-    averages_and_smoothing();
+    vertical_velocity(run);
+    surface_fields(run);
+    averages_and_smoothing(run);
 }
 
 }  // namespace quormproc_fields

@@ -7,13 +7,17 @@
 // the deck asks for.
 #pragma once
 
+namespace archive_maps {
+struct Run;
+}
+
 namespace quormproc_fields {
 
 // The whole sequence, once per run, after the workstation is open, on the
-// deck values of archive_maps::run; the thicknesses, vertical velocity,
+// deck head of the run handed in; the thicknesses, vertical velocity,
 // averaging and smoothing steps are the shared ones of archive_maps. The
 // thicknesses and layers the reader held back are read when first needed
 // (archive_maps::HeldReader).
-void derive();
+void derive(archive_maps::Run& run);
 
 }  // namespace quormproc_fields

@@ -90,14 +90,13 @@ const sections::Form form{.ke = true,
 
 }  // namespace
 
-void quormproc_sections(void (*every_layer)()) {
-    using archive_maps::run;
+void quormproc_sections(archive_maps::Run& run, void (*every_layer)(archive_maps::Run& run)) {
     const std::string crflnm = sections::cross_label(run.kkin == 1, run.nquad, run.ncount);
-    every_layer();
+    every_layer(run);
     sections::Setup s;
     s.crlabl = sections::layer_labels(form, crflnm, kk);
-    std::vector<Field> f = sections::section_fields(form, run.baclin, run.ctrc_name);
-    const int mxlflg = sections::read_deck(form, s, f, run.ctrc_units);
+    std::vector<Field> f = sections::section_fields(form, run.deck.baclin, run.deck.ctrc_name);
+    const int mxlflg = sections::read_deck(form, s, f, run.deck.ctrc_units);
 
     // Section palette.
     if (s.crlabl[0] == "NL  " && s.kpalet >= 0) {
@@ -107,10 +106,10 @@ void quormproc_sections(void (*every_layer)()) {
         rt::stop();
     }
     const int kp = archive_maps::safe_abs(s.kpalet);
-    if (run.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
-    if (kp == 20 && run.cntrs(20) < 1.0f && palette_named())
+    if (run.deck.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
+    if (kp == 20 && run.deck.cntrs(20) < 1.0f && palette_named())
         rt::free_stop(6, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
-    colors(run.gray, kp);
+    colors(run.deck.gray, kp);
 
     // Mixed and boundary layer.
     if (mxlflg >= 7 && mxlflg <= 10)
@@ -124,7 +123,7 @@ void quormproc_sections(void (*every_layer)()) {
     sections::anomaly_names(form, f, s, run.artype != 4);
     sections::field_sources(form, f, run.w.data());
     if (run.artype == 1) f[6].source = Source::ke_at_p;
-    sections::run_settings(form, s, f);
+    sections::run_settings(run, form, s, f);
     if (run.artype == 3) f[6].date = " eddy" + run.label.substr(archive_maps::label_after_eddy, archive_maps::label_end - archive_maps::label_after_eddy);
 
     // The transform of the whole sub-domain would stop here on a window it

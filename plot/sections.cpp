@@ -253,19 +253,18 @@ void field_sources(const Form& form, std::vector<Field>& f, const float* w) {
     for (int t = 1; t <= ntracr; ++t) f[tracer_field(form, t)].layers = trcr.ptr(1, 1, 1, t);
 }
 
-void run_settings(const Form& form, Setup& s, std::vector<Field>& fields) {
-    using archive_maps::run;
+void run_settings(const archive_maps::Run& run, const Form& form, Setup& s, std::vector<Field>& fields) {
     s.density = 5;
     s.velocity = form.velocity;
     s.mirrors = form.mirrors;
     s.diag_lonlat = form.diag_lonlat;
     s.trim_region = form.trim_region;
-    s.lalolb = run.lalolb;
-    s.loclab = run.loclab;
+    s.lalolb = run.deck.lalolb;
+    s.loclab = run.deck.loclab;
     s.csn = run.csn;
     s.csb = run.csb;
-    s.region = run.region;
-    s.cntrs = &run.cntrs;
+    s.region = run.deck.region;
+    s.cntrs = &run.deck.cntrs;
     const std::string date = run.label.substr(archive_maps::label_date, archive_maps::label_end - archive_maps::label_date);
     for (auto& f : fields) f.date = date;
 }

@@ -16,6 +16,10 @@
 
 #include "rt/array.h"
 
+namespace archive_maps {
+struct Run;
+}
+
 namespace sections {
 
 constexpr int nlev = 80;  // depth levels of every section
@@ -130,7 +134,7 @@ bool transforms_any(std::span<const Field> fields, const Setup& s);
 // and region forms) and, from the run record of the archive programs, the
 // axis labels, the region name, the palette sizes and every field's date
 // text (characters 51 to 81 of the map title).
-void run_settings(const Form& form, Setup& s, std::vector<Field>& fields);
+void run_settings(const archive_maps::Run& run, const Form& form, Setup& s, std::vector<Field>& fields);
 
 // ------------------------------------------------------- pure pieces
 

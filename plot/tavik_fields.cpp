@@ -21,7 +21,7 @@ float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 // Layer k's velocities total (unless baclin), its other fields in display
 // units, land flagged; the mixed-layer velocity with layer 1. The
 // thicknesses and interfaces are set apart (thicknesses_down_to).
-void layer_units(int k) {
+void layer_units(Run& run, int k) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (k == 1) {
@@ -29,17 +29,17 @@ void layer_units(int k) {
                 vmix(i, j) = iv(i, j) == 1 ? vmix(i, j) + vbaro(i, j) : 0.0f;
             }
             if (iu(i, j) == 1) {
-                if (!run.baclin) u(i, j, 2 * k) = u(i, j, 2 * k) + ubaro(i, j);
+                if (!run.deck.baclin) u(i, j, 2 * k) = u(i, j, 2 * k) + ubaro(i, j);
             } else {
                 u(i, j, 2 * k) = 0.0f;
             }
             if (iv(i, j) == 1) {
-                if (!run.baclin) v(i, j, 2 * k) = v(i, j, 2 * k) + vbaro(i, j);
+                if (!run.deck.baclin) v(i, j, 2 * k) = v(i, j, 2 * k) + vbaro(i, j);
             } else {
                 v(i, j, 2 * k) = 0.0f;
             }
             if (sea(i, j)) {
-                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.thbase;
+                th3d(i, j, 2 * k) = th3d(i, j, 2 * k) + run.deck.thbase;
             } else {
                 saln(i, j, 2 * k) = flag;
                 temp(i, j, 2 * k) = flag;
@@ -51,25 +51,25 @@ void layer_units(int k) {
 
 // A layer below the first: its density on column ii and row jj (the
 // reader sets the rest).
-void layer_edges(int k) {
-    const float t = theta(k) - run.thbase;
+void layer_edges(Run& run, int k) {
+    const float t = theta(k) - run.deck.thbase;
     for (int j = 1; j <= jj; ++j) th3d(ii, j, 2 * k) = t;
     for (int i = 1; i <= ii; ++i) th3d(i, jj, 2 * k) = t;
 }
 
 // A layer's thicknesses and interfaces down to it; the fields the archive
 // reader held back: read again, then their edges and units.
-void load_layer(int k) {
-    thicknesses_down_to(k);
+void load_layer(Run& run, int k) {
+    thicknesses_down_to(run, k);
     if (!getdtm_held(k)) return;
     getdtm_layer(k);
-    layer_edges(k);
-    layer_units(k);
+    layer_edges(run, k);
+    layer_units(run, k);
 }
 
 // Surface fields in display units; the older archive has no fluxes, so the
 // trends and E-P come out 0 wherever their divisor is not 0.
-void surface_fields() {
+void surface_fields(Run& run) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             if (sea(i, j)) {
@@ -79,7 +79,7 @@ void surface_fields() {
                 const bool none = dp(i, j, 1) == flag;
                 dpbl(i, j) = none ? flag : dpbl(i, j) / 9806.0f;
                 dpmixl(i, j) = none ? flag : dpmixl(i, j) / 9806.0f;
-                thmix(i, j) = thmix(i, j) + run.thbase;
+                thmix(i, j) = thmix(i, j) + run.deck.thbase;
                 ttrend(i, j) = none ? flag : ratio(surflx(i, j) * 0.001f * 86400.0f / 3990.0f, dpbl(i, j));
                 strend(i, j) = none ? flag : ratio(salflx(i, j) * 0.001f * 86400.0f, dpbl(i, j));
                 emnp(i, j) = ratio(salflx(i, j) * 0.001f * 8.64e7f, saln(i, j, 2));
@@ -107,7 +107,7 @@ void complete_edges(float thbase) {
         }
 }
 
-void mark_unheld() {
+void mark_unheld(Run& run) {
     Array2<float> none(mod_xc::jdm, mod_xc::idm), turned(mod_xc::idm, mod_xc::jdm), plane(ii, jj);
     pellune_p(none.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, plane.data(), ii, jj, 1.0f, turned.data());
     run.unheld.alloc(ii, jj);
@@ -115,16 +115,16 @@ void mark_unheld() {
         for (int i = 1; i <= ii; ++i) run.unheld(i, j) = plane(i, j) > rt::spval_half;
 }
 
-void derive() {
+void derive(Run& run) {
     for (auto* a : {&surflx, &salflx, &covice, &thkice, &temice}) a->fill(0.0f);
     if (ntracr > 0) trcr.fill(0.0f);
-    thicknesses_down_to(1);
+    thicknesses_down_to(run, 1);
     for (int k = 1; k <= kk; ++k)
-        if (!getdtm_held(k)) layer_units(k);
+        if (!getdtm_held(k)) layer_units(run, k);
     run.reader.load_layer = load_layer;
-    vertical_velocity();
-    surface_fields();
-    averages_and_smoothing();
+    vertical_velocity(run);
+    surface_fields(run);
+    averages_and_smoothing(run);
 }
 
 }  // namespace tavik_fields

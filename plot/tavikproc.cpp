@@ -51,43 +51,42 @@ void check_rows() {
     if (!ok) fail({"error - sub-domain not inside the full domain"});
 }
 
-void deck_head() {
+void deck_head(Deck& deck, const MapStyle& style) {
     mod_xc::xcspmd();
     mod_za::zaiost();
     linepr.lp = 6;
-    run.film = 0.001f;
-    run.cntrs.alloc(rt::Bounds(-2, 99));
-    for (int n = -2; n <= 8; ++n) run.cntrs(n) = palette_colours[n + 2];
-    run.maxpal = 8;
+    deck.film = 0.001f;
+    deck.cntrs.alloc(rt::Bounds(-2, 99));
+    for (int n = -2; n <= 8; ++n) deck.cntrs(n) = palette_colours[n + 2];
+    deck.maxpal = 8;
 
-    run.flnm = fixed_length(read_plain_line("archive name"), 240);
-    rt::fmt_write(6, "(2a)", {"input file: ", trim(run.flnm)});
+    deck.flnm = fixed_length(read_plain_line("archive name"), 240);
+    rt::fmt_write(6, "(2a)", {"input file: ", trim(deck.flnm)});
     log_flush();
-    run.region = fixed_length(read_plain_line("region name"), 8);
-    rt::fmt_write(6, "(2a)", {"    region: ", run.region});
+    deck.region = fixed_length(read_plain_line("region name"), 8);
+    rt::fmt_write(6, "(2a)", {"    region: ", deck.region});
     log_flush();
 
-    read_run_size();
-    read_layout_lines();
-    blkini(run.kpalet, "kpalet");
-    read_field_options();
+    read_run_size(deck, style);
+    read_layout_lines(deck, style);
+    blkini(deck.kpalet, "kpalet");
+    read_field_options(deck);
     read_subdomain();
     check_rows();
-    allocate_and_lay_out();
 }
 
 // ----------------------------------------------- input and graphics start
 
-void archive_input() {
+void archive_input(Run& run) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
-    getdtm(trim(run.flnm), run.time, true, run.thbase);
+    getdtm(trim(run.deck.flnm), run.time, true, run.deck.thbase);
     run.kkin = kk;
-    tavik_fields::complete_edges(run.thbase);
-    tavik_fields::mark_unheld();
+    tavik_fields::complete_edges(run.deck.thbase);
+    tavik_fields::mark_unheld(run);
     run.reader.thickness_held = getdtm_thickness_held;
     run.reader.read_thickness = getdtm_thickness;
-    run.yrflag = std::max(run.yrflgi, 0);
+    run.yrflag = std::max(run.deck.yrflgi, 0);
     run.year = run.yrflag == 0 ? 360.0 : run.yrflag >= 3 ? 365.25 : 366.0;
 
     float lonmn = 0, lonmx = 0;
@@ -100,25 +99,25 @@ void archive_input() {
 
     bigrid(depths);
     int ibads = 0, ibadl = 0;
-    check_and_sum_thicknesses(ibads, ibadl);
+    check_and_sum_thicknesses(run, ibads, ibadl);
     if (ibads != 0) {
         mismatch_lines("error - wrong bathymetry for this archive file", ibads, ibadl);
         rt::stop();
     }
-    island_free_depths();
+    island_free_depths(run);
 }
 
-void graphics_and_fields() {
-    start_graphics(0);
-    tavik_fields::derive();
+void graphics_and_fields(Run& run) {
+    start_graphics(run, 0);
+    tavik_fields::derive(run);
 }
 
 // ------------------------------------------------------------ map title
 
-void title_text() {
+void title_text(Run& run) {
     static const char* cmonth = "JanFebMarAprMayJunJulAugSepOctNovDec";
     std::string date;
-    if (run.yrflgi < 0) {
+    if (run.deck.yrflgi < 0) {
         date = rt::fmt_string("(a,f8.2,2x)", {"  model day:", run.time});
     } else {
         int iyear = 0, month = 1, iday = 1, ihour = 0;
@@ -172,43 +171,46 @@ std::string label_text(std::string_view cf, std::initializer_list<rt::FmtArg> ar
 // width its format gives; a tracer map's texts lose their trailing blanks
 // and its two formats go to the log. A tracer's integer format shows its
 // values rounded.
-void labels(const MapRoad& m) {
+void labels(const Run& run, const MapRoad& m) {
     auto value = [&](std::string_view cf, float x) { return m.tracer ? rt::fmt_item_value(cf, x) : rt::FmtArg(x); };
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
     const std::string ci = label_text(m.ci_text, {value(m.cf1, run.qq)});
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
     const std::string range = label_text(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
-    horplt_texts({{run.xlab0, run.ylab0, run.region, run.csb},
+    horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
                   {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn},
                   {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn}});
 }
 
 // ------------------------------------------------------- surface maps
 
-void surface_maps() {
+void surface_maps(Run& run) {
     run.nquad = -1;
-    bathymetry_and_flux_maps();
-    ice_maps();
-    field_map("sshqq ", " cm", srfht.data(),
+    bathymetry_and_flux_maps(run);
+    ice_maps(run);
+    field_map(run, "sshqq ", " cm", srfht.data(),
               {.title = " sea surf. height ", .lo = 2, .hi = 50, .echo = "srfht = ", .ci_text = "('ci ',f4.1,' cm')",
                .range_text = range61});
-    barotropic_maps();
-    mixed_layer_maps();
-    group_break();
+    barotropic_maps(run);
+    mixed_layer_maps(run);
+    group_break(run);
 }
 
 }  // namespace
 
 int main() {
-    run.style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
-             .layer_strmf_scan_all = false, .layer_strmf_centre = " ", .tracer_unit_end = "",
-             .ice_cover_unit = " ", .offset = 0.5f, .mixed_weight_positive = true,
-             .labels = labels};
-    deck_head();
-    archive_input();
-    graphics_and_fields();
-    title_text();
-    surface_maps();
-    layer_groups();
-    tavikproc_sections([] { archive_maps::vertical_velocity_down_to(archive_maps::run.kkin); });
+    const MapStyle style = {.loclab_point = false, .legend_at_interval = true, .baro_arrow_scale_first = true,
+                            .layer_strmf_scan_all = false, .layer_strmf_centre = " ", .tracer_unit_end = "",
+                            .ice_cover_unit = " ", .offset = 0.5f, .mixed_weight_positive = true,
+                            .labels = labels};
+    Deck deck;
+    deck_head(deck, style);
+    Run run(deck, style);
+    allocate_and_lay_out(run);
+    archive_input(run);
+    graphics_and_fields(run);
+    title_text(run);
+    surface_maps(run);
+    layer_groups(run);
+    tavikproc_sections(run, [](Run& r) { vertical_velocity_down_to(r, r.kkin); });
 }

@@ -72,14 +72,13 @@ void tracer_dumps(const sections::Setup& s, std::span<const Field> fields) {
 
 }  // namespace
 
-void tavikproc_sections(void (*every_layer)()) {
-    using archive_maps::run;
+void tavikproc_sections(archive_maps::Run& run, void (*every_layer)(archive_maps::Run& run)) {
     const std::string crflnm = sections::cross_label(kk == 1, run.nquad, run.ncount);
-    every_layer();
+    every_layer(run);
     sections::Setup s;
     s.crlabl = sections::layer_labels(form, crflnm, kk);
-    std::vector<Field> f = sections::section_fields(form, run.baclin, run.ctrc_name);
-    const int mxlflg = sections::read_deck(form, s, f, run.ctrc_units);
+    std::vector<Field> f = sections::section_fields(form, run.deck.baclin, run.deck.ctrc_name);
+    const int mxlflg = sections::read_deck(form, s, f, run.deck.ctrc_units);
 
     // Section palette: the palette sizes go up to palette 8.
     const int kp = archive_maps::safe_abs(s.kpalet);
@@ -89,7 +88,7 @@ void tavikproc_sections(void (*every_layer)()) {
     sections::layer_lines(form, mxlflg, s);
     sections::anomaly_names(form, f, s, true);
     sections::field_sources(form, f, run.w.data());
-    sections::run_settings(form, s, f);
+    sections::run_settings(run, form, s, f);
 
     // The transform of the whole sub-domain would stop here on a window it
     // cannot take.

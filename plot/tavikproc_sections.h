@@ -1,10 +1,14 @@
 // The cross-section phase of tavikproc: layer labels, the section deck, the
 // section palette, the mixed- and boundary-layer depths, the section fields
 // and the tracer dumps, then the sections themselves and the end of the
-// run. It reads the run record of the archive programs (archive_maps::run).
+// run. It reads the run record of the archive programs, handed in.
 #pragma once
+
+namespace archive_maps {
+struct Run;
+}
 
 // Runs after the last layer group; ends the run.
 // every_layer brings in every layer the sections read (and its vertical
 // velocity), once the run goes on to draw them.
-[[noreturn]] void tavikproc_sections(void (*every_layer)());
+[[noreturn]] void tavikproc_sections(archive_maps::Run& run, void (*every_layer)(archive_maps::Run& run));
