@@ -100,6 +100,284 @@ void row_label(float x, float y, std::string_view text, float size, float centre
     row_boxes.push_back(b);
 }
 
+// What the phases of one map panel share: the call's grid and labels, and
+// the panel's place and mapping as the frame's layout gave them.
+struct MapPanel {
+    rt::View2<const float> lon, lat;
+    int idm, ii1, ii, jj;
+    int nperfr;
+    int panel;  // the panel's place in the frame, before the counter moves on
+    bool whole;
+    float offset;
+    int lalolb, lalogr;
+    int ipalet;  // the palette (above 1 with its colour bar)
+    std::string_view label;
+    float top;         // the map's top edge, in grid units
+    float r = 0.0f, s = 0.0f;  // the grid's aspect
+    PanelPlace pl{};   // the layout's own place of the panel
+    float xmid = 0.0f, ymid = 0.0f, siz = 0.0f;
+    float vl = 0.0f, vr = 0.0f, vb = 0.0f, vt = 0.0f;
+};
+
+// Row labels: latitudes where a multiple of lalolb is crossed
+// along the column they are drawn beside, or every |lalolb|-th row;
+// none above the map's top edge, where no row of the map is.
+std::vector<std::pair<float, std::string>> row_labels(const MapPanel& p, int icol) {
+    std::vector<std::pair<float, std::string>> rows;
+    if (p.lalolb > 0) {
+        const float step = float(p.lalolb);
+        for (int j = 1; j <= p.jj - 1; ++j) {
+            const float a = p.lat(icol, j), b = p.lat(icol, j + 1);
+            const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
+            if (!(std::fabs(b - a) > 0.0001f)) continue;
+            const float f = (t - a) / (b - a);
+            if (!(f >= 0.0f && f < 1.0f)) continue;
+            if (float(j) + f > p.top) continue;
+            const int ilat = rt::nint(t);
+            if (ilat == 0)
+                rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
+            else
+                rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(ilat), ilat < 0 ? "S" : "N"}));
+        }
+    } else if (p.lalolb < 0) {
+        const std::int64_t w = -std::int64_t(p.lalolb);  // also for -2^31
+        for (std::int64_t k = 1; k <= p.jj / w; ++k)
+            if (float(k * w) <= p.top) rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
+    }
+    return rows;
+}
+
+// The frame's layout and the panel's place in it; the panel's mapping set.
+void lay_out_panel(MapPanel& p, int lp) {
+    const int ii = p.ii, jj = p.jj;
+    const float offset = p.offset;
+    const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
+    const float s = std::min(1.0f, float(jj - 1) / float(ii - 1));
+    // The widest row label on either side, at the layout's size.
+    const PanelPlace pl = panel_place(p.panel);
+    float widest = 0.0f, widest_left = 0.0f;
+    for (const auto& [y, t] : row_labels(p, ii))
+        widest = std::max(widest, ncar::pcloqu_extent(0.0f, t, pl.csn, -1.0f).second);
+    for (const auto& [y, t] : row_labels(p, 1))
+        widest_left = std::max(widest_left, -ncar::pcloqu_extent(0.0f, t, pl.csn, 1.0f).first);
+    const float uw = 0.009f * float(ii - 1), ww = float(ii - 2) + 2.0f * offset;
+    // The frame's layout, the same for every pass of every map of the frame:
+    // with bars where the run's maps carry them, whatever this pass draws.
+    frame = FrameParts{p.whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
+                       label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
+                       p.lalolb != 0, perframe.bars || p.ipalet > 1, perframe.locbar};
+    FrameParts own = frame;
+    own.bars = p.ipalet > 1;
+    frame.locbar = bar_place(frame);
+    const float logged = layout_size(own);
+    place = frame_panel(frame, p.panel);
+    const float xmid = place.place.xmid, ymid = place.place.ymid, siz = place.place.siz;
+    {
+        const float xl = pl.xmid - logged * r, xr = pl.xmid + logged * r;
+        const float yb = pl.ymid - logged * s, yt = pl.ymid + logged * s;
+        rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", xl, xr, yb, yt});
+    }
+    const float vl = xmid - siz * r, vr = xmid + siz * r;
+    const float vb = ymid - siz * s, vt = ymid + siz * s;
+    ncar::record_mark("panel", vl, vr, vb, vt);
+    ncar::set(vl, vr, vb, vt, 1.0f - offset, float(ii - 1) + offset, 1.0f - offset, float(jj - 1) + offset, 1);
+    p.r = r, p.s = s, p.pl = pl;
+    p.xmid = xmid, p.ymid = ymid, p.siz = siz;
+    p.vl = vl, p.vr = vr, p.vb = vb, p.vt = vt;
+}
+
+// The title at its size, or smaller where it would run out of the
+// frame (one panel) or into the neighbouring column (u: the label unit).
+void panel_title(const MapPanel& p, float u) {
+    const float xt = float(p.ii / 2);
+    const float half = p.whole || p.nperfr == 2 ? 0.5f : (p.nperfr == 9 ? 0.165f : 0.25f);
+    const float csb = p.pl.csb;
+    // A panel the frame's fit moved keeps its title to its own part of
+    // the frame: as wide as that part allows, moved along it as far as it
+    // must to stay inside.
+    float tx = xt, tsize;
+    if (place.fitted) {
+        const float lo = place.room.x0 + 0.005f, hi = place.room.x1 - 0.005f;
+        tsize = ncar::pcloqu_fit(p.label, csb, hi - lo);
+        const auto [t0, t1] = ncar::pcloqu_extent(ncar::cufx(xt), p.label, tsize, 0.0f);
+        const float d = t0 < lo ? lo - t0 : (t1 > hi ? hi - t1 : 0.0f);
+        const ncar::Mapping mp = ncar::getset();
+        tx = xt + d * (mp.wr - mp.wl) / (mp.vr - mp.vl);
+    } else {
+        tsize = ncar::pcloqu_fit(p.label, csb, ncar::centred_room(ncar::cufx(xt), half));
+    }
+    ncar::pcloqu(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f, 0.0f);
+    boxes.push_back(box_of(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f));
+}
+
+// The row labels on the side the layout gives (right for a panel in the
+// right half of the frame), unless the labels would cross the frame edge
+// there and the other side has room; where neither has, they are drawn
+// smaller on the side with more room. The room right of the panel before
+// a bar beside it.
+float panel_row_labels(const MapPanel& p, float u) {
+    const int ii = p.ii;
+    const float offset = p.offset, csn = p.pl.csn;
+    float bar_at = bar_gap(p.nperfr);
+    const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
+    const float gap = p.ipalet > 1 && frame.locbar == 10 ? bar_gap(p.nperfr) : 1.0f;
+    bool right = place.labels_right;
+    auto rows = row_labels(p, right ? ii : 1);
+    float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
+    for (const auto& [y, t] : rows) {
+        const auto [r0, r1] = ncar::pcloqu_extent(ncar::cufx(xr), t, csn, -1.0f);
+        const auto [l0, l1] = ncar::pcloqu_extent(ncar::cufx(xl), t, csn, 1.0f);
+        wr = std::max(wr, r1 - ncar::cufx(xr));
+        wl = std::max(wl, ncar::cufx(xl) - l0);
+    }
+    const float room_r = std::min(1.0f - edge, p.vr + gap) - ncar::cufx(xr);
+    const float room_l = ncar::cufx(xl) - edge;
+    const bool fits_r = wr <= 1.0f - edge - ncar::cufx(xr), fits_l = wl <= room_l;
+    float rsize = csn;
+    if (!(right ? fits_r : fits_l)) {
+        const bool other = right ? fits_l : wr <= room_r;
+        if (other || (right ? room_l > room_r : room_r > room_l)) right = !right;
+        if (!other) rsize = csn * (right ? room_r / wr : room_l / wl);
+        rows = row_labels(p, right ? ii : 1);
+    }
+    const float xrow = right ? xr : xl;
+    const float crow = right ? -1.0f : 1.0f;
+    for (const auto& [y, t] : rows) row_label(xrow, y, t, rsize, crow);
+    if (right) {
+        float w = 0.0f;
+        for (const auto& [y, t] : rows) w = std::max(w, ncar::pcloqu_extent(0.0f, t, rsize, -1.0f).second);
+        bar_at = bar_offset(p.nperfr, label_reach(u, float(ii - 2) + 2.0f * offset, p.vr - p.vl, w));
+    }
+    return bar_at;
+}
+
+// Column labels below the map: longitudes where a multiple of lalolb is
+// crossed along the first row, or every |lalolb|-th column.
+void panel_column_labels(const MapPanel& p, float u) {
+    const float ycol = 1.0f - p.offset - 1.2f * u;
+    const float csn = p.pl.csn;
+    if (p.lalolb > 0) {
+        const float step = float(p.lalolb);
+        // Columns up to the last one that has a right-hand neighbour in
+        // the arrays.
+        const int ilast = std::min(p.ii1, p.idm - 1);
+        for (int i = 1; i <= ilast; ++i) {
+            const float a = p.lon(i, 1);
+            float b = p.lon(i + 1, 1);
+            const float d = b - a;
+            if (d >= 720.0f)
+                b -= 720.0f;
+            else if (d >= 360.0f)
+                b -= 360.0f;
+            else if (d <= -720.0f)
+                b += 720.0f;
+            else if (d <= -360.0f)
+                b += 360.0f;
+            const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
+            if (!(std::fabs(b - a) > 0.0001f)) continue;
+            const float f = (t - a) / (b - a);
+            if (!(f >= 0.0f && f < 1.0f)) continue;
+            const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
+            const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
+            const std::string_view text = rt::trim_left(lab);
+            column_label(float(i) + f, ycol, text, csn);
+        }
+    } else if (p.lalolb < 0) {
+        const std::int64_t w = -std::int64_t(p.lalolb);  // also for -2^31
+        for (std::int64_t k = 1; k <= p.ii / w; ++k) {
+            const std::int64_t index = k * w;
+            const std::string text = std::string(rt::trim_left(rt::fmt_string("(i4)", {index})));
+            column_label(float(index), ycol, text, csn);
+        }
+    }
+}
+
+// The colour bar's box at the frame's bar place, in the frame (m: the
+// panel's mapping; bar_at: the room right of the panel before a bar beside
+// it).
+FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, int lp) {
+    const int nperfr = p.nperfr;
+    const float ymid = p.ymid;
+    const float g = bar_share(nperfr);
+    const bool big = nperfr < 5;
+    // A bar centred on the frame, or on the panel's column where other
+    // panels stand in its row: their bars would share the frame's middle.
+    float centred_lo = 0.35f, centred_hi = 0.65f;
+    if (!p.whole && nperfr > 2) {
+        const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
+        centred_lo = p.xmid - half, centred_hi = p.xmid + half;
+    }
+    float xa, xb, ya, yb;
+    switch (frame.locbar) {
+        case 10:
+            xa = m.vr + bar_at;
+            xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
+            ya = m.vb, yb = m.vt;
+            break;
+        case 20: xa = m.vl; xb = m.vr; ya = m.vb - (big ? 0.12f : 0.06f); yb = m.vb - (big ? 0.04f : 0.02f); break;
+        case 11: xa = m.vr - 0.08f; xb = m.vr; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
+        case 12: xa = m.vr - 0.08f; xb = m.vr; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
+        case 13: xa = m.vl; xb = m.vl + 0.08f; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
+        case 14: xa = m.vl; xb = m.vl + 0.08f; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
+        case 15: xa = m.vr - 0.08f; xb = m.vr; ya = ymid - 0.12f; yb = ymid + 0.12f; break;
+        case 16: xa = m.vl; xb = m.vl + 0.08f; ya = ymid - 0.12f; yb = ymid + 0.12f; break;
+        case 21: xa = g * m.vr + (1 - g) * m.vl; xb = m.vr; ya = m.vt - 0.08f; yb = m.vt; break;
+        case 22: xa = g * m.vr + (1 - g) * m.vl; xb = m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
+        case 23: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
+        case 24: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vt - 0.08f; yb = m.vt; break;
+        case 25: xa = centred_lo; xb = centred_hi; ya = m.vt - 0.08f; yb = m.vt; break;
+        case 26: xa = centred_lo; xb = centred_hi; ya = m.vb; yb = m.vb + 0.08f; break;
+        default:
+            rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
+            rt::stop("(horplt)");
+    }
+    return {xa, xb, ya, yb};
+}
+
+// The panel's colour bar: at its place, kept to the panel where it must,
+// its labels to their room.
+void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
+    rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
+    const ncar::Mapping m = ncar::getset();
+    auto [xa, xb, ya, yb] = bar_place_box(p, m, bar_at, lp);
+    const int locbar = frame.locbar;
+    const bool inside = locbar != 10 && locbar != 20;
+    // A bar inside the panel takes at most half of the map across it, so
+    // that the map stays in sight beside it.
+    if (inside) {
+        const float w = 0.5f * (m.vr - m.vl), h = 0.5f * (m.vt - m.vb);
+        const bool upright = locbar <= 16;
+        const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
+                              locbar == 25;  // the right side, or the top
+        if (upright && xb - xa > w) {
+            if (near_end) xa = xb - w; else xb = xa + w;
+        } else if (!upright && yb - ya > h) {
+            if (near_end) ya = yb - h; else yb = ya + h;
+        }
+    }
+    // A bar inside the panel keeps to it where, on a panel smaller than
+    // the bar, it would cover the title or the labels around the panel.
+    bool covers = false;
+    for (const TextBox& t : horplt_boxes()) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
+    if (inside && covers) {
+        xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
+        ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
+    }
+    // The bar's labels keep to their room: inside the bar's box for a bar
+    // inside the panel; for one beside or below, the frame and the next
+    // panel of the row, or the title of the panel below.
+    if (inside) {
+        colbar_label_limit(xb, ya);
+    } else {
+        const int next = panel_right_of(frame, p.panel), under = panel_below(frame, p.panel);
+        colbar_label_limit(next >= 0 ? panel_left_edge(frame, next) - clearance : 1.0f - 0.005f,
+                           under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
+    }
+    colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet);
+    bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
+    colbar_drawn_reach(bar_reach.x0, bar_reach.x1, bar_reach.y0, bar_reach.y1);
+}
+
 }  // namespace
 
 void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
@@ -118,9 +396,8 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         rt::fmt_write(lp, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", nperfr});
         rt::stop("(horplt)");
     }
-    const int panel = nquad;  // the panel's place in the frame, before the counter moves on
-    const rt::View2<const float> lon(plon, idm, jdm), lat(plat, idm, jdm);
-    const bool whole = nquad < 0 || nperfr == 1;
+    MapPanel p{rt::View2<const float>(plon, idm, jdm), rt::View2<const float>(plat, idm, jdm), idm, ii1, ii, jj,
+               nperfr, nquad, nquad < 0 || nperfr == 1, offset, lalolb, lalogr, ipalet, label, float(jj - 1) + offset};
 
     if (outln) {
         row_boxes.clear();
@@ -130,63 +407,7 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
         nquad = rt::mod(nquad + 1, nperfr);
     }
 
-    // Row labels: latitudes where a multiple of lalolb is crossed
-    // along the column they are drawn beside, or every |lalolb|-th row;
-    // none above the map's top edge, where no row of the map is.
-    const float top = float(jj - 1) + offset;
-    auto row_labels = [&](int icol) {
-        std::vector<std::pair<float, std::string>> rows;
-        if (lalolb > 0) {
-            const float step = float(lalolb);
-            for (int j = 1; j <= jj - 1; ++j) {
-                const float a = lat(icol, j), b = lat(icol, j + 1);
-                const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
-                if (!(std::fabs(b - a) > 0.0001f)) continue;
-                const float f = (t - a) / (b - a);
-                if (!(f >= 0.0f && f < 1.0f)) continue;
-                if (float(j) + f > top) continue;
-                const int ilat = rt::nint(t);
-                if (ilat == 0)
-                    rows.emplace_back(float(j) + f, rt::fmt_string("(a3)", {" EQ"}));
-                else
-                    rows.emplace_back(float(j) + f, rt::fmt_string("(i2,a1)", {std::abs(ilat), ilat < 0 ? "S" : "N"}));
-            }
-        } else if (lalolb < 0) {
-            const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
-            for (std::int64_t k = 1; k <= jj / w; ++k)
-                if (float(k * w) <= top) rows.emplace_back(float(k * w), rt::fmt_string("(i4)", {k * w}));
-        }
-        return rows;
-    };
-    const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
-    const float s = std::min(1.0f, float(jj - 1) / float(ii - 1));
-    // The widest row label on either side, at the layout's size.
-    const PanelPlace pl = panel_place(panel);
-    float widest = 0.0f, widest_left = 0.0f;
-    for (const auto& [y, t] : row_labels(ii)) widest = std::max(widest, ncar::pcloqu_extent(0.0f, t, pl.csn, -1.0f).second);
-    for (const auto& [y, t] : row_labels(1)) widest_left = std::max(widest_left, -ncar::pcloqu_extent(0.0f, t, pl.csn, 1.0f).first);
-    const float uw = 0.009f * float(ii - 1), ww = float(ii - 2) + 2.0f * offset;
-    // The frame's layout, the same for every pass of every map of the frame:
-    // with bars where the run's maps carry them, whatever this pass draws.
-    frame = FrameParts{whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
-                       label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
-                       lalolb != 0, perframe.bars || ipalet > 1, perframe.locbar};
-    FrameParts own = frame;
-    own.bars = ipalet > 1;
-    frame.locbar = bar_place(frame);
-    const float logged = layout_size(own);
-    place = frame_panel(frame, panel);
-    const float xmid = place.place.xmid, ymid = place.place.ymid, siz = place.place.siz;
-    const float csn = pl.csn, csb = pl.csb;
-    {
-        const float xl = pl.xmid - logged * r, xr = pl.xmid + logged * r;
-        const float yb = pl.ymid - logged * s, yt = pl.ymid + logged * s;
-        rt::fmt_write(lp, "(a,4f9.3)", {"horplt calling SET with arguments", xl, xr, yb, yt});
-    }
-    const float vl = xmid - siz * r, vr = xmid + siz * r;
-    const float vb = ymid - siz * s, vt = ymid + siz * s;
-    ncar::record_mark("panel", vl, vr, vb, vt);
-    ncar::set(vl, vr, vb, vt, 1.0f - offset, float(ii - 1) + offset, 1.0f - offset, float(jj - 1) + offset, 1);
+    lay_out_panel(p, lp);
 
     range.fflo = qlo;
     range.ffhi = qhi;
@@ -197,176 +418,16 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
 
     float bar_at = bar_gap(nperfr);  // the room right of the panel before a bar beside it
     if (outln) {
-        const float u = 0.009f * float(ii - 1) / (2.0f * siz * r);
-        // The title at its size, or smaller where it would run out of the
-        // frame (one panel) or into the neighbouring column.
-        const float xt = float(ii / 2);
-        const float half = whole || nperfr == 2 ? 0.5f : (nperfr == 9 ? 0.165f : 0.25f);
-        // A panel the frame's fit moved keeps its title to its own part of
-        // the frame: as wide as that part allows, moved along it as far as it
-        // must to stay inside.
-        float tx = xt, tsize;
-        if (place.fitted) {
-            const float lo = place.room.x0 + 0.005f, hi = place.room.x1 - 0.005f;
-            tsize = ncar::pcloqu_fit(label, csb, hi - lo);
-            const auto [t0, t1] = ncar::pcloqu_extent(ncar::cufx(xt), label, tsize, 0.0f);
-            const float d = t0 < lo ? lo - t0 : (t1 > hi ? hi - t1 : 0.0f);
-            const ncar::Mapping mp = ncar::getset();
-            tx = xt + d * (mp.wr - mp.wl) / (mp.vr - mp.vl);
-        } else {
-            tsize = ncar::pcloqu_fit(label, csb, ncar::centred_room(ncar::cufx(xt), half));
-        }
-        ncar::pcloqu(tx, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f, 0.0f);
-        boxes.push_back(box_of(tx, float(jj - 1) + offset - 1.8f * csb * u, label, tsize, 0.0f));
-
-        // The side the layout gives (right for a panel in the right half of
-        // the frame), unless the labels would cross the frame edge there
-        // and the other side has room; where neither has, they are drawn
-        // smaller on the side with more room.
-        const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
-        const float gap = ipalet > 1 && frame.locbar == 10 ? bar_gap(nperfr) : 1.0f;
-        bool right = place.labels_right;
-        auto rows = row_labels(right ? ii : 1);
-        float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
-        for (const auto& [y, t] : rows) {
-            const auto [r0, r1] = ncar::pcloqu_extent(ncar::cufx(xr), t, csn, -1.0f);
-            const auto [l0, l1] = ncar::pcloqu_extent(ncar::cufx(xl), t, csn, 1.0f);
-            wr = std::max(wr, r1 - ncar::cufx(xr));
-            wl = std::max(wl, ncar::cufx(xl) - l0);
-        }
-        const float room_r = std::min(1.0f - edge, vr + gap) - ncar::cufx(xr);
-        const float room_l = ncar::cufx(xl) - edge;
-        const bool fits_r = wr <= 1.0f - edge - ncar::cufx(xr), fits_l = wl <= room_l;
-        float rsize = csn;
-        if (!(right ? fits_r : fits_l)) {
-            const bool other = right ? fits_l : wr <= room_r;
-            if (other || (right ? room_l > room_r : room_r > room_l)) right = !right;
-            if (!other) rsize = csn * (right ? room_r / wr : room_l / wl);
-            rows = row_labels(right ? ii : 1);
-        }
-        const float xrow = right ? xr : xl;
-        const float crow = right ? -1.0f : 1.0f;
-        const float ycol = 1.0f - offset - 1.2f * u;
-        for (const auto& [y, t] : rows) row_label(xrow, y, t, rsize, crow);
-        if (right) {
-            float w = 0.0f;
-            for (const auto& [y, t] : rows) w = std::max(w, ncar::pcloqu_extent(0.0f, t, rsize, -1.0f).second);
-            bar_at = bar_offset(nperfr, label_reach(u, float(ii - 2) + 2.0f * offset, vr - vl, w));
-        }
-
-        if (lalolb > 0) {
-            const float step = float(lalolb);
-            // Columns up to the last one that has a right-hand neighbour in
-            // the arrays.
-            const int ilast = std::min(ii1, idm - 1);
-            for (int i = 1; i <= ilast; ++i) {
-                const float a = lon(i, 1);
-                float b = lon(i + 1, 1);
-                const float d = b - a;
-                if (d >= 720.0f)
-                    b -= 720.0f;
-                else if (d >= 360.0f)
-                    b -= 360.0f;
-                else if (d <= -720.0f)
-                    b += 720.0f;
-                else if (d <= -360.0f)
-                    b += 360.0f;
-                const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
-                if (!(std::fabs(b - a) > 0.0001f)) continue;
-                const float f = (t - a) / (b - a);
-                if (!(f >= 0.0f && f < 1.0f)) continue;
-                const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
-                const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
-                const std::string_view text = rt::trim_left(lab);
-                column_label(float(i) + f, ycol, text, csn);
-            }
-        } else if (lalolb < 0) {
-            const std::int64_t w = -std::int64_t(lalolb);  // also for -2^31
-            for (std::int64_t k = 1; k <= ii / w; ++k) {
-                const std::int64_t index = k * w;
-                const std::string text = std::string(rt::trim_left(rt::fmt_string("(i4)", {index})));
-                column_label(float(index), ycol, text, csn);
-            }
-        }
-
+        const float u = 0.009f * float(ii - 1) / (2.0f * p.siz * p.r);
+        panel_title(p, u);
+        bar_at = panel_row_labels(p, u);
+        panel_column_labels(p, u);
         bordplt(lalolb < 0 ? 0 : lalogr);
     }
 
     ncar::perim(1, 1, 1, 1);
 
-    if (ipalet > 1) {
-        rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
-        const ncar::Mapping m = ncar::getset();
-        const float g = bar_share(nperfr);
-        const bool big = nperfr < 5;
-        // A bar centred on the frame, or on the panel's column where other
-        // panels stand in its row: their bars would share the frame's middle.
-        float centred_lo = 0.35f, centred_hi = 0.65f;
-        if (!whole && nperfr > 2) {
-            const float half = 0.3f * (nperfr == 9 ? 0.165f : 0.25f);
-            centred_lo = xmid - half, centred_hi = xmid + half;
-        }
-        float xa, xb, ya, yb;
-        switch (frame.locbar) {
-            case 10:
-                xa = m.vr + bar_at;
-                xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
-                ya = m.vb, yb = m.vt;
-                break;
-            case 20: xa = m.vl; xb = m.vr; ya = m.vb - (big ? 0.12f : 0.06f); yb = m.vb - (big ? 0.04f : 0.02f); break;
-            case 11: xa = m.vr - 0.08f; xb = m.vr; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
-            case 12: xa = m.vr - 0.08f; xb = m.vr; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
-            case 13: xa = m.vl; xb = m.vl + 0.08f; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
-            case 14: xa = m.vl; xb = m.vl + 0.08f; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
-            case 15: xa = m.vr - 0.08f; xb = m.vr; ya = ymid - 0.12f; yb = ymid + 0.12f; break;
-            case 16: xa = m.vl; xb = m.vl + 0.08f; ya = ymid - 0.12f; yb = ymid + 0.12f; break;
-            case 21: xa = g * m.vr + (1 - g) * m.vl; xb = m.vr; ya = m.vt - 0.08f; yb = m.vt; break;
-            case 22: xa = g * m.vr + (1 - g) * m.vl; xb = m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
-            case 23: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vb; yb = m.vb + 0.08f; break;
-            case 24: xa = m.vl; xb = g * m.vl + (1 - g) * m.vr; ya = m.vt - 0.08f; yb = m.vt; break;
-            case 25: xa = centred_lo; xb = centred_hi; ya = m.vt - 0.08f; yb = m.vt; break;
-            case 26: xa = centred_lo; xb = centred_hi; ya = m.vb; yb = m.vb + 0.08f; break;
-            default:
-                rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
-                rt::stop("(horplt)");
-        }
-        const int locbar = frame.locbar;
-        const bool inside = locbar != 10 && locbar != 20;
-        // A bar inside the panel takes at most half of the map across it, so
-        // that the map stays in sight beside it.
-        if (inside) {
-            const float w = 0.5f * (m.vr - m.vl), h = 0.5f * (m.vt - m.vb);
-            const bool upright = locbar <= 16;
-            const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
-                                  locbar == 25;  // the right side, or the top
-            if (upright && xb - xa > w) {
-                if (near_end) xa = xb - w; else xb = xa + w;
-            } else if (!upright && yb - ya > h) {
-                if (near_end) ya = yb - h; else yb = ya + h;
-            }
-        }
-        // A bar inside the panel keeps to it where, on a panel smaller than
-        // the bar, it would cover the title or the labels around the panel.
-        bool covers = false;
-        for (const TextBox& t : horplt_boxes()) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
-        if (inside && covers) {
-            xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
-            ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
-        }
-        // The bar's labels keep to their room: inside the bar's box for a bar
-        // inside the panel; for one beside or below, the frame and the next
-        // panel of the row, or the title of the panel below.
-        if (inside) {
-            colbar_label_limit(xb, ya);
-        } else {
-            const int next = panel_right_of(frame, panel), under = panel_below(frame, panel);
-            colbar_label_limit(next >= 0 ? panel_left_edge(frame, next) - clearance : 1.0f - 0.005f,
-                               under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
-        }
-        colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, ipalet);
-        bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
-        colbar_drawn_reach(bar_reach.x0, bar_reach.x1, bar_reach.y0, bar_reach.y1);
-    }
+    if (ipalet > 1) panel_bar(p, bar_at, qq, lp);
 }
 
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
