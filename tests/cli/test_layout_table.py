@@ -21,6 +21,7 @@ from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import example as ex
 import fixtures as fx
+from build_paths import processors
 from layout_check import sanitized, frame_problems, read_frames
 from pictures import frames
 
@@ -55,7 +56,7 @@ GRIDS = {
     "narrow": ("tall", (8, 30, 10, 40), "all"),
     "large": ("large", None, "some"),
 }
-JOBS = max(1, len(os.sched_getaffinity(0)))
+JOBS = processors()
 
 
 def write_world(d, name):

@@ -15,6 +15,7 @@ import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
+from build_paths import processors
 from layout_check import sanitized, problems, read_panels, text_box
 from pictures import frames
 
@@ -27,7 +28,7 @@ GRIDS = {"wide": "81x31", "square": "41x41", "tall": "31x61"}
 # A map title as the program writes it: 49 characters.
 TITLE = "    layer=01  temperature  Jan 01, 2003 00Z [21.5Q]".ljust(49)
 TOL = 1e-4
-JOBS = max(1, len(os.sched_getaffinity(0)))
+JOBS = processors()
 
 
 
