@@ -6,29 +6,16 @@ add_library(program_io OBJECT program_io.cpp)
 target_include_directories(program_io PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(program_io PUBLIC plotlib)
 
-# The core both archive programs link, a unit for each concern: texts, deck
-# head, set-up, bathymetry check, thicknesses, vertical velocity, derived
-# fields, map road, flow maps, surface maps and layer groups.
-set(ARCHIVE_CORE archive_texts.cpp archive_head.cpp archive_setup.cpp archive_bathymetry_check.cpp
-  archive_thicknesses.cpp archive_vertical_velocity.cpp archive_fields.cpp archive_road.cpp
-  archive_flow.cpp archive_surface.cpp archive_layers.cpp)
-add_library(archive_maps OBJECT ${ARCHIVE_CORE})
-# Loops over rows written as loads and selects run as vectors at -O2 with
-# these options, as the smoothers' do; neither changes a result.
+# The core both archive programs share lives in archive/.
+add_subdirectory(archive)
+# The programs' own field loops are vectorised as the core's are.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_source_files_properties(${ARCHIVE_CORE} quormproc.cpp quormproc_fields.cpp tavik_fields.cpp
+  set_source_files_properties(quormproc.cpp quormproc_fields.cpp tavik_fields.cpp
     PROPERTIES COMPILE_OPTIONS "-fvect-cost-model=dynamic;-fno-trapping-math")
 endif()
-target_include_directories(archive_maps PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(archive_maps PUBLIC program_io plotlib)
 
-# The cross-section pieces both archive programs share (no workstation).
-add_library(archive_sections OBJECT sections.cpp)
-target_include_directories(archive_sections PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(archive_sections PUBLIC plotlib)
-
-add_library(quormproc_units OBJECT region_label.cpp quormproc_sections.cpp)
-target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(quormproc_units OBJECT quormproc_sections.cpp)
+target_include_directories(quormproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/archive)
 target_link_libraries(quormproc_units PUBLIC plotlib)
 # quormproc's derived fields, a unit of their own as tavikproc's are; on
 # the shared core, so apart from the units the library tests link.
@@ -37,13 +24,13 @@ target_include_directories(quormproc_fields PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quormproc_fields PUBLIC archive_maps plotlib)
 
 add_executable(quormproc quormproc.cpp)
-target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps program_io archive_sections quormproc_fields quormproc_units plotlib)
+target_link_libraries(quormproc PRIVATE opngks_x11 archive_maps program_io archive_sections quormproc_fields archive_label quormproc_units plotlib)
 install(TARGETS quormproc DESTINATION bin)
 
 # The same main program drawing into an NCAR CGM metafile: used by the tests
 # and the bundled example (no X server, no pause at frames). Not installed.
 add_executable(quormproc_meta quormproc.cpp)
-target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields quormproc_units plotlib)
+target_link_libraries(quormproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields archive_label quormproc_units plotlib)
 
 # tavikproc: the older model's archives. Its derived fields are a unit of
 # their own; tavikproc_meta is the same main program writing an NCAR CGM

@@ -31,6 +31,6 @@ target_link_libraries(test_cpmpxy_cell PRIVATE tileplot_units)
 # The archive plot programs drawing into a metafile with what they draw
 # recorded (tests/record_run.cpp): the layout tables check it.
 add_executable(quormproc_record ${PROJECT_SOURCE_DIR}/plot/quormproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
-target_link_libraries(quormproc_record PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields quormproc_units plotlib)
+target_link_libraries(quormproc_record PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields archive_label quormproc_units plotlib)
 add_executable(tavikproc_record ${PROJECT_SOURCE_DIR}/plot/tavikproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
 target_link_libraries(tavikproc_record PRIVATE opngks_meta archive_maps program_io archive_sections tavikproc_units plotlib)
