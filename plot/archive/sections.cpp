@@ -9,6 +9,7 @@
 #include "blkin.h"
 #include "fram.h"
 #include "grdtrns.h"
+#include "horplt.h"
 #include "mod_plot.h"
 #include "ncar.h"
 #include "psmoo.h"
@@ -397,15 +398,7 @@ bool latitude_label(float a, float b, float r, float& f, std::string& text) {
 }
 
 bool longitude_label(float a, float b, float r, float& f, std::string& text) {
-    const float d = b - a;
-    if (d >= 720.0f)
-        b -= 720.0f;
-    else if (d >= 360.0f)
-        b -= 360.0f;
-    else if (d <= -720.0f)
-        b += 720.0f;
-    else if (d <= -360.0f)
-        b += 360.0f;
+    b = longitude_beside(a, b);
     float t = 0;
     if (!nearest_multiple(a, r, t) || !(std::fabs(b - a) > 0.0001f)) return false;
     f = (t - a) / (b - a);

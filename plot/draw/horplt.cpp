@@ -263,16 +263,7 @@ void panel_column_labels(const MapPanel& p, float u) {
         const int ilast = std::min(p.ii1, p.idm - 1);
         for (int i = 1; i <= ilast; ++i) {
             const float a = p.lon(i, 1);
-            float b = p.lon(i + 1, 1);
-            const float d = b - a;
-            if (d >= 720.0f)
-                b -= 720.0f;
-            else if (d >= 360.0f)
-                b -= 360.0f;
-            else if (d <= -720.0f)
-                b += 720.0f;
-            else if (d <= -360.0f)
-                b += 360.0f;
+            const float b = longitude_beside(a, p.lon(i + 1, 1));
             const float t = rt::sign(step, a) * float(rt::nint(std::fabs(a) / step));
             if (!(std::fabs(b - a) > 0.0001f)) continue;
             const float f = (t - a) / (b - a);
@@ -436,6 +427,19 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
     static const float dummy[1] = {0.0f};
     horplt_mask(array, plon, plat, idm, jdm, ii1, jj1, qlo, qhi, qq, ldash, label, offset, nquad, outln, lalolb,
                 lalogr, dummy, false, ipalet);
+}
+
+float longitude_beside(float a, float b) {
+    const float d = b - a;
+    if (d >= 720.0f)
+        b -= 720.0f;
+    else if (d >= 360.0f)
+        b -= 360.0f;
+    else if (d <= -720.0f)
+        b += 720.0f;
+    else if (d <= -360.0f)
+        b += 360.0f;
+    return b;
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts) {

@@ -33,6 +33,10 @@ struct PanelText {
 // as far as they must to keep clear of the row labels the panel drew beside
 // it (nothing moves where they are clear).
 void horplt_texts(std::initializer_list<PanelText> texts);
+
+// Longitude b of a neighbouring point moved by one or two whole turns to lie
+// within a turn of a, as the labels compare neighbouring columns.
+float longitude_beside(float a, float b);
 // Frame boxes of the texts written on the panel drawn last: its row labels
 // and the blocks of horplt_texts; the arrow legend keeps clear of them.
 struct TextBox {
