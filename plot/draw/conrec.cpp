@@ -215,7 +215,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     // A fill without lines draws nothing but filled areas: a run whose
     // frames are drawn by processes of their own leaves it out of its main
     // process.
-    const bool drawn = lines || ncar::fill_wanted();
+    const bool drawn = lines || ncar::fill_wanted(field);
     int* const iam = area_map();
     if (drawn) ncar::arinam(iam, Area::lmap);
 

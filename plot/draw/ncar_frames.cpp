@@ -16,6 +16,7 @@ namespace {
 
 struct FrameControl {
     void (*at_frame_end)() = nullptr;
+    void (*at_first_fill)(const float*) = nullptr;
     int frames = 0;
     bool leave_out_fills = false;
     bool check_fills = false;
@@ -39,6 +40,7 @@ void fill_state(std::vector<int>& n, std::vector<float>& f) {
 }  // namespace
 
 void set_frame_end(void (*at_frame_end)()) { fc.at_frame_end = at_frame_end; }
+void set_first_fill(void (*at_first_fill)(const float*)) { fc.at_first_fill = at_first_fill; }
 int frames_made() { return fc.frames; }
 void leave_out_fills(bool on) { fc.leave_out_fills = on; }
 void check_fills(bool on) { fc.check_fills = on; }
@@ -58,8 +60,13 @@ void flush_outputs() {
     std::fflush(nullptr);
 }
 
-bool fill_wanted() {
+bool fill_wanted(const float* field) {
     if (taping() || recording()) return true;
+    if (fc.leave_out_fills && fc.at_first_fill) {
+        void (*const at_first_fill)(const float*) = fc.at_first_fill;
+        fc.at_first_fill = nullptr;
+        at_first_fill(field);
+    }
     if (fc.leave_out_fills) {
         fc.fill_colour_unknown = true;
         fc.unknown_read = false;

@@ -14,6 +14,10 @@ namespace ncar {
 
 // The routine called at the end of every FRAME (none: nullptr).
 void set_frame_end(void (*at_frame_end)());
+// The routine called once at the next fill left out (none: nullptr), with
+// the field the fill draws: the frame's inputs are ready there. It may turn
+// leaving out off, and the fill is then drawn.
+void set_first_fill(void (*at_first_fill)(const float* field));
 // The FRAMEs made so far.
 int frames_made();
 // Fills are left out (the main process), or checked (a frame's process):
@@ -33,9 +37,9 @@ void set_frame_scratch(void (*list)(MemoryPieces& pieces));
 // The pieces listed now (none without a routine).
 MemoryPieces frame_scratch();
 // Around an area fill that draws nothing but filled areas: fill_wanted
-// says whether to draw it; fill_drawn follows a fill drawn. A fill is never
+// says whether to draw it (field: the array the fill draws); fill_drawn follows a fill drawn. A fill is never
 // left out while a tape is made or drawing calls are recorded.
-bool fill_wanted();
+bool fill_wanted(const float* field);
 void fill_drawn();
 // True once the frames cannot be trusted to be those of a run drawing
 // everything: GKS's fill colour was read or used after a fill was left

@@ -1,10 +1,12 @@
 // Frames of a metafile run drawn side by side. Most of a run's time goes
 // into filling the areas of its maps. The run's own process (the main
 // process) goes through the run leaving the fills out (but for the first
-// frame, which it draws itself); at the start of every later frame it forks
-// a process that draws that frame in full into a log, an error text and a
-// metafile of its own and ends at the frame's end (the last one goes on to
-// the end of the run). The main process joins them in frame
+// frame, which it draws itself). It begins every later frame itself, into a
+// log, an error text and a metafile of the frame's own, and at the frame's
+// first fill, where what the frame reads and derives before it is ready,
+// forks a process that draws the rest of the frame in full and ends at the
+// frame's end (the last one goes on to the end of the run; a frame without
+// a fill is the main process's whole). The main process joins them in frame
 // order, so that the log, the error text, the metafile and the exit status
 // are those of a run drawing everything in one process, byte for byte.
 // FRAME_WORKERS is the number of frames drawn at once; unset or 1, the run

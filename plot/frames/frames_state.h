@@ -30,6 +30,8 @@ constexpr int most_frames = 1 << 20;
 // its checks failed.
 constexpr unsigned char frame_ended = 1, frame_unsound = 2;
 
+// A frame's outputs, and its process (pid -1: the main process drew the
+// frame whole, it had no fill).
 struct Frame {
     pid_t pid = -1;
     int log = -1, err = -1, meta = -1;
@@ -66,7 +68,10 @@ struct Run {
     int out = -1, err = -1;    // the log and the error text of the run
     unsigned char* state = nullptr;
     std::vector<Frame> frames;
-    Frame pending;  // the frame being forked
+    // The frame the main process is drawing into the frame's own files
+    // until its process is forked, at the frame's first fill.
+    Frame pending;
+    bool open = false;
     int live = 0;
     // The join: the log and the error text are written as frames are joined.
     std::size_t joined = 0;  // frames joined

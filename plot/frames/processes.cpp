@@ -1,5 +1,5 @@
-// The frames' processes: the main process forks one at the start of every
-// frame after the first and joins them in order as they end. What keeps the join exact: a
+// The frames' processes: the main process forks one at the first fill of
+// every frame after the first and joins them in order as they end. What keeps the join exact: a
 // fill leaves nothing behind but GKS's fill colour, and every process checks
 // that nothing fills an area in that colour before it is set anew and that
 // each fill drawn left nothing else changed (ncar::frames_unsound); when a
@@ -121,31 +121,79 @@ void frame_process_end() {
     ::_exit(0);
 }
 
-// Forks the process of the frame starting now.
-void fork_frame() {
-    const std::size_t n = run.frames.size();
-    if (n >= std::size_t(most_frames)) start_again();
+// A frame begins in the main process: it writes the frame's log, error
+// text and metafile into files of the frame's own until the frame's first
+// fill, where it forks the frame's process (fork_frame), so that what the
+// frame reads and derives before it (the archive's layers, their fields)
+// is done once.
+void fork_frame(const float* field);
+
+void open_frame() {
+    if (run.frames.size() >= std::size_t(most_frames)) start_again();
     reap_ended();
     join_ready();
     while (run.live >= run.workers || run.frames.size() - run.joined >= run.most_waiting) {
         reap_any();
         join_ready();
     }
-    ncar::flush_outputs();
-    const pid_t main_pid = ::getpid();
+    ncar::flush_outputs();  // what the main process wrote since the last fork goes nowhere
     Frame& f = run.pending;
     f = Frame{};
     f.log = memory_file("log");
     f.err = memory_file("err");
     f.meta = memory_file("gmeta");
+    if (::dup2(f.log, 1) < 0 || ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0) start_again();
+    run.open = true;
+    ncar::set_first_fill(fork_frame);
+}
+
+// The main process goes on with its outputs going nowhere (its metafile
+// into its own memory file).
+void main_outputs_aside() {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0 || ::dup2(run.main_meta, run.gks_fd) < 0)
+        start_again();
+    ::close(null);
+}
+
+// A frame that ended without a fill: the main process drew it whole.
+void main_drew_frame() {
+    ncar::flush_outputs();
+    Frame& f = run.pending;
+    f.reaped = true;
+    run.state[run.frames.size()] = frame_ended;
+    run.frames.push_back(f);
+    f = Frame{};
+    run.open = false;
+    ncar::set_first_fill(nullptr);
+}
+
+// Forks the process of the frame begun, at its first fill (field: what the
+// fill draws) or where the run ends inside it (field: none). Of the
+// program's scratch work arrays, which every map writes whole before it
+// reads them, the frame's process gets only the one holding the field as
+// it stands, the others zero; the main process goes on with that one in
+// pages of its own, so that neither copies a page the other writes.
+void fork_frame(const float* field) {
+    ncar::set_first_fill(nullptr);
+    run.open = false;
+    const std::size_t n = run.frames.size();
+    ncar::flush_outputs();
+    const pid_t main_pid = ::getpid();
+    Frame& f = run.pending;
     const off_t at = ::lseek(0, 0, SEEK_CUR);
     const std::vector<OpenFile> files = open_files();
-    // The frame's process starts with the program's scratch memory zero:
-    // the main process keeps its pages to itself.
     const ncar::MemoryPieces scratch = ncar::frame_scratch();
-    for (const auto& [p, bytes] : scratch) rt::fresh_in_forks(p, bytes);
+    const auto holds_field = [field](const std::pair<void*, std::size_t>& piece) {
+        const auto* p = static_cast<const unsigned char*>(piece.first);
+        const auto* q = reinterpret_cast<const unsigned char*>(field);
+        return field && q >= p && q < p + piece.second;
+    };
+    for (const auto& piece : scratch)
+        if (!holds_field(piece)) rt::fresh_in_forks(piece.first, piece.second);
     const pid_t pid = ::fork();
-    for (const auto& [p, bytes] : scratch) rt::shared_in_forks(p, bytes);
+    for (const auto& piece : scratch)
+        if (!holds_field(piece)) rt::shared_in_forks(piece.first, piece.second);
     if (pid < 0) start_again();
     if (pid == 0) {
         run.frame = int(n);
@@ -153,10 +201,9 @@ void fork_frame() {
         // A frame's process ends with the main process (also when that is
         // killed).
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != main_pid) frame_process_failed();
+        // Its log, error text and metafile go on in the frame's files.
         const int deck = ::open(fd_path(0).c_str(), O_RDONLY);
-        if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0 || ::dup2(f.log, 1) < 0 ||
-            ::dup2(f.err, 2) < 0 || ::dup2(f.meta, run.gks_fd) < 0)
-            frame_process_failed();
+        if (deck < 0 || ::lseek(deck, at, SEEK_SET) != at || ::dup2(deck, 0) < 0) frame_process_failed();
         ::close(deck);
         for (const OpenFile& file : files) reopen(file);
         ncar::leave_out_fills(false);
@@ -165,6 +212,9 @@ void fork_frame() {
         area_forget();  // its fills make area maps of their own
         return;
     }
+    main_outputs_aside();
+    for (const auto& piece : scratch)
+        if (holds_field(piece)) rt::own_pages(piece.first, piece.second);
     f.pid = pid;
     ++run.live;
     run.frames.push_back(f);
@@ -173,11 +223,20 @@ void fork_frame() {
 
 void main_frame_end() {
     if (ncar::frames_unsound()) start_again();
-    fork_frame();
+    if (run.open) main_drew_frame();
+    open_frame();
+}
+
+// The run ends inside a frame the main process has begun: that frame's
+// process is forked here and ends the run. True in that process.
+bool fork_at_the_end() {
+    if (!run.open) return false;
+    fork_frame(nullptr);
+    return run.frame >= 0;
 }
 
 void at_exit() {
-    if (run.started && run.frame < 0) join_all();
+    if (run.started && run.frame < 0 && !fork_at_the_end()) join_all();
 }
 
 // The frames start at the end of the first frame, which the main process
@@ -207,7 +266,7 @@ void begin() {
     std::atexit(at_exit);
     join_records(std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
     ::ftruncate(run.main_meta, 0);
-    fork_frame();
+    open_frame();
 }
 
 }  // namespace
@@ -232,7 +291,10 @@ void close_graphics() {
         ncar::close_graphics_guarded();
         return;
     }
-    if (run.started) join_all();
+    if (run.started) {
+        if (fork_at_the_end()) return ncar::close_graphics_guarded();
+        join_all();
+    }
     ncar::close_graphics_guarded();
     ncar::flush_outputs();
     const std::string bytes = read_file(run.main_meta);  // after the head joined

@@ -109,6 +109,39 @@ class QuormprocFrames(SameOutput, QuormCase):
         self.assertGreaterEqual(pictures(meta), 4)
 
 
+class FramesBegunInTheMainProcess(SameOutput, QuormCase):
+    """The main process draws each frame up to its first fill into the
+    frame's own files and forks the frame's process there: a frame without
+    a fill is the main process's own, and a run that ends inside a frame
+    before its first fill ends in a process forked where it ends."""
+
+    def test_frames_without_a_fill(self):
+        # Contour lines only: no frame after the first has a fill.
+        archive = self.archive()
+        deck = ex.deck_head(archive, tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=0)
+        deck += ex.deck_body(0, ex.surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)])
+        deck += ex.section_lines(ex.section_items(isecs=(8,), jsecs=(6,), kpalet=0))
+        rc, out, err, meta = self.assert_same(qp_run.META, deck, workers=(2, 4), env={"CROSS_LABEL": None})
+        self.assertEqual(rc, 0, err)
+        self.assertGreaterEqual(pictures(meta), 6)
+
+    def test_run_ends_before_and_after_a_first_fill(self):
+        # The deck ends in the section lines, read after the layers' last
+        # frame and before the sections' first fill (every cut), or stops at
+        # a section beyond the grid (drawn up to it).
+        archive = self.archive()
+        whole = quorm_deck(archive, ex.section_items(isecs=(8,), jsecs=(6,)))
+        cases = [("cut", quorm_deck(archive, ex.section_items(isecs=(8,), jsecs=(6,)), cut=n), 1) for n in (1, 5, 12)]
+        cases.append(("section beyond the grid", quorm_deck(archive, ex.section_items(isecs=(8, 10 * IDM), jsecs=(6,))),
+                      1))
+        cases.append(("whole", whole, 0))
+        for name, deck, status in cases:
+            with self.subTest(name, lines=len(deck)):
+                rc, out, err, meta = self.assert_same(qp_run.META, deck, workers=(2, 3), env={"CROSS_LABEL": None})
+                self.assertEqual(rc, status, err[-2000:])
+                self.assertGreaterEqual(pictures(meta), 4)
+
+
 # A grid whose work arrays span several whole memory pages: a frame's
 # process finds the scratch arrays of every map zero where the main process
 # left its own values (the main process's pages stay its own), and gets
@@ -434,11 +467,11 @@ class DriverFrames(SameOutput, unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def workers_seen(self, env, workers=3, pass_fds=()):
+    def workers_seen(self, env, workers=3, pass_fds=(), layout=None):
         """FRAME_WORKERS as the process that ended the run saw it, and
         whether that process was the one started (its parent is this one)."""
         path = os.path.join(self.d, "workers")
-        rc = run(DRIVER, self.d, [], workers, env=dict(env, MAPDRIVER_WORKERS=path), args=self.layout,
+        rc = run(DRIVER, self.d, [], workers, env=dict(env, MAPDRIVER_WORKERS=path), args=layout or self.layout,
                  pass_fds=pass_fds)[0]
         self.assertEqual(rc, 0)
         with open(path) as f:
@@ -453,6 +486,16 @@ class DriverFrames(SameOutput, unittest.TestCase):
         self.assertEqual(pictures(meta), 5)
         # The run ended in a frame's process.
         self.assertEqual(self.workers_seen({}), ("3", False))
+
+    def test_frames_without_a_fill(self):
+        # Contour lines only: the main process draws every frame itself and
+        # the run ends in the process forked where it ends, without
+        # starting again.
+        layout = ("layout", "2", "11", "0", "5", "5", "5")
+        rc, out, err, meta = self.assert_same(DRIVER, [], workers=(3,), args=layout)
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(pictures(meta), 3)
+        self.assertEqual(self.workers_seen({}, layout=layout), ("3", False))
 
     def test_one_process_unless_asked(self):
         # Unset, empty or not a number of 2 or more: the run draws
