@@ -26,9 +26,9 @@ constexpr const char* hand_over_name = "frame-resume";
 
 constexpr int most_frames = 1 << 20;
 
-// Per frame, written by its process: ended at the frame's end, and whether
-// its checks failed.
-constexpr unsigned char frame_ended = 1, frame_unsound = 2;
+// Per frame, written by its process: ended at the frame's end, whether its
+// checks failed, and that it took the field handed to it.
+constexpr unsigned char frame_ended = 1, frame_unsound = 2, frame_took_field = 4;
 
 // A frame's outputs, and its process (pid -1: the main process drew the
 // frame whole, it had no fill).
@@ -82,6 +82,14 @@ struct Run {
         unsigned char* bytes = nullptr;
         std::size_t size = 0, used = 0;
     } joined_records;
+    // The field a frame's fill draws, handed to the frame's process in
+    // memory shared with it: two places, each free again once the frame
+    // last handed one there has taken it.
+    struct {
+        unsigned char* bytes = nullptr;
+        std::size_t size = 0;  // of each place
+        long user[2] = {-1, -1};
+    } handed;
     Join join;
     // In a frame's process: its frame.
     int frame = -1;

@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "conrec.h"
 #include "frames_side_by_side.h"
@@ -168,12 +170,27 @@ void main_drew_frame() {
     ncar::set_first_fill(nullptr);
 }
 
+// The place of the handed field for frame n: free once the frame last
+// handed a field there took it or its process ended.
+unsigned char* free_place(std::size_t n) {
+    const int slot = int(n % 2);
+    for (long m = run.handed.user[slot]; m >= 0;) {
+        const unsigned char s = __atomic_load_n(&run.state[m], __ATOMIC_ACQUIRE);
+        if ((s & (frame_took_field | frame_ended | frame_unsound)) != 0) break;
+        reap_ended();
+        if (run.frames[std::size_t(m)].reaped) break;
+        ::usleep(100);
+    }
+    run.handed.user[slot] = long(n);
+    return run.handed.bytes + std::size_t(slot) * run.handed.size;
+}
+
 // Forks the process of the frame begun, at its first fill (field: what the
-// fill draws) or where the run ends inside it (field: none). Of the
-// program's scratch work arrays, which every map writes whole before it
-// reads them, the frame's process gets only the one holding the field as
-// it stands, the others zero; the main process goes on with that one in
-// pages of its own, so that neither copies a page the other writes.
+// fill draws) or where the run ends inside it (field: none). The program's
+// scratch work arrays, which every map writes whole before it reads them,
+// are zero in the frame's process but the one holding the field, which it
+// takes as it stands from memory it shares with the main process; so
+// neither process copies a page the other writes.
 void fork_frame(const float* field) {
     ncar::set_first_fill(nullptr);
     run.open = false;
@@ -184,20 +201,33 @@ void fork_frame(const float* field) {
     const off_t at = ::lseek(0, 0, SEEK_CUR);
     const std::vector<OpenFile> files = open_files();
     const ncar::MemoryPieces scratch = ncar::frame_scratch();
-    const auto holds_field = [field](const std::pair<void*, std::size_t>& piece) {
-        const auto* p = static_cast<const unsigned char*>(piece.first);
-        const auto* q = reinterpret_cast<const unsigned char*>(field);
-        return field && q >= p && q < p + piece.second;
-    };
-    for (const auto& piece : scratch)
-        if (!holds_field(piece)) rt::fresh_in_forks(piece.first, piece.second);
+    const auto* q = reinterpret_cast<const unsigned char*>(field);
+    std::size_t live = scratch.size();  // the piece holding the field
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        const auto* p = static_cast<const unsigned char*>(scratch[i].first);
+        if (q && q >= p && q < p + scratch[i].second) live = i;
+    }
+    // Without the shared places (or a piece larger than them) the field's
+    // piece is shared and the main process goes on in pages of its own.
+    const bool hand = live < scratch.size() && run.handed.bytes && scratch[live].second <= run.handed.size;
+    unsigned char* place = nullptr;
+    if (hand) {
+        place = free_place(n);
+        std::memcpy(place, scratch[live].first, scratch[live].second);
+    }
+    for (std::size_t i = 0; i < scratch.size(); ++i)
+        if (hand || i != live) rt::fresh_in_forks(scratch[i].first, scratch[i].second);
     const pid_t pid = ::fork();
-    for (const auto& piece : scratch)
-        if (!holds_field(piece)) rt::shared_in_forks(piece.first, piece.second);
+    for (std::size_t i = 0; i < scratch.size(); ++i)
+        if (hand || i != live) rt::shared_in_forks(scratch[i].first, scratch[i].second);
     if (pid < 0) start_again();
     if (pid == 0) {
         run.frame = int(n);
         run.started = false;
+        if (hand) {
+            std::memcpy(scratch[live].first, place, scratch[live].second);
+            __atomic_or_fetch(&run.state[n], frame_took_field, __ATOMIC_RELEASE);
+        }
         // A frame's process ends with the main process (also when that is
         // killed).
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != main_pid) frame_process_failed();
@@ -213,8 +243,7 @@ void fork_frame(const float* field) {
         return;
     }
     main_outputs_aside();
-    for (const auto& piece : scratch)
-        if (holds_field(piece)) rt::own_pages(piece.first, piece.second);
+    if (!hand && live < scratch.size()) rt::own_pages(scratch[live].first, scratch[live].second);
     f.pid = pid;
     ++run.live;
     run.frames.push_back(f);
@@ -266,6 +295,13 @@ void begin() {
     std::atexit(at_exit);
     join_records(std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
     ::ftruncate(run.main_meta, 0);
+    // The places the field of a frame's first fill is handed in.
+    std::size_t largest = 0;
+    for (const auto& piece : ncar::frame_scratch()) largest = std::max(largest, piece.second);
+    if (largest > 0) {
+        void* places = ::mmap(nullptr, 2 * largest, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (places != MAP_FAILED) run.handed.bytes = static_cast<unsigned char*>(places), run.handed.size = largest;
+    }
     open_frame();
 }
 

@@ -144,9 +144,10 @@ class FramesBegunInTheMainProcess(SameOutput, QuormCase):
 
 # A grid whose work arrays span several whole memory pages: a frame's
 # process finds the scratch arrays of every map zero where the main process
-# left its own values (the main process's pages stay its own), and gets
-# what the vertical velocity carries from layer to layer as the main
-# process holds it.
+# left its own values (the main process's pages stay its own) but the one
+# holding the field of the frame's first fill, which the main process hands
+# it, and gets what the vertical velocity carries from layer to layer as
+# the main process holds it.
 SCRATCH_IDM, SCRATCH_JDM = 100, 80
 
 # Per case: maps per frame, smoothing, thin-layer window, the layer
