@@ -171,13 +171,16 @@ void vertical_velocity_down_to(Run& run, int kmax) {
     need_layers(run, kmax);
     Array2<float>& div_above = run.vvel.div_above;
     Array2<float>& w_above = run.vvel.w_above;
+    // What the next layer needs of the layer above is the main process's
+    // own: zero in a frame's process, which builds the layers again from
+    // the first (the main process builds a group's layers before the frames
+    // of each are forked, layer_maps, so that this is seldom needed).
+    if (run.vvel.done > 0 && ncar::fills_checked()) run.vvel.done = 0;
     if (run.vvel.done == 0) {
         div_above.alloc(ii, jj);
         if (run.kkin > 1) w_above.alloc(ii, jj);
-    } else if (ncar::fills_left_out()) {
-        // What the next layer needs of the layer above, shared with the
-        // frames' processes: rewritten in pages of the main process's own.
-        for (auto* a : {&div_above, &w_above}) rt::own_pages(a->data(), std::size_t(a->size()) * sizeof(float));
+        for (auto* a : {&div_above, &w_above})
+            if (a->allocated()) rt::fresh_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
     }
     // The interface slopes at the velocity points, made anew for each layer
     // in work space between maps; where there is no velocity point a slope
@@ -203,7 +206,10 @@ void vertical_velocity_down_to(Run& run, int kmax) {
     }
     run.vvel.done = kmax;
     if (run.vvel.done == run.kkin)
-        for (auto* a : {&div_above, &w_above}) a->dealloc();
+        for (auto* a : {&div_above, &w_above}) {
+            if (a->allocated()) rt::shared_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
+            a->dealloc();
+        }
 }
 
 // The smoothing and the thin-layer window change the velocities and the

@@ -45,6 +45,7 @@ int frames_made() { return fc.frames; }
 void leave_out_fills(bool on) { fc.leave_out_fills = on; }
 void check_fills(bool on) { fc.check_fills = on; }
 bool fills_left_out() { return fc.leave_out_fills; }
+bool fills_checked() { return fc.check_fills; }
 
 void set_frame_scratch(void (*list)(MemoryPieces& pieces)) { fc.scratch = list; }
 MemoryPieces frame_scratch() {

@@ -28,6 +28,8 @@ void check_fills(bool on);
 // Whether fills are left out: the main process, whose pages the frames'
 // processes share.
 bool fills_left_out();
+// Whether fills are checked: a frame's process.
+bool fills_checked();
 // The program's scratch memory (work arrays that every map writes whole
 // before it reads them), listed by a routine it hands in: start and bytes of
 // each piece. A frame's process starts with it zero instead of sharing the

@@ -189,6 +189,19 @@ class QuormprocScratchFrames(ScratchFrames, QuormCase):
 
         self.check_cases(qp_run.META, deck)
 
+    def test_a_second_layer_group(self):
+        # The second group's first layer builds its vertical velocity in the
+        # frame's process, which does not hold what the main process carries
+        # from layer to layer: it builds the layers again from the first.
+        fx.write_example(self.d, SCRATCH_IDM, SCRATCH_JDM)
+        archive = self.archive(idm=SCRATCH_IDM, jdm=SCRATCH_JDM)
+        deck = ex.deck_head(archive, tracers=(TRACER,), idm=SCRATCH_IDM, jdm=SCRATCH_JDM, kdm=KDM, nperfr=4,
+                            kpalet=4)
+        items = ex.surface_items() + ex.group_items(1, 1, ntracr=1) + ex.group_items(2, KDM, ntracr=1) + [("kf", 0)]
+        rc, out, err, meta = self.assert_same(qp_run.META, deck + ex.deck_body(4, items), workers=(3,))
+        self.assertEqual(rc, 0, err)
+        self.assertIn(b"w.veloc", out)
+
 
 class TavikprocScratchFrames(ScratchFrames, tv_run.TavikCase):
     def test_every_map_kind_starts_frames(self):
