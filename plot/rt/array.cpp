@@ -51,9 +51,20 @@ void small_pages_at(void* p, std::size_t bytes, std::size_t at) {
 
 }  // namespace
 
+// The memory starts on a huge page, so that all of it but its last part can
+// lie in huge pages (a process forked gets its own copy in few of them).
 void* big_alloc(std::size_t bytes) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
+    if (bytes > SIZE_MAX - huge_page) return nullptr;
+    const std::size_t span = bytes + huge_page;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t at = (base + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t end = (at + bytes + page - 1) & ~(page - 1);
+    if (at > base) munmap(raw, at - base);
+    if (base + span > end) munmap(reinterpret_cast<void*>(end), base + span - end);
+    void* p = reinterpret_cast<void*>(at);
 #ifdef MADV_HUGEPAGE
     madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the memory is the same
 #endif
