@@ -13,6 +13,7 @@
 #include "mod_plot.h"
 #include "ncar.h"
 #include "psmoo.h"
+#include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -223,6 +224,11 @@ void layer_lines(const Form& form, int mxlflg, Setup& s) {
     s.plotml = (mxlflg >= 1 && mxlflg <= 2) || (mxlflg >= 5 && mxlflg <= last);
     s.plotbl = (mxlflg >= 3 && mxlflg <= 6) || (form.depth_files && (mxlflg == 9 || mxlflg == 10));
     if (rt::mod(mxlflg, 2) != 1) {
+        // Smoothed in place: where the frames' processes share the main
+        // process's pages, in pages of its own first (one copy instead of
+        // a page fault for every page it writes).
+        if (ncar::fills_left_out())
+            for (auto* a : {&dpbl, &dpmixl}) rt::own_pages(a->data(), std::size_t(a->size()) * sizeof(float));
         std::vector<float> scratch(std::size_t(ii) * std::size_t(jj));
         psmo1(dpbl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
         psmo1(dpmixl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
