@@ -39,8 +39,9 @@ void set_frame_scratch(void (*list)(MemoryPieces& pieces));
 // The pieces listed now (none without a routine).
 MemoryPieces frame_scratch();
 // Around an area fill that draws nothing but filled areas: fill_wanted
-// says whether to draw it (field: the array the fill draws); fill_drawn follows a fill drawn. A fill is never
-// left out while a tape is made or drawing calls are recorded.
+// says whether to draw it (field: the array the fill draws); fill_drawn
+// follows a fill drawn. A fill is never left out while a tape is made or
+// drawing calls are recorded.
 bool fill_wanted(const float* field);
 void fill_drawn();
 // True once the frames cannot be trusted to be those of a run drawing

@@ -1,9 +1,10 @@
 // The frames' processes: the main process forks one at the first fill of
-// every frame after the first and joins them in order as they end. What keeps the join exact: a
-// fill leaves nothing behind but GKS's fill colour, and every process checks
-// that nothing fills an area in that colour before it is set anew and that
-// each fill drawn left nothing else changed (ncar::frames_unsound); when a
-// check fails, the run starts again in one process (start_again.cpp).
+// every frame after the first and joins them in order as they end. What
+// keeps the join exact: a fill leaves nothing behind but GKS's fill colour,
+// and every process checks that nothing fills an area in that colour before
+// it is set anew and that each fill drawn left nothing else changed
+// (ncar::frames_unsound); when a check fails, the run starts again in one
+// process (start_again.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -123,13 +124,13 @@ void frame_process_end() {
     ::_exit(0);
 }
 
+void fork_frame(const float* field);
+
 // A frame begins in the main process: it writes the frame's log, error
 // text and metafile into files of the frame's own until the frame's first
 // fill, where it forks the frame's process (fork_frame), so that what the
 // frame reads and derives before it (the archive's layers, their fields)
 // is done once.
-void fork_frame(const float* field);
-
 void open_frame() {
     if (run.frames.size() >= std::size_t(most_frames)) start_again();
     reap_ended();
@@ -278,10 +279,6 @@ void begin() {
     if (rt::log_errno() != 0 || !run.joined_records.bytes) return;
     run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     run.err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::close(null);
     ::signal(SIGPIPE, SIG_IGN);
     // Three memory files a frame wait for the join.
     rlimit files{};
@@ -290,6 +287,7 @@ void begin() {
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
     run.started = true;
+    main_outputs_aside();
     ncar::leave_out_fills(true);
     ncar::set_frame_end(main_frame_end);
     std::atexit(at_exit);

@@ -130,11 +130,10 @@ class FramesBegunInTheMainProcess(SameOutput, QuormCase):
         # frame and before the sections' first fill (every cut), or stops at
         # a section beyond the grid (drawn up to it).
         archive = self.archive()
-        whole = quorm_deck(archive, ex.section_items(isecs=(8,), jsecs=(6,)))
-        cases = [("cut", quorm_deck(archive, ex.section_items(isecs=(8,), jsecs=(6,)), cut=n), 1) for n in (1, 5, 12)]
-        cases.append(("section beyond the grid", quorm_deck(archive, ex.section_items(isecs=(8, 10 * IDM), jsecs=(6,))),
-                      1))
-        cases.append(("whole", whole, 0))
+        sections = ex.section_items(isecs=(8,), jsecs=(6,))
+        beyond = ex.section_items(isecs=(8, 10 * IDM), jsecs=(6,))
+        cases = [("cut", quorm_deck(archive, sections, cut=n), 1) for n in (1, 5, 12)]
+        cases += [("section beyond the grid", quorm_deck(archive, beyond), 1), ("whole", quorm_deck(archive, sections), 0)]
         for name, deck, status in cases:
             with self.subTest(name, lines=len(deck)):
                 rc, out, err, meta = self.assert_same(qp_run.META, deck, workers=(2, 3), env={"CROSS_LABEL": None})
