@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,9 @@ constexpr const char* hand_over_name = "frame-resume";
 constexpr int most_frames = 1 << 20;
 
 // Per frame, written by its process: ended at the frame's end, whether its
-// checks failed, and that it took the field handed to it.
-constexpr unsigned char frame_ended = 1, frame_unsound = 2, frame_took_field = 4;
+// checks failed, and that it took the field handed to it; by its process or
+// by the main process: that its end was counted (ended_count).
+constexpr unsigned char frame_ended = 1, frame_unsound = 2, frame_took_field = 4, frame_counted = 8;
 
 // A frame's outputs, and its process (pid -1: the main process drew the
 // frame whole, it had no fill).
@@ -67,6 +69,10 @@ struct Run {
     int gks_fd = -1;           // GKS's descriptor of the metafile
     int out = -1, err = -1;    // the log and the error text of the run
     unsigned char* state = nullptr;
+    // The frames counted as ended (by their processes, or for them), in
+    // memory shared with the frames' processes: a frame's process waits on it
+    // until fewer than `workers` frames before its own are still drawn.
+    std::uint32_t* ended_count = nullptr;
     std::vector<Frame> frames;
     // The frame the main process is drawing into the frame's own files
     // until its process is forked, at the frame's first fill.

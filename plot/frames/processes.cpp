@@ -1,20 +1,27 @@
 // The frames' processes: the main process forks one at the first fill of
-// every frame after the first and joins them in order as they end. What
-// keeps the join exact: a fill leaves nothing behind but GKS's fill colour,
-// and every process checks that nothing fills an area in that colour before
-// it is set anew and that each fill drawn left nothing else changed
-// (ncar::frames_unsound); when a check fails, the run starts again in one
-// process (start_again.cpp).
+// every frame after the first and joins them in order as they end. It
+// forks up to twice as many as may draw at once and goes on through the
+// deck while they draw, so that its own work (what a frame reads and
+// derives before its first fill) overlaps theirs; each process waits at a
+// gate until fewer than that many frames before its own are still drawn,
+// so that they draw in frame order. What keeps the join exact: a fill
+// leaves nothing behind but GKS's fill colour, and every process checks
+// that nothing fills an area in that colour before it is set anew and that
+// each fill drawn left nothing else changed (ncar::frames_unsound); when a
+// check fails, the run starts again in one process (start_again.cpp).
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,10 +36,37 @@ namespace frames {
 
 namespace {
 
+// Frame n counted as ended, once, by whichever process comes first: its
+// own at its end, or the main process for a frame it drew whole or whose
+// process it reaped. The frames waiting at the gate are woken.
+void count_ended(std::size_t n) {
+    if ((__atomic_fetch_or(&run.state[n], frame_counted, __ATOMIC_ACQ_REL) & frame_counted) != 0) return;
+    __atomic_add_fetch(run.ended_count, 1, __ATOMIC_RELEASE);
+    ::syscall(SYS_futex, run.ended_count, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Frame n's process draws once fewer than `workers` frames before its own
+// have not ended.
+void wait_at_gate(std::size_t n) {
+    std::size_t lo = 0;  // the frames before lo have all ended
+    for (;;) {
+        const std::uint32_t seen = __atomic_load_n(run.ended_count, __ATOMIC_ACQUIRE);
+        auto counted = [](std::size_t m) {
+            return (__atomic_load_n(&run.state[m], __ATOMIC_ACQUIRE) & frame_counted) != 0;
+        };
+        while (lo < n && counted(lo)) ++lo;
+        std::size_t drawing = 0;
+        for (std::size_t m = lo; m < n; ++m) drawing += counted(m) ? 0 : 1;
+        if (drawing < std::size_t(run.workers)) return;
+        ::syscall(SYS_futex, run.ended_count, FUTEX_WAIT, seen, nullptr, nullptr, 0);
+    }
+}
+
 void reap(Frame& f, int status) {
     f.status = status;
     f.reaped = true;
     --run.live;
+    count_ended(std::size_t(&f - run.frames.data()));
 }
 
 // Waits for the process pid (-1: any frame's process); its pid.
@@ -120,7 +154,9 @@ void join_ready() {
 // The end of a frame in its process.
 void frame_process_end() {
     ncar::flush_outputs();
-    run.state[run.frame] = frame_ended | (ncar::frames_unsound() ? frame_unsound : 0);
+    __atomic_or_fetch(&run.state[run.frame], frame_ended | (ncar::frames_unsound() ? frame_unsound : 0),
+                      __ATOMIC_RELEASE);
+    count_ended(std::size_t(run.frame));
     ::_exit(0);
 }
 
@@ -135,7 +171,7 @@ void open_frame() {
     if (run.frames.size() >= std::size_t(most_frames)) start_again();
     reap_ended();
     join_ready();
-    while (run.live >= run.workers || run.frames.size() - run.joined >= run.most_waiting) {
+    while (run.live >= 2 * run.workers || run.frames.size() - run.joined >= run.most_waiting) {
         reap_any();
         join_ready();
     }
@@ -164,7 +200,9 @@ void main_drew_frame() {
     ncar::flush_outputs();
     Frame& f = run.pending;
     f.reaped = true;
-    run.state[run.frames.size()] = frame_ended;
+    const std::size_t n = run.frames.size();
+    __atomic_or_fetch(&run.state[n], frame_ended, __ATOMIC_RELEASE);
+    count_ended(n);
     run.frames.push_back(f);
     f = Frame{};
     run.open = false;
@@ -241,6 +279,7 @@ void fork_frame(const float* field) {
         ncar::check_fills(true);
         ncar::set_frame_end(frame_process_end);
         area_forget();  // its fills make area maps of their own
+        wait_at_gate(n);
         return;
     }
     main_outputs_aside();
@@ -308,7 +347,8 @@ void begin() {
 // A frame's process that cannot set itself up: the main process starts
 // the run again.
 [[noreturn]] void frame_process_failed() {
-    run.state[run.frame] = frame_unsound;
+    __atomic_or_fetch(&run.state[run.frame], frame_unsound, __ATOMIC_RELEASE);
+    count_ended(std::size_t(run.frame));
     ::_exit(1);
 }
 
@@ -342,9 +382,12 @@ void close_graphics() {
 void start() {
     if (!run.prepared || run.gks_fd < 0) return;
     ncar::flush_outputs();
-    void* state = ::mmap(nullptr, most_frames, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // The frames' states, then the count of those ended.
+    void* state = ::mmap(nullptr, most_frames + sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (state == MAP_FAILED) return;
     run.state = static_cast<unsigned char*>(state);
+    run.ended_count = reinterpret_cast<std::uint32_t*>(run.state + most_frames);
     constexpr std::size_t joined_bytes = 2048 * record;
     void* joined = ::mmap(nullptr, joined_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (joined == MAP_FAILED) return;

@@ -553,6 +553,66 @@ class DriverFrames(SameOutput, unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), b"kept\n")
 
+    def test_frames_draw_in_turn_while_the_main_process_goes_on(self):
+        # Two may draw at once: the main process forks the processes of up
+        # to four frames and goes on, two of them draw and the others wait
+        # until a frame before them ends, in frame order. Each frame's
+        # process holds until its marker is removed; the output is still
+        # that of one process.
+        layout = ("layout", "1", "11", "4", "7", "5", "5")
+        hold = os.path.join(self.d, "hold")
+        os.mkdir(hold)
+        one = run(DRIVER, self.d, [], 1, args=layout)
+        e = qp_run.run_environment({"FRAME_WORKERS": "2", "MAPDRIVER_HOLD": hold},
+                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "PALETTE"))
+        os.remove(os.path.join(self.d, "gmeta"))
+        with open(os.path.join(self.d, "deck"), "w"):
+            pass
+
+        def children(pid):
+            found = 0
+            for name in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/stat" % name) as f:
+                        found += int(f.read().rsplit(")", 1)[1].split()[1]) == pid
+                except (OSError, ValueError, IndexError):
+                    pass
+            return found
+
+        def drawing():
+            return sorted(int(n.split("-")[1]) for n in os.listdir(hold))
+
+        def wait_for(what, want, p):
+            deadline = time.monotonic() + 120
+            while what() != want:
+                self.assertIsNone(p.poll(), "the run ended early")
+                self.assertLessEqual(len(drawing()), 2, drawing())
+                self.assertLess(time.monotonic(), deadline, "waited for %r, have %r" % (want, what()))
+                time.sleep(0.01)
+
+        with open(os.path.join(self.d, "deck")) as deck:
+            p = subprocess.Popen([DRIVER] + list(layout), stdin=deck, cwd=self.d, env=e,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # The first frame is the main process's own; frames 2 and 3
+            # draw, 4 and 5 wait.
+            wait_for(drawing, [2, 3], p)
+            wait_for(lambda: children(p.pid), 4, p)
+            self.assertEqual(drawing(), [2, 3])
+            for frame in range(2, 8):
+                os.remove(os.path.join(hold, "drawing-%d" % frame))
+                wait_for(drawing, [n for n in (frame + 1, frame + 2) if n <= 7], p)
+            out, err = p.communicate(timeout=300)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.communicate()
+        with open(os.path.join(self.d, "gmeta"), "rb") as f:
+            meta = f.read()
+        self.assertEqual((p.returncode, out, err), one[:3])
+        self.assertTrue(meta == one[3], "the metafiles differ")
+        self.assertEqual(pictures(meta), 7)
+
     def test_a_check_fails_and_the_run_starts_again(self):
         # A triangle filled in the colour a fill left behind: the main
         # process left that fill out, so the frames start again in one

@@ -18,6 +18,10 @@
 // MAPDRIVER_WORKERS=FILE writes FRAME_WORKERS as the process that ends
 // the layout run sees it ("-" when unset or empty) and the id of that
 // process's parent to FILE;
+// MAPDRIVER_HOLD=DIR: a frame's process, at its first panel, makes the
+// file DIR/drawing-N (N: the panel's number) and waits until it is
+// removed (at most two minutes), so that a test sees which frames draw
+// at once;
 // MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
@@ -49,6 +53,12 @@
 #include "rt/stop.h"
 
 namespace {
+
+void hold_frame(const char* dir, int panel) {
+    const std::string path = std::string(dir) + "/drawing-" + std::to_string(panel);
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
+    for (int n = 0; n < 12000 && ::access(path.c_str(), F_OK) == 0; ++n) ::usleep(10000);
+}
 
 void fill_grid(int ii, int jj) {
     using namespace mod_plot;
@@ -124,6 +134,8 @@ int main(int argc, char** argv) {
         const int gray = argc > 8 ? std::atoi(argv[8]) : 0;
         const bool fixed = argc > 11;
         const char* bare = std::getenv("MAPDRIVER_BARE_FILL");
+        const char* hold = std::getenv("MAPDRIVER_HOLD");
+        bool held = false;
         const int bare_fill = bare ? std::atoi(bare) : 0;
         std::FILE* record = nullptr;
         if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
@@ -155,6 +167,10 @@ int main(int argc, char** argv) {
             colbar_save = ColbarSave{};
             horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, qlo, qhi, qq, 0,
                    own ? own : title, 0.0f, nquad, true, lalolb, lalogr, ipalet);
+            if (hold && !held && ncar::fills_checked()) {
+                held = true;
+                hold_frame(hold, n + 1);
+            }
             if (record && ipalet > 1)
                 std::fprintf(record, "bar %.5f %.5f %.5f %.5f\n", colbar_save.xa_s, colbar_save.xb_s,
                              colbar_save.ya_s, colbar_save.yb_s);
