@@ -1,14 +1,15 @@
 // The frames' processes: the main process forks one at the first fill of
 // every frame after the first and joins them in order as they end. It
-// forks up to twice as many as may draw at once and goes on through the
-// deck while they draw, so that its own work (what a frame reads and
-// derives before its first fill) overlaps theirs; each process waits at a
-// gate until fewer than that many frames before its own are still drawn,
-// so that they draw in frame order. What keeps the join exact: a fill
-// leaves nothing behind but GKS's fill colour, and every process checks
-// that nothing fills an area in that colour before it is set anew and that
-// each fill drawn left nothing else changed (ncar::frames_unsound); when a
-// check fails, the run starts again in one process (start_again.cpp).
+// forks up to three for each one that may draw at once and goes on
+// through the deck while they draw, so that its own work (what a frame
+// reads and derives before its first fill) overlaps theirs; a process
+// waits at a gate until fewer frames before its own are still drawn than
+// may draw at once, so that they draw in frame order. What keeps the join
+// exact: a fill leaves nothing behind but GKS's fill colour, and every
+// process checks that nothing fills an area in that colour before it is
+// set anew and that each fill drawn left nothing else changed
+// (ncar::frames_unsound); when a check fails, the run starts again in one
+// process (start_again.cpp).
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <signal.h>
@@ -35,6 +36,12 @@
 namespace frames {
 
 namespace {
+
+// The frames' processes forked, at most, for each that may draw at once:
+// those waiting at the gate hold little of their own (the field handed to
+// them), and the main process, that far ahead, has begun the sections by
+// the time the last layers draw.
+constexpr int forked_per_drawing = 3;
 
 // Frame n counted as ended, once, by whichever process comes first: its
 // own at its end, or the main process for a frame it drew whole or whose
@@ -171,7 +178,7 @@ void open_frame() {
     if (run.frames.size() >= std::size_t(most_frames)) start_again();
     reap_ended();
     join_ready();
-    while (run.live >= 2 * run.workers || run.frames.size() - run.joined >= run.most_waiting) {
+    while (run.live >= forked_per_drawing * run.workers || run.frames.size() - run.joined >= run.most_waiting) {
         reap_any();
         join_ready();
     }

@@ -555,7 +555,7 @@ class DriverFrames(SameOutput, unittest.TestCase):
 
     def test_frames_draw_in_turn_while_the_main_process_goes_on(self):
         # Two may draw at once: the main process forks the processes of up
-        # to four frames and goes on, two of them draw and the others wait
+        # to six frames and goes on, two of them draw and the others wait
         # until a frame before them ends, in frame order. Each frame's
         # process holds until its marker is removed; the output is still
         # that of one process.
@@ -595,9 +595,9 @@ class DriverFrames(SameOutput, unittest.TestCase):
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             # The first frame is the main process's own; frames 2 and 3
-            # draw, 4 and 5 wait.
+            # draw, 4 to 7 wait.
             wait_for(drawing, [2, 3], p)
-            wait_for(lambda: children(p.pid), 4, p)
+            wait_for(lambda: children(p.pid), 6, p)
             self.assertEqual(drawing(), [2, 3])
             for frame in range(2, 8):
                 os.remove(os.path.join(hold, "drawing-%d" % frame))
