@@ -500,9 +500,11 @@ void transform_section(std::span<const int> pi, std::span<const int> pj, const S
     const int npos = static_cast<int>(pi.size());
     const int kd = 2 * kk;
     const std::size_t nf = fields.size();
-    tr.assign(nf, {});
+    // The buffers are kept from one section to the next.
+    tr.resize(nf);
     bool velocities = false;
     for (std::size_t f = 0; f < nf; ++f) {
+        tr[f].clear();
         if (!wanted[f]) continue;
         tr[f].assign(std::size_t(npos) * nlev, flag);
         velocities = velocities || fields[f].source != Source::layers;
@@ -755,6 +757,19 @@ SectionPanel section_panel(const Setup& s, const Cut& cut, float x0, float x1) {
     return panel;
 }
 
+// Where the frames' processes share the main process's pages, the arrays
+// of a section, which it writes whole, start on fresh pages of its own:
+// instead of a page copied for every page written.
+void fresh_section_pages(Cut& cut, std::vector<std::vector<float>>& tr) {
+    if (!ncar::fills_left_out()) return;
+    auto fresh = [](float* p, std::size_t n) { rt::drop_pages(p, n * sizeof(float)); };
+    fresh(cut.p2d.data(), std::size_t(cut.p2d.size()));
+    fresh(cut.dpbl2d.data(), std::size_t(cut.dpbl2d.size()));
+    fresh(cut.dpml2d.data(), std::size_t(cut.dpml2d.size()));
+    for (auto& a : cut.value) fresh(a.data(), std::size_t(a.size()));
+    for (auto& t : tr) fresh(t.data(), t.capacity());
+}
+
 // The sections of one kind; nsplot is left as the last drawn section set it.
 void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Field> fields, int& nquad,
                       int& ncount, int& nsplot) {
@@ -784,6 +799,7 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
         }
         float x0 = 0, x1 = 0;
         if (!locate(kind, pos, s, pi, pj, x0, x1)) continue;
+        fresh_section_pages(cut, tr);
         transform_section(pi, pj, s, fields, wanted, tr);
         fill_section(pi, pj, pos.forward, s, fields, tr, cut);
 
