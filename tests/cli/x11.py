@@ -3,9 +3,12 @@ clicks: the one way every program test does it.
 
 A test that imports this module holds the ctest resource lock "x11" (see
 tests/CMakeLists.txt), so no two X11 tests start servers side by side. The
-server is started on a display it chooses itself (-displayfd), the display is
-asked until it answers, and a server that does not come up, or that the
-program cannot open, is replaced by a fresh one. When no display can be had
+server is started on a display it chooses itself (-displayfd) and never
+resets (-noreset: a server resets when its last client leaves, and a client
+that connects while it does may be refused; the program connects right
+after the display was asked, and again after its own first look at it), the
+display is asked until it answers, and a server that does not come up, or
+that the program cannot open, is replaced by a fresh one. When no display can be had
 the test fails: it never skips.
 """
 import os
@@ -62,7 +65,8 @@ class Server:
     def _start(self):
         rfd, wfd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % self.depth, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x%d" % self.depth, "-nolisten", "tcp",
+             "-noreset"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
         os.close(wfd)
         with os.fdopen(rfd) as f:
