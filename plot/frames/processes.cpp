@@ -55,7 +55,7 @@ void count_ended(std::size_t n) {
 // Frame n's process draws once fewer than `workers` frames before its own
 // have not ended.
 void wait_at_gate(std::size_t n) {
-    std::size_t lo = 0;  // the frames before lo have all ended
+    std::size_t lo = run.joined;  // the frames before lo have all ended (those joined were reaped)
     for (;;) {
         const std::uint32_t seen = __atomic_load_n(run.ended_count, __ATOMIC_ACQUIRE);
         auto counted = [](std::size_t m) {
