@@ -55,12 +55,12 @@ void count_ended(std::size_t n) {
 // Frame n's process draws once fewer than `workers` frames before its own
 // have not ended.
 void wait_at_gate(std::size_t n) {
+    auto counted = [](std::size_t m) {
+        return (__atomic_load_n(&run.state[m], __ATOMIC_ACQUIRE) & frame_counted) != 0;
+    };
     std::size_t lo = run.joined;  // the frames before lo have all ended (those joined were reaped)
     for (;;) {
         const std::uint32_t seen = __atomic_load_n(run.ended_count, __ATOMIC_ACQUIRE);
-        auto counted = [](std::size_t m) {
-            return (__atomic_load_n(&run.state[m], __ATOMIC_ACQUIRE) & frame_counted) != 0;
-        };
         while (lo < n && counted(lo)) ++lo;
         std::size_t drawing = 0;
         for (std::size_t m = lo; m < n; ++m) drawing += counted(m) ? 0 : 1;

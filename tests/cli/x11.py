@@ -8,8 +8,8 @@ resets (-noreset: a server resets when its last client leaves, and a client
 that connects while it does may be refused; the program connects right
 after the display was asked, and again after its own first look at it), the
 display is asked until it answers, and a server that does not come up, or
-that the program cannot open, is replaced by a fresh one. When no display can be had
-the test fails: it never skips.
+that the program cannot open, is replaced by a fresh one. When no display
+can be had the test fails: it never skips.
 """
 import os
 import shutil
