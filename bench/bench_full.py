@@ -22,6 +22,13 @@ of the one-process run, byte for byte. It also prints the bytes of the
 fields the deck's maps and sections read against the peak memory of one
 process.
 
+After each round it measures the machine itself: the CPU time of one map
+panel (bench_mappanel, a 1500 by 1100 colour fill) alone, then of as many
+copies as the largest number of frame processes at once, each in a process
+of its own with nothing shared. What the copies take beyond the panel alone
+is what the machine charges for that many cores drawing at once, whatever
+the program does; their spread shows how far the cores' speeds differ.
+
 The inputs (about 1.5 GB) are written into a fresh folder under WORK_DIR and
 removed at the end, or, with --inputs DIR, written into DIR once and kept.
 A benchmark, not a test.
@@ -99,6 +106,26 @@ def run(prog, d, workers, tag):
             "status": os.waitstatus_to_exitcode(status)}
 
 
+def panels(build, d, n):
+    """CPU time (user and system) of each of n map panels drawn at once, each
+    by its own process in a folder of its own."""
+    prog = os.path.join(build, "bench", "bench_mappanel")
+    procs = []
+    for k in range(n):
+        where = os.path.join(d, "panel.%d" % (k + 1))
+        os.makedirs(where, exist_ok=True)
+        procs.append(subprocess.Popen([prog], cwd=where, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    cpu = []
+    for p in procs:
+        _, status, ru = os.wait4(p.pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise SystemExit("bench_mappanel failed")
+        cpu.append(ru.ru_utime + ru.ru_stime)
+    for k in range(n):
+        shutil.rmtree(os.path.join(d, "panel.%d" % (k + 1)), ignore_errors=True)
+    return cpu
+
+
 def own_cpu(pid):
     """CPU time (user and system) of the process itself so far, without its
     children; 0 once it is gone."""
@@ -124,7 +151,7 @@ def same_as_one(d, tag, status, status1):
 
 def main(argv):
     opts = {"--runs": "1", "--inputs": None, "--prog": None, "--workers": "1,2,4,8"}
-    _, prog, d, keep = bq.command_line(argv, opts, "bench_full_")
+    build, prog, d, keep = bq.command_line(argv, opts, "bench_full_")
     counts = [int(x) for x in opts["--workers"].split(",")]
     if 1 not in counts:
         counts.insert(0, 1)
@@ -138,6 +165,7 @@ def main(argv):
         print("program: %s" % prog)
         print("load average before: %s" % load())
         rows = {n: [] for n in counts}
+        machine = []
         status1 = None
         for r in range(max(1, int(opts["--runs"]))):
             for n in counts:
@@ -156,6 +184,13 @@ def main(argv):
                                        x["sys"], x["main"], x["largest"], x["together"], x["procs"], x["minflt"], x["majflt"],
                                        "as one process" if x["same"] else "DIFFERS from one process", x["load"]),
                       flush=True)
+            alone = panels(build, d, 1)[0]
+            together = sorted(panels(build, d, max(counts)))
+            machine.append(bq.median(together) / alone)
+            print("round %d, the machine: one map panel alone %.2f s of CPU; %d at once %.2f to %.2f s, median %.2f "
+                  "(%.2f to %.2f of alone, median %.2f)" %
+                  (r + 1, alone, max(counts), together[0], together[-1], bq.median(together), together[0] / alone,
+                   together[-1] / alone, machine[-1]), flush=True)
         frames = subprocess.run(["ncgmstat", "-c", os.path.join(d, "gmeta.w1")], capture_output=True,
                                 text=True).stdout.strip()
         print("frames %s; load average after: %s" % (frames, load()))
@@ -168,6 +203,11 @@ def main(argv):
             print("  %9d %8.2f %6.2f %8.2f %6.2f %11.2f %12.1f %13.1f %7.2f %13d" %
                   (n, m["wall"], m["wall"] / one["wall"], m["cpu"], m["cpu"] / one["cpu"], m["main"], m["largest"],
                    m["together"], m["together"] / one["largest"], m["minflt"]))
+        n = max(counts)
+        cpu_n = bq.median([x["cpu"] for x in rows[n]]) / one["cpu"]
+        print("the machine: %d map panels at once take %.2f times the CPU of one alone (median of %d rounds); "
+              "%d frame processes take %.2f times one process's, %.2f of it beyond what the machine charges"
+              % (n, bq.median(machine), len(machine), n, cpu_n, cpu_n / bq.median(machine)))
         mib = field_mib()
         print("fields read: %.1f MiB; one process peaks at %.1f MiB = %.2f times that (aim at most 1.2)"
               % (mib, one["largest"], one["largest"] / mib))
