@@ -206,7 +206,7 @@ def main(argv):
         n = max(counts)
         cpu_n = bq.median([x["cpu"] for x in rows[n]]) / one["cpu"]
         print("the machine: %d map panels at once take %.2f times the CPU of one alone (median of %d rounds); "
-              "%d frame processes take %.2f times one process's, %.2f of it beyond what the machine charges"
+              "%d frame processes take %.2f times one process's, %.2f with the machine's factor taken out"
               % (n, bq.median(machine), len(machine), n, cpu_n, cpu_n / bq.median(machine)))
         mib = field_mib()
         print("fields read: %.1f MiB; one process peaks at %.1f MiB = %.2f times that (aim at most 1.2)"
