@@ -61,11 +61,14 @@ def field_values(field, idm, jdm):
     return values
 
 
-def record_bytes(values, idm, jdm, pad=SPVAL):
-    """One record: the values as native 32-bit reals, padded to n2drec."""
+def record_bytes(values, idm, jdm, pad=SPVAL, swapped=False):
+    """One record: the values as native 32-bit reals, padded to n2drec;
+    swapped: in the other byte order (a file written on a machine of the
+    other order)."""
     n = n2drec(idm, jdm)
     padded = list(values) + [pad] * (n - len(values))
-    return struct.pack("=%df" % n, *padded)
+    other = ">" if sys.byteorder == "little" else "<"
+    return struct.pack("%s%df" % (other if swapped else "=", n), *padded)
 
 
 def record_range(values):
@@ -79,17 +82,18 @@ def record_range(values):
     return min(data), max(data)
 
 
-def write_array_file(path, idm, jdm, fields, truncate_last=0):
+def write_array_file(path, idm, jdm, fields, truncate_last=0, swapped=False):
     """Writes an array file of the given fields (see field_values), one
     record each, and returns the (min, max) of every record.
 
     truncate_last > 0 cuts that many bytes off the end of the file (a
-    damaged last record, for tests of the reader)."""
+    damaged last record, for tests of the reader); swapped writes it in the
+    other byte order (the ranges are those of the values given)."""
     ranges = []
     with open(path, "wb") as f:
         for field in fields:
             values = field_values(field, idm, jdm)
-            f.write(record_bytes(values, idm, jdm))
+            f.write(record_bytes(values, idm, jdm, swapped=swapped))
             ranges.append(record_range(values))
         if truncate_last > 0:
             f.truncate(max(0, f.tell() - truncate_last))

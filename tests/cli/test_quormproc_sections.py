@@ -229,6 +229,24 @@ class ErrorTest(QuormCase):
                               " i,j = %d %d" % (env, sea_i, sea_j), r.out)
                 self.assertNotIn("GKS ERROR", "\n".join(r.out))
                 self.assertEqual(r.frames(), 1)
+        # A file in the other byte order: refused, naming it, before its
+        # depths reach a section (round depths read as tiny numbers, others
+        # as anything up to the void).
+        for name, env, mxlflg, depth in (("round depths in MIXED_LAYER", "MIXED_LAYER", 8, lambda i, j: 50.0),
+                                         ("any depths in MIXED_LAYER", "MIXED_LAYER", 7,
+                                          lambda i, j: 30.0 + 2.5 * i + 0.37 * j),
+                                         ("round depths in BND_LAYER", "BND_LAYER", 9, lambda i, j: 20.0 + i)):
+            with self.subTest(name):
+                fx.write_array_file(os.path.join(self.d, "good.a"), IDM, JDM, [depth])
+                fx.write_array_file(os.path.join(self.d, "other.a"), IDM, JDM, [depth], swapped=True)
+                files = {"MIXED_LAYER": "good.a", "BND_LAYER": "good.a", env: "other.a"}
+                r = self.run_deck(deck + ex.section_lines(sec(mxlflg=mxlflg)), dict(files, CROSS_LABEL=None))
+                self.assertEqual(r.rc, 1, r.err)
+                self.assertIn(" error - %s file other.a is in the other byte order: its values are depths only"
+                              " with the bytes of each reversed" % env, r.out)
+                self.assertNotIn("region min,max", "\n".join(r.out).split("other.a")[-1])
+                self.assertNotIn("GKS ERROR", "\n".join(r.out))
+                self.assertEqual(r.frames(), 1)
         # A missing one: the array-file layer's message, status 1.
         r = self.run_deck(deck + ex.section_lines(sec(mxlflg=9)),
                           {"CROSS_LABEL": None, "MIXED_LAYER": "nofile.a", "BND_LAYER": "nofile.a"})
