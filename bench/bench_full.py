@@ -7,6 +7,8 @@ of bench_quormproc.py.
     python3 bench/bench_full.py [BUILD_DIR] [WORK_DIR] [--runs N] [--inputs DIR] [--prog PATH]
                                 [--workers 1,2,4,8]
 
+--workers defaults to 1, 2, 4 and 8 frame processes, as far as the cores
+this process may run on go (with their number when it is none of these).
 For each number of frame processes (FRAME_WORKERS; 1 is one process) it
 prints, per run and as medians over N runs (default 1; the numbers are run
 in turn, so that a change of the machine's load meets all of them):
@@ -149,9 +151,16 @@ def same_as_one(d, tag, status, status1):
                for n in ("log", "err", "gmeta"))
 
 
+def default_workers():
+    """1, 2, 4 and 8 as far as the side-by-side runs' cores go (2 to 8 of
+    the cores this process may use), and that number itself."""
+    n = bq.SIDE_BY_SIDE
+    return ",".join(str(w) for w in sorted({w for w in (1, 2, 4, 8) if w <= n} | {n}))
+
+
 def main(argv):
-    opts = {"--runs": "1", "--inputs": None, "--prog": None, "--workers": "1,2,4,8"}
-    build, prog, d, keep = bq.command_line(argv, opts, "bench_full_")
+    opts = {"--runs": "1", "--inputs": None, "--prog": None, "--workers": default_workers()}
+    build, prog, d, keep = bq.command_line(argv, opts, "bench_full_", __doc__)
     counts = [int(x) for x in opts["--workers"].split(",")]
     if 1 not in counts:
         counts.insert(0, 1)

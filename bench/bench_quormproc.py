@@ -39,7 +39,7 @@ import example as ex  # noqa: E402
 import fixtures as fx  # noqa: E402
 
 IDM, JDM, KDM = 1500, 1100, 30
-SIDE_BY_SIDE = max(2, min(os.cpu_count() or 2, 8))  # frames drawn at once in the side-by-side run
+SIDE_BY_SIDE = max(2, min(len(os.sched_getaffinity(0)), 8))  # frames drawn at once: the cores this process may use
 NCAR_LIBS = ("libncarg.a", "libncarg_gks.a", "libncarg_c.a")
 
 
@@ -299,21 +299,64 @@ def median(xs):
     return xs[len(xs) // 2] if len(xs) % 2 else 0.5 * (xs[len(xs) // 2 - 1] + xs[len(xs) // 2])
 
 
-def command_line(argv, opts, prefix):
-    """Options (opts: name -> default, updated) and positional arguments
-    [BUILD_DIR] [WORK_DIR]: the build, the program, the inputs' folder and
-    whether it is kept."""
+# Checks of the options that take a number or a list of numbers.
+NUMBERS = {"--runs": lambda v: int(v) >= 1, "--workers": lambda v: all(int(x) >= 1 for x in v.split(","))}
+
+
+def refuse(why, doc):
+    """Says why, then the usage of doc (its indented command lines), on
+    standard error, and ends with status 2."""
+    usage = next(b for b in doc.split("\n\n") if b.startswith("    python3"))
+    sys.stderr.write("%s\nusage:\n%s\n" % (why, usage))
+    sys.exit(2)
+
+
+def arguments(argv, opts, npos, doc):
+    """The options (opts: name -> default, updated) and at most npos
+    positional arguments of argv. An unknown option, an option without its
+    value or with a bad one, or an argument too many is refused with the
+    usage of doc, before any input is written."""
     pos = []
     k = 1
     while k < len(argv):
-        if argv[k] in opts and k + 1 < len(argv):
-            opts[argv[k]] = argv[k + 1]
+        a = argv[k]
+        if a in opts:
+            if k + 1 >= len(argv):
+                refuse("option %s needs a value" % a, doc)
+            try:
+                good = NUMBERS.get(a, lambda v: True)(argv[k + 1])
+            except ValueError:
+                good = False
+            if not good:
+                refuse("option %s: bad value %s" % (a, argv[k + 1]), doc)
+            opts[a] = argv[k + 1]
             k += 2
+        elif a.startswith("-"):
+            refuse("unknown option %s" % a, doc)
         else:
-            pos.append(argv[k])
+            pos.append(a)
             k += 1
+    if len(pos) > npos:
+        refuse("too many arguments: %s" % " ".join(pos), doc)
+    return pos
+
+
+def program(build, name, doc, path=None):
+    """The program to time: path, or build/plot/name; refused with the usage
+    of doc when it is not there."""
+    prog = os.path.abspath(path or os.path.join(build, "plot", name))
+    if not os.access(prog, os.X_OK):
+        refuse("no program %s" % prog, doc)
+    return prog
+
+
+def command_line(argv, opts, prefix, doc):
+    """Options (opts: name -> default, updated) and positional arguments
+    [BUILD_DIR] [WORK_DIR]: the build, the program, the inputs' folder and
+    whether it is kept."""
+    pos = arguments(argv, opts, 2, doc)
     build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
-    prog = os.path.abspath(opts.get("--prog") or os.path.join(build, "plot", "quormproc_meta"))
+    prog = program(build, "quormproc_meta", doc, opts.get("--prog"))
     keep = opts.get("--inputs")
     if keep:
         d = os.path.abspath(keep)
@@ -325,7 +368,7 @@ def command_line(argv, opts, prefix):
 
 def main(argv):
     opts = {"--runs": "3", "--inputs": None, "--prog": None}
-    build, prog, d, keep = command_line(argv, opts, "bench_quormproc_")
+    build, prog, d, keep = command_line(argv, opts, "bench_quormproc_", __doc__)
     sampler = os.path.join(build, "bench", "libncar_sampler.so")
     try:
         if keep and os.path.exists(os.path.join(d, "deck")):

@@ -63,12 +63,14 @@ def run(prog, d, env):
 
 
 def main(argv):
-    argv = list(argv)
-    name = argv.pop(1) if len(argv) > 1 and argv[1] in PROGRAMS else "quormproc"
+    pos = bq.arguments(argv, {}, 3, __doc__)
+    name = pos.pop(0) if pos and pos[0] in PROGRAMS else "quormproc"
+    if len(pos) > 2:
+        bq.refuse("too many arguments: %s" % " ".join(pos), __doc__)
     write_inputs, exe, sections = PROGRAMS[name]
-    build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
-    prog = os.path.join(build, "plot", exe)
-    d = tempfile.mkdtemp(prefix="bench_sections_", dir=argv[2] if len(argv) > 2 else None)
+    build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
+    prog = bq.program(build, exe, __doc__)
+    d = tempfile.mkdtemp(prefix="bench_sections_", dir=pos[1] if len(pos) > 1 else None)
     try:
         t_in = write_inputs(d)
         with open(os.path.join(d, "deck"), "a") as f:

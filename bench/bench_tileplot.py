@@ -88,10 +88,11 @@ def sampled(prog, d, nframes, sampler):
 
 
 def main(argv):
-    build = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "build"))
-    prog = os.path.join(build, "plot", "tileplot")
+    pos = bq.arguments(argv, {}, 2, __doc__)
+    build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
+    prog = bq.program(build, "tileplot", __doc__)
     sampler = os.path.join(build, "bench", "libncar_sampler.so")
-    work = argv[2] if len(argv) > 2 else None
+    work = pos[1] if len(pos) > 1 else None
     d = tempfile.mkdtemp(prefix="bench_tileplot_", dir=work)
     try:
         t_in = write_inputs(d)
