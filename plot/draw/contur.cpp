@@ -31,12 +31,13 @@ int int_sat(float x) {
     return static_cast<int>(x);
 }
 
-// Levels that far apart fall together; a field whose automatic interval is
-// that small is constant but for rounding (a constant field smoothed or
-// averaged).
+// Levels closer than one step of 32-bit reals at the field's largest
+// magnitude fall together; a field whose automatic interval is that small
+// is constant but for rounding (a constant field smoothed or averaged).
+// An interval of a step or more keeps its levels apart.
 bool interval_within_rounding(float amn, float amx, float c) {
-    const float big = 2.0f * std::max(std::fabs(amn), std::fabs(amx));
-    return !(c >= FLT_MIN) || c <= std::nextafter(big, INFINITY) - big;
+    const float big = std::max(std::fabs(amn), std::fabs(amx));
+    return !(c >= FLT_MIN) || c < std::nextafter(big, INFINITY) - big;
 }
 
 namespace {

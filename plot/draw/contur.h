@@ -14,9 +14,9 @@ float contur(const float* array, int idim, int ii, int jj);
 float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
 
 // An interval c over values from amn to amx that lies within the rounding
-// of the values: not wider than the spacing of 32-bit reals at twice their
-// largest magnitude (or below the smallest normal real). Levels that close
-// fall together.
+// of the values: below the spacing of 32-bit reals at their largest
+// magnitude (or below the smallest normal real). Levels that close fall
+// together.
 bool interval_within_rounding(float amn, float amx, float c);
 
 // 10.0 raised to the integer power n in single precision, as Fortran's

@@ -176,13 +176,14 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
         return in;
     }
     // A constant field has no interval to halve; one whose halved
-    // interval lies within the rounding of its values is constant but
-    // for rounding.
+    // interval lies within the rounding of its values (of an anomaly,
+    // those it was taken from) is constant but for rounding.
     const float c = cntrs(std::abs(s.kpalet));
     in.constant = !(in.qq > 0.0f) || !std::isfinite(in.qq);
     if (!in.constant) {
         while (std::round((conrng.amx - conrng.amn) / in.qq) <= 0.5f * c) in.qq = in.qq * 0.5f;
-        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq);
+        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq) ||
+                      (s.reach > 0.0f && interval_within_rounding(s.reach, s.reach, in.qq));
     }
     if (in.constant) {
         rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
