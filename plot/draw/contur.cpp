@@ -40,6 +40,10 @@ bool interval_within_rounding(float amn, float amx, float c) {
     return !(c >= FLT_MIN) || c < std::nextafter(big, INFINITY) - big;
 }
 
+void constant_field_line(float amx) {
+    rt::fmt_write(6, "(//' field to be contoured is constant ...',1p,e13.5)", {amx});
+}
+
 namespace {
 
 struct Scan {
@@ -178,9 +182,7 @@ void range_line(const Scan& s, float c, int n) {
                   {"min ", s.amn, " at", s.imn, s.jmn, "  max ", s.amx, " at", s.imx, s.jmx, "  intvl.,lines ", c, n});
 }
 
-void constant_line(const Scan& s) {
-    rt::fmt_write(6, "(//' field to be contoured is constant ...',1p,e13.5)", {s.amx});
-}
+void constant_line(const Scan& s) { constant_field_line(s.amx); }
 
 // The first power of ten of the search: 10**int(log10(r/d) - 2), or 0 when
 // the exponent is out of reach.

@@ -18,6 +18,10 @@ float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
 // magnitude (or below the smallest normal real). Levels that close fall
 // together.
 bool interval_within_rounding(float amn, float amx, float c);
+// The constant-field line of the range scan, with the field's maximum: for
+// a field whose levels fall together only beyond its own range (a palette
+// range reaching past a power of two).
+void constant_field_line(float amx);
 
 // 10.0 raised to the integer power n in single precision, as Fortran's
 // 10.0**n computes it (repeated squaring, reciprocal for negative n).

@@ -261,7 +261,8 @@ class ConstantButForRoundingTest(HostileCase):
         it, a colour map and a section unlike the constant field's. Below a
         step the field is drawn as the constant field is: the constant-field
         line and the constant field's pictures (no level of the contouring
-        library's own). A section anomaly of a constant field (its noise
+        library's own); so too where the palette's levels reach past a power
+        of two, where the steps double. A section anomaly of a constant field (its noise
         below a step of the values it was taken from) is constant too."""
         def ramp(base, steps):
             ulp = math.ulp(fx.f32(base)) * 2.0 ** 29  # the spacing of 32-bit reals at base
@@ -326,6 +327,12 @@ class ConstantButForRoundingTest(HostileCase):
             ("tavikproc, 20 steps above 1000, colours", TAVIK, older, (2,), lambda q: tavik_deck(4, q), 1000.0, 20,
              r"min  1\.00E\+03 at    3    3  max  1\.00E\+03 at   14    3  intvl\.,lines  1\.00E-04   12",
              "other", None),
+            ("quormproc, 51 steps up to below 64, colours: the palette's levels past 64 fall together", META,
+             array, (2,), lambda q: quorm_deck(4, q), 64.0 - 52 * 2.0 ** -18, 51, constant % r"6\.40000E\+01",
+             "constant", None),
+            ("quormproc, zonal section of 51 steps up to below 64: the palette's levels past 64", META, array,
+             (1, 2, 3), lambda q: quorm_deck(4, sections=(q, 64.0)), 64.0 - 52 * 2.0 ** -18, 51, constant_section,
+             "constant", None),
             ("quormproc, zonal section of 50 steps above 35", META, array, (1, 2, 3),
              lambda q: quorm_deck(4, sections=(q, 35.0)), 35.0, 50,
              r"xsecij - qq,qlo,qhi =   5\.0000E-06  3\.5000E\+01  3\.5000E\+01", "other", None),
