@@ -96,6 +96,21 @@ void surface_fields(Run& run) {
         }
 }
 
+// The barotropic velocity on the plot grid's last column and top row,
+// where the archive holds no value: a face there between sea and land (or
+// land and land) carries no flow, 0 as the layer velocities get from their
+// masks; a sea face keeps the void, which says there is no value.
+void barotropic_edge_faces() {
+    for (int j = 1; j <= jj; ++j) {
+        if (iu(ii, j) != 1) ubaro(ii, j) = 0.0f;
+        if (iv(ii, j) != 1) vbaro(ii, j) = 0.0f;
+    }
+    for (int i = 1; i <= ii; ++i) {
+        if (iu(i, jj) != 1) ubaro(i, jj) = 0.0f;
+        if (iv(i, jj) != 1) vbaro(i, jj) = 0.0f;
+    }
+}
+
 }  // namespace
 
 void complete_edges(float thbase) {
@@ -118,6 +133,7 @@ void mark_unheld(Run& run) {
 void derive(Run& run) {
     for (auto* a : {&surflx, &salflx, &covice, &thkice, &temice}) a->fill(0.0f);
     if (ntracr > 0) trcr.fill(0.0f);
+    barotropic_edge_faces();
     thicknesses_down_to(run, 1);
     for (int k = 1; k <= kk; ++k)
         if (!getdtm_held(k)) layer_units(run, k);

@@ -121,6 +121,14 @@ void road(Run& run, const MapRoad& m, const float* field, float qqin) {
         run.qqmn = run.qqc - run.qq * 0.5f * run.deck.cntrs(run.deck.kpalet);
         run.qqmx = run.qqc + run.qq * 0.5f * run.deck.cntrs(run.deck.kpalet);
     }
+    // An automatic interval whose palette levels fall together beyond the
+    // field's own range (past a power of two, where the steps of 32-bit
+    // reals double): the field is drawn as a constant one.
+    if (qqin == 0.0f && run.qq > 0.0f && (run.qqmn != 0.0f || run.qqmx != 0.0f) &&
+        interval_within_rounding(run.qqmn, run.qqmx, run.qq)) {
+        constant_field_line(conrng.amx);
+        run.qq = run.qqmn = run.qqmx = 0.0f;
+    }
     draw_map(run, m, field, pi, pj, offset);
 }
 

@@ -445,6 +445,7 @@ void fill_section(std::span<const int> pi, std::span<const int> pj, bool forward
     const int npos = static_cast<int>(pi.size());
     const std::size_t nf = fields.size();
     std::vector<double> sum(nf), cnt(nf);
+    cut.reach.assign(nf, 0.0f);
     for (int pos = 1; pos <= npos; ++pos) {
         const int i = pi[std::size_t(pos - 1)], j = pj[std::size_t(pos - 1)];
         const int x = forward ? pos : npos + 1 - pos;
@@ -477,7 +478,10 @@ void fill_section(std::span<const int> pi, std::span<const int> pj, bool forward
             const double mean = sum[f] / std::max(cnt[f], 1.0);
             rt::Array2<float>& a = cut.value[f];
             for (int k = 1; k <= nlev; ++k)
-                if (a(x, k) != flag) a(x, k) = static_cast<float>(a(x, k) - mean);
+                if (a(x, k) != flag) {
+                    cut.reach[f] = std::max(cut.reach[f], std::fabs(a(x, k)));
+                    a(x, k) = static_cast<float>(a(x, k) - mean);
+                }
         }
     }
 }
@@ -826,6 +830,7 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
             panel.qqin = fd.qq;
             panel.qlin = qqlin;
             panel.qhin = qqhin;
+            panel.reach = cut.reach[f];
             xsecij(panel, nquad);
             axis_labels(kind, pos, pi, pj, nsec, s);
             if (nquad == 0) fram(ncount);

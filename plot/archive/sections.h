@@ -181,6 +181,10 @@ struct Cut {
     rt::Array2<float> p2d;                 // (iout, kk+1)
     rt::Array1<float> dpbl2d, dpml2d;      // (iout)
     std::vector<rt::Array2<float>> value;  // per field (iout, 80)
+    // Per field: the largest magnitude of the values whose column means an
+    // anomaly took off (0 for a field drawn as it is); their rounding is
+    // the anomaly's noise.
+    std::vector<float> reach;
 };
 
 // Fills the section arrays: tr[f] holds the transformed levels of field f

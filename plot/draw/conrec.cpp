@@ -193,13 +193,17 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         ncar::cpsetr("CMX", fhi);
     }
 
+    // No interval is what the range scan gives a constant field, and one
+    // whose levels 32-bit reals cannot tell apart: it has no level.
+    if (finc == 0.0f) return;
+
     ncar::cprect(z, k, m, n, rwork, lrwk, iwork, liwk);
     ncar::cppkcl(z, rwork, iwork);
     const int ncl = ncar::cpgeti("NCL");
     if (ncl < 1) return;
-    // Levels CONPACK chose itself over a field constant but for rounding
-    // fall together (and would end the run in its area map): the field is
-    // drawn as a constant one, with nothing.
+    // Levels CONPACK chose itself (a negative interval) over a field
+    // constant but for rounding fall together (and would end the run in
+    // its area map): the field is drawn as a constant one, with nothing.
     if (!(finc > 0.0f) && !levels_rise(ncl)) return;
 
     if (ndash != 0) {

@@ -40,8 +40,8 @@ void area_forget();
 float* area_scratch(int m, int n, int planes);
 
 // z(k, *): field, points 1..m by 1..n contoured, flag (-0.03125) blank.
-// flo, fhi: level limits (both 0: none); finc: interval (<= 0: CONPACK
-// chooses); nset > 0: the mapping is already set; nhilo < 0: no high/low
+// flo, fhi: level limits (both 0: none); finc: interval (0: none, the
+// field is constant and nothing is drawn; < 0: CONPACK chooses); nset > 0: the mapping is already set; nhilo < 0: no high/low
 // labels (line palettes); ndash: 0 no dash pattern, > 0 every level,
 // < 0 levels below 0 only; ipalet: the palette, as above.
 void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,

@@ -31,12 +31,17 @@ int int_sat(float x) {
     return static_cast<int>(x);
 }
 
-// Levels that far apart fall together; a field whose automatic interval is
-// that small is constant but for rounding (a constant field smoothed or
-// averaged).
+// Levels closer than one step of 32-bit reals at the field's largest
+// magnitude fall together; a field whose automatic interval is that small
+// is constant but for rounding (a constant field smoothed or averaged).
+// An interval of a step or more keeps its levels apart.
 bool interval_within_rounding(float amn, float amx, float c) {
-    const float big = 2.0f * std::max(std::fabs(amn), std::fabs(amx));
-    return !(c >= FLT_MIN) || c <= std::nextafter(big, INFINITY) - big;
+    const float big = std::max(std::fabs(amn), std::fabs(amx));
+    return !(c >= FLT_MIN) || c < std::nextafter(big, INFINITY) - big;
+}
+
+void constant_field_line(float amx) {
+    rt::fmt_write(6, "(//' field to be contoured is constant ...',1p,e13.5)", {amx});
 }
 
 namespace {
@@ -177,9 +182,7 @@ void range_line(const Scan& s, float c, int n) {
                   {"min ", s.amn, " at", s.imn, s.jmn, "  max ", s.amx, " at", s.imx, s.jmx, "  intvl.,lines ", c, n});
 }
 
-void constant_line(const Scan& s) {
-    rt::fmt_write(6, "(//' field to be contoured is constant ...',1p,e13.5)", {s.amx});
-}
+void constant_line(const Scan& s) { constant_field_line(s.amx); }
 
 // The first power of ten of the search: 10**int(log10(r/d) - 2), or 0 when
 // the exponent is out of reach.

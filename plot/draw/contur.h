@@ -14,10 +14,14 @@ float contur(const float* array, int idim, int ii, int jj);
 float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
 
 // An interval c over values from amn to amx that lies within the rounding
-// of the values: not wider than the spacing of 32-bit reals at twice their
-// largest magnitude (or below the smallest normal real). Levels that close
-// fall together.
+// of the values: below the spacing of 32-bit reals at their largest
+// magnitude (or below the smallest normal real). Levels that close fall
+// together.
 bool interval_within_rounding(float amn, float amx, float c);
+// The constant-field line of the range scan, with the field's maximum: for
+// a field whose levels fall together only beyond its own range (a palette
+// range reaching past a power of two).
+void constant_field_line(float amx);
 
 // 10.0 raised to the integer power n in single precision, as Fortran's
 // 10.0**n computes it (repeated squaring, reciprocal for negative n).

@@ -176,22 +176,29 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
         return in;
     }
     // A constant field has no interval to halve; one whose halved
-    // interval lies within the rounding of its values is constant but
-    // for rounding.
+    // interval lies within the rounding of its values (of an anomaly,
+    // those it was taken from) is constant but for rounding.
     const float c = cntrs(std::abs(s.kpalet));
     in.constant = !(in.qq > 0.0f) || !std::isfinite(in.qq);
     if (!in.constant) {
         while (std::round((conrng.amx - conrng.amn) / in.qq) <= 0.5f * c) in.qq = in.qq * 0.5f;
-        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq);
+        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq) ||
+                      (s.reach > 0.0f && interval_within_rounding(s.reach, s.reach, in.qq));
+    }
+    if (!in.constant) {
+        const float q2 = 2.0f * in.qq;
+        const float amx = rt::nint_real(conrng.amx / q2) * q2, amn = rt::nint_real(conrng.amn / q2) * q2;
+        in.qlo = 0.5f * (amn + amx) - 0.5f * in.qq * c;
+        in.qhi = 0.5f * (amn + amx) + 0.5f * in.qq * c;
+        // The palette's levels reach past the field's range: past a power
+        // of two, where the steps of 32-bit reals double, they may fall
+        // together too.
+        in.constant = interval_within_rounding(in.qlo, in.qhi, in.qq);
+        if (!in.constant) conrng.amx = amx, conrng.amn = amn;
     }
     if (in.constant) {
         rt::fmt_write(lp, "(a)", {"warning - xsecij: field is constant, no colour fill and no contour lines"});
-    } else {
-        const float q2 = 2.0f * in.qq;
-        conrng.amx = rt::nint_real(conrng.amx / q2) * q2;
-        conrng.amn = rt::nint_real(conrng.amn / q2) * q2;
-        in.qlo = 0.5f * (conrng.amn + conrng.amx) - 0.5f * in.qq * c;
-        in.qhi = 0.5f * (conrng.amn + conrng.amx) + 0.5f * in.qq * c;
+        in.qlo = in.qhi = 0.0f;
     }
     return in;
 }

@@ -36,6 +36,9 @@ struct SectionPanel {
     int kpalet = 0, nsecfr = 0;
     float qqin = 0, qlin = 0, qhin = 0;  // interval and range; qqin 0: automatic
     float qqiso = 0;                     // density isoline interval; 0: none
+    // An anomaly: the largest magnitude of the values it was taken from,
+    // whose rounding is its noise (0: the field's own values count).
+    float reach = 0;
     std::span<const std::string> crlabl;
 };
 

@@ -253,6 +253,122 @@ class ConstantButForRoundingTest(HostileCase):
                 self.assertEqual(r.frames(), reference.frames())
 
 
+    def test_few_steps_above_a_value(self):
+        """Salinity rising along i by a number of steps of 32-bit reals above
+        a value at the sea points. Where the automatic interval keeps its
+        levels apart (a step or more at the field's largest magnitude) the
+        field is drawn at it: a line map as the deck's own interval draws
+        it, a colour map and a section unlike the constant field's. Below a
+        step the field is drawn as the constant field is: the constant-field
+        line and the constant field's pictures (no level of the contouring
+        library's own); so too where the palette's levels reach past a power
+        of two, where the steps double. A section anomaly of a constant field (its noise
+        below a step of the values it was taken from) is constant too."""
+        def ramp(base, steps):
+            ulp = math.ulp(fx.f32(base)) * 2.0 ** 29  # the spacing of 32-bit reals at base
+            return lambda i, j: fx.f32(fx.f32(base) + round(steps * (i - 3) / (IDM - 5)) * ulp)
+
+        def array(base, steps, layers):
+            v = ramp(base, steps)
+            ex.write_example_archive(self.d, "archv.case", IDM, JDM, KDM, override=(
+                lambda n, k, i, j: v(i, j) if n == "salin" and k in layers and SEA(i, j) > 0.0 else None))
+
+        def older(base, steps, layers):
+            # Land, and the older grid's row and column beyond the plot grid,
+            # hold the base too: the packing then keeps every step.
+            v = ramp(base, steps)
+            recs = ex.older_example_records(IDM, JDM, KDM, override=(
+                lambda t, k, i, j: (v(i, j) if SEA(i, j) > 0.0 else base) if t == "saln" and k in layers else None))
+            layer = 0
+            for rec, target, _ in recs:
+                if target == "saln":
+                    layer += 1
+                    if layer in layers:
+                        rec.values = lambda a, b, orig=rec.values: orig(a, b) or base
+            ex.write_older_example(os.path.join(self.d, "tavik.pk"), IDM, JDM, KDM, records=recs)
+
+        # The decks and their environments: the maps, or without the
+        # salinity maps one zonal section.
+        def quorm_deck(kpalet, salqq=0.0, sections=None):
+            items = ex.surface_items() + ex.group_items(-2, -2, ntracr=1) + [("kf", 0)]
+            items = [(n, (salqq if sections is None else -1.0) if n == "salqq" else v) for n, v in items]
+            deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM,
+                                kpalet=kpalet) + ex.deck_body(kpalet, items)
+            if sections is None:
+                return deck, {}
+            return deck + ex.section_lines(ex.section_items(isecs=(), jsecs=(6,), salqq=sections)), \
+                {"CROSS_LABEL": None}
+
+        def tavik_deck(kpalet, salqq=0.0):
+            items = ex.tavik_surface_items() + ex.group_items(-2, -2) + [("kf", 0)]
+            items = [(n, salqq if n == "salqq" else v) for n, v in items]
+            return ex.tavik_deck_head("tavik.pk", tracers=(), idm=IDM, jdm=JDM, kdm=KDM,
+                                      kpalet=kpalet) + ex.deck_body(kpalet, items), {}
+
+        constant = r" field to be contoured is constant \.\.\.  %s"
+        constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
+        cases = [
+            # name, program, writer, layers, deck (given interval), base, steps, the interval line or
+            # constant line, the pictures: "given" as with the interval given, "constant" as the
+            # constant field's, "other" unlike them
+            ("quormproc, 20 steps above 35, lines", META, array, (2,), lambda q: quorm_deck(0, q), 35.0, 20,
+             r"min  3\.50E\+01 at    3    3  max  3\.50E\+01 at   14    3  intvl\.,lines  5\.00E-06   15",
+             "given", 5e-6),
+            ("quormproc, 20 steps above 1000, lines", META, array, (2,), lambda q: quorm_deck(0, q), 1000.0, 20,
+             r"min  1\.00E\+03 at    3    3  max  1\.00E\+03 at   14    3  intvl\.,lines  1\.00E-04   12",
+             "given", 1e-4),
+            ("quormproc, 5 steps above 35, lines", META, array, (2,), lambda q: quorm_deck(0, q), 35.0, 5,
+             constant % r"3\.50000E\+01", "constant", None),
+            ("quormproc, 40 steps above 35, colours: 2e-6 for 64 colours", META, array, (2,),
+             lambda q: quorm_deck(4, q), 35.0, 40, constant % r"3\.50002E\+01", "constant", None),
+            ("tavikproc, 20 steps above 35, lines", TAVIK, older, (2,), lambda q: tavik_deck(0, q), 35.0, 20,
+             r"min  3\.50E\+01 at    3    3  max  3\.50E\+01 at   14    3  intvl\.,lines  5\.00E-06   15",
+             "given", 5e-6),
+            ("tavikproc, 20 steps above 1000, colours", TAVIK, older, (2,), lambda q: tavik_deck(4, q), 1000.0, 20,
+             r"min  1\.00E\+03 at    3    3  max  1\.00E\+03 at   14    3  intvl\.,lines  1\.00E-04   12",
+             "other", None),
+            ("quormproc, 51 steps up to below 64, colours: the palette's levels past 64 fall together", META,
+             array, (2,), lambda q: quorm_deck(4, q), 64.0 - 52 * 2.0 ** -18, 51, constant % r"6\.40000E\+01",
+             "constant", None),
+            ("quormproc, zonal section of 51 steps up to below 64: the palette's levels past 64", META, array,
+             (1, 2, 3), lambda q: quorm_deck(4, sections=(q, 64.0)), 64.0 - 52 * 2.0 ** -18, 51, constant_section,
+             "constant", None),
+            ("quormproc, zonal section of 50 steps above 35", META, array, (1, 2, 3),
+             lambda q: quorm_deck(4, sections=(q, 35.0)), 35.0, 50,
+             r"xsecij - qq,qlo,qhi =   5\.0000E-06  3\.5000E\+01  3\.5000E\+01", "other", None),
+            ("quormproc, section anomaly of 50 steps above 35 along the section: constant columns", META, array,
+             (1, 2, 3), lambda q: quorm_deck(4, sections=(q, 0.0)), 35.0, 50, constant_section, "constant", None),
+        ]
+        for name, prog, write, layers, deck, base, steps, line, pictures, given in cases:
+            with self.subTest(name):
+                runs = {}
+                for kind, n, q in (("ramp", steps, 0.0), ("constant", 0, 0.0), ("given", steps, given)):
+                    if kind == "given" and given is None:
+                        continue
+                    write(base, n, layers)
+                    lines, env = deck(q)
+                    r = self.hostile(lines, env=env, prog=prog)
+                    self.assertEqual(r.rc, 0, r.out[-5:])
+                    self.assertIn("(normal", r.err)
+                    self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
+                    self.assertFalse(any("told apart" in ln for ln in r.out), r.out[-5:])
+                    # The pictures as drawn (the metafile's bytes may differ
+                    # where nothing drawn does).
+                    runs[kind] = (r, subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=self.d,
+                                                    capture_output=True, check=True).stdout)
+                r = runs["ramp"][0]
+                self.assertTrue(any(re.fullmatch(line, ln) for ln in r.out),
+                                [ln for ln in r.out if ln.startswith(("min ", " field", "xsecij - qq", "warning"))])
+                self.assertEqual(r.frames(), runs["constant"][0].frames())
+                if pictures == "given":
+                    self.assertEqual(runs["ramp"][1], runs["given"][1])
+                    self.assertNotEqual(runs["ramp"][1], runs["constant"][1])
+                elif pictures == "constant":
+                    self.assertEqual(runs["ramp"][1], runs["constant"][1])
+                else:
+                    self.assertNotEqual(runs["ramp"][1], runs["constant"][1])
+
+
 class OlderGridEdgeTest(HostileCase):
     """The older model's turned grid has no last column and no top row of
     the plot grid: where the bathymetry has sea there, every field holds

@@ -2,6 +2,7 @@
 against the program's map sequence (tv_model), the frame advances against
 the metafile's pictures, the stop text and the status, for a table of deck
 and archive variants; the derived fields seen through the log."""
+import math
 import os
 import unittest
 
@@ -192,6 +193,62 @@ class DerivedFields(TavikCase):
                 r, _ = self.full(head=head, surface=surface(mthrsh=-10.0), groups=EVERY_KIND)
                 for text in (" ttrend= ", " strend= ", "   emnp= "):
                     self.assertEqual(r.numbers(text)[:2], [0.0, 0.0], text)
+
+    def test_barotropic_flow_beside_a_coast_on_the_last_column_and_top_row(self):
+        # A world of 13 by 16 points with land on its edges, so that the
+        # plot grid's last column and top row, where the archive holds no
+        # value, are coast faces of the sea beside them: they carry no flow,
+        # and every sea point has its speed and components. The flow slows
+        # towards the north-east corner, so that the least speed and
+        # components lie beside both. The log's range lines against the
+        # fields worked out here (to the packing's resolution).
+        ni, nj = 13, 16
+        f32 = fx.f32
+
+        def depth(i, j):
+            return 0.0 if i in (1, ni) or j in (1, nj) else 1000.0 + 50.0 * i
+
+        def ub(i, j):  # the velocities on the plot grid, m/s; none beyond it
+            return f32(0.06 - 0.002 * i - 0.0011 * j) if i < ni and j < nj and depth(i, j) > 0.0 else 0.0
+
+        def vb(i, j):
+            return f32(0.05 - 0.0013 * i - 0.002 * j) if i < ni and j < nj and depth(i, j) > 0.0 else 0.0
+
+        fx.write_grid(self.d, ni, nj, fields=fx.uniform_grid_fields(ni, nj))
+        fx.write_depth(self.d, ni, nj, depth)
+        fx.write_mask(self.d, ni, nj, lambda i, j: 1.0 if depth(i, j) > 0.0 else 0.0)
+        self.archive(idm=ni, jdm=nj, override=lambda t, k, i, j: (
+            0.0 if depth(i, j) <= 0.0 else {"ubaro": ub(i, j), "vbaro": vb(i, j)}.get(t)))
+        deck = ex.tavik_deck_head("tavik.pk", tracers=(), idm=ni, jdm=nj, kdm=KDM) + \
+            ex.deck_body(4, ex.tavik_surface_items() + [("kf", 0)])
+        r = self.run_deck(deck)
+        self.assertEqual(r.rc, 0, r.err[-500:])
+
+        def face(a, b):
+            return f32(a + b)
+
+        sea = [(i, j) for i in range(1, ni) for j in range(1, nj) if depth(i, j) > 0.0]
+        fields = {
+            " bspeed = ": {(i, j): f32(50.0 * math.sqrt(f32(f32(face(ub(i, j), ub(i + 1, j)) ** 2) + f32(
+                face(vb(i, j), vb(i, j + 1)) ** 2)))) for i, j in sea},
+            " u-bvel = ": {(i, j): f32(50.0 * face(ub(i, j), ub(i + 1, j))) for i, j in sea},
+            " v-bvel = ": {(i, j): f32(50.0 * face(vb(i, j), vb(i, j + 1))) for i, j in sea},
+        }
+        for text, field in fields.items():
+            with self.subTest(text):
+                # The first point (i before j) that holds each extreme.
+                order = sorted(field)
+                lo = min(order, key=lambda p: field[p])
+                hi = max(order, key=lambda p: (field[p], -order.index(p)))
+                at = r.out.index(next(ln for ln in r.out if ln.startswith(text)))
+                scan = r.out[at - 1].split()
+                self.assertEqual(scan[0], "min", r.out[at - 1])
+                self.assertEqual((int(scan[3]), int(scan[4])), lo, r.out[at - 1])
+                self.assertEqual((int(scan[8]), int(scan[9])), hi, r.out[at - 1])
+                amn, amx, _ = r.numbers(text)
+                self.assertAlmostEqual(amn, field[lo], delta=2e-3)
+                self.assertAlmostEqual(amx, field[hi], delta=2e-3)
+                self.assertTrue(lo[0] == ni - 1 or lo[1] == nj - 1, lo)  # beside the last column or top row
 
 
 if __name__ == "__main__":

@@ -235,17 +235,32 @@ TEST_F(Conrec, SingleLevelAndNoLevels) {
     draw(2, 0, 0, 1);
     EXPECT_TRUE(plotfix::of_kind(ncar::Ev::fill).empty());
     EXPECT_EQ(range.fflo, -7.0f);
-    // Constant but for rounding (35.0 and 40 steps of 32-bit reals above
-    // it), levels left to CONPACK: its levels fall together, nothing is
-    // drawn, as for a constant field.
+    // No interval (what the range scan gives a field constant, or
+    // constant but for rounding): nothing drawn, no level of CONPACK's,
+    // whatever the field holds. A negative interval leaves the levels to
+    // CONPACK; over 35.0 and 40 steps of 32-bit reals above it they fall
+    // together and nothing is drawn either.
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
-    for (int ipalet : {2, 0}) {
-        field(41, 35.0f, 35.0f + 40.0f * ulp);
-        range.fflo = -7;
-        draw(ipalet, 0, 0, 0);
-        EXPECT_TRUE(plotfix::of_kind(ncar::Ev::fill).empty()) << ipalet;
-        EXPECT_EQ(range.fflo, -7.0f);
-    }
+    struct Case {
+        float lo, hi, finc;
+        bool drawn;
+    } cases[] = {
+        {35.0f, 35.0f + 40.0f * ulp, 0.0f, false},
+        {35.0f, 35.0f + 40.0f * ulp, -1.0f, false},
+        {0.0f, 10.0f, 0.0f, false},
+        {0.0f, 10.0f, -1.0f, true},
+    };
+    for (const Case& c : cases)
+        for (int ipalet : {2, 0}) {
+            field(41, c.lo, c.hi);
+            range.fflo = -7;
+            draw(ipalet, 0, 0, c.finc);
+            const bool drawn = !plotfix::of_kind(ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour).empty();
+            EXPECT_EQ(drawn, c.drawn) << c.hi << " " << c.finc << " " << ipalet;
+            if (!c.drawn || ipalet < 2) {
+                EXPECT_EQ(range.fflo, -7.0f) << c.hi << " " << c.finc << " " << ipalet;
+            }
+        }
     // Line palettes keep the caller's range.
     field(11, 0, 10);
     range.fflo = -7;

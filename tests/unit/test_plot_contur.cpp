@@ -161,36 +161,68 @@ TEST(Contur, PositionsFlagAndConstant) {
 }
 
 TEST(Contur, ConstantButForRounding) {
-    // 35.0 and values a few steps of 32-bit reals above it (a constant
-    // field smoothed): no interval, the constant-field line alone (no
-    // search steps), the range as scanned.
-    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
-    for (int steps : {1, 3, 10}) {
-        const auto a = ramp(11, 2, 35.0f, 35.0f + float(steps) * ulp);
+    // Values a number of steps of 32-bit reals above a base: constant but
+    // for rounding (a constant field smoothed) where the interval lies
+    // below one step at the field's largest magnitude: no interval, the
+    // constant-field line alone (no search steps), the range as scanned;
+    // else the interval and its range line.
+    struct Case {
+        float base;
+        int steps, maxnum;  // maxnum 0: contur, else contur_colors
+        float interval;     // 0: constant
+        const char* line;   // the range line, or the start of the constant line
+    } cases[] = {
+        {35.0f, 1, 0, 0, " field to be contoured is constant ...  3.50000E+01"},
+        {35.0f, 3, 0, 0, " field to be contoured is constant ...  3.50000E+01"},
+        {35.0f, 10, 0, 0, " field to be contoured is constant ...  3.50000E+01"},
+        {35.0f, 10, 100, 0, " field to be contoured is constant ...  3.50000E+01"},
+        // 20 steps: 5e-6 is 1.3 steps at 35, its levels apart; the colour
+        // interval (1e-6 for 64 colours) is not.
+        {35.0f, 20, 0, 5e-6f, "min  3.50E+01 at    1    1  max  3.50E+01 at   11    1  intvl.,lines  5.00E-06   15"},
+        {35.0f, 20, 64, 0, " field to be contoured is constant ...  3.50001E+01"},
+        {1000.0f, 20, 0, 1e-4f, "min  1.00E+03 at    1    1  max  1.00E+03 at   11    1  intvl.,lines  1.00E-04   12"},
+        {-1000.0f, 20, 0, 1e-4f, "min -1.00E+03 at    1    1  max -1.00E+03 at   11    1  intvl.,lines  1.00E-04   12"},
+        {35.0f, 1000, 20, 2e-4f, "min  3.50E+01 at    1    1  max  3.50E+01 at   11    1  intvl.,lines  2.00E-04   19"},
+    };
+    for (const Case& c : cases) {
+        const float ulp = std::nextafter(std::fabs(c.base), INFINITY) - std::fabs(c.base);
+        const float hi = c.base + float(c.steps) * ulp;
+        const auto a = ramp(11, 2, c.base, hi);
         Log log;
-        EXPECT_EQ(contur(a.data(), 11, 11, 2), 0.0f) << steps;
-        EXPECT_EQ(contur_colors(a.data(), 11, 11, 2, 100), 0.0f) << steps;
+        const float q = c.maxnum ? contur_colors(a.data(), 11, 11, 2, c.maxnum) : contur(a.data(), 11, 11, 2);
         const auto lines = log.lines();
-        ASSERT_EQ(lines.size(), 6u) << steps;
-        EXPECT_EQ(lines[2].substr(0, 40), " field to be contoured is constant ...  ");
-        EXPECT_EQ(lines[3], "");
-        EXPECT_EQ(conrng.amn, 35.0f);
-        EXPECT_EQ(conrng.amx, 35.0f + float(steps) * ulp);
+        EXPECT_EQ(q, c.interval) << c.base << " " << c.steps << " " << c.maxnum;
+        ASSERT_FALSE(lines.empty());
+        if (c.interval == 0.0f) {
+            ASSERT_EQ(lines.size(), 3u) << c.steps;
+            EXPECT_EQ(lines[0], "");
+            EXPECT_EQ(lines[1], "");
+            EXPECT_EQ(lines[2], c.line);
+        } else {
+            EXPECT_EQ(lines.back(), c.line);
+            if (c.maxnum) {
+                EXPECT_EQ(lines.at(0).substr(0, 6), " cc = ");
+            }
+        }
+        EXPECT_EQ(conrng.amn, c.base);
+        EXPECT_EQ(conrng.amx, hi);
     }
-    // A range of 1000 steps has its levels: 20 colours, 1e-4 at 35.
-    const auto b = ramp(11, 2, 35.0f, 35.0f + 1000.0f * ulp);
-    Log log;
-    EXPECT_GT(contur(b.data(), 11, 11, 2), 2.0f * ulp);
-    EXPECT_GT(contur_colors(b.data(), 11, 11, 2, 20), 2.0f * ulp);
-    const auto lines = log.lines();
-    EXPECT_EQ(lines.at(0).substr(0, 4), "min ");
-    EXPECT_EQ(lines.at(1).substr(0, 6), " cc = ");
-    // The interval itself: within the spacing at twice the values, or
+    // The interval itself: below the spacing at the largest magnitude, or
     // below the smallest normal real.
-    EXPECT_TRUE(interval_within_rounding(35.0f, 35.0f, 2.0f * ulp));
-    EXPECT_FALSE(interval_within_rounding(35.0f, 35.0f, 3.0f * ulp));
-    EXPECT_TRUE(interval_within_rounding(-1e-30f, 1e-30f, 1e-39f));
-    EXPECT_FALSE(interval_within_rounding(0.0f, 1.0f, 0.001f));
+    const float ulp35 = std::nextafter(35.0f, 64.0f) - 35.0f, ulp64 = std::nextafter(64.0f, 128.0f) - 64.0f;
+    struct Bound {
+        float amn, amx, c;
+        bool within;
+    } bounds[] = {
+        {35.0f, 35.0f, ulp35, false},
+        {35.0f, 35.0f, 0.99f * ulp35, true},
+        {35.0f, 35.0f, 5e-6f, false},
+        {-64.0f, 10.0f, 0.9f * ulp64, true},  // the magnitude of the minimum counts
+        {-64.0f, 10.0f, ulp64, false},
+        {-1e-30f, 1e-30f, 1e-39f, true},
+        {0.0f, 1.0f, 0.001f, false},
+    };
+    for (const Bound& b : bounds) EXPECT_EQ(interval_within_rounding(b.amn, b.amx, b.c), b.within) << b.amn << " " << b.c;
 }
 
 TEST(Contur, BadSizesAndRangesEnd) {

@@ -3,6 +3,7 @@
 // labels, lines over the fill, isolines, and the fault paths (constant
 // field, one-point section, shallow section).
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,7 +66,7 @@ protected:
                 .xlonlat1 = 10.5f, .plotbl = plotbl, .plotml = plotml, .th = th.data(), .ctitle = "temp.",
                 .uv = uv.data(), .iuv = iuv, .kuv = kuv, .ia = ia, .ib = ib, .ja = ja, .jb = jb, .topsec = topsec,
                 .depth = depth, .date = "jan 01 2001", .kpalet = kpalet, .nsecfr = nsecfr, .qqin = qqin, .qlin = qlo,
-                .qhin = qhi, .qqiso = qqiso, .crlabl = crlabl},
+                .qhin = qhi, .qqiso = qqiso, .reach = reach, .crlabl = crlabl},
                nquad);
         ncar::record_stop();
         return log.lines();
@@ -79,7 +80,7 @@ protected:
 
     const int iuv = 25, kuv = 80, kk = 3;
     int ia = 0, ib = 0, ja = 0, jb = 0, m = 0, nquad = 0;
-    float topsec = 0, depth = 1000, qlo = 0, qhi = 0;
+    float topsec = 0, depth = 1000, qlo = 0, qhi = 0, reach = 0;
     bool plotbl = true, plotml = true;
     std::vector<float> p, dpbl, dpml, uv, th;
     std::vector<std::string> crlabl;
@@ -275,19 +276,46 @@ TEST_F(Xsecij, Isolines) {
 
 // A constant field with an automatic interval: a warning, no fill, colour
 // bar or lines of the field, but interfaces, ground and axis are drawn and
-// the counter moves on.
+// the counter moves on. Constant but for rounding counts as constant: an
+// interval (halved for the palette's 64 colours) below one step of 32-bit
+// reals at the field's largest magnitude, or for an anomaly at that of
+// the values it was taken from; a step or more draws the field.
 TEST_F(Xsecij, ConstantField) {
-    std::fill(uv.begin(), uv.end(), 4.0f);
-    nquad = 0;
-    const auto lines = draw(2, 4);
-    EXPECT_EQ(nquad, 1);
-    EXPECT_EQ(matching(lines, "warning - ").size(), 1u);
-    EXPECT_TRUE(matching(lines, "xsecij - qq,qlo,qhi = ").empty());
-    EXPECT_EQ(matching(lines, "xsecij - interface: ").size(), 5u);
-    EXPECT_EQ(matching(lines, "xsecij - tdepth,ilab,size =").size(), 1u);
-    for (const auto& e : plotfix::of_kind(ncar::Ev::fill)) EXPECT_EQ(e.ival, 3);
-    EXPECT_FALSE(plotfix::of_kind(ncar::Ev::fill).empty());
-    EXPECT_EQ(plotfix::of_kind(ncar::Ev::perim).size(), 1u);  // the panel's; no colour bar
+    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
+    const auto ramp = [ulp](int steps) {
+        return [ulp, steps](int i, int) { return 35.0f + std::round(float(steps * (i - 1)) / 20.0f) * ulp; };
+    };
+    const auto noise = [](int i, int l) { return float((i + l) % 5 - 2) * 1e-6f; };
+    struct Case {
+        const char* name;
+        std::function<float(int, int)> value;  // uv(i, l)
+        float reach;
+        bool constant;
+    } cases[] = {
+        {"constant", [](int, int) { return 4.0f; }, 0.0f, true},
+        {"20 steps: 1.25e-6 after halving", ramp(20), 0.0f, true},
+        {"50 steps: 5e-6", ramp(50), 0.0f, false},
+        {"noise of an anomaly of values near 35", noise, 35.0f, true},
+        {"the same values drawn as they are", noise, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        for (int l = 1; l <= kuv; ++l)
+            for (int i = 1; i <= iuv; ++i) uv[(i - 1) + std::size_t(l - 1) * iuv] = c.value(i, l);
+        reach = c.reach;
+        nquad = 0;
+        const auto lines = draw(2, 4);
+        EXPECT_EQ(nquad, 1);
+        EXPECT_EQ(matching(lines, "warning - xsecij: field is constant").size(), c.constant ? 1u : 0u) << c.name;
+        EXPECT_EQ(matching(lines, "xsecij - qq,qlo,qhi = ").empty(), c.constant) << c.name;
+        EXPECT_EQ(matching(lines, "xsecij - interface: ").size(), 5u);
+        EXPECT_EQ(matching(lines, "xsecij - tdepth,ilab,size =").size(), 1u);
+        bool field_fill = false;
+        for (const auto& e : plotfix::of_kind(ncar::Ev::fill)) field_fill = field_fill || e.ival != 3;
+        EXPECT_EQ(field_fill, !c.constant) << c.name;
+        EXPECT_FALSE(plotfix::of_kind(ncar::Ev::fill).empty());  // the ground
+        // The panel's perimeter, and the colour bar's where the field is drawn.
+        EXPECT_EQ(plotfix::of_kind(ncar::Ev::perim).size() == 1u, c.constant) << c.name;
+    }
 }
 
 TEST_F(Xsecij, OnePointSection) {
