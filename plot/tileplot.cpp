@@ -238,6 +238,7 @@ void deck_head(Settings& st) {
     perframe.nperfr = 1;
     perframe.locbar = st.locbar;
     if (st.kpalet < 2 || st.kpalet > st.maxpal) fail({"error - illegal kpalet"});
+    if (st.kpalet == 20) palette_file_check();
     if (st.cntrs(st.kpalet) < 1.0f)
         fail({"error - palette", st.kpalet, " has no colours (PALETTE unset, blank or an empty file)"});
 }

@@ -92,13 +92,17 @@ void optional_interval(Field& opt, std::string_view opt_name, const std::string&
     }
 }
 
+std::string cross_label_value() { return std::string(rt::trim_right(rt::env_value("CROSS_LABEL", 240))); }
+
 }  // namespace
+
+bool drawn(bool single_layer) { return !single_layer && cross_label_value() != "NONE"; }
 
 std::string cross_label(bool single_layer, int& nquad, int& ncount) {
     if (nquad > 0) fram(ncount);
     nquad = 0;
-    std::string crflnm(rt::trim_right(rt::env_value("CROSS_LABEL", 240)));
-    if (single_layer || crflnm == "NONE") {
+    std::string crflnm = cross_label_value();
+    if (!drawn(single_layer)) {
         // Graphics are closed before the normal end: a failure to write the
         // output at the close is then an error stop of its own.
         rt::close_graphics();

@@ -190,6 +190,84 @@ class EnvironmentTest(HostileCase):
                 r = self.hostile(deck20, env={"PALETTE": pal})
                 self.check_stop(r, empty, frames=0)
 
+    def test_palette_room(self):
+        # Every palette of a run shares the 256 entries of the colour table
+        # (5 fixed, 2 black around each selection). With sections to follow,
+        # the maps' palette 20 leaves room for the largest section palette
+        # (100 colours): 147 colours fit, more are refused before the first
+        # picture (186 beside the section palette 4 would pass index 255).
+        # Without sections it may hold 249. Palette 20 first chosen by the
+        # sections is refused there, naming the same room beside a map
+        # palette of 100.
+        import example as ex
+        self.archive()
+        pal = os.path.join(self.d, "pal")
+        sections = ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
+        on_sections = ex.section_lines(ex.section_items(kpalet=-20, isecs=(8,), jsecs=(6,)))
+        room = r"(?m)^error in color - color table full: palette 20 has %d colours, room for 147%s$"
+        cases = [
+            ("186 colours with sections", 186, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
+             room % (186, " beside the section palette")),
+            ("148 colours with sections", 148, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
+             room % (148, " beside the section palette")),
+            ("147 colours with sections", 147, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None}, "(normal)"),
+            ("249 colours without sections", 249, full_deck(kpalet=20), {}, NORMAL),
+            ("148 colours on the sections after palette 10", 148, full_deck(kpalet=10) + on_sections,
+             {"CROSS_LABEL": None}, room % (148, "")),
+        ]
+        for name, n, deck, env, end in cases:
+            with self.subTest(name):
+                with open(pal, "w") as f:
+                    f.write("".join("%d %d %d\n" % (255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)))
+                if os.path.exists(os.path.join(self.d, "gmeta")):
+                    os.remove(os.path.join(self.d, "gmeta"))
+                r = self.hostile(deck, env=dict(env, PALETTE=pal))
+                if end.startswith("(normal"):
+                    self.assertEqual(r.rc, 0, r.err)
+                    self.assertEqual(r.err.splitlines()[-1], end)
+                    self.assertNotIn("GKS ERROR", "\n".join(r.out))
+                    self.assertGreaterEqual(r.frames(), 3)
+                    continue
+                self.check_stop(r, end, on="log")
+                self.assertEqual(r.err.splitlines()[-1:], ["(colors)"])
+                maps = [ln for ln in r.out if ln.startswith(" now plotting:")]
+                if "sections" in name and "after" not in name:
+                    self.assertEqual((r.frames(), maps), (0, []))
+                else:
+                    self.assertGreaterEqual(r.frames(), 3)
+
+    def test_palette_file_no_map_uses(self):
+        # A palette file matters only to a run that selects palette 20: one
+        # that cannot be opened or holds a line that is no colour draws the
+        # maps and sections of the run without PALETTE, its log the same
+        # but for the count lines.
+        import example as ex
+        self.archive()
+        deck = full_deck() + ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
+
+        def run(env):
+            if os.path.exists(os.path.join(self.d, "gmeta")):
+                os.remove(os.path.join(self.d, "gmeta"))
+            r = self.hostile(deck, env=dict(env, CROSS_LABEL=None))
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        reference, pictures = run({})
+        self.assertEqual((reference.rc, reference.err.splitlines()[-1]), (0, "(normal)"), reference.err)
+        bad = os.path.join(self.d, "bad.pal")
+        with open(bad, "w") as f:
+            f.write("0 0 0\nx y z\n255 255 255\n")
+        for name, path, count in (("missing", os.path.join(self.d, "missing.pal"), 0), ("a directory", self.d, 0),
+                                  ("a line not a colour", bad, 3)):
+            with self.subTest(name):
+                r, got = run({"PALETTE": path})
+                self.assertEqual((r.rc, r.err.splitlines()[-1]), (0, "(normal)"), r.err)
+                counts = [ln for ln in r.out if ln.startswith(" cntrs(20) = ")]
+                self.assertGreater(len(counts), 1)  # at start-up and at every section panel
+                self.assertEqual(set(counts), {" cntrs(20) =  %d" % count})
+                self.assertEqual([ln for ln in r.out if ln not in counts], reference.out)
+                self.assertEqual(got, pictures)
+
     def test_track_files(self):
         # The track file read through a pipe or a named FIFO (whose writer
         # offers it once and then only empty files), also with the frames

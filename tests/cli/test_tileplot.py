@@ -285,6 +285,32 @@ class DeckVariantTest(TileCase):
                 r = self.run_deck(ex.cell_head(kpalet=kpalet) + frames(1) + END, PALETTE="pal.txt")
                 self.stopped(r, r"^ error - illegal kpalet$")
 
+    def test_palette_file_no_page_uses(self):
+        # A palette file matters only to palette 20: for palette 4 one that
+        # cannot be opened or holds a line that is no colour draws the page
+        # of the run without PALETTE (its count line aside). For palette 20
+        # it stops before graphics open.
+        deck = ex.cell_head(kpalet=4) + frames(1) + END
+        reference = self.run_deck(deck)
+        self.normal(reference, 1)
+        with open(reference.ps, "rb") as f:
+            page = f.read()
+        fx.write_text(os.path.join(self.d, "bad.txt"), ["0 0 0", "x y z"])
+        for name, path, count, message in (
+                ("missing", "missing.txt", 0, r"^error - can't open palette file missing\.txt$"),
+                ("a line not a colour", "bad.txt", 2,
+                 r'^error - palette file bad\.txt line 2: cannot read three colour values from "x y z"$')):
+            with self.subTest(name):
+                if os.path.exists(reference.ps):
+                    os.remove(reference.ps)
+                r = self.run_deck(deck, PALETTE=path)
+                self.normal(r, 1)
+                self.assertEqual([ln for ln in r.out if ln != " cntrs(20) =  %d" % count], reference.out)
+                with open(r.ps, "rb") as f:
+                    self.assertEqual(f.read(), page)
+                r = self.run_deck(ex.cell_head(kpalet=20) + frames(1) + END, PALETTE=path)
+                self.stopped(r, message, pages=None)
+
     def test_postscript_file_names(self):
         # The graphics library's own NCARG_GKS_PSOUTPUT does not take the
         # pages away from the file the log names.
