@@ -6,8 +6,8 @@ before the stop kept."""
 import os
 import unittest
 
-from hostile import BUILD, HostileCase, full_deck
-from qp_run import META, NORMAL
+from hostile import BUILD, SANITIZER, HostileCase, full_deck
+from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
@@ -71,6 +71,50 @@ class FaultTest(HostileCase):
                 self.assertIn("error - the graphics library ended the run", r.err.splitlines())
                 self.assertNotIn("(normal)", r.err)
                 self.assertEqual(r.frames(), 2)
+
+
+class FileSizeLimitTest(HostileCase):
+    """Under a file-size limit (`ulimit -f`) a write past it fails as on a
+    full disk: each program names the file that cannot take it and "File
+    too large", with a non-zero status, instead of dying by SIGXFSZ."""
+
+    def test_file_size_limit(self):
+        import example as ex
+        from build_paths import program, utility
+        self.archive()
+        ex.write_older_example(os.path.join(self.d, "tavik.pk"), idm=IDM, jdm=JDM, kdm=KDM)
+        tavik = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        tavik += ex.deck_body(4, ex.tavik_surface_items() + ex.group_items(1, 1, ntracr=1) + [("kf", 0)])
+        cell = ex.cell_head(kpalet=4) + ex.cell_frame(1, "record 1") + ex.cell_frame(2, "record 2") \
+            + [ex.deck_line(-1, "nrec")]
+        with open(os.path.join(self.d, "words"), "wb") as f:
+            f.write(bytes(range(256)) * 1024)
+        metafile = r"(?m)^error - the graphics output cannot be written \(GKS error 304: input/output error\): " \
+                   r"File too large$"
+        cases = [
+            ("quormproc, the metafile", META, full_deck(), (), 60000, metafile, 1),
+            ("quormproc, the log", META, full_deck(), (), 3000,
+             r"(?m)^error - the log \(standard output\) cannot be written: File too large$", 1),
+            ("tavikproc, the metafile", program("tavikproc_meta"), tavik, (), 60000, metafile, 1),
+            # The utility's own message: the error number of "File too large".
+            ("endian, the output file", utility("endian"), [], ("words", "out"), 100000,
+             r"(?m)^error writing output file 27$", 6),
+            # Last: the cell world takes the place of the archive world.
+            ("tileplot, the PostScript file", program("tileplot"), cell, (), 40000,
+             r"(?m)^error in opngks - can't write the PostScript file gmeta1\.ps: File too large", 1),
+        ]
+        for name, prog, deck, args, limit, message, status in cases:
+            with self.subTest(name):
+                if prog == program("tileplot"):
+                    ex.write_cell_world(self.d)
+                for f in ("gmeta", "gmeta1.ps", "log", "out"):
+                    if os.path.exists(os.path.join(self.d, f)):
+                        os.remove(os.path.join(self.d, f))
+                r = self.hostile(deck, prog=prog, args=args, fsize=limit, fsize_signal=True)
+                self.assertEqual(r.rc, status, r.err[-2000:])
+                self.assertRegex("\n".join(r.out) + "\n" + r.err, message)
+                self.assertNotIn("(normal", r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
 
 
 class EnvironmentTest(HostileCase):
