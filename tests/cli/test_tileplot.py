@@ -4,6 +4,7 @@ stop text and status, the PostScript pages and their pixels."""
 import math
 import os
 import re
+import resource
 import subprocess
 import tempfile
 import unittest
@@ -75,13 +76,19 @@ class TileCase(unittest.TestCase):
     def world(self, records=None, overlay=None):
         ex.write_cell_world(self.d, records=records, overlay=overlay)
 
-    def run_deck(self, deck, ps="gmeta1.ps", **env):
+    def run_deck(self, deck, ps="gmeta1.ps", limit=None, **env):
+        """limit: (resource, bytes), a limit of the process (RLIMIT_AS...)."""
         e = {k: v for k, v in os.environ.items() if k not in OWN_ENV}
         e.update(env)
         if os.path.exists(os.path.join(self.d, ps)):
             os.remove(os.path.join(self.d, ps))
+
+        def limited():
+            import resource
+            resource.setrlimit(limit[0], (limit[1], limit[1]))
+
         proc = subprocess.run([PROG], input="\n".join(deck) + "\n", cwd=self.d, env=e, capture_output=True,
-                              text=True, timeout=120)
+                              text=True, timeout=120, preexec_fn=limited if limit else None)
         return Result(self.d, proc, ps)
 
     def normal(self, r, pages):
@@ -343,14 +350,23 @@ class ErrorStopTest(TileCase):
             ("magnfy near 2^31", dict(magnfy=2147483647), r"^ error - the magnified sub-domain is too large"),
             # 40*1360+1 by 29*1360+1 points lie just inside 2^31, but need 40 GiB.
             ("magnfy 1360, more than memory holds", dict(magnfy=1360),
-             r"^ error - the magnified sub-domain of 2145629841 points needs 40925 MiB, more than the \d+ MiB it "
+             r"^error - the magnified sub-domain of 2145629841 points needs 40925 MiB, more than the \d+ MiB it "
              r"may take \(half of the memory\); magnfy = 1360$"),
+            # Below half of the memory, the process's own limits bound it.
+            ("magnfy 371 beyond ulimit -v", dict(magnfy=371, _limit=(resource.RLIMIT_AS, 1500 << 20)),
+             r"^error - the magnified sub-domain of 159689160 points needs 3046 MiB, more than the 1500 MiB it may "
+             r"take \(the process's address-space limit, ulimit -v\); magnfy = 371$"),
+            ("magnfy 371 beyond ulimit -d", dict(magnfy=371, _limit=(resource.RLIMIT_DATA, 1500 << 20)),
+             r"^error - the magnified sub-domain of 159689160 points needs 3046 MiB, more than the 1500 MiB it may "
+             r"take \(the process's data-size limit, ulimit -d\); magnfy = 371$"),
             ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = 5 \(0 none, 10 right, 20 below\)$"),
             ("palette 20 without file", dict(kpalet=20), r"^ error - palette +20 +has no colours"),
         ]
         for name, kw, message in cases:
             with self.subTest(name):
-                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END)
+                kw = dict(kw)
+                limit = kw.pop("_limit", None)
+                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END, limit=limit)
                 self.stopped(r, message)
                 self.assertNotIn(" calling portrait RGB PostScript version of opngks", r.out)
 
