@@ -271,6 +271,8 @@ class EnvironmentTest(HostileCase):
                     self.assertEqual(r.err.splitlines()[-1], end)
                     self.assertNotIn("GKS ERROR", "\n".join(r.out))
                     self.assertGreaterEqual(r.frames(), 3)
+                    if n == 147:
+                        self.palette_drawn(n)
                     continue
                 self.check_stop(r, end, on="log")
                 self.assertEqual(r.err.splitlines()[-1:], ["(colors)"])
@@ -279,6 +281,22 @@ class EnvironmentTest(HostileCase):
                     self.assertEqual((r.frames(), maps), (0, []))
                 else:
                     self.assertGreaterEqual(r.frames(), 3)
+
+    def palette_drawn(self, n):
+        """The pictures of the palette file's run: the first map is filled
+        with the file's colours, the last picture (a section) with the
+        section palette's blues and reds."""
+        from pictures import read_ppm, render_pages
+        pages = render_pages(self.d)
+        file_colours = {(255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)}
+
+        def count(page, test):
+            w, h, pix = read_ppm(os.path.join(self.d, page))
+            return sum(1 for o in range(0, 3 * w * h, 3) if test(tuple(pix[o:o + 3])))
+
+        self.assertGreater(count(pages[0], lambda c: c in file_colours and len(set(c)) > 1), 500)
+        two_tone = lambda c: len(set(c)) > 1 and (c[2] == 255 and c[0] == c[1] or c[0] == 255 and c[1] == c[2])
+        self.assertGreater(count(pages[-1], two_tone), 500)
 
     def test_palette_file_no_map_uses(self):
         # A palette file matters only to a run that selects palette 20: one
