@@ -9,9 +9,10 @@ import subprocess
 import tempfile
 import unittest
 
-from build_paths import program
+from build_paths import BUILD, program
 import example as ex
 import fixtures as fx
+from layout_check import sanitized
 from pictures import read_ppm
 
 PROG = program("tileplot")
@@ -366,6 +367,8 @@ class ErrorStopTest(TileCase):
             with self.subTest(name):
                 kw = dict(kw)
                 limit = kw.pop("_limit", None)
+                if limit and sanitized(BUILD):
+                    self.skipTest("the sanitizers' runtime does not start under a memory limit")
                 r = self.run_deck(ex.cell_head(**kw) + frames(1) + END, limit=limit)
                 self.stopped(r, message)
                 self.assertNotIn(" calling portrait RGB PostScript version of opngks", r.out)
