@@ -76,10 +76,9 @@ void deck_head(Deck& deck, const MapStyle& style) {
         deck.kpalet = value;
     }
     read_field_options(deck);
-    // Palette 20 from an empty file has no colours to draw with (unset, the
-    // colour table refuses it when it is first selected).
-    if (deck.kpalet == 20 && deck.cntrs(20) < 1.0f && palette_named())
-        fail({"error - palette", 20, " has no colours (PALETTE names an empty file)"});
+    // The palette file of the maps' palette 20, checked before graphics open
+    // (unset, the colour table refuses it when it is first selected).
+    if (deck.kpalet == 20) palette_file_check();
     read_subdomain();
     if (mod_xc::jdm > 6 && std::int64_t(jorign) + jj - 1 > 2 * std::int64_t(mod_xc::jdm) - 2)
         fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", std::int64_t(jorign) + jj - 1});

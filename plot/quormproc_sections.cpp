@@ -136,8 +136,7 @@ void quormproc_sections(archive_maps::Run& run, void (*every_layer)(archive_maps
     }
     const int kp = archive_maps::safe_abs(s.kpalet);
     if (run.deck.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});
-    if (kp == 20 && run.deck.cntrs(20) < 1.0f && palette_named())
-        rt::free_stop(6, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
+    if (kp == 20) palette_file_check();
     colors(run.deck.gray, kp);
 
     // Mixed and boundary layer.

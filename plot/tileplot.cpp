@@ -119,28 +119,46 @@ void read_environment(Settings& st) {
 constexpr std::int64_t magnified_point_bytes = 4 * sizeof(float) + sizeof(int);
 
 // The memory the magnified field may take: half of the machine's memory,
-// and no more than the process's address-space and data limits.
-std::int64_t magnified_memory_bound() {
-    std::int64_t bound = INT64_MAX;
+// and no more than the process's address-space and data limits; what sets
+// it, for the message.
+struct MemoryBound {
+    std::int64_t bytes = INT64_MAX;
+    const char* what = "";
+};
+
+MemoryBound magnified_memory_bound() {
+    MemoryBound bound;
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page > 0) bound = std::int64_t(pages) / 2 * page;
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    if (pages > 0 && page > 0) bound = {std::int64_t(pages) / 2 * page, "half of the memory"};
+    const struct {
+        int resource;
+        const char* what;
+    } limits[] = {{RLIMIT_AS, "the process's address-space limit, ulimit -v"},
+                  {RLIMIT_DATA, "the process's data-size limit, ulimit -d"}};
+    for (const auto& l : limits) {
         rlimit r{};
-        if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
-            bound = std::min(bound, std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)));
+        if (::getrlimit(l.resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
+            std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)) < bound.bytes)
+            bound = {std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)), l.what};
     }
     return bound;
 }
 
 // A magnified field the memory cannot hold stops the run before anything
-// is allocated.
+// is allocated, naming the bound that applies.
 void magnified_memory_check(std::int64_t points, int magnfy) {
     const std::int64_t mib = 1 << 20;
-    const std::int64_t need = points * magnified_point_bytes, bound = magnified_memory_bound();
-    if (need <= bound) return;
-    fail({"error - the magnified sub-domain of " + std::to_string(points) + " points needs " +
-          std::to_string((need + mib - 1) / mib) + " MiB, more than the " + std::to_string(bound / mib) +
-          " MiB it may take (half of the memory); magnfy =", magnfy});
+    const std::int64_t need = points * magnified_point_bytes;
+    const MemoryBound bound = magnified_memory_bound();
+    if (need <= bound.bytes) return;
+    rt::text_write(6, "");
+    rt::fmt_write(6, "(a,i0,a,i0,a,i0,a,a,a,i0)",
+                  {"error - the magnified sub-domain of ", points, " points needs ", (need + mib - 1) / mib,
+                   " MiB, more than the ", bound.bytes / mib, " MiB it may take (", bound.what, "); magnfy = ",
+                   magnfy});
+    rt::text_write(6, "");
+    log_flush();
+    rt::stop();
 }
 
 constexpr std::string_view fmt_lon = "(\"blkinr: \",a6,\" =\",f12.3,\" degE\")";
@@ -238,6 +256,7 @@ void deck_head(Settings& st) {
     perframe.nperfr = 1;
     perframe.locbar = st.locbar;
     if (st.kpalet < 2 || st.kpalet > st.maxpal) fail({"error - illegal kpalet"});
+    if (st.kpalet == 20) palette_file_check();
     if (st.cntrs(st.kpalet) < 1.0f)
         fail({"error - palette", st.kpalet, " has no colours (PALETTE unset, blank or an empty file)"});
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -78,6 +79,9 @@ int open_output(const char* path, int in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails (status 6, error 27) instead of
+    // the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc != 3) {
         message("usage: endian <input-file> <output-file>");
         return 1;

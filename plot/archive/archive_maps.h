@@ -218,6 +218,7 @@ void check_and_sum_thicknesses(Run& run, int& ibads, int& ibadl);
 void mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
 void island_free_depths(Run& run);
+// The workstation and the colour table with the maps' palette.
 void start_graphics(Run& run, int gray);
 
 // ------------------------------------------------------------ derived fields

@@ -14,6 +14,7 @@
 #include "records.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
+#include "sections.h"
 #include "tabbrix.h"
 
 namespace archive_maps {
@@ -143,12 +144,14 @@ void island_free_depths(Run& run) {
 }
 
 // Workstation, palette bookkeeping, colour table; no clipping from here on.
+// The maps' palette leaves room for the section palette when sections
+// follow: a run whose palettes cannot fit stops before its first picture.
 void start_graphics(Run& run, int gray) {
     opngks();
     perframe.bars = run.deck.kpalet > 1;
     colopt.nbase = 0;
     colopt.ibase.fill(0);
-    colors(gray, run.deck.kpalet);
+    colors(gray, run.deck.kpalet, sections::drawn(run.kkin == 1));
     ncar::set_clip(0);
 }
 

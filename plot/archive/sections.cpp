@@ -92,13 +92,17 @@ void optional_interval(Field& opt, std::string_view opt_name, const std::string&
     }
 }
 
+std::string cross_label_value() { return std::string(rt::trim_right(rt::env_value("CROSS_LABEL", 240))); }
+
 }  // namespace
+
+bool drawn(bool single_layer) { return !single_layer && cross_label_value() != "NONE"; }
 
 std::string cross_label(bool single_layer, int& nquad, int& ncount) {
     if (nquad > 0) fram(ncount);
     nquad = 0;
-    std::string crflnm(rt::trim_right(rt::env_value("CROSS_LABEL", 240)));
-    if (single_layer || crflnm == "NONE") {
+    std::string crflnm = cross_label_value();
+    if (!drawn(single_layer)) {
         // Graphics are closed before the normal end: a failure to write the
         // output at the close is then an error stop of its own.
         rt::close_graphics();
@@ -489,6 +493,17 @@ void fill_section(std::span<const int> pi, std::span<const int> pj, bool forward
 // ----------------------------------------------- transform at the points
 
 void check_transform() {
+    // The transform's window is the sub-domain without its last column and
+    // row, and needs 4 by 4 points: a smaller one is named in words before
+    // the transform's own stop.
+    if (ii1 < 4 || jj1 < 4) {
+        rt::text_write(6, "");
+        rt::fmt_write(6, "(a,i0,a,i0,a)",
+                      {"error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
+                       "transform takes all but its last column and row, at least 4 by 4 points; this one is ",
+                       ii, " by ", jj});
+        rt::text_write(6, "");
+    }
     // The whole-sub-domain transform's window checks: grdtrns itself, asked
     // for one output point that lies outside the grid, so that it checks
     // and computes nothing.

@@ -106,6 +106,9 @@ struct Form {
 
 // ------------------------------------------------------------ set-up
 
+// Whether the run draws sections after its maps: not on a single layer,
+// not with CROSS_LABEL "NONE".
+bool drawn(bool single_layer);
 // The end of the map phase: a partly filled frame is finished, and without
 // sections (a single layer, CROSS_LABEL "NONE") the run ends. Returns the
 // value of CROSS_LABEL without trailing blanks.

@@ -1,5 +1,6 @@
 #include "colors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr int lp = 6;
 constexpr int maxindex = 255;  // a CGM colour index above 255 wraps onto 0
 constexpr int palette_unit = 97;
 constexpr int palette_max = 249;
+constexpr int largest_palette = 100;  // colours of the largest palette but the file's
 constexpr float by255 = 0.003921569f;
 
 struct Rgb {
@@ -192,37 +194,49 @@ void scaled(int& nbase, int* ibase, std::string_view name, const std::vector<Rgb
 // The file named by PALETTE, "" when it is unset or blank.
 std::string palette_file() { return std::string(rt::trim_blanks(rt::env_value("PALETTE", 256))); }
 
-// Reads the colours of the palette file on the 0..255 scale: three numbers
-// a line, at most 249 colours. A line that does not read as three finite
-// numbers (a directory, "x y z", "nan", "1e40") stops the run with the file
-// and the line: the palette never ends early while its size counts on.
-std::vector<Rgb> read_palette_file(const std::string& name) {
-    if (!rt::text_open(palette_unit, name, rt::TextMode::read)) rt::io_error("can't open palette file " + name);
-    std::vector<Rgb> out;
+// What the palette file gives: its colours on the 0..255 scale, and the
+// fault that keeps palette 20 from being drawn ("" when none). The file
+// matters only to a run that selects palette 20: a fault stops the run
+// there (palette_file_check, palette_in), not where the file is counted.
+struct PaletteFile {
+    std::vector<Rgb> colours;
+    std::string fault;
+};
+
+// Reads the colours of the palette file: three numbers a line, at most 249
+// colours. A line that does not read as three finite numbers (a directory,
+// "x y z", "nan", "1e40") is the file's fault; it still counts as a colour,
+// so that the size counted is the same whatever the lines hold.
+PaletteFile read_palette_file(const std::string& name) {
+    PaletteFile out;
+    if (!rt::text_open(palette_unit, name, rt::TextMode::read)) {
+        out.fault = "can't open palette file " + name;
+        return out;
+    }
     std::string line;
     int number = 0;
-    while (int(out.size()) < palette_max && rt::text_read(palette_unit, line)) {
+    while (int(out.colours.size()) < palette_max && rt::text_read(palette_unit, line)) {
         ++number;
         // An empty or blank line holds no colour: the free-format read passes over it.
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         float r = 0, g = 0, b = 0;
-        if (rt::free_parse(line, {&r, &g, &b}) != rt::FreeStatus::ok || !std::isfinite(r) || !std::isfinite(g) ||
-            !std::isfinite(b))
-            rt::io_error("palette file " + name + " line " + std::to_string(number) +
-                         ": cannot read three colour values from \"" + line + "\"");
-        out.push_back(Rgb{r, g, b});
+        if ((rt::free_parse(line, {&r, &g, &b}) != rt::FreeStatus::ok || !std::isfinite(r) || !std::isfinite(g) ||
+             !std::isfinite(b)) &&
+            out.fault.empty())
+            out.fault = "palette file " + name + " line " + std::to_string(number) +
+                        ": cannot read three colour values from \"" + line + "\"";
+        out.colours.push_back(Rgb{r, g, b});
     }
     rt::text_close(palette_unit);
     return out;
 }
 
-// The colours of the palette file named, read at their first use and kept
-// for the run: the size, the check and the colour table all take them from
-// the one read, so that a pipe or a FIFO gives the pictures a plain file
-// gives.
-const std::vector<Rgb>& palette_colours(const std::string& name) {
+// The palette file named, read at its first use and kept for the run: the
+// size, the check and the colour table all take it from the one read, so
+// that a pipe or a FIFO gives the pictures a plain file gives.
+const PaletteFile& palette_colours(const std::string& name) {
     static std::string kept_name;
-    static std::vector<Rgb> kept;
+    static PaletteFile kept;
     static bool read = false;
     if (!read || kept_name != name) {
         kept = read_palette_file(name);
@@ -230,6 +244,13 @@ const std::vector<Rgb>& palette_colours(const std::string& name) {
         read = true;
     }
     return kept;
+}
+
+// The palette file as palette 20 takes it: a fault stops the run.
+const PaletteFile& palette_selected(const std::string& name) {
+    const PaletteFile& file = palette_colours(name);
+    if (!file.fault.empty()) rt::io_error(file.fault);
+    return file;
 }
 
 // The number of indices a selection of palette ipalet adds between its two
@@ -245,7 +266,7 @@ int new_size(int ipalet, int gray) {
         case 7: case 8: case 9: case 15: case 16: case 19: return 20;
         case 20: {
             const std::string name = palette_file();
-            return name.empty() ? 0 : int(palette_colours(name).size());
+            return name.empty() ? 0 : int(palette_selected(name).colours.size());
         }
         default: return 100;
     }
@@ -253,7 +274,7 @@ int new_size(int ipalet, int gray) {
 
 }  // namespace
 
-void colors(int gray, int ipalet) {
+void colors(int gray, int ipalet, bool section_room) {
     int& nbase = colopt.nbase;
     if (nbase == 0) {
         define(0, 1, 1, 1);
@@ -270,10 +291,17 @@ void colors(int gray, int ipalet) {
         nbase = 4;
     }
 
+    // The selection takes its colours and two black entries; with the
+    // section palette still to come, room is kept for the largest palette
+    // and its two black entries.
     const int size = new_size(ipalet, gray);
-    if (size >= 0 && nbase + size + 2 > maxindex) {
-        rt::fmt_write(lp, "(a)", {"error in color - color table full"});
-        rt::stop();
+    const int kept = section_room ? largest_palette + 2 : 0;
+    if (size >= 0 && nbase + size + 2 + kept > maxindex) {
+        const int room = std::max(0, maxindex - nbase - 2 - kept);
+        rt::fmt_write(lp, "(a,i0,a,i0,a,i0,a)",
+                      {"error in color - color table full: palette ", ipalet, " has ", size, " colours, room for ",
+                       room, section_room ? " beside the section palette" : ""});
+        rt::stop("(colors)");
     }
 
     nbase += 1;
@@ -396,7 +424,7 @@ void palette_in(int& nbase, int* ibase) {
         rt::fmt_write(lp, "(a)", {"error in color (palette_in) - no input palette"});
         rt::stop();
     }
-    const std::vector<Rgb>& colours = palette_colours(name);
+    const std::vector<Rgb>& colours = palette_selected(name).colours;
     const int n = int(colours.size());
     for (int j = 1; j <= n; ++j) {
         float v[3] = {colours[j - 1].r, colours[j - 1].g, colours[j - 1].b};
@@ -423,7 +451,11 @@ void palette_in(int& nbase, int* ibase) {
     table_line("defining palette_in color table:", ibase[0] + 1, ibase[1]);
 }
 
-bool palette_named() { return !palette_file().empty(); }
+void palette_file_check() {
+    const std::string name = palette_file();
+    if (name.empty()) return;
+    if (palette_selected(name).colours.empty()) rt::free_stop(lp, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
+}
 
 void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
     if (!cntrs.allocated() || cntrs.lbound(1) > -2 || cntrs.ubound(1) < 20) cntrs.alloc(rt::Bounds(-2, 99));
@@ -436,6 +468,6 @@ void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
         cntrs(20) = 0;
         return;
     }
-    cntrs(20) = float(palette_colours(name).size());
+    cntrs(20) = float(palette_colours(name).colours.size());
     rt::free_write(lp, {"cntrs(20) = ", cntrs(20)});
 }

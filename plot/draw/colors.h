@@ -10,8 +10,11 @@
 // Sets up the table on the first call and adds palette ipalet, with
 // the gray option gray (0: tan earth colours and pastel palette 1). Stops
 // the run (graphics closed) on an unknown palette, a palette that would
-// pass index 255, or palette 20 without a palette file.
-void colors(int gray, int ipalet);
+// pass index 255, or palette 20 without a palette file or with a fault in
+// it. section_room: a section palette is still to be selected; the table
+// keeps room for the largest one (100 colours and its two black entries),
+// so that a run whose palettes cannot all fit stops here, before a picture.
+void colors(int gray, int ipalet, bool section_room = false);
 
 // The palette routines: ibase points at the palette's column of
 // colopt.ibase (ibase[0] = ibase(1,p), ibase[1] = ibase(2,p)).
@@ -40,10 +43,15 @@ void palette_in(int& nbase, int* ibase);
 
 // Palette sizes: cntrs(-2:99) (allocated here with those bounds when it is
 // not), entries -2 to 20 set; maxpal = 20. Palette 20's size is the line
-// count of the file named by PALETTE (at most 249; 0 when unset or blank),
-// read once for the run with the palette's colours.
+// count of the file named by PALETTE: its colour lines, at most 249 (0
+// when unset or blank, or when the file cannot be opened), read once for
+// the run with the palette's colours. A fault in the file stops only a run
+// that selects palette 20.
 // Needs no workstation.
 void colors_no(rt::Array1<float>& cntrs, int& maxpal);
 
-// True when PALETTE names a file (it is set and not blank).
-bool palette_named();
+// For a run that selects palette 20, before graphics open: a palette file
+// that cannot be opened, holds a line that does not read as three colour
+// values, or holds no colour stops the run. Nothing when PALETTE is unset
+// or blank (the colour table refuses palette 20 then).
+void palette_file_check();

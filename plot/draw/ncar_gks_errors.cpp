@@ -10,7 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ncar_layer.h"
@@ -31,11 +33,18 @@ namespace {
 // GKS error 304: input/output error while sending data to a workstation
 // (a metafile on a full file system, a lost display).
 constexpr int gks_io_error = 304;
-constexpr const char* output_failed_text =
-    "error - the graphics output cannot be written (GKS error 304: input/output error)";
+
+// The message of error 304, with the cause of the failed write when the
+// system gave one ("File too large", "No space left on device").
+std::string output_failed_text(int cause) {
+    std::string text = "error - the graphics output cannot be written (GKS error 304: input/output error)";
+    if (cause != 0) text += std::string(": ") + std::strerror(cause);
+    return text;
+}
 
 struct GksErrors {
     bool output_failed = false;  // a workstation could not take its output
+    std::string output_failed_said;  // its message
     int quiet = 0;               // GKS errors are recorded, not printed
     int quiet_errors = 0;        // errors met while quiet
     std::string flush_said;      // the flush's message said last
@@ -43,7 +52,7 @@ struct GksErrors {
 GksErrors errors;
 
 [[noreturn]] void output_failed_stop() {
-    const std::string text = output_failed_text;
+    const std::string text = errors.output_failed_said;
     rt::fmt_write(6, "(/a/)", {text});
     rt::stop(text);
 }
@@ -60,13 +69,15 @@ QuietGks::~QuietGks() { --errors.quiet; }
 }  // namespace ncar
 
 extern "C" void __wrap_gerhnd_(int* errnr, int* fctid, int* errfil) {
+    const int cause = errno;  // of the failed write, for error 304
     ncar::frames_gks_error();
     if (ncar::errors.quiet > 0) {
         ++ncar::errors.quiet_errors;
         return;
     }
     if (*errnr == ncar::gks_io_error && !ncar::errors.output_failed) {
-        rt::set_library_failure(ncar::output_failed_text);
+        ncar::errors.output_failed_said = ncar::output_failed_text(cause);
+        rt::set_library_failure(ncar::errors.output_failed_said);
         ncar::errors.output_failed = true;
     }
     if (ncar::errors.output_failed) return;
@@ -86,6 +97,9 @@ extern "C" long __wrap_flswks_(void* a, void* b, void* c, void* d) {
     }
     ::dup2(caught, 2);
     const long r = __real_flswks_(a, b, c, d);
+    // The error of a failed write, kept through the calls below for the
+    // error handler GKS may call next.
+    const int cause = errno;
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
@@ -98,5 +112,6 @@ extern "C" long __wrap_flswks_(void* a, void* b, void* c, void* d) {
         }
     }
     ::close(caught);
+    errno = cause;
     return r;
 }

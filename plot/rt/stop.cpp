@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,10 @@ struct StartUp {
             write_err("error - standard output is closed: the log cannot be written");
             ::_exit(1);
         }
+        // A write past the process's file-size limit fails with "File too
+        // large" and is reported as a full disk is, instead of the signal
+        // ending the process without a word.
+        std::signal(SIGXFSZ, SIG_IGN);
         std::atexit(at_exit);
     }
 };

@@ -30,11 +30,13 @@ def full_deck(archive="archv.case.a", **head):
 
 class HostileCase(QuormCase):
     def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
-                args=()):
+                args=(), fsize_signal=False):
         """Runs prog in the case directory. stdin: "deck", "closed", "dir";
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
         reader is gone); fsize: a file-size limit in bytes (a full file
-        system for the metafile)."""
+        system for the metafile: a write past it fails, SIGXFSZ ignored;
+        with fsize_signal, SIGXFSZ keeps its default action, as a shell's
+        `ulimit -f` leaves it)."""
         e = run_environment(env, lambda k: k in ("CROSS_LABEL", "PALETTE", "DISPLAY") or k.startswith("TRACKS"))
         deckpath = os.path.join(self.d, "deck")
         with open(deckpath, "w") as f:
@@ -64,7 +66,7 @@ class HostileCase(QuormCase):
                 signal.signal(signal.SIGPIPE, signal.SIG_IGN)
             if fsize is not None:
                 import resource
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                signal.signal(signal.SIGXFSZ, signal.SIG_DFL if fsize_signal else signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
             if stdin == "closed":
                 os.close(0)

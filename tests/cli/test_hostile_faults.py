@@ -6,8 +6,8 @@ before the stop kept."""
 import os
 import unittest
 
-from hostile import BUILD, HostileCase, full_deck
-from qp_run import META, NORMAL
+from hostile import BUILD, SANITIZER, HostileCase, full_deck
+from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
@@ -71,6 +71,50 @@ class FaultTest(HostileCase):
                 self.assertIn("error - the graphics library ended the run", r.err.splitlines())
                 self.assertNotIn("(normal)", r.err)
                 self.assertEqual(r.frames(), 2)
+
+
+class FileSizeLimitTest(HostileCase):
+    """Under a file-size limit (`ulimit -f`) a write past it fails as on a
+    full disk: each program names the file that cannot take it and "File
+    too large", with a non-zero status, instead of dying by SIGXFSZ."""
+
+    def test_file_size_limit(self):
+        import example as ex
+        from build_paths import program, utility
+        self.archive()
+        ex.write_older_example(os.path.join(self.d, "tavik.pk"), idm=IDM, jdm=JDM, kdm=KDM)
+        tavik = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        tavik += ex.deck_body(4, ex.tavik_surface_items() + ex.group_items(1, 1, ntracr=1) + [("kf", 0)])
+        cell = ex.cell_head(kpalet=4) + ex.cell_frame(1, "record 1") + ex.cell_frame(2, "record 2") \
+            + [ex.deck_line(-1, "nrec")]
+        with open(os.path.join(self.d, "words"), "wb") as f:
+            f.write(bytes(range(256)) * 1024)
+        metafile = r"(?m)^error - the graphics output cannot be written \(GKS error 304: input/output error\): " \
+                   r"File too large$"
+        cases = [
+            ("quormproc, the metafile", META, full_deck(), (), 60000, metafile, 1),
+            ("quormproc, the log", META, full_deck(), (), 3000,
+             r"(?m)^error - the log \(standard output\) cannot be written: File too large$", 1),
+            ("tavikproc, the metafile", program("tavikproc_meta"), tavik, (), 60000, metafile, 1),
+            # The utility's own message: the error number of "File too large".
+            ("endian, the output file", utility("endian"), [], ("words", "out"), 100000,
+             r"(?m)^error writing output file 27$", 6),
+            # Last: the cell world takes the place of the archive world.
+            ("tileplot, the PostScript file", program("tileplot"), cell, (), 40000,
+             r"(?m)^error in opngks - can't write the PostScript file gmeta1\.ps: File too large", 1),
+        ]
+        for name, prog, deck, args, limit, message, status in cases:
+            with self.subTest(name):
+                if prog == program("tileplot"):
+                    ex.write_cell_world(self.d)
+                for f in ("gmeta", "gmeta1.ps", "log", "out"):
+                    if os.path.exists(os.path.join(self.d, f)):
+                        os.remove(os.path.join(self.d, f))
+                r = self.hostile(deck, prog=prog, args=args, fsize=limit, fsize_signal=True)
+                self.assertEqual(r.rc, status, r.err[-2000:])
+                self.assertRegex("\n".join(r.out) + "\n" + r.err, message)
+                self.assertNotIn("(normal", r.err)
+                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
 
 
 class EnvironmentTest(HostileCase):
@@ -189,6 +233,102 @@ class EnvironmentTest(HostileCase):
                     os.remove(os.path.join(self.d, "gmeta"))
                 r = self.hostile(deck20, env={"PALETTE": pal})
                 self.check_stop(r, empty, frames=0)
+
+    def test_palette_room(self):
+        # Every palette of a run shares the 256 entries of the colour table
+        # (5 fixed, 2 black around each selection). With sections to follow,
+        # the maps' palette 20 leaves room for the largest section palette
+        # (100 colours): 147 colours fit, more are refused before the first
+        # picture (186 beside the section palette 4 would pass index 255).
+        # Without sections it may hold 249. Palette 20 first chosen by the
+        # sections is refused there, naming the same room beside a map
+        # palette of 100.
+        import example as ex
+        self.archive()
+        pal = os.path.join(self.d, "pal")
+        sections = ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
+        on_sections = ex.section_lines(ex.section_items(kpalet=-20, isecs=(8,), jsecs=(6,)))
+        room = r"(?m)^error in color - color table full: palette 20 has %d colours, room for 147%s$"
+        cases = [
+            ("186 colours with sections", 186, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
+             room % (186, " beside the section palette")),
+            ("148 colours with sections", 148, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
+             room % (148, " beside the section palette")),
+            ("147 colours with sections", 147, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None}, "(normal)"),
+            ("249 colours without sections", 249, full_deck(kpalet=20), {}, NORMAL),
+            ("148 colours on the sections after palette 10", 148, full_deck(kpalet=10) + on_sections,
+             {"CROSS_LABEL": None}, room % (148, "")),
+        ]
+        for name, n, deck, env, end in cases:
+            with self.subTest(name):
+                with open(pal, "w") as f:
+                    f.write("".join("%d %d %d\n" % (255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)))
+                if os.path.exists(os.path.join(self.d, "gmeta")):
+                    os.remove(os.path.join(self.d, "gmeta"))
+                r = self.hostile(deck, env=dict(env, PALETTE=pal))
+                if end.startswith("(normal"):
+                    self.assertEqual(r.rc, 0, r.err)
+                    self.assertEqual(r.err.splitlines()[-1], end)
+                    self.assertNotIn("GKS ERROR", "\n".join(r.out))
+                    self.assertGreaterEqual(r.frames(), 3)
+                    if n == 147:
+                        self.palette_drawn(n)
+                    continue
+                self.check_stop(r, end, on="log")
+                self.assertEqual(r.err.splitlines()[-1:], ["(colors)"])
+                maps = [ln for ln in r.out if ln.startswith(" now plotting:")]
+                if "sections" in name and "after" not in name:
+                    self.assertEqual((r.frames(), maps), (0, []))
+                else:
+                    self.assertGreaterEqual(r.frames(), 3)
+
+    def palette_drawn(self, n):
+        """The pictures of the palette file's run: the first map is filled
+        with the file's colours, the last picture (a section) with the
+        section palette's blues and reds."""
+        from pictures import read_ppm, render_pages
+        pages = render_pages(self.d)
+        file_colours = {(255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)}
+
+        def count(page, test):
+            w, h, pix = read_ppm(os.path.join(self.d, page))
+            return sum(1 for o in range(0, 3 * w * h, 3) if test(tuple(pix[o:o + 3])))
+
+        self.assertGreater(count(pages[0], lambda c: c in file_colours and len(set(c)) > 1), 500)
+        two_tone = lambda c: len(set(c)) > 1 and (c[2] == 255 and c[0] == c[1] or c[0] == 255 and c[1] == c[2])
+        self.assertGreater(count(pages[-1], two_tone), 500)
+
+    def test_palette_file_no_map_uses(self):
+        # A palette file matters only to a run that selects palette 20: one
+        # that cannot be opened or holds a line that is no colour draws the
+        # maps and sections of the run without PALETTE, its log the same
+        # but for the count lines.
+        import example as ex
+        self.archive()
+        deck = full_deck() + ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
+
+        def run(env):
+            if os.path.exists(os.path.join(self.d, "gmeta")):
+                os.remove(os.path.join(self.d, "gmeta"))
+            r = self.hostile(deck, env=dict(env, CROSS_LABEL=None))
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        reference, pictures = run({})
+        self.assertEqual((reference.rc, reference.err.splitlines()[-1]), (0, "(normal)"), reference.err)
+        bad = os.path.join(self.d, "bad.pal")
+        with open(bad, "w") as f:
+            f.write("0 0 0\nx y z\n255 255 255\n")
+        for name, path, count in (("missing", os.path.join(self.d, "missing.pal"), 0), ("a directory", self.d, 0),
+                                  ("a line not a colour", bad, 3)):
+            with self.subTest(name):
+                r, got = run({"PALETTE": path})
+                self.assertEqual((r.rc, r.err.splitlines()[-1]), (0, "(normal)"), r.err)
+                counts = [ln for ln in r.out if ln.startswith(" cntrs(20) = ")]
+                self.assertGreater(len(counts), 1)  # at start-up and at every section panel
+                self.assertEqual(set(counts), {" cntrs(20) =  %d" % count})
+                self.assertEqual([ln for ln in r.out if ln not in counts], reference.out)
+                self.assertEqual(got, pictures)
 
     def test_track_files(self):
         # The track file read through a pipe or a named FIFO (whose writer

@@ -253,6 +253,21 @@ class ErrorTest(QuormCase):
         self.assertEqual(r.rc, 1)
         self.assertIn("mixed-layer file: nofile.a", r.out)
         self.assertEqual(r.frames(), 1)
+        # A sub-domain too narrow or too low for the depth transform: the
+        # maps are drawn, then the sections stop with the transform's number
+        # after a line that says what the window needs.
+        for head, size, stop in ((dict(iorign=5, idmp=3), "3 by 12", "99001"), (dict(jdmp=4), "16 by 4", "99002")):
+            with self.subTest(stop):
+                small = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, **head)
+                small += ex.deck_body(4, one_map + NO_GROUPS) + ex.section_lines(sec(isecs=(2,), jsecs=(2,)))
+                r = self.run_deck(small, {"CROSS_LABEL": None})
+                self.assertEqual((r.rc, r.stop_text()), (1, stop), r.err)
+                line = ("error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
+                        "transform takes all but its last column and row, at least 4 by 4 points; this one is " + size)
+                self.assertIn(line, r.out)
+                n = r.out.index(line)
+                self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
+                self.assertEqual(r.frames(), 1)
 
 
 class ThinLayerTest(QuormCase):

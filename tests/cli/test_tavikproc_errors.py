@@ -155,6 +155,35 @@ class WhileDrawing(TavikCase):
         self.assertIn(r.frames() - len(r.advances()), (0, 1))
 
 
+class PaletteFile(TavikCase):
+    """tavikproc has no palette 20: whatever PALETTE names, the run draws
+    the maps and sections of the run without it, its log the same but for
+    the palette-size lines of the section panels."""
+
+    def test_palette_file_no_map_uses(self):
+        sections = ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
+        run_deck = deck() + sections
+
+        def run(env):
+            r = self.run_deck(run_deck, env=dict(env, CROSS_LABEL=None))
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        reference, pictures = run({})
+        self.assertEqual((reference.rc, reference.stop_text()), (0, "(normal)"), reference.err)
+        bad = os.path.join(self.d, "bad.pal")
+        fx.write_text(bad, ["0 0 0", "1e40 0 0"])
+        for name, path, count in (("missing", "missing.pal", 0), ("a line not a colour", bad, 2)):
+            with self.subTest(name):
+                r, got = run({"PALETTE": path})
+                self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"), r.err)
+                counts = [ln for ln in r.out if ln.startswith(" cntrs(20) = ")]
+                self.assertTrue(counts)
+                self.assertEqual(set(counts), {" cntrs(20) =  %d" % count})
+                self.assertEqual([ln for ln in r.out if ln not in counts], reference.out)
+                self.assertEqual(got, pictures)
+
+
 class TracerFormats(TavikCase):
     def test_integer_tracer_format(self):
         # An I format writes the tracer map's interval and range rounded:

@@ -238,8 +238,8 @@ class Errors(TavikCase):
     """The error stops of the section phase: the message, status 1, and the
     pictures drawn before kept in the metafile."""
 
-    def deck(self, items):
-        lines = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+    def deck(self, items, **head):
+        lines = ex.tavik_deck_head("tavik.pk", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, **head)
         return lines + ex.deck_body(4, ONE_MAP + NO_GROUPS) + ex.section_lines(items)
 
     def test_index_stops_after_drawn_sections(self):
@@ -256,16 +256,22 @@ class Errors(TavikCase):
 
     def test_set_up_stops(self):
         # Palettes above 8 have no palette size here; a section range of 0
-        # or less below topsec; both before anything is drawn.
-        for items, message in ((dict(kpalet=9), " error - illegal kpalet"),
-                               (dict(kpalet=-12), " error - illegal kpalet"),
-                               (dict(topsec=500.0, depth=400.0),
-                                " error - the sections need a positive depth below topsec, depth = -100"),
-                               (dict(depth=0.2), " error - the sections need a positive depth below topsec, depth = 0")):
+        # or less below topsec; a sub-domain too narrow for the depth
+        # transform (its number, after the words); all before anything is
+        # drawn.
+        window = ("error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
+                  "transform takes all but its last column and row, at least 4 by 4 points; this one is 3 by 12")
+        for items, head, message, stop in (
+                (dict(kpalet=9), {}, " error - illegal kpalet", ""),
+                (dict(kpalet=-12), {}, " error - illegal kpalet", ""),
+                (dict(topsec=500.0, depth=400.0), {},
+                 " error - the sections need a positive depth below topsec, depth = -100", ""),
+                (dict(depth=0.2), {}, " error - the sections need a positive depth below topsec, depth = 0", ""),
+                (dict(isecs=(2,), jsecs=(2,)), dict(iorign=5, idmp=3), window, "99001")):
             with self.subTest(message):
-                r = self.run_deck(self.deck(sec(**items)), {"CROSS_LABEL": None})
+                r = self.run_deck(self.deck(sec(**items), **head), {"CROSS_LABEL": None})
                 self.assert_stop(r, message, frames=1)
-                self.assertEqual(r.stop_text(), "")
+                self.assertEqual(r.stop_text(), stop)
                 self.assertFalse(any(ln.startswith(" cross section:") for ln in r.out))
         # The kpalet check in the full model too.
         self.full(surface=ONE_MAP, groups=NO_GROUPS, sections=sec(kpalet=9))

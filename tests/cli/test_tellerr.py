@@ -41,6 +41,30 @@ class TellerrTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertEqual(r.stderr, (" ".join(words) + "\n").encode())
 
+    def test_standard_error_that_cannot_take_the_text(self):
+        # A full file, or a file past the file-size limit (SIGXFSZ at its
+        # default action, as `ulimit -f` leaves it): status 1, not 0 and not
+        # the signal; the part that fitted stays.
+        import os
+        import resource
+        import signal
+        import tempfile
+
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+
+        with tempfile.TemporaryDirectory() as d:
+            for name, path, preexec, kept in (("/dev/full", "/dev/full", None, None),
+                                              ("file-size limit", os.path.join(d, "err"), limited, 1024)):
+                with self.subTest(name):
+                    with open(path, "wb") as err:
+                        r = subprocess.run([TELLERR, "x" * 5000], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=err, preexec_fn=preexec)
+                    self.assertEqual(r.returncode, 1)
+                    if kept is not None:
+                        self.assertEqual(os.path.getsize(path), kept)
+
     def test_stdin_not_read(self):
         r = subprocess.run([TELLERR, "x"], input=b"ignored\n", capture_output=True)
         self.assertEqual((r.stdout, r.stderr), (b"", b"x\n"))

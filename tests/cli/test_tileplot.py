@@ -4,13 +4,15 @@ stop text and status, the PostScript pages and their pixels."""
 import math
 import os
 import re
+import resource
 import subprocess
 import tempfile
 import unittest
 
-from build_paths import program
+from build_paths import BUILD, program
 import example as ex
 import fixtures as fx
+from layout_check import sanitized
 from pictures import read_ppm
 
 PROG = program("tileplot")
@@ -75,13 +77,19 @@ class TileCase(unittest.TestCase):
     def world(self, records=None, overlay=None):
         ex.write_cell_world(self.d, records=records, overlay=overlay)
 
-    def run_deck(self, deck, ps="gmeta1.ps", **env):
+    def run_deck(self, deck, ps="gmeta1.ps", limit=None, **env):
+        """limit: (resource, bytes), a limit of the process (RLIMIT_AS...)."""
         e = {k: v for k, v in os.environ.items() if k not in OWN_ENV}
         e.update(env)
         if os.path.exists(os.path.join(self.d, ps)):
             os.remove(os.path.join(self.d, ps))
+
+        def limited():
+            import resource
+            resource.setrlimit(limit[0], (limit[1], limit[1]))
+
         proc = subprocess.run([PROG], input="\n".join(deck) + "\n", cwd=self.d, env=e, capture_output=True,
-                              text=True, timeout=120)
+                              text=True, timeout=120, preexec_fn=limited if limit else None)
         return Result(self.d, proc, ps)
 
     def normal(self, r, pages):
@@ -285,6 +293,32 @@ class DeckVariantTest(TileCase):
                 r = self.run_deck(ex.cell_head(kpalet=kpalet) + frames(1) + END, PALETTE="pal.txt")
                 self.stopped(r, r"^ error - illegal kpalet$")
 
+    def test_palette_file_no_page_uses(self):
+        # A palette file matters only to palette 20: for palette 4 one that
+        # cannot be opened or holds a line that is no colour draws the page
+        # of the run without PALETTE (its count line aside). For palette 20
+        # it stops before graphics open.
+        deck = ex.cell_head(kpalet=4) + frames(1) + END
+        reference = self.run_deck(deck)
+        self.normal(reference, 1)
+        with open(reference.ps, "rb") as f:
+            page = f.read()
+        fx.write_text(os.path.join(self.d, "bad.txt"), ["0 0 0", "x y z"])
+        for name, path, count, message in (
+                ("missing", "missing.txt", 0, r"^error - can't open palette file missing\.txt$"),
+                ("a line not a colour", "bad.txt", 2,
+                 r'^error - palette file bad\.txt line 2: cannot read three colour values from "x y z"$')):
+            with self.subTest(name):
+                if os.path.exists(reference.ps):
+                    os.remove(reference.ps)
+                r = self.run_deck(deck, PALETTE=path)
+                self.normal(r, 1)
+                self.assertEqual([ln for ln in r.out if ln != " cntrs(20) =  %d" % count], reference.out)
+                with open(r.ps, "rb") as f:
+                    self.assertEqual(f.read(), page)
+                r = self.run_deck(ex.cell_head(kpalet=20) + frames(1) + END, PALETTE=path)
+                self.stopped(r, message, pages=None)
+
     def test_postscript_file_names(self):
         # The graphics library's own NCARG_GKS_PSOUTPUT does not take the
         # pages away from the file the log names.
@@ -317,14 +351,25 @@ class ErrorStopTest(TileCase):
             ("magnfy near 2^31", dict(magnfy=2147483647), r"^ error - the magnified sub-domain is too large"),
             # 40*1360+1 by 29*1360+1 points lie just inside 2^31, but need 40 GiB.
             ("magnfy 1360, more than memory holds", dict(magnfy=1360),
-             r"^ error - the magnified sub-domain of 2145629841 points needs 40925 MiB, more than the \d+ MiB it "
+             r"^error - the magnified sub-domain of 2145629841 points needs 40925 MiB, more than the \d+ MiB it "
              r"may take \(half of the memory\); magnfy = 1360$"),
+            # Below half of the memory, the process's own limits bound it.
+            ("magnfy 371 beyond ulimit -v", dict(magnfy=371, _limit=(resource.RLIMIT_AS, 1500 << 20)),
+             r"^error - the magnified sub-domain of 159689160 points needs 3046 MiB, more than the 1500 MiB it may "
+             r"take \(the process's address-space limit, ulimit -v\); magnfy = 371$"),
+            ("magnfy 371 beyond ulimit -d", dict(magnfy=371, _limit=(resource.RLIMIT_DATA, 1500 << 20)),
+             r"^error - the magnified sub-domain of 159689160 points needs 3046 MiB, more than the 1500 MiB it may "
+             r"take \(the process's data-size limit, ulimit -d\); magnfy = 371$"),
             ("locbar 5", dict(locbar=5), r"^ error - unknown locbar = 5 \(0 none, 10 right, 20 below\)$"),
             ("palette 20 without file", dict(kpalet=20), r"^ error - palette +20 +has no colours"),
         ]
         for name, kw, message in cases:
             with self.subTest(name):
-                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END)
+                kw = dict(kw)
+                limit = kw.pop("_limit", None)
+                if limit and sanitized(BUILD):
+                    self.skipTest("the sanitizers' runtime does not start under a memory limit")
+                r = self.run_deck(ex.cell_head(**kw) + frames(1) + END, limit=limit)
                 self.stopped(r, message)
                 self.assertNotIn(" calling portrait RGB PostScript version of opngks", r.out)
 

@@ -237,29 +237,61 @@ TEST_F(Colors, PaletteFileEmptyLongAndOutOfRange) {
     EXPECT_FLOAT_EQ(t[6].g, 0.0f);
 }
 
-// The stops: the message on the log, status 1, and no index past 255.
+// The stops: the message on the log, status 1, and no index past 255. The
+// table-full stop names the room left and writes its stop text on standard
+// error; with room kept for the section palette (the largest palette and
+// its two black entries), the maps' palette 20 holds at most 147 colours.
 TEST_F(Colors, StopMessages) {
+    std::string colours148;
+    for (int i = 0; i < 148; ++i) colours148 += "1 2 3\n";
+    const std::string pal148 = plotfix::write_file("pal148.txt", colours148);
+    const std::string pal147 = plotfix::write_file("pal147.txt", colours148.substr(6));
     struct Case {
         std::vector<int> palettes;
+        const char* palette_file;  // nullptr: PALETTE unset
+        bool section_room;          // for the last palette
         const char* message;
-    } cases[] = {{{3, 5, 6}, "error in color - color table full"},
-                 {{-3}, "error in color - unknown ipalet =  -3"},
-                 // Too wide for three columns: the number in full.
-                 {{2147483647}, "error in color - unknown ipalet = 2147483647"},
-                 {{-2147483647}, "error in color - unknown ipalet = -2147483647"},
-                 {{20}, "error in color (palette_in) - no input palette"}};
+        const char* stop_text;
+    } cases[] = {
+        {{3, 5, 6}, nullptr, false, "error in color - color table full: palette 6 has 100 colours, room for 45",
+         "(colors)\n"},
+        {{20}, pal148.c_str(), true,
+         "error in color - color table full: palette 20 has 148 colours, room for 147 beside the section palette",
+         "(colors)\n"},
+        // Palette 20 first selected after a palette of 100: the same room.
+        {{10, 20}, pal148.c_str(), false, "error in color - color table full: palette 20 has 148 colours, room for 147",
+         "(colors)\n"},
+        {{-3}, nullptr, false, "error in color - unknown ipalet =  -3", ""},
+        // Too wide for three columns: the number in full.
+        {{2147483647}, nullptr, false, "error in color - unknown ipalet = 2147483647", ""},
+        {{-2147483647}, nullptr, false, "error in color - unknown ipalet = -2147483647", ""},
+        {{20}, nullptr, false, "error in color (palette_in) - no input palette", ""}};
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
-            unsetenv("PALETTE");
-            for (int p : c.palettes) colors(0, p);
+            if (c.palette_file)
+                setenv("PALETTE", c.palette_file, 1);
+            else
+                unsetenv("PALETTE");
+            for (std::size_t k = 0; k < c.palettes.size(); ++k)
+                colors(0, c.palettes[k], c.section_room && k + 1 == c.palettes.size());
         });
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.log.find(std::string(c.message) + "\n"), std::string::npos) << r.log;
+        EXPECT_EQ(r.err, c.stop_text) << c.message;
     }
     // The table-full stop comes before any index above 255 is defined.
     colors(0, 3);
     colors(0, 5);
     EXPECT_EQ(colopt.nbase, 208);
+    // 147 colours fit beside the room kept, with the largest palette after
+    // them: the table ends at 255.
+    plotfix::reset_colours();
+    setenv("PALETTE", pal147.c_str(), 1);
+    colors(0, 20, true);
+    EXPECT_EQ(colopt.nbase, 153);
+    colors(0, 10);
+    EXPECT_EQ(colopt.nbase, 255);
+    unsetenv("PALETTE");
 }
 
 TEST(ColorsNo, Sizes) {
@@ -293,6 +325,48 @@ TEST(ColorsNo, Sizes) {
     colors_no(cntrs, maxpal);
     EXPECT_EQ(l3.lines().at(0), rt::free_line({"cntrs(20) = ", 0.0f}));
     EXPECT_EQ(cntrs(20), 0.0f);
+    unsetenv("PALETTE");
+}
+
+// A palette file matters only to a run that selects palette 20: counting
+// one that cannot be opened or holds a line that is no colour goes on (its
+// colour lines counted); the selection stops with the fault.
+TEST(ColorsNo, FaultsStopOnlyTheSelection) {
+    plotfix::open_workstation();
+    const struct {
+        const char* name;
+        std::string path;
+        float count;
+        const char* fault;
+    } cases[] = {
+        {"missing", "/nonexistent/missing.pal", 0, "error - can't open palette file /nonexistent/missing.pal"},
+        {"line not a colour", plotfix::write_file("fault.txt", "0 0 0\nx y z\n\n9 9 9\n"), 3,
+         "line 2: cannot read three colour values from \"x y z\""},
+    };
+    for (const auto& c : cases) {
+        setenv("PALETTE", c.path.c_str(), 1);
+        const auto r = plotfix::run_child([&] {
+            rt::Array1<float> cntrs;
+            int maxpal = 0;
+            colors_no(cntrs, maxpal);
+            colors_no(cntrs, maxpal);
+            if (cntrs(20) != c.count) std::_Exit(3);
+            plotfix::reset_colours();
+            colors(0, 4);
+            std::_Exit(0);
+        });
+        EXPECT_EQ(r.status, 0) << c.name << r.log;
+        EXPECT_EQ(r.log.find("error"), std::string::npos) << c.name << r.log;
+        const auto s = plotfix::run_child([&] {
+            plotfix::reset_colours();
+            colors(0, 20);
+        });
+        EXPECT_EQ(s.status, 1) << c.name;
+        EXPECT_NE(s.log.find(c.fault), std::string::npos) << c.name << s.log;
+        const auto t = plotfix::run_child([] { palette_file_check(); });
+        EXPECT_EQ(t.status, 1) << c.name;
+        EXPECT_NE(t.log.find(c.fault), std::string::npos) << c.name << t.log;
+    }
     unsetenv("PALETTE");
 }
 
