@@ -1,8 +1,10 @@
 #include "label_digits.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "rt/chars.h"
 
@@ -176,8 +178,9 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
         if ((dk.op != 'i' && dk.op != 'f') || !unshown[k]) continue;
         const bool integer = dk.op == 'i';
         const int d = shown_decimals(std::span(&x, 1), integer ? 0 : dk.d, DigitsForm::fixed, false);
-        if (d > 0) dk.op = 'f';
-        const std::string need = integer && d == 0 ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
+        // An integer beyond what an I descriptor takes is written in F.
+        if (d > 0 || !(std::fabs(x) < 1e15f)) dk.op = 'f';
+        const std::string need = dk.op == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
         dk.w = std::max(dk.w, int(need.size()));
         dk.d = d;
         dk.len = 0;  // written anew

@@ -32,11 +32,11 @@ def pattern(off, amp):
 
 
 # name: (field offset, amplitude, deck interval and centre or None for the
-# automatic ones, what the Parts' formats drew wrong).
+# automatic ones, the range line that quormproc's log keeps).
 CASES = {
-    "1e8": (0.0, 1e8, None),
-    "1e-6": (0.0, 1e-6, (1e-7, 0.0)),
-    "half step above 49": (65.0, 2.5, (0.1, 65.0)),
+    "1e8": (0.0, 1e8, None, "********** to 83664504"),
+    "1e-6": (0.0, 1e-6, (1e-7, 0.0), "-0 to 0"),
+    "half step above 49": (65.0, 2.5, (0.1, 65.0), "62.9 to 67.1"),
 }
 
 
@@ -102,7 +102,7 @@ class LabelValues(unittest.TestCase):
 
     def test_values_the_formats_cannot_show(self):
         for program, write in PROGRAMS.items():
-            for case, (off, amp, given) in CASES.items():
+            for case, (off, amp, given, logged) in CASES.items():
                 with self.subTest(program=program, case=case), tempfile.TemporaryDirectory() as d:
                     fx.write_example(d, IDM, JDM)
                     head, name, log_text = write(d, pattern(off, amp))
@@ -138,7 +138,7 @@ class LabelValues(unittest.TestCase):
                     self.assertEqual(frame_problems(first), [])
                     if program == "quormproc":
                         # The log keeps the formats' texts.
-                        self.assertTrue(any(ln.startswith('textc = "ci ') for ln in log))
+                        self.assertIn('textm = "%s"' % logged, log)
 
 
 if __name__ == "__main__":
