@@ -7,10 +7,10 @@
 // layer maps it shares with quormproc are in archive_maps; this file holds
 // tavikproc's deck head, title date, label texts and map sequence.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +20,7 @@
 #include "calwint.h"
 #include "getdtm.h"
 #include "horplt.h"
+#include "label_digits.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
 #include "mod_za.h"
@@ -138,29 +139,14 @@ void title_text(Run& run) {
 
 // ------------------------------------------------------------ map labels
 
-// A label text written with its format; where a value is too wide for its
-// edit descriptor (asterisks), the text is written again with every F and I
-// descriptor 8 wider and its runs of blanks made one, so that the picture
-// shows the number.
-std::string label_text(std::string_view cf, std::initializer_list<rt::FmtArg> args) {
-    std::string text = rt::fmt_string(cf, args);
-    if (text.find('*') == std::string::npos) return text;
-    std::string wide;
-    bool quoted = false;
-    for (std::size_t n = 0; n < cf.size(); ++n) {
-        const char c = cf[n];
-        wide += c;
-        if (c == '\'') quoted = !quoted;
-        if (quoted || !(c == 'f' || c == 'F' || c == 'i' || c == 'I')) continue;
-        if (n > 0 && std::isalnum(static_cast<unsigned char>(cf[n - 1])) && !std::isdigit(static_cast<unsigned char>(cf[n - 1])))
-            continue;
-        std::size_t e = n + 1;
-        while (e < cf.size() && std::isdigit(static_cast<unsigned char>(cf[e]))) ++e;
-        if (e == n + 1 || e - n - 1 > 3) continue;
-        wide += std::to_string(std::stoi(std::string(cf.substr(n + 1, e - n - 1))) + 8);
-        n = e - 1;
-    }
-    text = rt::fmt_string(wide, args);
+// A label text written with its format; where the format writes a value
+// as asterisks or a non-zero value as zero, the text is written again with
+// the descriptors made to show the values and its runs of blanks made one,
+// so that the picture shows the numbers.
+std::string label_text(std::string_view cf, std::initializer_list<float> values) {
+    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()));
+    std::string text = rt::fmt_lines(f.format, f.items).at(0);
+    if (!f.changed) return text;
     std::string squeezed;
     for (const char c : text)
         if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
@@ -172,11 +158,14 @@ std::string label_text(std::string_view cf, std::initializer_list<rt::FmtArg> ar
 // and its two formats go to the log. A tracer's integer format shows its
 // values rounded.
 void labels(const Run& run, const MapRoad& m) {
-    auto value = [&](std::string_view cf, float x) { return m.tracer ? rt::fmt_item_value(cf, x) : rt::FmtArg(x); };
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
-    const std::string ci = label_text(m.ci_text, {value(m.cf1, run.qq)});
+    const std::string ci = label_text(m.ci_text, {run.qq});
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
-    const std::string range = label_text(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
+    // A field without a value (its range turned over) keeps its format's
+    // range text.
+    const std::string range = conrng.amn <= conrng.amx
+                                  ? label_text(m.range_text, {conrng.amn, conrng.amx})
+                                  : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
                   {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn},
                   {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn}});

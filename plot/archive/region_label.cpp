@@ -1,8 +1,12 @@
 #include "region_label.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "horplt.h"
+#include "label_digits.h"
 #include "ncar.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -24,49 +28,83 @@ std::string record10(std::string_view cf, float x) {
     return fixed_length(s, 10);
 }
 
-// Blanks superfluous trailing zeros of a fixed-point range text; texts
-// without a decimal point or with an exponent are left alone.
+// Blanks superfluous trailing zeros of a fixed-point range text, by its
+// last four characters; texts without a decimal point or with an exponent
+// are left alone.
 void trim_zeros(std::string& t) {
-    if (t.find('.') == std::string::npos) return;
+    if (t.size() < 4 || t.find('.') == std::string::npos) return;
     if (t.find_first_of("EeDdQq") != std::string::npos) return;
-    auto at = [&](int pos, int len) { return t.substr(pos - 1, len); };
-    if (at(7, 4) == ".000")
-        t.replace(6, 4, "    ");
-    else if (at(8, 3) == ".00" || at(8, 3) == "000")
-        t.replace(7, 3, "   ");
-    else if (at(9, 2) == ".0" || at(9, 2) == "00")
-        t.replace(8, 2, "  ");
-    else if (t[9] == '.' || t[9] == '0')
-        t[9] = ' ';
+    const std::size_t n = t.size();
+    auto last = [&](std::size_t len) { return t.substr(n - len); };
+    if (last(4) == ".000")
+        t.replace(n - 4, 4, "    ");
+    else if (last(3) == ".00" || last(3) == "000")
+        t.replace(n - 3, 3, "   ");
+    else if (last(2) == ".0" || last(2) == "00")
+        t.replace(n - 2, 2, "  ");
+    else if (t[n - 1] == '.' || t[n - 1] == '0')
+        t[n - 1] = ' ';
+}
+
+// A number of the block as it is drawn: the record's text, or where the
+// label must write it again, the value written by its format made to show
+// it, in a record as long as it needs.
+std::string drawn_number(std::string_view cf, float x, const std::string& record, bool again) {
+    if (!again) return record;
+    const ShowingFormat f = showing_format(cf, std::span(&x, 1));
+    const std::string line = rt::fmt_lines(f.format, f.items).at(0);
+    return fixed_length(line, std::max<std::size_t>(line.size(), 10));
+}
+
+// The interval line and the range line from the interval's and the range
+// numbers' texts, cut at cutc and cutm characters.
+RegionLabelTexts compose(const std::string& text1, std::string text2, std::string text3, std::string_view cu,
+                         std::size_t cutc, std::size_t cutm) {
+    trim_zeros(text2);
+    trim_zeros(text3);
+    const std::size_t a3 = text3.find_first_not_of(' ');
+    RegionLabelTexts t;
+    t.textc = fixed_length("ci " + std::string(trim_blanks(text1)) + std::string(trim_right(cu)), cutc);
+    t.textm = fixed_length(std::string(trim_blanks(text2)) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), cutm);
+    return t;
 }
 
 }  // namespace
 
 RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
                                     std::string_view cf2) {
-    const std::string text1 = record10(cf1, qq);
-    std::string text2 = record10(cf2, amn);
-    std::string text3 = record10(cf2, amx);
-    trim_zeros(text2);
-    trim_zeros(text3);
+    return compose(record10(cf1, qq), record10(cf2, amn), record10(cf2, amx), cu, 24, 24);
+}
 
-    std::size_t a3 = text3.find_first_not_of(' ');
-    RegionLabelTexts t;
-    t.textc = fixed_length("ci " + std::string(trim_blanks(text1)) + std::string(trim_right(cu)), 24);
-    t.textm = fixed_length(std::string(trim_blanks(text2)) + " to " + (a3 == std::string::npos ? std::string() : text3.substr(a3)), 24);
-    return t;
+RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
+                                          std::string_view cf2) {
+    const std::string records[3] = {record10(cf1, qq), record10(cf2, amn), record10(cf2, amx)};
+    const float values[3] = {qq, amn, amx};
+    const std::vector<bool> interval = unshown_values(std::span(records, 1), std::span(values, 1));
+    // A field without a value (its range turned over) keeps the record's
+    // texts of its range.
+    std::vector<bool> range = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
+    if (!(amn <= amx)) range = {false, false};
+    const std::string text1 = drawn_number(cf1, qq, records[0], interval[0]);
+    const std::string text2 = drawn_number(cf2, amn, records[1], range[0]);
+    const std::string text3 = drawn_number(cf2, amx, records[2], range[1]);
+    // A line that holds a number written again is not cut inside it.
+    const std::size_t cutc = interval[0] ? std::max<std::size_t>(24, 3 + trim_blanks(text1).size()) : 24;
+    const std::size_t cutm = range[0] || range[1] ? std::max<std::size_t>(24, text2.size() + 4 + text3.size()) : 24;
+    return compose(text1, text2, text3, cu, cutc, cutm);
 }
 
 void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
                   std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
                   std::string_view cf2, float csn) {
     const RegionLabelTexts t = region_label_texts(qq, cf1, cu, amn, amx, cf2);
+    const RegionLabelTexts drawn = region_label_drawn_texts(qq, cf1, cu, amn, amx, cf2);
 
     rt::fmt_write(6, "(3a)", {"cu    = \"", cu, " \""});
     rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
-                  {xlab1, ylab1, trim_right(t.textc), csn},
-                  {xlab2, ylab2, trim_right(t.textm), csn}});
+                  {xlab1, ylab1, trim_right(drawn.textc), csn},
+                  {xlab2, ylab2, trim_right(drawn.textm), csn}});
 }

@@ -8,41 +8,42 @@
 
 #include "conrec.h"
 #include "contur.h"
+#include "label_digits.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/fmt.h"
+#include "rt/chars.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
 
 namespace {
+
+using rt::fixed_length;
 
 constexpr int nramp = 35;
 // The ramp, kept between calls: array1(35,2) horizontal, array2(2,35) vertical.
 float array1[2 * nramp];
 float array2[2 * nramp];
 
-// The 8-character label of a value at or beyond the exponent threshold:
-// 1.2e5, or 1.2e10 where the exponent has two digits.
-std::string exponent_label(float v) {
-    std::string s = rt::fmt_string("(1p,e8.1)", {v});
-    s.resize(8, ' ');
-    s[4] = 'e';
-    if (s[6] != '0') {
-        s[5] = s[6];
-        s[6] = s[7];
-        s[7] = ' ';
-    } else {
-        s[5] = s[7];
-        s[6] = ' ';
-        s[7] = ' ';
-    }
-    return s;
+// The label of a value in the exponent form, with d decimals (8
+// characters at one decimal): 1.2e5, 1.2e10 where the exponent has two
+// digits, 1.5e-6 below one.
+std::string exponent_label(float v, int d) {
+    const std::string s = rt::fmt_string("(1p,e" + std::to_string(d + 7) + "." + std::to_string(d) + ")", {v});
+    const auto e = s.find('E');
+    if (e == std::string::npos || e + 2 >= s.size()) return fixed_length(s, std::max<std::size_t>(s.size(), 8));
+    const auto x = s.find_first_not_of('0', e + 2);
+    std::string t = s.substr(0, e) + "e" + (s[e + 1] == '-' ? "-" : "") +
+                    (x == std::string::npos ? std::string("0") : s.substr(x));
+    t.resize(std::max<std::size_t>(t.size(), 8), ' ');
+    return t;
 }
 
-std::string fixed_label(float v, float qinc) {
-    const char* f = qinc >= 0.1f ? "(f5.1)" : qinc >= 0.01f ? "(f6.2)" : qinc >= 0.001f ? "(f7.3)" : "(f8.4)";
-    std::string s = rt::fmt_string(f, {v});
-    s.resize(8, ' ');
+// A fixed-point label with d decimals in a field of w characters (at least
+// 8 in all): the first "-0." reads " -." and trailing zeros are blanked.
+std::string fixed_label(float v, int d, int w) {
+    std::string s = rt::fmt_string("(f" + std::to_string(w) + "." + std::to_string(d) + ")", {v});
+    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
     const auto m = s.find("-0.");
     if (m != std::string::npos) s.replace(m, 3, " -.");
     for (;;) {
@@ -52,6 +53,9 @@ std::string fixed_label(float v, float qinc) {
     }
     return s;
 }
+
+// The decimals of the fixed-point labels, chosen by the contour interval.
+int fixed_decimals(float qinc) { return qinc >= 0.1f ? 1 : qinc >= 0.01f ? 2 : qinc >= 0.001f ? 3 : 4; }
 
 // A box thinner than twice its inset would turn the bar's viewport over
 // (a flat sub-domain gives such boxes): a side below the smallest bar the
@@ -89,29 +93,62 @@ struct Label {
     float size;
 };
 
-// The bar's labels at step q.
+// The bar's labels at step q. Each label takes its form (exponent,
+// integer, fixed point) by its value; where the labels of a form would
+// show a value as zero or two levels alike, they all take the fewest
+// decimals that show every one of them, integers as fixed-point labels,
+// and small levels the exponent form where fixed point would not fit.
 std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size) {
+    enum Form { exponent, integer, fixed };
     std::vector<Label> out;
+    std::vector<Form> forms;
+    std::vector<float> of[3];
     const float ilo = qlo / q, ihi = qhi / q;
     if (!rt::int_convertible(ilo) || !rt::int_convertible(ihi)) return out;
     for (long i = long(static_cast<int>(ilo)) - 1; i <= long(static_cast<int>(ihi)) + 1; ++i) {
         const float v = float(i) * q;
         const float p = ((qhi - v) + (v - qlo) * 35.0f) / (qhi - qlo);
         if (!(p >= 0.9999f && p <= 35.0001f)) continue;
-        std::string s;
-        float csize = size;
         const bool large = horizontal ? (v > 99999.0f || v < -9999.0f) : std::fabs(v) > 9999.0f;
-        if (large) {
-            s = exponent_label(v);
-            csize = 0.9f * size;
-        } else if (std::fabs(v) > 49.0f || q > 0.9999f) {
+        const Form f = large ? exponent : (std::fabs(v) > 49.0f || q > 0.9999f) ? integer : fixed;
+        out.push_back({v, p, "", f == exponent ? 0.9f * size : size});
+        forms.push_back(f);
+        of[f].push_back(v);
+    }
+    const int own[3] = {1, 0, fixed_decimals(qinc)};
+    int d[3], w[3];
+    for (int f = exponent; f <= fixed; ++f) {
+        d[f] = shown_decimals(of[f], own[f], f == exponent ? DigitsForm::exponent : DigitsForm::fixed, true);
+        // The form's own field (i5, or the contour interval's), or as wide
+        // as the widest label needs.
+        w[f] = f == integer ? 5 : own[f] + 4;
+        for (const float v : of[f]) w[f] = std::max(w[f], int(digits_text(v, d[f], DigitsForm::fixed).size()));
+    }
+    // Fixed-point labels of small levels that would need more than a
+    // label's 8 characters take the exponent form, the zero level its own.
+    const bool small = w[fixed] > 8;
+    int de = 1;
+    if (small) {
+        std::vector<float> nonzero;
+        for (const float v : of[fixed])
+            if (v != 0.0f) nonzero.push_back(v);
+        de = shown_decimals(nonzero, 1, DigitsForm::exponent, true);
+    }
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const Form f = forms[n];
+        const float v = out[n].v;
+        if (f == fixed && small) {
+            out[n].text = v == 0.0f ? fixed_label(v, own[f], own[f] + 4) : exponent_label(v, de);
+            if (v != 0.0f) out[n].size = 0.9f * size;
+        } else if (f == exponent) {
+            out[n].text = exponent_label(v, d[f]);
+        } else if (f == integer && d[f] == 0) {
             const int iv = v >= 0.0f ? static_cast<int>(v + 0.5f) : static_cast<int>(v - 0.5f);
-            s = rt::fmt_string("(i5)", {iv});
-            s.resize(8, ' ');
+            out[n].text = rt::fmt_string("(i5)", {iv});
+            out[n].text.resize(8, ' ');
         } else {
-            s = fixed_label(v, qinc);
+            out[n].text = fixed_label(v, d[f], w[f]);
         }
-        out.push_back({v, p, std::move(s), csize});
     }
     return out;
 }

@@ -102,6 +102,42 @@ TEST_F(Colbar, LabelForms) {
     }
 }
 
+// Where a form's labels would show a level as zero or two levels alike,
+// they take the fewest decimals that show every level; the texts keep
+// their form's field, grown only where a number needs it, and small levels
+// whose fixed-point labels would pass 8 characters take the exponent form.
+TEST_F(Colbar, LabelsShowEveryLevel) {
+    struct Case {
+        float xa, xb, ya, yb, qlo, qhi, qinc;
+        std::vector<std::string> want;
+    } cases[] = {
+        // A half step above 49: not 60, 61, 61, 62, 62, ...
+        {0.8f, 0.9f, 0.1f, 0.9f, 60, 65, 0.1f,
+         {" 60.", " 60.5", " 61.", " 61.5", " 62.", " 62.5", " 63.", " 63.5", " 64.", " 64.5", " 65."}},
+        // Levels of about 1e-6: not "-." and "0." alone; fixed point would
+        // take more than 8 characters, so the exponent form.
+        {0.8f, 0.9f, 0.1f, 0.9f, -1.6e-6f, 1.6e-6f, 5e-8f,
+         {"-1.5e-6", "-1.0e-6", "-5.0e-7", "  0.", " 5.0e-7", " 1.0e-6", " 1.5e-6"}},
+        // Levels of 1e-4 still fit fixed point.
+        {0.8f, 0.9f, 0.1f, 0.9f, -1.6e-4f, 1.6e-4f, 5e-6f,
+         {" -.00015", " -.0001", " -.00005", " 0.", " 0.00005", " 0.0001", " 0.00015"}},
+        // A 0.005 step under the two decimals of a 0.01 interval.
+        {0.05f, 0.95f, 0.05f, 0.15f, 0, 0.06f, 0.01f,
+         {" 0.", " 0.005", " 0.01", " 0.015", " 0.02", " 0.025", " 0.03", " 0.035", " 0.04", " 0.045", " 0.05",
+          " 0.055", " 0.06"}},
+        // Exponent labels 500 apart: not 1.0e5 thirteen times.
+        {0.05f, 0.95f, 0.05f, 0.15f, 100000, 106000, 500,
+         {" 1.000e5", " 1.005e5", " 1.010e5", " 1.015e5", " 1.020e5", " 1.025e5", " 1.030e5", " 1.035e5",
+          " 1.040e5", " 1.045e5", " 1.050e5", " 1.055e5", " 1.060e5"}},
+    };
+    for (const auto& c : cases) {
+        bar(c.xa, c.xb, c.ya, c.yb, c.qlo, c.qhi, c.qinc);
+        std::vector<std::string> got;
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) got.push_back(std::string(rt::trim_right(t.text)));
+        EXPECT_EQ(got, c.want) << c.qlo << " " << c.qhi;
+    }
+}
+
 TEST_F(Colbar, SizeByLayoutAndClipping) {
     for (auto [n, size] : {std::pair{2, 0.9f}, std::pair{4, 0.7f}, std::pair{9, 0.4f}}) {
         perframe.nperfr = n;

@@ -56,4 +56,56 @@ TEST(RegionLabel, LinesAreCutAt24Characters) {
     EXPECT_EQ(t.textm, "-123456.7 to 123456.7   ");
 }
 
+// The lines as drawn: a number its format writes as asterisks, or a
+// line's non-zero numbers all written as zero, are written with the fewest
+// digits that show them; everything else as the log's lines.
+TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
+    struct Case {
+        float qq;
+        const char* cf1;
+        const char* cu;
+        float amn, amx;
+        const char* cf2;
+        const char* textc;
+        const char* textm;
+    } cases[] = {
+        // What the formats show: the log's lines.
+        {10.0f, "(f10.1)", " m", -5000.0f, 0.0f, "(f10.1)", "ci 10.0 m", "-5000 to 0"},
+        {0.1f, "(f10.2)", " ", 0.0f, 1.0f, "(f10.3)", "ci 0.10", "0 to 1"},
+        // A field of 1e8: the minimum too wide for its record.
+        {5e6f, "(f10.1)", " w/m^2", -97582848.0f, 97582848.0f, "(f10.1)", "ci 5000000.0 w/m^2",
+         "-97582848 to 97582848"},
+        // A field of 1e-6: interval and range not as zero.
+        {5e-8f, "(f10.1)", " w/m^2", -9.758285e-7f, 9.758285e-7f, "(f10.1)", "ci 0.00000005 w/m^2",
+         "-0.000001 to 0.000001"},
+        {5e-8f, "(f10.1)", " m", 0.0f, 1e-7f, "(f10.1)", "ci 0.00000005 m", "0 to 0.0000001"},
+        // A range whose other end shows digits keeps its zero.
+        {0.1f, "(f10.2)", " ", 0.00060916f, 9.94f, "(f10.2)", "ci 0.10", "0 to 9.94"},
+        {0.5f, "(f10.1)", " cm/s", -3e-16f, 4.5f, "(f10.1)", "ci 0.5 cm/s", "-0 to 4.5"},
+        // A format wider than the record.
+        {1.0f, "(f10.1)", " m", 1.0f, 2.0f, "(f12.3)", "ci 1.0 m", "1 to 2"},
+        // An integer format: widened, or decimals where it shows zero.
+        {0.3f, "(i5)", " mg/l", 0.2f, 123456.0f, "(i5)", "ci 0.3 mg/l", "0 to 123456"},
+        {0.3f, "(i5)", " mg/l", -0.2f, 0.4f, "(i5)", "ci 0.3 mg/l", "-0.2 to 0.4"},
+        // A field without a value keeps its range's asterisks.
+        {1.0f, "(f10.1)", " m", 1e25f, -1e25f, "(f10.1)", "ci 1.0 m", "********** to **********"},
+        // A line is cut at 24 characters, but not inside a number written
+        // again.
+        {1.5e-9f, "(f10.1)", " cm^2/s^2", -1e9f, 1e9f, "(f10.1)", "ci 0.000000002 cm^2/s^2",
+         "-1000000000 to 1000000000"},
+        {123456.7f, "(f10.1)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.7 cm^2/s^2 and", "0 to 1"},
+        {123456.7f, "(f10.8)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.70312500 cm^2/", "0 to 1"},
+        {1e-21f, "(f10.1)", " m", 0, 1, "(f10.1)", "ci 0.000000000000000000001", "0 to 1"},
+    };
+    for (const auto& c : cases) {
+        const auto t = region_label_drawn_texts(c.qq, c.cf1, c.cu, c.amn, c.amx, c.cf2);
+        EXPECT_EQ(rtrim(t.textc), c.textc) << c.qq;
+        EXPECT_EQ(rtrim(t.textm), c.textm) << c.amn;
+    }
+    // The log's lines keep the formats' texts.
+    const auto log = region_label_texts(5e-8f, "(f10.1)", " w/m^2", -9.758285e-7f, 9.758285e-7f, "(f10.1)");
+    EXPECT_EQ(rtrim(log.textc), "ci 0.0 w/m^2");
+    EXPECT_EQ(rtrim(log.textm), "-0 to 0");
+}
+
 }  // namespace

@@ -1,0 +1,215 @@
+#include "label_digits.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "rt/chars.h"
+
+namespace {
+
+// More decimals than any 32-bit real needs to show itself.
+constexpr int max_decimals = 45;
+
+// A value as an I descriptor writes it: rounded, halves away from zero;
+// one beyond any field width where it has no integer.
+long long rounded(float x) { return std::fabs(x) < 1e15f ? std::llround(x) : 1000000000000000LL; }
+
+// One edit descriptor of a format text: its place and length in the text,
+// its letter (lower case), width and decimals.
+struct Descriptor {
+    std::size_t at, len;
+    char op;
+    int w, d;
+};
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The F, I, E and G descriptors of cf outside its quoted texts, in order.
+std::vector<Descriptor> descriptors(std::string_view cf) {
+    std::vector<Descriptor> out;
+    char quote = 0;
+    for (std::size_t n = 0; n < cf.size(); ++n) {
+        const char c = cf[n];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        const char op = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (op != 'f' && op != 'i' && op != 'e' && op != 'g') continue;
+        if (n > 0 && std::isalpha(static_cast<unsigned char>(cf[n - 1]))) continue;
+        std::size_t e = n + 1;
+        while (e < cf.size() && digit(cf[e])) ++e;
+        if (e == n + 1 || e - n - 1 > 3) continue;
+        const int w = std::stoi(std::string(cf.substr(n + 1, e - n - 1)));
+        int d = 0;
+        if (e < cf.size() && cf[e] == '.') {
+            std::size_t f = e + 1;
+            while (f < cf.size() && digit(cf[f])) ++f;
+            if (f == e + 1 || f - e - 1 > 3) continue;
+            d = std::stoi(std::string(cf.substr(e + 1, f - e - 1)));
+            e = f;
+        } else if (op != 'i') {
+            continue;
+        }
+        out.push_back({n, e - n, op, w, d});
+        n = e - 1;
+    }
+    return out;
+}
+
+// The fixed or exponent text of x at d decimals in a field wide enough for
+// any 32-bit real, blanks cut.
+std::string wide_text(float x, int d, DigitsForm form) {
+    const std::string w = std::to_string(d + 48), ds = std::to_string(d);
+    const std::string f = form == DigitsForm::fixed ? "(f" + w + "." + ds + ")" : "(1p,e" + w + "." + ds + ")";
+    return std::string(rt::trim_blanks(rt::fmt_string(f, {x})));
+}
+
+// Whether x at d decimals keeps its first significant digit, the first of
+// the seven that a 32-bit real holds (1e-5, a little below it, at 5).
+bool leads(float x, int d, DigitsForm form) {
+    if (form == DigitsForm::exponent || x == 0.0f || !std::isfinite(x)) return true;
+    const std::string e = wide_text(x, 6, DigitsForm::exponent);
+    int exponent = 0;
+    if (!rt::read_int_text(e.substr(e.find('E') + 1), &exponent)) return true;
+    return d >= -exponent;
+}
+
+// Whether a number's text holds a digit other than 0 before its exponent.
+bool nonzero_digit(std::string_view text) {
+    for (const char c : text) {
+        if (std::isalpha(static_cast<unsigned char>(c))) break;  // the exponent
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
+
+// Whether a number's text reads as zero: zeros its only digits, no
+// asterisks.
+bool reads_zero(std::string_view text) {
+    return text.find('*') == std::string_view::npos && !nonzero_digit(text) &&
+           text.find('0') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool shows_value(std::string_view text, float x) {
+    if (!std::isfinite(x)) return true;
+    if (text.find('*') != std::string_view::npos) return false;
+    return x == 0.0f || nonzero_digit(text);
+}
+
+std::vector<bool> unshown_values(std::span<const std::string> texts, std::span<const float> xs) {
+    std::vector<bool> out(xs.size(), false);
+    bool all_zero = true, nonzero = false;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const bool stars = std::isfinite(xs[k]) && texts[k].find('*') != std::string::npos;
+        const bool zero = !stars && reads_zero(texts[k]);
+        out[k] = stars;
+        all_zero = all_zero && zero;
+        nonzero = nonzero || (zero && xs[k] != 0.0f && std::isfinite(xs[k]));
+    }
+    if (all_zero && nonzero)
+        for (std::size_t k = 0; k < xs.size(); ++k) out[k] = xs[k] != 0.0f && std::isfinite(xs[k]);
+    return out;
+}
+
+std::string digits_text(float x, int d, DigitsForm form) {
+    if (form == DigitsForm::fixed && d == 0 && std::fabs(x) < 1e15f)
+        return std::string(rt::trim_blanks(rt::fmt_string("(i40)", {rounded(x)})));
+    std::string s = wide_text(x, d, form);
+    if (form == DigitsForm::fixed && d == 0 && !s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+int shown_decimals(std::span<const float> xs, int d, DigitsForm form, bool distinct) {
+    // At d decimals the format's own test; at more, every value also keeps
+    // its first significant digit.
+    for (int k = d; k < max_decimals; ++k) {
+        bool shown = true;
+        std::map<std::string, float> seen;
+        for (const float x : xs) {
+            const std::string t = digits_text(x, k, form);
+            shown = shows_value(t, x) && (k == d || leads(x, k, form));
+            if (shown && distinct && std::isfinite(x)) {
+                const auto [it, fresh] = seen.emplace(t, x);
+                shown = fresh || it->second == x;
+            }
+            if (!shown) break;
+        }
+        if (shown) return k;
+    }
+    return std::max(d, max_decimals);
+}
+
+ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
+    ShowingFormat out{std::string(own), {}, false};
+    // Blanks outside quoted texts mean nothing in a format.
+    std::string cf;
+    char quote = 0;
+    for (const char c : own) {
+        if (quote ? c == quote : c == '\'' || c == '"') quote = quote ? 0 : c;
+        if (quote || c != ' ') cf += c;
+    }
+    const std::vector<Descriptor> ds = descriptors(cf);
+    if (ds.size() != xs.size()) {
+        for (const float x : xs) out.items.emplace_back(x);
+        return out;
+    }
+    // Each value as its own descriptor writes it.
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        const std::string item = "(" + std::string(cf.substr(ds[k].at, ds[k].len)) + ")";
+        texts.push_back(ds[k].op == 'i' ? rt::fmt_string(item, {rounded(xs[k])}) : rt::fmt_string(item, {xs[k]}));
+    }
+    const std::vector<bool> unshown = unshown_values(texts, xs);
+    // Each F and I descriptor as it shows its value.
+    std::vector<Descriptor> shown = ds;
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        Descriptor& dk = shown[k];
+        const float x = xs[k];
+        if ((dk.op != 'i' && dk.op != 'f') || !unshown[k]) continue;
+        const bool integer = dk.op == 'i';
+        const int d = shown_decimals(std::span(&x, 1), integer ? 0 : dk.d, DigitsForm::fixed, false);
+        // An integer beyond what an I descriptor takes is written in F.
+        if (d > 0 || !(std::fabs(x) < 1e15f)) dk.op = 'f';
+        const std::string need = dk.op == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
+        dk.w = std::max(dk.w, int(need.size()));
+        dk.d = d;
+        dk.len = 0;  // written anew
+        out.changed = true;
+    }
+    // Written again, every F and I descriptor takes a column more, so that
+    // no number runs into the text or number before it.
+    std::string f;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        const Descriptor& dk = shown[k];
+        f.append(cf.substr(from, dk.at - from));
+        from = ds[k].at + ds[k].len;
+        const std::string item(cf.substr(ds[k].at, ds[k].len));
+        if (!out.changed || dk.op == 'e' || dk.op == 'g') {
+            f.append(item);
+        } else if (dk.len == 0) {
+            f.append(dk.op + std::to_string(dk.w + 1) + (dk.op == 'f' ? "." + std::to_string(dk.d) : ""));
+        } else {
+            // The descriptor as it was, one column wider.
+            const std::size_t e = item.find_first_not_of("0123456789", 1);
+            f.append(item.substr(0, 1) + std::to_string(dk.w + 1) + (e == std::string::npos ? "" : item.substr(e)));
+        }
+        if (dk.op == 'i')
+            out.items.emplace_back(rounded(xs[k]));
+        else
+            out.items.emplace_back(xs[k]);
+    }
+    f.append(cf.substr(from));
+    if (out.changed) out.format = f;
+    return out;
+}

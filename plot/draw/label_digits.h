@@ -1,0 +1,56 @@
+// Numbers that a label's own format cannot show. Where the format would
+// write a value as asterisks, a text's non-zero values as zero, or two
+// different values of one key alike, the label writes it with the fewest digits that
+// show it: the format's decimals, or the fewest more that show every value
+// to its first significant digit, in a field as wide as the number needs. Everywhere else a label keeps
+// its format's text.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/fmt.h"
+
+enum class DigitsForm {
+    fixed,    // fixed point; an integer at 0 decimals
+    exponent  // one digit, the point, the decimals and an exponent (1P Ew.d)
+};
+
+// Whether text, a number as a format wrote it, shows x: no asterisks, and
+// a non-zero x not as zero. A value that is not finite counts as shown.
+bool shows_value(std::string_view text, float x);
+
+// Which numbers of one label text, written by their formats as texts,
+// the label must write again: those written as asterisks and, where every
+// number of the text reads as zero, those that are not zero (a range of
+// 0.0006 to 9.94 may read "0.00 to 9.94"; one of -1e-6 to 1e-6 not
+// "-0.0 to 0.0").
+std::vector<bool> unshown_values(std::span<const std::string> texts, std::span<const float> xs);
+
+// x with d decimals in the form, without blanks. At 0 decimals the fixed
+// form is x rounded to an integer, halves away from zero.
+std::string digits_text(float x, int d, DigitsForm form);
+
+// The rule: the fewest decimals, d or more, at which digits_text shows
+// every value of xs and, when distinct, writes no two different values
+// alike; decimals beyond d also keep every value's first significant digit
+// (5e-8 is written 0.00000005, not 0.0000001).
+int shown_decimals(std::span<const float> xs, int d, DigitsForm form, bool distinct);
+
+// A label format with its values: the format text and one item a value.
+struct ShowingFormat {
+    std::string format;
+    std::vector<rt::FmtArg> items;
+    bool changed = false;  // a descriptor was made to show its value
+};
+
+// The format text cf (quoted texts and edit descriptors, one F, I, E or G
+// descriptor a value of xs, in order) with every F and I descriptor whose
+// value unshown_values names made one that shows it: the decimals of the rule,
+// the width the number needs where the descriptor's is too small; an I
+// descriptor that needs decimals becomes an F descriptor. An I descriptor
+// takes its value rounded to an integer. A format whose descriptors do not
+// match the values one to one is left as it is.
+ShowingFormat showing_format(std::string_view cf, std::span<const float> xs);
