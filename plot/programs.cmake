@@ -40,9 +40,9 @@ target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tavikproc_units PUBLIC archive_maps plotlib)
 
 add_executable(tavikproc tavikproc.cpp)
-target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps program_io archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps program_io archive_sections archive_label tavikproc_units plotlib)
 add_executable(tavikproc_meta tavikproc.cpp)
-target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections archive_label tavikproc_units plotlib)
 install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
 # The cell plot program: its own routines (the overlay's mapping cpmpxy,
 # which replaces CONPACK's, the magnifier, land fill and cell binning), the
