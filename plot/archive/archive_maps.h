@@ -26,10 +26,6 @@
 
 namespace archive_maps {
 
-using rt::Array1;
-using rt::Array2;
-using rt::Array3;
-
 // ------------------------------------------------------------ numbers
 
 // |n| of a deck number, with the one value whose magnitude has no int held
