@@ -164,12 +164,10 @@ void deck_head(Deck& deck, const MapStyle& style) {
 
     read_layout_lines(deck, style);
     int value = 0, which = 0;
-    if (style.gray_line) {
+    if (style.gray_line)
         blkini2(value, which, "gray  ", "kpalet");
-    } else {
+    else
         blkini(value, "kpalet");
-        which = 2;
-    }
     if (which == 1) {
         deck.gray = value;
         blkini(deck.kpalet, "kpalet");
