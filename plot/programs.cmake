@@ -40,18 +40,20 @@ target_include_directories(tavikproc_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tavikproc_units PUBLIC archive_maps plotlib)
 
 add_executable(tavikproc tavikproc.cpp)
-target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps program_io archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc PRIVATE opngks_x11 archive_maps program_io archive_sections archive_label tavikproc_units plotlib)
 add_executable(tavikproc_meta tavikproc.cpp)
-target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections tavikproc_units plotlib)
+target_link_libraries(tavikproc_meta PRIVATE opngks_meta archive_maps program_io archive_sections archive_label tavikproc_units plotlib)
 install(TARGETS tavikproc tavikproc_meta DESTINATION bin)
 # The cell plot program: its own routines (the overlay's mapping cpmpxy,
-# which replaces CONPACK's, the magnifier, land fill and cell binning) and
-# the PostScript workstation. Installed.
+# which replaces CONPACK's, the magnifier, land fill and cell binning), the
+# steps of its run (tileplot_units.h) and the PostScript workstation.
+# Installed.
 add_library(tileplot_units OBJECT cpmpxy_cell.cpp)
 target_include_directories(tileplot_units PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tileplot_units PUBLIC plotlib)
 
-add_executable(tileplot tileplot.cpp)
+add_executable(tileplot tileplot.cpp tileplot_head.cpp tileplot_grid.cpp tileplot_map.cpp tileplot_draw.cpp
+  tileplot_frames.cpp)
 target_link_libraries(tileplot PRIVATE opngks_psp tileplot_units program_io plotlib)
 # The PostScript workstation open sees the graphics library's open and
 # close of the PostScript file (opngks_psp.cpp), to catch a file that

@@ -129,16 +129,22 @@ void surface_fields(Run& run) {
         }
 }
 
+// The archive the deck names, by getdat: its times, type, experiment,
+// calendar and the layers it holds.
+void read_archive(Run& run) {
+    bool icegln = false;
+    getdat(trim(run.deck.flnm), run.time3, run.artype, true, icegln, run.iexpt, run.yrflag, run.kkin);
+    run.time = run.time3[2];
+}
+
 }  // namespace
 
-void derive(Run& run) {
-    thicknesses_down_to(run, 1);
-    for (int k = 1; k <= run.kkin; ++k)
-        if (!getdat_held(k)) layer_units(run, k);
-    run.reader.load_layer = load_layer;
-    vertical_velocity(run);
-    surface_fields(run);
-    averages_and_smoothing(run);
-}
+const ArchiveForm archive = {.read = read_archive,
+                             .held = {.load_layer = load_layer,
+                                      .thickness_held = getdat_thickness_held,
+                                      .read_thickness = getdat_thickness},
+                             .layer_held = getdat_held,
+                             .layer_units = layer_units,
+                             .surface_fields = surface_fields};
 
 }  // namespace quormproc_fields

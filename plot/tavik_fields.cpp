@@ -1,5 +1,7 @@
 #include "tavik_fields.h"
 
+#include <algorithm>
+
 #include "archive_maps.h"
 #include "getdtm.h"
 #include "mod_plot.h"
@@ -100,7 +102,7 @@ void surface_fields(Run& run) {
 // where the archive holds no value: a face there between sea and land (or
 // land and land) carries no flow, 0 as the layer velocities get from their
 // masks; a sea face keeps the void, which says there is no value.
-void barotropic_edge_faces() {
+void barotropic_edge_faces(Run&) {
     for (int j = 1; j <= jj; ++j) {
         if (iu(ii, j) != 1) ubaro(ii, j) = 0.0f;
         if (iv(ii, j) != 1) vbaro(ii, j) = 0.0f;
@@ -111,8 +113,11 @@ void barotropic_edge_faces() {
     }
 }
 
-}  // namespace
-
+// The values getdtm leaves unset on column ii and row jj, by the reader's
+// own rules: layer 1's density less thbase, the mixed-layer fields from
+// layer 1. Before the thicknesses are put in metres. (The layers below the
+// first, which the reader holds back, get their target density there when
+// they are read.)
 void complete_edges(float thbase) {
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
@@ -122,6 +127,8 @@ void complete_edges(float thbase) {
         }
 }
 
+// The sub-domain's points that the older archive cannot hold, where the
+// turn of its grid leaves the data void, in the run's unheld.
 void mark_unheld(Run& run) {
     Array2<float> none(mod_xc::jdm, mod_xc::idm), turned(mod_xc::idm, mod_xc::jdm), plane(ii, jj);
     pellune_p(none.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, plane.data(), ii, jj, 1.0f, turned.data());
@@ -130,17 +137,29 @@ void mark_unheld(Run& run) {
         for (int i = 1; i <= ii; ++i) run.unheld(i, j) = plane(i, j) > rt::spval_half;
 }
 
-void derive(Run& run) {
+// The archive the deck names, by getdtm: its time and layers, the values
+// it leaves unset on the last column and row, the points it cannot hold;
+// the calendar of the deck. The older archive holds no fluxes, no ice and
+// no tracers: those fields are 0.
+void read_archive(Run& run) {
+    getdtm(trim(run.deck.flnm), run.time, true, run.deck.thbase);
+    run.kkin = kk;
+    complete_edges(run.deck.thbase);
+    mark_unheld(run);
+    run.yrflag = std::max(run.deck.yrflgi, 0);
     for (auto* a : {&surflx, &salflx, &covice, &thkice, &temice}) a->fill(0.0f);
     if (ntracr > 0) trcr.fill(0.0f);
-    barotropic_edge_faces();
-    thicknesses_down_to(run, 1);
-    for (int k = 1; k <= kk; ++k)
-        if (!getdtm_held(k)) layer_units(run, k);
-    run.reader.load_layer = load_layer;
-    vertical_velocity(run);
-    surface_fields(run);
-    averages_and_smoothing(run);
 }
+
+}  // namespace
+
+const ArchiveForm archive = {.read = read_archive,
+                             .held = {.load_layer = load_layer,
+                                      .thickness_held = getdtm_thickness_held,
+                                      .read_thickness = getdtm_thickness},
+                             .masked_edges = barotropic_edge_faces,
+                             .layer_held = getdtm_held,
+                             .layer_units = layer_units,
+                             .surface_fields = surface_fields};
 
 }  // namespace tavik_fields

@@ -1,35 +1,22 @@
-// Derived fields of the older model's archives: the fields as getdtm leaves
-// them turned into the fields every map and section of tavikproc draws
-// (thicknesses and interfaces in metres, height in centimetres, densities
-// with thbase added, total velocities, the vertical velocity of each layer,
-// surface trends, evaporation minus precipitation, the ice defaults, flag on
-// land), with the thin-layer averages and the smoothing the deck asks for.
+// The older model's archives as tavikproc reads them: getdtm, the reader
+// of what it holds back, and the fields as getdtm leaves them turned into
+// the fields every map and section of tavikproc draws (thicknesses and
+// interfaces in metres, height in centimetres, densities with thbase
+// added, total velocities, surface trends, evaporation minus
+// precipitation, the ice defaults, flag on land). The core's input and
+// derive steps (archive_maps) call them, with the thicknesses, vertical
+// velocity, averaging and smoothing steps they share; the thin-layer
+// averages stop the run (graphics closed) at a sea point of the bathymetry
+// that holds no water in the archive when mthin is set and there are two
+// layers or more.
 #pragma once
 
 namespace archive_maps {
-struct Run;
+struct ArchiveForm;
 }
 
 namespace tavik_fields {
 
-// The whole sequence, once per run, after the workstation is open, on the
-// deck head of the run handed in; the averaging, smoothing and copying
-// steps are the shared ones of archive_maps. Stops the run (graphics
-// closed) at a sea point of the bathymetry that holds no water in the
-// archive when mthin is set and there are two layers or more.
-// The thicknesses and layers the reader held back are read when first
-// needed (archive_maps::HeldReader).
-void derive(archive_maps::Run& run);
-
-// The values getdtm leaves unset on column ii and row jj, by the reader's
-// own rules: layer 1's density less thbase, the mixed-layer fields from
-// layer 1. Before the thicknesses are put in metres. (The layers below the
-// first, which the reader holds back, get their target density there when
-// they are read.)
-void complete_edges(float thbase);
-
-// The sub-domain's points that the older archive cannot hold, where the
-// turn of its grid leaves the data void, in the run's unheld.
-void mark_unheld(archive_maps::Run& run);
+extern const archive_maps::ArchiveForm archive;
 
 }  // namespace tavik_fields

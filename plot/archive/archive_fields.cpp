@@ -1,5 +1,6 @@
-// The derived fields of an archive plot run: the layers in memory, the
-// thin-layer averages and the smoothing.
+// The derived fields of an archive plot run: the sequence through the
+// program's field units, the layers in memory, the thin-layer averages and
+// the smoothing.
 #include "archive_maps.h"
 
 #include <algorithm>
@@ -334,6 +335,27 @@ void averages_and_smoothing(Run& run) {
         smooth_flow(run);
     }
     thin_layer_velocities(run);
+}
+
+// The whole sequence, once per run, after the workstation is open: the
+// thicknesses and interfaces down to the first layer, the units of the
+// layers the reader did not hold back (those it held get theirs when they
+// are loaded), the vertical velocity, the surface fields, then the
+// averaging and smoothing the deck asks for.
+void derive(Run& run) {
+    const ArchiveForm& archive = *run.style.archive;
+    if (archive.masked_edges) archive.masked_edges(run);
+    thicknesses_down_to(run, 1);
+    for (int k = 1; k <= run.kkin; ++k)
+        if (!archive.layer_held(k)) archive.layer_units(run, k);
+    vertical_velocity(run);
+    archive.surface_fields(run);
+    averages_and_smoothing(run);
+}
+
+void graphics_and_fields(Run& run) {
+    start_graphics(run, run.deck.gray);
+    derive(run);
 }
 
 }  // namespace archive_maps

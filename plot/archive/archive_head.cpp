@@ -1,21 +1,26 @@
-// The deck head of the archive plot programs: run size, tracer lines,
-// label layout lines, field options and the sub-domain, each echoed and checked.
+// The deck head of the archive plot programs: archive and region names,
+// run size, tracer lines, label layout lines, palette, field options and
+// the sub-domain, each echoed and checked.
 #include "archive_maps.h"
 
 #include <cstdint>
 #include <string>
 
 #include "blkin.h"
+#include "colors.h"
 #include "mod_plot.h"
 #include "mod_xc.h"
+#include "mod_za.h"
 #include "records.h"
 #include "rt/fmt.h"
+#include "rt/fortran.h"
 #include "rt/freefmt.h"
 #include "rt/units.h"
 
 namespace archive_maps {
 
 using namespace mod_plot;
+using rt::fixed_length;
 
 namespace {
 
@@ -111,6 +116,72 @@ void read_subdomain() {
     log_flush();
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
     if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+}
+
+namespace {
+
+// The sub-domain's rows must come from the grid or its top-edge fold.
+void check_rows(const MapStyle& style) {
+    const std::int64_t top = std::int64_t(jorign) + jj - 1;
+    const int jdm = mod_xc::jdm;
+    const bool fold = jdm > 6;
+    if (fold ? top <= 2 * std::int64_t(jdm) - 2 : jorign == 1 && jj <= jdm) return;
+    if (style.subdomain_error) fail({style.subdomain_error});
+    if (fold) fail({"error - the sub-domain reaches beyond the top-edge fold, jorign+jj-1 =", top});
+    fail({"error - the sub-domain must lie inside a grid of", jdm, "rows"});
+}
+
+}  // namespace
+
+void deck_head(Deck& deck, const MapStyle& style) {
+    mod_xc::xcspmd();
+    mod_za::zaiost();
+    linepr.lp = 6;
+    deck.film = 0.001f;
+    deck.cntrs.alloc(rt::Bounds(-2, 99));
+    if (style.palette_colours) {
+        for (int n = -2; n <= 8; ++n) deck.cntrs(n) = style.palette_colours[n + 2];
+        deck.maxpal = 8;
+    } else {
+        colors_no(deck.cntrs, deck.maxpal);
+    }
+
+    deck.flnm = fixed_length(read_plain_line("archive name"), 240);
+    rt::fmt_write(6, "(2a)", {style.input_echo, trim(deck.flnm)});
+    log_flush();
+
+    if (style.track_overlay) {
+        // Read once, now: every map draws what the file holds (the frames drawn
+        // side by side too), and one that cannot be read stops before a map.
+        deck.tracks = program_io::read_track_settings();
+    }
+
+    deck.region = fixed_length(read_plain_line("region name"), style.region_width);
+    rt::fmt_write(6, "(2a)", {style.region_echo, deck.region});
+    log_flush();
+
+    read_run_size(deck, style);
+
+    read_layout_lines(deck, style);
+    int value = 0, which = 0;
+    if (style.gray_line)
+        blkini2(value, which, "gray  ", "kpalet");
+    else
+        blkini(value, "kpalet");
+    if (which == 1) {
+        deck.gray = value;
+        blkini(deck.kpalet, "kpalet");
+        if (deck.gray != 0 && deck.kpalet >= 2) fail({"error - illegal kpalet for gray case"});
+    } else {
+        deck.gray = 0;
+        deck.kpalet = value;
+    }
+    read_field_options(deck);
+    // The palette file of the maps' palette 20, checked before graphics open
+    // (unset, the colour table refuses it when it is first selected).
+    if (deck.kpalet == 20) palette_file_check();
+    read_subdomain();
+    check_rows(style);
 }
 
 }  // namespace archive_maps

@@ -1,13 +1,9 @@
-// archive_maps: the core the two archive plot programs share. A program's
-// main reads the deck head into a Deck, then owns the run's record (Run:
-// work arrays, archive values, the map title and the panel and frame
-// counters) and hands it to each step; the record sees the deck head and
-// the program's MapStyle as fixed. The routines below read the deck head,
-// set a run up, derive the fields both programs draw, take every map along
-// one road from its interval to the frame advance, and run the surface maps
-// and the layer groups. What differs between the programs is handed in as
-// data (MapStyle). What the core's units share among themselves only is in
-// archive_core.h.
+// archive_maps: the core the two archive plot programs share, as the
+// programs' units see it. Besides the records and steps a main sees
+// (archive_program.h): the deck head's pieces, the set-up, the derived
+// fields both programs draw, the road every map takes from its interval to
+// the frame advance, the surface maps and the layer maps. What the core's
+// units share among themselves only is in archive_core.h.
 #pragma once
 
 #include <cmath>
@@ -20,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_program.h"
 #include "mod_plot.h"
 #include "program_io.h"
 #include "rt/array.h"
@@ -28,145 +25,6 @@
 #include "rt/fortran.h"
 
 namespace archive_maps {
-
-using rt::Array1;
-using rt::Array2;
-using rt::Array3;
-
-constexpr float none = std::numeric_limits<float>::quiet_NaN();
-
-// What a map hands to the road besides its field.
-struct MapRoad {
-    const char* title = "";      // 18-character field title
-    float lo = none, hi = none;  // bounds of an automatic interval
-    const char* echo = nullptr;  // free-format echo text
-    const char* cu = " m";       // label block: units
-    const char* cf1 = "(f10.1)"; // label block: interval format
-    const char* cf2 = "(f10.1)"; // label block: range format
-    const char* ci_text = "";    // label texts: format of the interval text (from qq)
-    const char* range_text = ""; // label texts: format of the range text (from amn, amx)
-    bool tracer = false;         // a tracer map (label texts trimmed, their formats on the log)
-    const char* cfmt = "";       // format of the centre line
-    bool colour_auto = true;     // automatic colour intervals for a colour palette with an automatic interval
-    bool line_pass = false;      // contour lines at a fifth of the interval first
-    bool eddy = false;           // "eddy" in the title of a standard-deviation archive
-    bool stream = false;          // a stream function: whole sub-domain panel, dashed negatives, +-15.5 qq without a centre
-    bool stream_scan_all = false; // interval scan over the whole sub-domain
-    enum Centre { road, zero, speed } centre = road;
-    float* held = nullptr;       // centre of a positive interval held from an earlier line
-    bool read_centre = true;     // read the centre line now (into *held when given)
-};
-
-struct Run;
-
-// How one program's maps differ from the other's.
-struct MapStyle {
-    bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
-    bool auto_centre = false;       // automatic palette centre from the field's range
-    bool track_overlay = false;     // tracks (when given) drawn on every map
-    bool arrow_region = false;      // region name on the arrow maps
-    bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
-    bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel
-    bool legend_at_interval = false;  // arrow legend at the interval text's place (else beside the range text)
-    bool baro_arrow_scale_first = false;  // barotropic arrows: i_th x 100 first, then the velocity sum
-    bool layer_strmf_scan_all = false;    // layer stream function: interval scan over the whole sub-domain
-    const char* layer_strmf_centre = nullptr;  // layer stream function: units of its centre-line echo (none without)
-    const char* tracer_unit_end = "";     // after a tracer's units in their echoes (deck head, interval line)
-    const char* ice_cover_unit = nullptr; // units of the ice-coverage line's echo (none without)
-    float offset = 0.0f;            // grid offset of the road's panels (stream functions: 0)
-    // Derived fields.
-    bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
-    // The labels beside a map: region name, interval and range (a label block or label texts).
-    void (*labels)(const Run& run, const MapRoad& m) = nullptr;
-    // A program's own maps of a layer, between the tracers and the stream function.
-    void (*layer_extra)(Run& run, int k, int kf, int kin) = nullptr;
-};
-
-// The program's readers of what its archive reader held back.
-struct HeldReader {
-    // The loader of a layer's fields (read again and put in display
-    // units); none: every layer is read.
-    void (*load_layer)(Run& run, int k) = nullptr;
-    // Whether a thickness is held back, and its reader, as the archive holds
-    // it: into a plane of the sub-domain's size (the hold stays), or into
-    // dp(k) when plane is null (the hold ends). None: every thickness is in dp.
-    bool (*thickness_held)(int k) = nullptr;
-    void (*read_thickness)(int k, float* plane) = nullptr;
-};
-
-// One run of an archive program.
-// Places in the map title text `Run::label`: the field's name (18
-// characters), the date (22) and the experiment (9), to its end; on eddy
-// maps "eddy" stands over the date's first characters after one blank.
-constexpr std::size_t label_field = 32, label_field_len = 18;
-constexpr std::size_t label_date = 50, label_date_len = 22;
-constexpr std::size_t label_expt = 72, label_end = 81;
-constexpr std::size_t label_eddy = label_date + 1, label_after_eddy = label_eddy + 4;
-
-// The deck head: what the deck's first lines and the palette sizes set,
-// read by the program's deck head and fixed for the rest of the run.
-struct Deck {
-    float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
-    Array1<float> cntrs;  // colours per palette, (-2:99)
-    int maxpal = 0;
-    std::string flnm, region;  // archive, region name
-    program_io::TrackSettings tracks;  // the track file, read once at start-up
-    int iexpt = 0, yrflgi = 0;
-    std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
-    float thbase = 0;
-    int lalolb = 0, lalogr = 0, loclab = 0, ilabel = 0, jlabel = 0;
-    int gray = 0, kpalet = 0, ithin = 0, i_th = 0;
-    bool smooth = false, mthin = false, mdens = false, baclin = false;
-};
-
-struct Run {
-    Run(const Deck& d, const MapStyle& s) : deck(d), style(s), iexpt(d.iexpt) {}
-    // Fixed for the run: the deck head and how the program's maps differ.
-    const Deck& deck;
-    const MapStyle& style;
-
-    // Work arrays.
-    int mx = 0;
-    Array3<float> w;  // vertical velocity, layer k in slot 2k
-    Array2<float> strmf, vort, uflux, vflux, util1, depth1, work;
-
-    // Label layout (grid units and PLOTCHAR sizes).
-    float chrsiz = 0, csn = 0, csb = 0;
-    float xlab0 = 0, ylab0 = 0, xlab1 = 0, ylab1 = 0, xlab2 = 0, ylab2 = 0, xlabv = 0, ylabv = 0;
-
-    // Archive values.
-    double time3[3] = {0, 0, 0};
-    double time = 0, year = 0;
-    int artype = 0, yrflag = 0, kkin = 0;  // kkin: layers held by the archive
-    int iexpt = 0;  // the experiment on the titles: the deck's, or the archive's where it holds one
-    // Points of the sub-domain that the archive cannot hold (the older
-    // model's turned grid has no last column and top row): every record is
-    // void there, which at a sea point is no value and no bathymetry
-    // mismatch. Not allocated: none.
-    Array2<std::uint8_t> unheld;
-    // What the program's archive reader held back, read when first needed.
-    HeldReader reader;
-
-    // Map state: title (the fields of `label` below), panels, frames.
-    std::string label = std::string(label_end, ' ');
-    int nquad = -1, ncount = 0;
-    float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
-
-    // Interval and centre values of the layer maps, read at a group's first
-    // layer and held for the others.
-    float spdqq = -1, qqwvel = -1, qqinf = -1, qqthk = -1, qqtem = -1, qqsal = -1, qqtth = -1, qqke = -1, qqsfn = -1;
-    float qqcspd = 0, qqciwf = 0, qqcinf = 0, qqcthk = 0, qqctem = 0, qqcsal = 0, qqctth = 0, qqcke = 0, qqcsfn = 0;
-    float qqtrc[100] = {}, qqctrc[100] = {};
-
-    // Derived fields built so far: the interfaces (down to
-    // p(interfaces_done + 1)), and the vertical velocity's layers with what
-    // its next layer needs of the layer above (divergence, unsmoothed velocity).
-    int interfaces_done = 0;
-    struct VerticalVelocity {
-        int done = 0;  // layers built so far
-        Array2<float> div_above, w_above;
-    } vvel;
-};
 
 // ------------------------------------------------------------ numbers
 
@@ -202,8 +60,6 @@ void read_subdomain();
 
 // ------------------------------------------------------------ set-up
 
-// The plot arrays and work arrays of the sub-domain, the label layout.
-void allocate_and_lay_out(Run& run);
 void alloc_work(Run& run);
 // The sub-domain's longitude and latitude ranges on the log; longitude range out.
 void subdomain_range(float& lonmn, float& lonmx);
@@ -252,6 +108,8 @@ void smooth_flow(Run& run);
 // After the units and the surface fields: the height range on the log, the
 // thin-layer averages and the smoothing the deck asks for.
 void averages_and_smoothing(Run& run);
+// The derived fields through the program's field units (MapStyle::archive).
+void derive(Run& run);
 
 // ------------------------------------------------------------ map road
 
@@ -270,9 +128,6 @@ void mixed_layer_maps(Run& run);
 
 // ------------------------------------------------------------ layer groups
 
-// Layer groups until a kf line of 0: the maps of each layer kf..kl, a group
-// break after each layer; a bad kl logs its error and ends them.
-void layer_groups(Run& run);
 // The 18-character title of a layer map: by target density (kin > 0) or layer number.
 std::string layer_title(int k, int kin, const char* sig, const char* lay, std::string_view extra = {});
 // A layer map of a field on 1..ii1 by 1..jj1 with its interval line at

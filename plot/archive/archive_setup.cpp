@@ -119,6 +119,8 @@ void allocate_and_lay_out(Run& run) {
     alloc_work(run);
     dpthfil = "regional.depth";
     label_layout(run);
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i) p(i, j, 1) = 0.0f;
 }
 
 void subdomain_range(float& lonmn, float& lonmx) {

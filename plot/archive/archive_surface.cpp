@@ -1,5 +1,5 @@
 // The surface maps of the archive plot programs: bathymetry and fluxes, ice,
-// barotropic flow and the mixed layer.
+// heights, barotropic flow and the mixed layer.
 #include "archive_maps.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@ namespace archive_maps {
 using namespace mod_plot;
 using rt::fixed_length;
 using rt::flag;
+constexpr float void_half = rt::spval_half;  // values above 2^99 are void
 
 // A map of a field as it stands: its deck line (the units in the echo, none
 // without), the skip test and the road.
@@ -144,6 +145,86 @@ void mixed_layer_maps(Run& run) {
     field_map(run, "ssdqq ", " sig", thmix.data(),
               {.title = "mix.layr.dens     ", .lo = 0.1f, .hi = 0.5f, .cu = " sig", .cf1 = "(f10.3)", .cf2 = "(f10.2)",
                .ci_text = "('ci ',f5.3,' sig')", .range_text = "(f5.2,' to',f6.2)"});
+}
+
+namespace {
+
+// The field of a map that is built from two others: flag where srfht is,
+// and where either holds a data void (a sea point without a value).
+void build_difference(Run& run, const Array2<float>& b) {
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            run.util1(i, j) = srfht(i, j) == flag || srfht(i, j) > void_half || b(i, j) > void_half
+                                  ? flag
+                                  : srfht(i, j) - b(i, j);
+}
+
+// The heights: the montg/ssshqq/sshqq chain.
+void height_chain(Run& run) {
+    std::string f1;
+    float qqin = 0.0f;
+    int which = 0;
+    const char* fcm = fmt_unit(f1, " cm");
+    MapRoad hm{.lo = 2, .hi = 50, .cu = " cm"};
+    hm.cfmt = fcm;
+    auto height = [&](const char* title, const char* echo, const float* field, float q) {
+        if (q < 0.0f) return;
+        MapRoad m = hm;
+        m.title = title;
+        m.echo = echo;
+        road(run, m, field, q);
+    };
+    blkinr3(qqin, which, "montqq", fcm, "ssshqq", fcm, "sshqq ", fcm);
+    if (which == 1) {
+        height("  montg. height   ", "montg = ", montg.data(), qqin);
+        blkinr2(qqin, which, "baroqq", fcm, "sshqq ", fcm);
+        if (which == 1) {
+            build_difference(run, montg);
+            height("  p.baro. height  ", "pbaro = ", run.util1.data(), qqin);
+            blkinr(qqin, "sshqq ", fcm);
+        }
+    } else if (which == 2) {
+        height("       steric SSH ", "steric = ", steric.data(), qqin);
+        blkinr2(qqin, which, "nsshqq", fcm, "sshqq ", fcm);
+        if (which == 1) {
+            build_difference(run, steric);
+            height("   non-steric SSH ", "pbaro = ", run.util1.data(), qqin);
+            blkinr(qqin, "sshqq ", fcm);
+        }
+    }
+    height(" sea surf. height ", "srfht = ", srfht.data(), qqin);
+}
+
+const char* fke = "(\"blkinr: \",a6,\" =\",                 f11.4,\" cm^2/s^2\")";
+
+// A kinetic energy map of an archive type other than instantaneous.
+void ke_map(Run& run, const char* name, const char* title, const char* echo, const float* field) {
+    if (run.artype < 2) return;
+    float qqin = 0.0f;
+    blkinr(qqin, name, fke);
+    if (!(qqin >= 0.0f)) return;
+    MapRoad m{.title = title, .echo = echo, .cu = " cm^2/s^2", .eddy = true};
+    m.cfmt = fke;
+    road(run, m, field, qqin);
+}
+
+}  // namespace
+
+void surface_maps(Run& run) {
+    run.nquad = -1;
+    bathymetry_and_flux_maps(run);
+    ice_maps(run);
+    if (run.style.height_chain)
+        height_chain(run);
+    else
+        field_map(run, "sshqq ", " cm", srfht.data(),
+                  {.title = " sea surf. height ", .lo = 2, .hi = 50, .echo = "srfht = ", .ci_text = "('ci ',f4.1,' cm')",
+                   .range_text = range61});
+    ke_map(run, "bkeqq ", "    baro.k.e./mass", "kebaro= ", kebaro.data());
+    barotropic_maps(run);
+    mixed_layer_maps(run);
+    ke_map(run, "mkeqq ", "    mixl.k.e./mass", "kemix = ", kemix.data());
+    group_break(run);
 }
 
 }  // namespace archive_maps

@@ -220,4 +220,6 @@ void vertical_velocity(Run& run) {
     if (run.deck.smooth || run.deck.mthin) vertical_velocity_down_to(run, run.kkin);
 }
 
+void every_layer(Run& run) { vertical_velocity_down_to(run, run.kkin); }
+
 }  // namespace archive_maps
