@@ -10,7 +10,6 @@
 #include "mod_xc.h"
 #include "records.h"
 #include "rt/fmt.h"
-#include "rt/freefmt.h"
 #include "rt/units.h"
 
 namespace archive_maps {

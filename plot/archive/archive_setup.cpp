@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "archive_core.h"
 #include "bigrd1.h"
 #include "colors.h"
 #include "mod_plot.h"

@@ -17,7 +17,6 @@ namespace {
 struct FrameControl {
     void (*at_frame_end)() = nullptr;
     void (*at_first_fill)(const float*) = nullptr;
-    int frames = 0;
     bool leave_out_fills = false;
     bool check_fills = false;
     bool fill_colour_unknown = false;  // a fill was left out since the fill colour was last set
@@ -41,7 +40,6 @@ void fill_state(std::vector<int>& n, std::vector<float>& f) {
 
 void set_frame_end(void (*at_frame_end)()) { fc.at_frame_end = at_frame_end; }
 void set_first_fill(void (*at_first_fill)(const float*)) { fc.at_first_fill = at_first_fill; }
-int frames_made() { return fc.frames; }
 void leave_out_fills(bool on) { fc.leave_out_fills = on; }
 void check_fills(bool on) { fc.check_fills = on; }
 bool fills_left_out() { return fc.leave_out_fills; }
@@ -116,7 +114,6 @@ void frames_gks_error() {
 }
 
 void frame_made() {
-    ++fc.frames;
     if (fc.at_frame_end) fc.at_frame_end();
 }
 

@@ -1,9 +1,11 @@
 // Frames drawn by worker processes, and the fill control they need.
 //
-// A run may hand each frame to a process of its own (the metafile
-// workstation does): the main process goes through the whole run leaving out
-// the area fills, which leave nothing behind but GKS's fill colour, and at
-// the start of every frame forks a process that draws the frame in full.
+// A run may hand frames to processes of their own (the metafile
+// workstation does): after the first frame, which it draws itself, the main
+// process goes through the run leaving out the area fills, which leave
+// nothing behind but GKS's fill colour, and at a frame's first fill forks a
+// process that draws the rest of that frame in full (a frame without a fill
+// the main process draws whole).
 #pragma once
 
 #include <cstddef>
@@ -18,8 +20,6 @@ void set_frame_end(void (*at_frame_end)());
 // the field the fill draws: the frame's inputs are ready there. It may turn
 // leaving out off, and the fill is then drawn.
 void set_first_fill(void (*at_first_fill)(const float* field));
-// The FRAMEs made so far.
-int frames_made();
 // Fills are left out (the main process), or checked (a frame's process):
 // a fill drawn must leave GKS and SPPS as it found them but for the fill
 // colour.
