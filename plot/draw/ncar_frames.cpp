@@ -3,6 +3,7 @@
 // be after one was left out, and whether the frames are still those of a
 // run drawing everything.
 #include <cstdio>
+#include <vector>
 
 #include "ncar_frames.h"
 #include "ncar_layer.h"
@@ -27,7 +28,6 @@ struct FrameControl {
     std::vector<int> fill_ints;
     std::vector<float> fill_floats;
     bool fill_checked = false;
-    void (*scratch)(MemoryPieces&) = nullptr;
 };
 FrameControl fc;
 
@@ -45,12 +45,6 @@ void check_fills(bool on) { fc.check_fills = on; }
 bool fills_left_out() { return fc.leave_out_fills; }
 bool fills_checked() { return fc.check_fills; }
 
-void set_frame_scratch(void (*list)(MemoryPieces& pieces)) { fc.scratch = list; }
-MemoryPieces frame_scratch() {
-    MemoryPieces pieces;
-    if (fc.scratch) fc.scratch(pieces);
-    return pieces;
-}
 bool frames_unsound() { return fc.unsound; }
 
 void flush_outputs() {

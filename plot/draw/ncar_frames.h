@@ -8,10 +8,6 @@
 // the main process draws whole).
 #pragma once
 
-#include <cstddef>
-#include <utility>
-#include <vector>
-
 namespace ncar {
 
 // The routine called at the end of every FRAME (none: nullptr).
@@ -30,14 +26,6 @@ void check_fills(bool on);
 bool fills_left_out();
 // Whether fills are checked: a frame's process.
 bool fills_checked();
-// The program's scratch memory (work arrays that every map writes whole
-// before it reads them), listed by a routine it hands in: start and bytes of
-// each piece. A frame's process starts with it zero instead of sharing the
-// main process's pages, so that neither copies a page when it writes.
-using MemoryPieces = std::vector<std::pair<void*, std::size_t>>;
-void set_frame_scratch(void (*list)(MemoryPieces& pieces));
-// The pieces listed now (none without a routine).
-MemoryPieces frame_scratch();
 // Around an area fill that draws nothing but filled areas: fill_wanted
 // says whether to draw it (field: the array the fill draws); fill_drawn
 // follows a fill drawn. A fill is never left out while a tape is made or
