@@ -143,16 +143,16 @@ int main(int argc, char** argv) {
                                 dpbl.data(),  dpmixl.data(), tmix.data(),  smix.data(),   thmix.data(),
                                 umix.data(),  vmix.data(),  ubaro.data(), vbaro.data()};
     for (int k = 1; k <= kdm; ++k)
-        for (float* p : {u.ptr(1, 1, 2 * k), v.ptr(1, 1, 2 * k), dp.ptr(1, 1, k), temp.ptr(1, 1, 2 * k),
+        for (float* plane : {u.ptr(1, 1, 2 * k), v.ptr(1, 1, 2 * k), dp.ptr(1, 1, k), temp.ptr(1, 1, 2 * k),
                          saln.ptr(1, 1, 2 * k), th3d.ptr(1, 1, 2 * k)})
-            dest.push_back(p);
+            dest.push_back(plane);
     const std::size_t field_bytes = std::size_t(idm) * jdm * 4;
     auto plain_into = [&] {
         const int fd = ::open((base + ".a").c_str(), O_RDONLY);
         if (fd < 0) std::exit(1);
         total = 0;
-        for (float* p : dest) {
-            iovec iov[2] = {{p, field_bytes}, {buf.data(), block - field_bytes}};
+        for (float* to : dest) {
+            iovec iov[2] = {{to, field_bytes}, {buf.data(), block - field_bytes}};
             const ssize_t got = ::readv(fd, iov, 2);
             if (got != static_cast<ssize_t>(block)) std::exit(1);
             total += std::size_t(got);

@@ -4,12 +4,14 @@
 // side (frames/).
 #include "opngks_meta.h"
 
+#include "conrec.h"
 #include "frames_side_by_side.h"
 #include "ncar.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
 
 void opngks() {
+    area_reserve();  // the contouring work space, before anything is drawn
     const int ierr = ncar::icfell("OPNGKS - UNCLEARED PRIOR ERROR", 1);
     (void)ierr;
     int& iu6 = ncar::iutlcm_iu6();

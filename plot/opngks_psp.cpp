@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "conrec.h"
 #include "ncar.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -97,6 +98,7 @@ int __wrap_fclose(std::FILE* f) {
 }
 
 void opngks() {
+    area_reserve();  // the contouring work space, before anything is drawn
     // The graphics library's own NCARG_GKS_PSOUTPUT (set by hand or by its
     // run script) would send the pages to its file instead of the one named
     // below and in the log, past the checks of its writes.

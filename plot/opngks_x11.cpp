@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include "conrec.h"
 #include "ncar.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
@@ -30,6 +31,7 @@ int default_visual_class() {
 }  // namespace
 
 void opngks() {
+    area_reserve();  // the contouring work space, before anything is drawn
     rt::fmt_write(6, "(a)", {" calling X11 version of opngks"});
     ncar::gopks(6, 0);
     rt::set_graphics_closer(ncar::close_graphics_guarded);

@@ -6,7 +6,6 @@
 #include "getdat.h"
 #include "mod_plot.h"
 #include "rt/fortran.h"
-#include "rt/units.h"
 
 namespace quormproc_fields {
 

@@ -49,12 +49,13 @@ void surface_height_range(Run& run) {
     rt::free_write(6, {"srfht = ", conrng.amn, conrng.amx, run.qq});
 }
 
-// Applies fn to each layered scalar field but the tracers.
+// Applies fn to each layered scalar field but the tracers (temperature,
+// salinity, density); the tracers' loops stand beside each call.
 template <class Fn>
-void tracer_fields(Fn&& fn) {
-    fn(temp, 0);
-    fn(saln, 0);
-    fn(th3d, 0);
+void layered_scalars(Fn&& fn) {
+    fn(temp);
+    fn(saln);
+    fn(th3d);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ void thin_layer_scalars(Run& run) {
             for (int i = 1; i <= ii1; ++i) {
                 // Without every interface there is no window: the layers keep their values.
                 if (!sea(i, j) || interface_void(i, j, run.kkin + 1)) continue;
-                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = 0.0f; });
+                layered_scalars([&](Array3<float>& f) { f(i, j, 2 * k - 1) = 0.0f; });
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = 0.0f;
                 float sum = 0.0f;
                 const float pmid = (p(i, j, k) + p(i, j, k + 1)) * 0.5f;
@@ -77,7 +78,7 @@ void thin_layer_scalars(Run& run) {
                 for (int k1 = 1; k1 <= run.kkin; ++k1) {
                     const float delp =
                         std::max(0.0f, std::min(p(i, j, k1 + 1), phi) - std::max(p(i, j, k1), plo));
-                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) += delp * f(i, j, 2 * k1); });
+                    layered_scalars([&](Array3<float>& f) { f(i, j, 2 * k - 1) += delp * f(i, j, 2 * k1); });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) += delp * trcr(i, j, 2 * k1, n);
                     sum += delp;
                 }
@@ -89,7 +90,7 @@ void thin_layer_scalars(Run& run) {
                     log_flush();
                     rt::stop();
                 }
-                tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });
+                layered_scalars([&](Array3<float>& f) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / sum;
             }
 }
@@ -118,24 +119,24 @@ void smooth_layer_scalars(Run& run) {
                 if ((i > ii1 || j > jj1) && !sea(i, j)) continue;
                 if (sea(i, j) && dp(i, j, k) != flag) {
                     run.util1(i, j) = std::max(dp(i, j, k), 0.001f);
-                    tracer_fields(
-                        [&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = f(i, j, 2 * k) * run.util1(i, j); });
+                    layered_scalars(
+                        [&](Array3<float>& f) { f(i, j, 2 * k - 1) = f(i, j, 2 * k) * run.util1(i, j); });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = trcr(i, j, 2 * k, n) * run.util1(i, j);
                 } else {
                     // A sea point without a thickness keeps its values and lends none.
                     if (sea(i, j)) run.util1(i, j) = flag;
-                    tracer_fields([&](Array3<float>& f, int) { f(i, j, 2 * k - 1) = flag; });
+                    layered_scalars([&](Array3<float>& f) { f(i, j, 2 * k - 1) = flag; });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k - 1, n) = flag;
                 }
             }
         psmoo(run.util1.data(), run.work.data());
-        tracer_fields([&](Array3<float>& f, int) { psmoo(f.ptr(1, 1, 2 * k - 1), run.work.data()); });
+        layered_scalars([&](Array3<float>& f) { psmoo(f.ptr(1, 1, 2 * k - 1), run.work.data()); });
         for (int n = 1; n <= ntracr; ++n) psmoo(trcr.ptr(1, 1, 2 * k - 1, n), run.work.data());
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i)
                 if (sea(i, j) && run.util1(i, j) != flag) {
-                    tracer_fields(
-                        [&](Array3<float>& f, int) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
+                    layered_scalars(
+                        [&](Array3<float>& f) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / run.util1(i, j); });
                     for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / run.util1(i, j);
                 }
     }

@@ -13,8 +13,6 @@
 #include "mod_za.h"
 #include "records.h"
 #include "rt/fmt.h"
-#include "rt/fortran.h"
-#include "rt/freefmt.h"
 #include "rt/units.h"
 
 namespace archive_maps {

@@ -288,8 +288,7 @@ namespace {
 void layer_maps(Run& run, int k, int kf, int kin) {
     need_layer(run, k);
     // Below the group's first layer the vertical velocity is known to be
-    // drawn: the layer's is built now, before any map of the layer, so that
-    // the frames' processes find it built.
+    // drawn: the layer's is built now, before any map of the layer.
     if (k > kf && run.qqwvel >= 0.0f) vertical_velocity_down_to(run, k);
     layer_velocity_maps(run, k, kf, kin);
     layer_wvel_and_interface_maps(run, k, kf, kin);

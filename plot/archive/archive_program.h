@@ -134,14 +134,26 @@ constexpr std::size_t label_eddy = label_date + 1, label_after_eddy = label_eddy
 struct Deck {
     float film = 0.001f;  // thin-layer depth (m); also the island depth of depth1
     Array1<float> cntrs;  // colours per palette, (-2:99)
-    int maxpal = 0;
+    int maxpal = 0;       // the highest palette number the program knows
     std::string flnm, region;  // archive, region name
     program_io::TrackSettings tracks;  // the track file, read once at start-up
+    // The experiment number of the titles; the deck's year flag (below 0:
+    // the titles give the model day, no date).
     int iexpt = 0, yrflgi = 0;
+    // Per tracer 1 to ntracr: its title, format text, units and long name.
     std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
-    float thbase = 0;
+    float thbase = 0;  // the density reference (sigma units)
+    // The latitude/longitude labels and grid lines of the maps (as horplt
+    // takes them); where the label block stands (loclab; 0: at the point
+    // ilabel, jlabel of the grid).
     int lalolb = 0, lalogr = 0, loclab = 0, ilabel = 0, jlabel = 0;
+    // The gray option (0: colour earth and pastel palette 1); the palette of
+    // the maps; the thin-layer option as read (mthin); the spacing of the
+    // velocity arrows in grid points.
     int gray = 0, kpalet = 0, ithin = 0, i_th = 0;
+    // Fields smoothed; velocity maps blank thin layers (ithin at least 1)
+    // and also layers off their density (ithin at least 2); the velocity
+    // maps show the baroclinic part.
     bool smooth = false, mthin = false, mdens = false, baclin = false;
 };
 

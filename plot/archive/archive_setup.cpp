@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "archive_core.h"
 #include "bigrd1.h"
 #include "colors.h"
+#include "frames/array_roles.h"
 #include "mod_plot.h"
 #include "ncar.h"
 #include "opngks.h"
@@ -21,15 +21,6 @@ namespace archive_maps {
 
 using namespace mod_plot;
 
-namespace {
-
-// The work arrays that every map writes whole before it reads them, as
-// the last alloc_work left them.
-ncar::MemoryPieces scratch;
-void scratch_arrays(ncar::MemoryPieces& pieces) { pieces.insert(pieces.end(), scratch.begin(), scratch.end()); }
-
-}  // namespace
-
 // Work arrays of the sub-domain, once its size is known.
 void alloc_work(Run& run) {
     run.mx = std::max(ii, jj);
@@ -40,10 +31,10 @@ void alloc_work(Run& run) {
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.depth1})
         a->alloc(ii, jj);
     run.work.alloc(run.mx, std::max(jj, 80));
-    scratch.clear();
+    // Every map writes these whole before it reads them.
+    array_roles::clear(array_roles::Role::scratch);
     for (auto* a : {&run.strmf, &run.vort, &run.uflux, &run.vflux, &run.util1, &run.work})
-        scratch.emplace_back(a->data(), std::size_t(a->size()) * sizeof(float));
-    ncar::set_frame_scratch(scratch_arrays);
+        array_roles::tag(array_roles::Role::scratch, a->data(), std::size_t(a->size()) * sizeof(float));
 }
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "archive_core.h"
 #include "conrec.h"
+#include "frames/array_roles.h"
 #include "mod_plot.h"
-#include "ncar.h"
 #include "psmoo.h"
 #include "rt/array.h"
 #include "rt/fortran.h"
@@ -171,16 +171,14 @@ void vertical_velocity_down_to(Run& run, int kmax) {
     need_layers(run, kmax);
     Array2<float>& div_above = run.vvel.div_above;
     Array2<float>& w_above = run.vvel.w_above;
-    // What the next layer needs of the layer above is the main process's
-    // own: zero in a frame's process, which builds the layers again from
-    // the first (the main process builds a group's layers before the frames
-    // of each are forked, layer_maps, so that this is seldom needed).
-    if (run.vvel.done > 0 && ncar::fills_checked()) run.vvel.done = 0;
+    // What the next layer needs of the layer above, kept from one layer to
+    // the next until the last is built.
     if (run.vvel.done == 0) {
         div_above.alloc(ii, jj);
         if (run.kkin > 1) w_above.alloc(ii, jj);
         for (auto* a : {&div_above, &w_above})
-            if (a->allocated()) rt::fresh_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
+            if (a->allocated())
+                array_roles::tag(array_roles::Role::carried, a->data(), std::size_t(a->size()) * sizeof(float));
     }
     // The interface slopes at the velocity points, made anew for each layer
     // in work space between maps; where there is no velocity point a slope
@@ -205,11 +203,10 @@ void vertical_velocity_down_to(Run& run, int kmax) {
         if (run.deck.smooth) psmoo(run.w.ptr(1, 1, 2 * k), run.work.data());
     }
     run.vvel.done = kmax;
-    if (run.vvel.done == run.kkin)
-        for (auto* a : {&div_above, &w_above}) {
-            if (a->allocated()) rt::shared_in_forks(a->data(), std::size_t(a->size()) * sizeof(float));
-            a->dealloc();
-        }
+    if (run.vvel.done == run.kkin) {
+        array_roles::clear(array_roles::Role::carried);
+        for (auto* a : {&div_above, &w_above}) a->dealloc();
+    }
 }
 
 // The smoothing and the thin-layer window change the velocities and the

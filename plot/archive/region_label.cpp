@@ -10,7 +10,6 @@
 #include "ncar.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
-#include "rt/units.h"
 
 namespace {
 

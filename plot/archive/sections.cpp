@@ -8,6 +8,7 @@
 #include "archive_maps.h"
 #include "blkin.h"
 #include "fram.h"
+#include "frames/array_roles.h"
 #include "grdtrns.h"
 #include "horplt.h"
 #include "mod_plot.h"
@@ -228,11 +229,9 @@ void layer_lines(const Form& form, int mxlflg, Setup& s) {
     s.plotml = (mxlflg >= 1 && mxlflg <= 2) || (mxlflg >= 5 && mxlflg <= last);
     s.plotbl = (mxlflg >= 3 && mxlflg <= 6) || (form.depth_files && (mxlflg == 9 || mxlflg == 10));
     if (rt::mod(mxlflg, 2) != 1) {
-        // Smoothed in place: where the frames' processes share the main
-        // process's pages, in pages of its own first (one copy instead of
-        // a page fault for every page it writes).
-        if (ncar::fills_left_out())
-            for (auto* a : {&dpbl, &dpmixl}) rt::own_pages(a->data(), std::size_t(a->size()) * sizeof(float));
+        // Smoothed in place: input written by this derive step.
+        for (auto* a : {&dpbl, &dpmixl})
+            array_roles::tag(array_roles::Role::input, a->data(), std::size_t(a->size()) * sizeof(float));
         std::vector<float> scratch(std::size_t(ii) * std::size_t(jj));
         psmo1(dpbl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
         psmo1(dpmixl.data(), scratch.data(), p.ptr(1, 1, kk + 1));
@@ -776,12 +775,12 @@ SectionPanel section_panel(const Setup& s, const Cut& cut, float x0, float x1) {
     return panel;
 }
 
-// Where the frames' processes share the main process's pages, the arrays
-// of a section, which it writes whole, start on fresh pages of its own:
-// instead of a page copied for every page written.
+// The arrays of a section, which it writes whole.
 void fresh_section_pages(Cut& cut, std::vector<std::vector<float>>& tr) {
-    if (!ncar::fills_left_out()) return;
-    auto fresh = [](float* p, std::size_t n) { rt::drop_pages(p, n * sizeof(float)); };
+    array_roles::clear(array_roles::Role::per_section);
+    auto fresh = [](float* p, std::size_t n) {
+        array_roles::tag(array_roles::Role::per_section, p, n * sizeof(float));
+    };
     fresh(cut.p2d.data(), std::size_t(cut.p2d.size()));
     fresh(cut.dpbl2d.data(), std::size_t(cut.dpbl2d.size()));
     fresh(cut.dpml2d.data(), std::size_t(cut.dpml2d.size()));

@@ -8,7 +8,6 @@
 #include "conrec.h"
 #include "mod_plot.h"
 #include "ncar.h"
-#include "records.h"
 #include "rt/array.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"

@@ -1,5 +1,7 @@
 #include "conrec.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
+#include "rt/units.h"
 
 namespace {
 
@@ -71,21 +74,44 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
 
 namespace {
 
-// The storage in huge pages: a fill brings in its area map with few page
-// faults. A frame's process makes area maps of its own (area_forget).
-[[maybe_unused]] const bool area_in_huge_pages = [] {
-    rt::huge_pages(&area, sizeof area);
-    rt::fresh_in_forks(&area, sizeof area);
-    return true;
-}();
+Area* reserved = nullptr;
+
+// The process's own limit on its memory (RLIMIT_AS or RLIMIT_DATA, the
+// lower), in MB; 0 without one.
+unsigned long long memory_limit_mb() {
+    unsigned long long lowest = 0;
+    for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (getrlimit(which, &r) == 0 && r.rlim_cur != RLIM_INFINITY && (lowest == 0 || r.rlim_cur < lowest))
+            lowest = r.rlim_cur;
+    }
+    return lowest >> 20;
+}
 
 }  // namespace
 
-void area_forget() { rt::drop_pages(&area, sizeof area); }
+// In huge pages where the system offers them: a fill brings in its area map
+// with few page faults.
+void area_reserve() {
+    if (reserved) return;
+    reserved = static_cast<Area*>(rt::big_alloc(sizeof(Area)));
+    if (reserved) return;
+    const unsigned long long limit = memory_limit_mb();
+    const std::string text = "error - the contouring work space of " +
+                             std::to_string((sizeof(Area) + (1u << 20) - 1) >> 20) + " MB cannot be had" +
+                             (limit > 0 ? " (the process's memory limit is " + std::to_string(limit) + " MB)" : "");
+    rt::text_write(6, text);
+    rt::stop(text);
+}
+
+Area& work_area() {
+    if (!reserved) area_reserve();
+    return *reserved;
+}
 
 float* area_scratch(int m, int n, int planes) {
     if (std::int64_t(m) * n * planes <= Area::lmap)
-        return ::new (static_cast<void*>(area.store)) float[std::size_t(m) * std::size_t(n) * std::size_t(planes)];
+        return ::new (static_cast<void*>(work_area().store)) float[std::size_t(m) * std::size_t(n) * std::size_t(planes)];
     static rt::Array3<float> kept;
     if (kept.extent(1) != m || kept.extent(2) != n || kept.extent(3) < planes) kept.alloc(m, n, planes);
     return kept.data();
@@ -294,7 +320,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     if (lines) ncar::cplbam(z, rwork, iwork, iam);
 
     if (!drawn) return;
-    ncar::arscam(iam, area.xwork, area.ywork, Area::nwork, iarea, igrup, 64, shade);
+    ncar::arscam(iam, work_area().xwork, work_area().ywork, Area::nwork, iarea, igrup, 64, shade);
 
     if (lines) {
         ncar::cpcldm(z, rwork, iwork, iam);

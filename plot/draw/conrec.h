@@ -11,8 +11,9 @@
 #include "records.h"
 
 // The AREAS work space: the area map's storage and the polygon buffers of
-// the scan. Static storage (the pages are only touched as AREAS uses them).
-// Between two fills the area map holds nothing, so work that runs between
+// the scan. Memory of its own, reserved at the start of graphics
+// (area_reserve; the pages are only touched as AREAS uses them). Between
+// two fills the area map holds nothing, so work that runs between
 // maps can borrow the storage as scratch (the stream-function solver and
 // the vertical velocity do): its pages are mostly in memory already, and a
 // run needs no more of them.
@@ -23,15 +24,14 @@ struct Area {
     float xwork[nwork];
     float ywork[nwork];
 };
-inline Area area;
+// The work space, reserved at its first use where area_reserve has not
+// reserved it. A run that cannot have it stops with a message naming its
+// size and the process's limit.
+Area& work_area();
+void area_reserve();
 
 // The area map of one fill, begun in the storage (ARINAM sets it up).
-inline int* area_map() { return ::new (static_cast<void*>(area.store)) int[Area::lmap]; }
-
-// Between maps: the storage's content is no longer needed; its pages go
-// back to the system (a frame's process then fills fresh pages of its own
-// instead of copying those it shares with the run's main process).
-void area_forget();
+inline int* area_map() { return ::new (static_cast<void*>(work_area().store)) int[Area::lmap]; }
 
 // Work space of planes planes of an m by n field, for work that runs
 // between maps: in the area map's storage, or where they do not fit there,

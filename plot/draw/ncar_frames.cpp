@@ -3,6 +3,7 @@
 // be after one was left out, and whether the frames are still those of a
 // run drawing everything.
 #include <cstdio>
+#include <vector>
 
 #include "ncar_frames.h"
 #include "ncar_layer.h"
@@ -17,7 +18,6 @@ namespace {
 struct FrameControl {
     void (*at_frame_end)() = nullptr;
     void (*at_first_fill)(const float*) = nullptr;
-    int frames = 0;
     bool leave_out_fills = false;
     bool check_fills = false;
     bool fill_colour_unknown = false;  // a fill was left out since the fill colour was last set
@@ -28,7 +28,6 @@ struct FrameControl {
     std::vector<int> fill_ints;
     std::vector<float> fill_floats;
     bool fill_checked = false;
-    void (*scratch)(MemoryPieces&) = nullptr;
 };
 FrameControl fc;
 
@@ -41,18 +40,11 @@ void fill_state(std::vector<int>& n, std::vector<float>& f) {
 
 void set_frame_end(void (*at_frame_end)()) { fc.at_frame_end = at_frame_end; }
 void set_first_fill(void (*at_first_fill)(const float*)) { fc.at_first_fill = at_first_fill; }
-int frames_made() { return fc.frames; }
 void leave_out_fills(bool on) { fc.leave_out_fills = on; }
 void check_fills(bool on) { fc.check_fills = on; }
 bool fills_left_out() { return fc.leave_out_fills; }
 bool fills_checked() { return fc.check_fills; }
 
-void set_frame_scratch(void (*list)(MemoryPieces& pieces)) { fc.scratch = list; }
-MemoryPieces frame_scratch() {
-    MemoryPieces pieces;
-    if (fc.scratch) fc.scratch(pieces);
-    return pieces;
-}
 bool frames_unsound() { return fc.unsound; }
 
 void flush_outputs() {
@@ -116,7 +108,6 @@ void frames_gks_error() {
 }
 
 void frame_made() {
-    ++fc.frames;
     if (fc.at_frame_end) fc.at_frame_end();
 }
 

@@ -1,14 +1,12 @@
 // Frames drawn by worker processes, and the fill control they need.
 //
-// A run may hand each frame to a process of its own (the metafile
-// workstation does): the main process goes through the whole run leaving out
-// the area fills, which leave nothing behind but GKS's fill colour, and at
-// the start of every frame forks a process that draws the frame in full.
+// A run may hand frames to processes of their own (the metafile
+// workstation does): after the first frame, which it draws itself, the main
+// process goes through the run leaving out the area fills, which leave
+// nothing behind but GKS's fill colour, and at a frame's first fill forks a
+// process that draws the rest of that frame in full (a frame without a fill
+// the main process draws whole).
 #pragma once
-
-#include <cstddef>
-#include <utility>
-#include <vector>
 
 namespace ncar {
 
@@ -18,8 +16,6 @@ void set_frame_end(void (*at_frame_end)());
 // the field the fill draws: the frame's inputs are ready there. It may turn
 // leaving out off, and the fill is then drawn.
 void set_first_fill(void (*at_first_fill)(const float* field));
-// The FRAMEs made so far.
-int frames_made();
 // Fills are left out (the main process), or checked (a frame's process):
 // a fill drawn must leave GKS and SPPS as it found them but for the fill
 // colour.
@@ -30,14 +26,6 @@ void check_fills(bool on);
 bool fills_left_out();
 // Whether fills are checked: a frame's process.
 bool fills_checked();
-// The program's scratch memory (work arrays that every map writes whole
-// before it reads them), listed by a routine it hands in: start and bytes of
-// each piece. A frame's process starts with it zero instead of sharing the
-// main process's pages, so that neither copies a page when it writes.
-using MemoryPieces = std::vector<std::pair<void*, std::size_t>>;
-void set_frame_scratch(void (*list)(MemoryPieces& pieces));
-// The pieces listed now (none without a routine).
-MemoryPieces frame_scratch();
 // Around an area fill that draws nothing but filled areas: fill_wanted
 // says whether to draw it (field: the array the fill draws); fill_drawn
 // follows a fill drawn. A fill is never left out while a tape is made or

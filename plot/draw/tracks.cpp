@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/array.h"

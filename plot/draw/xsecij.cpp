@@ -270,8 +270,8 @@ void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
 
 // The polygon of a line drawn along the section, kept in xwork, ywork.
 struct Outline {
-    float* xw = area.xwork;
-    float* yw = area.ywork;
+    float* xw = work_area().xwork;
+    float* yw = work_area().ywork;
     int npts = 0;
     void append(float x, float y) {
         // Room is kept for the closing line of four points.

@@ -1,6 +1,6 @@
-// What the units of the side-by-side route share: the main process's
-// decision and state, the frames forked, the hand-over of a run started
-// again, and the routines one unit calls in another.
+// What the units of the side-by-side route share: the route's record (the
+// main process's decision and state, the frames forked, the hand-over of a
+// run started again) and the routines one unit calls in another.
 #pragma once
 
 #include <sys/types.h>
@@ -52,8 +52,9 @@ struct HandOver {
     int own_log = -1, own_err = -1;  // where it writes until then
     long frames_seen = 0;
 };
-inline HandOver hand_over;
 
+// The route's one record: the main process's decision and state, the
+// frames, and the hand-over of a run started again.
 struct Run {
     // The main process's decision and state.
     bool prepared = false, started = false;
@@ -99,8 +100,10 @@ struct Run {
     Join join;
     // In a frame's process: its frame.
     int frame = -1;
+    HandOver hand_over;
 };
 inline Run run;
+inline HandOver& hand_over = run.hand_over;
 
 // descriptors.cpp
 int memory_file(const char* name);

@@ -28,9 +28,10 @@
 
 #include "conrec.h"
 #include "frames_side_by_side.h"
+#include "frames/array_roles.h"
 #include "frames_state.h"
 #include "ncar.h"
-#include "rt/array.h"
+#include "pages.h"
 #include "rt/units.h"
 
 namespace frames {
@@ -246,7 +247,7 @@ void fork_frame(const float* field) {
     Frame& f = run.pending;
     const off_t at = ::lseek(0, 0, SEEK_CUR);
     const std::vector<OpenFile> files = open_files();
-    const ncar::MemoryPieces scratch = ncar::frame_scratch();
+    const array_roles::Pieces scratch = array_roles::pieces(array_roles::Role::scratch);
     const auto* q = reinterpret_cast<const unsigned char*>(field);
     std::size_t live = scratch.size();  // the piece holding the field
     for (std::size_t i = 0; i < scratch.size(); ++i) {
@@ -262,10 +263,10 @@ void fork_frame(const float* field) {
         std::memcpy(place, scratch[live].first, scratch[live].second);
     }
     for (std::size_t i = 0; i < scratch.size(); ++i)
-        if (hand || i != live) rt::fresh_in_forks(scratch[i].first, scratch[i].second);
+        if (hand || i != live) fresh_in_forks(scratch[i].first, scratch[i].second);
     const pid_t pid = ::fork();
     for (std::size_t i = 0; i < scratch.size(); ++i)
-        if (hand || i != live) rt::shared_in_forks(scratch[i].first, scratch[i].second);
+        if (hand || i != live) shared_in_forks(scratch[i].first, scratch[i].second);
     if (pid < 0) start_again();
     if (pid == 0) {
         run.frame = int(n);
@@ -285,12 +286,12 @@ void fork_frame(const float* field) {
         ncar::leave_out_fills(false);
         ncar::check_fills(true);
         ncar::set_frame_end(frame_process_end);
-        area_forget();  // its fills make area maps of their own
+        drop_pages(&work_area(), sizeof(Area));  // its fills make area maps of their own
         wait_at_gate(n);
         return;
     }
     main_outputs_aside();
-    if (!hand && live < scratch.size()) rt::own_pages(scratch[live].first, scratch[live].second);
+    if (!hand && live < scratch.size()) own_pages(scratch[live].first, scratch[live].second);
     f.pid = pid;
     ++run.live;
     run.frames.push_back(f);
@@ -315,6 +316,17 @@ void at_exit() {
     if (run.started && run.frame < 0 && !fork_at_the_end()) join_all();
 }
 
+// The page advice of an array's role, told as the main process goes on
+// while the frames' processes share its pages: a section's arrays, which
+// it writes whole, start on fresh pages of its own, and input that the
+// derive step writes in place is copied into pages of its own first (one
+// copy instead of a page fault for each page written).
+void at_tag(array_roles::Role role, void* p, std::size_t bytes) {
+    if (!ncar::fills_left_out()) return;
+    if (role == array_roles::Role::per_section) drop_pages(p, bytes);
+    if (role == array_roles::Role::input) own_pages(p, bytes);
+}
+
 // The frames start at the end of the first frame, which the main process
 // draws itself: the archive's fields that every frame reads are derived in
 // place by then, so that no frame's process shares pages the main process
@@ -335,13 +347,17 @@ void begin() {
     run.started = true;
     main_outputs_aside();
     ncar::leave_out_fills(true);
+    // The contouring work space is rebuilt before it is read: a frame's
+    // process starts with it zero instead of sharing the main process's.
+    fresh_in_forks(&work_area(), sizeof(Area));
+    array_roles::set_handler(at_tag);
     ncar::set_frame_end(main_frame_end);
     std::atexit(at_exit);
     join_records(std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
     ::ftruncate(run.main_meta, 0);
     // The places the field of a frame's first fill is handed in.
     std::size_t largest = 0;
-    for (const auto& piece : ncar::frame_scratch()) largest = std::max(largest, piece.second);
+    for (const auto& piece : array_roles::pieces(array_roles::Role::scratch)) largest = std::max(largest, piece.second);
     if (largest > 0) {
         void* places = ::mmap(nullptr, 2 * largest, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (places != MAP_FAILED) run.handed.bytes = static_cast<unsigned char*>(places), run.handed.size = largest;
@@ -398,7 +414,7 @@ void start() {
     constexpr std::size_t joined_bytes = 2048 * record;
     void* joined = ::mmap(nullptr, joined_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (joined == MAP_FAILED) return;
-    rt::fresh_in_forks(joined, joined_bytes);
+    fresh_in_forks(joined, joined_bytes);
     run.joined_records.bytes = static_cast<unsigned char*>(joined);
     run.joined_records.size = joined_bytes;
     // The metafile's head goes in now: a metafile that cannot take it stops

@@ -1108,20 +1108,20 @@ bool th3d_known(int sigver) {
     return (sigver >= 1 && sigver <= 8) || sigver == 46 || sigver == 48;
 }
 
-void th3d_p(const float* temp, const float* saln, float* th3d, int no, int mo, int sigver, float thbase) {
+void th3d_p(const float* t, const float* s, float* th, int no, int mo, int sigver, float thbase) {
     switch (sigver) {
-        case 1: th3d_p1(temp, saln, th3d, no, mo, thbase); return;
-        case 2: th3d_p2(temp, saln, th3d, no, mo, thbase); return;
-        case 3: th3d_p3(temp, saln, th3d, no, mo, thbase); return;
-        case 4: th3d_p4(temp, saln, th3d, no, mo, thbase); return;
-        case 5: th3d_p5(temp, saln, th3d, no, mo, thbase); return;
-        case 6: th3d_p6(temp, saln, th3d, no, mo, thbase); return;
-        case 7: th3d_p7(temp, saln, th3d, no, mo, thbase); return;
-        case 8: th3d_p8(temp, saln, th3d, no, mo, thbase); return;
-        case 46: th3d_p46(temp, saln, th3d, no, mo, thbase); return;
-        case 48: th3d_p48(temp, saln, th3d, no, mo, thbase); return;
+        case 1: th3d_p1(t, s, th, no, mo, thbase); return;
+        case 2: th3d_p2(t, s, th, no, mo, thbase); return;
+        case 3: th3d_p3(t, s, th, no, mo, thbase); return;
+        case 4: th3d_p4(t, s, th, no, mo, thbase); return;
+        case 5: th3d_p5(t, s, th, no, mo, thbase); return;
+        case 6: th3d_p6(t, s, th, no, mo, thbase); return;
+        case 7: th3d_p7(t, s, th, no, mo, thbase); return;
+        case 8: th3d_p8(t, s, th, no, mo, thbase); return;
+        case 46: th3d_p46(t, s, th, no, mo, thbase); return;
+        case 48: th3d_p48(t, s, th, no, mo, thbase); return;
         default:
             if (no < 1 || mo < 1) return;
-            std::fill_n(th3d, std::int64_t(no) * mo, 0.0f);
+            std::fill_n(th, std::int64_t(no) * mo, 0.0f);
     }
 }

@@ -122,8 +122,8 @@ void getdepth(rt::Array2<float>& work) {
     const std::string fileb = base + ".b";
     if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::io_error("can't open " + fileb);
     std::string preambl[5];
-    for (auto& p : preambl) p = rt::fixed_length(read_line(fileb), 79);
-    for (const auto& p : preambl) rt::fmt_write(lp, "(a79)", {p});
+    for (auto& line : preambl) line = rt::fixed_length(read_line(fileb), 79);
+    for (const auto& line : preambl) rt::fmt_write(lp, "(a79)", {line});
     std::string cline = rt::fixed_length(read_line(fileb), 80);
     rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
     rt::text_flush(lp);

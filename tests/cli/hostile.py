@@ -30,13 +30,14 @@ def full_deck(archive="archv.case.a", **head):
 
 class HostileCase(QuormCase):
     def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
-                args=(), fsize_signal=False):
+                args=(), fsize_signal=False, memory=None):
         """Runs prog in the case directory. stdin: "deck", "closed", "dir";
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
         reader is gone); fsize: a file-size limit in bytes (a full file
         system for the metafile: a write past it fails, SIGXFSZ ignored;
         with fsize_signal, SIGXFSZ keeps its default action, as a shell's
-        `ulimit -f` leaves it)."""
+        `ulimit -f` leaves it); memory: a limit on the process's memory in
+        bytes (ulimit -v)."""
         e = run_environment(env, lambda k: k in ("CROSS_LABEL", "PALETTE", "DISPLAY") or k.startswith("TRACKS"))
         deckpath = os.path.join(self.d, "deck")
         with open(deckpath, "w") as f:
@@ -68,6 +69,9 @@ class HostileCase(QuormCase):
                 import resource
                 signal.signal(signal.SIGXFSZ, signal.SIG_DFL if fsize_signal else signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+            if memory is not None:
+                import resource
+                resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
             if stdin == "closed":
                 os.close(0)
             if stdout == "closed":

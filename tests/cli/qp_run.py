@@ -3,13 +3,12 @@ fixtures (grid, bathymetry, archive) and checking a whole run against the
 model of its map sequence (qp_model)."""
 import os
 import subprocess
-import tempfile
-import unittest
 
 from build_paths import BUILD, program
 import example as ex
 import fixtures as fx
 import qp_model as qm
+from temp_case import TempCase
 
 META = program("quormproc_meta")
 X11 = program("quormproc")
@@ -70,16 +69,12 @@ class Result:
         return lines[-1] if lines else ""
 
 
-class QuormCase(unittest.TestCase):
+class QuormCase(TempCase):
     """A temporary directory with the grid, the bathymetry and an archive."""
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
+        super().setUp()
         fx.write_example(self.d, IDM, JDM)
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
     def archive(self, base="archv.case", **kw):
         kw.setdefault("idm", IDM)

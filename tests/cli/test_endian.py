@@ -2,7 +2,6 @@
 import fcntl
 import os
 import subprocess
-import tempfile
 import termios
 import threading
 import time
@@ -10,6 +9,7 @@ import unittest
 import struct
 
 from build_paths import utility
+from temp_case import TempCase
 
 ENDIAN = utility("endian")
 
@@ -27,16 +27,9 @@ def pattern(n):
     return bytes((k * 7 + k // 251) % 256 for k in range(n))
 
 
-class EndianTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class EndianTest(TempCase):
     def path(self, name):
-        return os.path.join(self.dir, name)
+        return os.path.join(self.d, name)
 
     def write(self, name, data):
         with open(self.path(name), "wb") as f:
@@ -125,7 +118,7 @@ class EndianTest(unittest.TestCase):
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr, b"usage: endian <input-file> <output-file>\n")
                 self.assertEqual(r.stdout, b"")
-                self.assertEqual(sorted(os.listdir(self.dir)), ["in"])
+                self.assertEqual(sorted(os.listdir(self.d)), ["in"])
 
     def test_input_not_readable(self):
         r = run(self.path("missing"), self.path("out"))
@@ -144,7 +137,7 @@ class EndianTest(unittest.TestCase):
         src = self.write("in", data)
         os.link(src, self.path("hard"))
         os.symlink(src, self.path("soft"))
-        for out in (src, self.path("hard"), self.path("soft"), self.dir + "/./in"):
+        for out in (src, self.path("hard"), self.path("soft"), self.d + "/./in"):
             with self.subTest(out=out):
                 r = run(src, out)
                 self.assertEqual(r.returncode, 3)
@@ -152,7 +145,7 @@ class EndianTest(unittest.TestCase):
                 self.assertEqual(self.read("in"), data)
 
     def test_directory_as_input(self):
-        r = run(self.dir, self.path("out"))
+        r = run(self.d, self.path("out"))
         self.assertEqual(r.returncode, 4)
         self.assertEqual(r.stderr, b"error reading input file 21\n")  # EISDIR
         self.assertEqual(self.read("out"), b"")

@@ -12,7 +12,6 @@ import os
 import resource
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -21,6 +20,7 @@ import fixtures as fx
 import qp_run
 import tv_run
 from qp_run import BUILD, IDM, JDM, KDM, TRACER, QuormCase
+from temp_case import TempCase
 
 DRIVER = os.path.join(BUILD, "tests", "mapdriver")
 F_SETPIPE_SZ = 1031
@@ -472,13 +472,7 @@ class TavikprocFaults(FaultFrames, tv_run.TavikCase):
         self.check_faults(tv_run.META, deck)
 
 
-class DriverFrames(SameOutput, unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
+class DriverFrames(SameOutput, TempCase):
 
     def workers_seen(self, env, workers=3, pass_fds=(), layout=None):
         """FRAME_WORKERS as the process that ended the run saw it, and

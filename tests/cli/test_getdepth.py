@@ -5,11 +5,11 @@ the header mutations and truncated files that stop it."""
 import os
 import struct
 import subprocess
-import tempfile
 import unittest
 
 from build_paths import driver
 import fixtures as fx
+from temp_case import TempCase
 
 DRIVER = driver("getdepth_driver")
 
@@ -83,24 +83,20 @@ class Run:
         return self.arrays[name][j][i - ilo]
 
 
-class GetdepthTest(unittest.TestCase):
+class GetdepthTest(TempCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.depth_range = fx.write_depth(self.dir, IDM, JDM, depth_field)
+        super().setUp()
+        self.depth_range = fx.write_depth(self.d, IDM, JDM, depth_field)
         self.grid = grid_fields()
-        self.grid_ranges = fx.write_grid(self.dir, IDM, JDM, self.grid)
-
-    def tearDown(self):
-        self.tmp.cleanup()
+        self.grid_ranges = fx.write_grid(self.d, IDM, JDM, self.grid)
 
     def run_driver(self, mode, io, jo, ii, jj):
-        proc = subprocess.run([DRIVER, mode, str(io), str(jo), str(ii), str(jj)], cwd=self.dir,
+        proc = subprocess.run([DRIVER, mode, str(io), str(jo), str(ii), str(jj)], cwd=self.d,
                               capture_output=True, text=True, timeout=60)
         return Run(proc)
 
     def path(self, name):
-        return os.path.join(self.dir, name)
+        return os.path.join(self.d, name)
 
     def depth_b(self):
         with open(self.path("regional.depth.b")) as f:
@@ -201,7 +197,7 @@ class GetdepthTest(unittest.TestCase):
     def test_mask_file_and_void_depths(self):
         # A void in the mask at a land point (5, 1) stays.
         mask = lambda i, j: fx.SPVAL if (i, j) == (5, 1) else (1.0 if i == 3 else 0.0)
-        fx.write_mask(self.dir, IDM, JDM, mask)
+        fx.write_mask(self.d, IDM, JDM, mask)
         r = self.run_driver("field", 1, 1, IDM, JDM)
         self.assertEqual(r.status, 0, r.err)
         self.assertIn("read land/sea into coast   ", r.log())
@@ -213,7 +209,7 @@ class GetdepthTest(unittest.TestCase):
                 self.assertEqual(r.at("depths", i, j, 0), d)  # the land voids became 0.0
 
     def test_depth_of_exactly_2_99_stays(self):
-        fx.write_depth(self.dir, IDM, JDM, lambda i, j: 2.0 ** 99 if (i, j) == (4, 4) else depth_field(i, j))
+        fx.write_depth(self.d, IDM, JDM, lambda i, j: 2.0 ** 99 if (i, j) == (4, 4) else depth_field(i, j))
         r = self.run_driver("field", 1, 1, IDM, JDM)
         self.assertEqual(r.status, 0, r.err)
         self.assertEqual(r.at("depths", 4, 4, 0), 2.0 ** 99)
@@ -223,7 +219,7 @@ class GetdepthTest(unittest.TestCase):
                 2: [350.0, 179.0, -179.0, -170.0],
                 3: [10.0, 20.0, -300.0, 20.0]}
         self.grid["plon"] = lambda i, j: rows[j][i - 1] if j in rows and i <= 4 else 0.0
-        fx.write_grid(self.dir, IDM, JDM, self.grid)
+        fx.write_grid(self.d, IDM, JDM, self.grid)
         r = self.run_driver("field", 1, 1, 4, 3)
         self.assertEqual(r.status, 0, r.err)
         got = {j: [r.at("plon", i, j) for i in range(1, 5)] for j in (1, 2, 3)}
@@ -281,7 +277,7 @@ class GetdepthTest(unittest.TestCase):
         self.assertEqual(self.run_driver("field", 1, 1, 4, 4).status, 0)
 
     def test_a_minimum_of_1e_6_against_a_header_of_0(self):
-        fx.write_depth(self.dir, IDM, JDM, lambda i, j: 1.0e-6 if (i, j) == (1, 1) else depth_field(i, j))
+        fx.write_depth(self.d, IDM, JDM, lambda i, j: 1.0e-6 if (i, j) == (1, 1) else depth_field(i, j))
         lines = self.depth_b()
         hi = fx.record_range([1.0e-6 if (i, j) == (1, 1) else depth_field(i, j)
                               for j in range(1, JDM + 1) for i in range(1, IDM + 1)])[1]
@@ -305,10 +301,10 @@ class GetdepthTest(unittest.TestCase):
                                         ".a,.b min = " + nan14 + "%14.6E" % lo + nan14,
                                         ".a,.b max = " + nan14 + "%14.6E" % hi + nan14, ""])
         # The same in a grid record.
-        fx.write_depth(self.dir, IDM, JDM, depth_field)
+        fx.write_depth(self.d, IDM, JDM, depth_field)
         g = dict(self.grid)
         g["plat"] = lambda i, j: nan if (i, j) == (2, 1) else 10.0
-        fx.write_grid(self.dir, IDM, JDM, g)
+        fx.write_grid(self.d, IDM, JDM, g)
         r = self.run_driver("field", 1, 1, 4, 4)
         self.assertEqual(r.status, 1)
         self.assertEqual(r.log()[-4], "error - .a and .b files not consistent:")

@@ -7,6 +7,7 @@ import os
 import unittest
 
 from hostile import BUILD, SANITIZER, HostileCase, full_deck
+from layout_check import sanitized
 from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
@@ -39,12 +40,18 @@ class FaultTest(HostileCase):
              r"error in opngks - can't open the metafile", 0),
             ("metafile on a full file system", dict(fsize=120000),
              r"error - the graphics output cannot be written \(GKS error 304", None),
+            # Less memory than the contouring work space takes.
+            ("memory limit below the work space", dict(memory=300 << 20),
+             r"(?m)^error - the contouring work space of \d+ MB cannot be had \(the process's memory limit is 300 MB\)$",
+             0),
             # NCAR Graphics' own data.
             ("NCAR Graphics database missing", dict(env={"NCARG_DATABASE": "/nonexistent"}),
              r"error - NCAR Graphics data not found: cannot read /nonexistent/PlotcharData", None),
         ]
         for name, kw, message, frames in cases:
             with self.subTest(name):
+                if "memory" in kw and sanitized(BUILD):
+                    continue  # the sanitizers' runtime needs more address space than any such limit
                 for f in ("gmeta", "log"):
                     if os.path.exists(os.path.join(self.d, f)):
                         os.remove(os.path.join(self.d, f))
@@ -53,6 +60,10 @@ class FaultTest(HostileCase):
                 if name == "metafile cannot be opened":
                     # Only the run's own message: not NCAR's line of its C layer.
                     self.assertNotIn("Could not open", r.err)
+                if name == "memory limit below the work space":
+                    # The stop before anything is drawn: the line on the log and on standard error.
+                    self.assertRegex(r.out[-1], message)
+                    self.assertRegex(r.err.splitlines()[-1], message)
                 if name == "metafile on a full file system":
                     # The pictures that fitted stay readable.
                     self.assertGreaterEqual(r.frames(), 1)

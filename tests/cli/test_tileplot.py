@@ -6,7 +6,6 @@ import os
 import re
 import resource
 import subprocess
-import tempfile
 import unittest
 
 from build_paths import BUILD, program
@@ -14,6 +13,7 @@ import example as ex
 import fixtures as fx
 from layout_check import sanitized
 from pictures import read_ppm
+from temp_case import TempCase
 
 PROG = program("tileplot")
 IDM, JDM = ex.IDM, ex.JDM
@@ -63,16 +63,12 @@ def const(v):
     return lambda i, j: v
 
 
-class TileCase(unittest.TestCase):
+class TileCase(TempCase):
     """A temporary directory with the cell world (records 10k + i + 0.5j)."""
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
+        super().setUp()
         self.world()
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
     def world(self, records=None, overlay=None):
         ex.write_cell_world(self.d, records=records, overlay=overlay)

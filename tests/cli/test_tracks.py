@@ -4,11 +4,11 @@ one picture, the text-size line and the warnings on the log, and a
 missing track file ending the run with an error."""
 import os
 import subprocess
-import tempfile
 import unittest
 
 from build_paths import driver
 from pictures import frames
+from temp_case import TempCase
 
 DRIVER = driver("trackdriver")
 
@@ -30,14 +30,7 @@ TRACK = """# a polyline in colour 2
 """
 
 
-class TrackPicture(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class TrackPicture(TempCase):
     def run_driver(self, name, mode="xy", **env):
         return subprocess.run([DRIVER, name, mode], cwd=self.d, capture_output=True, text=True, timeout=60,
                               env=dict(os.environ, NCARG_GKS_OUTPUT="gmeta", **env))

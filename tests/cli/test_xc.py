@@ -2,25 +2,18 @@
 the orderly stop, run as a program does."""
 import os
 import re
-import tempfile
 import unittest
 
 import fixtures
 from za_run import run
+from temp_case import TempCase
 
 
 def grid_b(d, line1, line2, more=("    0    'mapflg' = map flag",)):
     fixtures.write_text(os.path.join(d, "regional.grid.b"), [line1, line2] + list(more))
 
 
-class XcspmdTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class XcspmdTest(TempCase):
     def test_good_heads(self):
         # (line 1, line 2, idm, jdm, echo line)
         cases = [
@@ -93,7 +86,7 @@ class XcspmdTest(unittest.TestCase):
                                 r.lines)
 
 
-class TimerTest(unittest.TestCase):
+class TimerTest(TempCase):
     """The table printed by xctmrp and xcstop, on an injected clock
     (rate 1000 counts per second)."""
 
@@ -101,12 +94,8 @@ class TimerTest(unittest.TestCase):
     TAIL = ["", "", ""]
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
+        super().setUp()
         grid_b(self.d, "40 idm", "30 jdm")
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
     def test_table_after_start_up_lists_total_only(self):
         r = run(self.d, ["clock 1000 1000 2147483647", "xcspmd", "clock 3500 1000 2147483647", "xctmrp"])

@@ -4,12 +4,12 @@ panels, the interface log lines, and the ground colour below a known
 bottom and not above it in the rendered picture."""
 import os
 import subprocess
-import tempfile
 import unittest
 
 from build_paths import driver
 from layout_check import problems, read_panels
 from pictures import frames, read_ppm, render_pages
+from temp_case import TempCase
 
 DRIVER = driver("xsecdriver")
 
@@ -20,14 +20,7 @@ def draw(d, *args, env=None):
     return proc
 
 
-class SectionPictures(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class SectionPictures(TempCase):
     def test_frames(self):
         # (panels per frame, panels, pictures)
         for nsecfr, n, nframes in [(1, 2, 2), (2, 3, 2), (4, 4, 1), (4, 5, 2)]:

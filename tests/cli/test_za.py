@@ -4,12 +4,12 @@ writes, and every message of the module, run as a program does."""
 import os
 import re
 import struct
-import tempfile
 import unittest
 
 import fixtures
 from fixtures import SPVAL
 from za_run import framed, run
+from temp_case import TempCase
 
 G9 = lambda x: "%.9g" % x  # noqa: E731  (the driver prints ranges so)
 
@@ -34,16 +34,12 @@ def write_ints(path, values):
         f.write(struct.pack("=%di" % len(values), *values))
 
 
-class ArrayFileCase(unittest.TestCase):
+class ArrayFileCase(TempCase):
     IDM, JDM = 37, 23  # 851 points: one record of 4096 values, 3245 of padding
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
+        super().setUp()
         self.head = ["size %d %d" % (self.IDM, self.JDM), "zaiost"]
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
     def path(self, name):
         return os.path.join(self.d, name)

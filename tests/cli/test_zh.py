@@ -3,21 +3,14 @@ standard output never reopened, the direct-access form check, the open
 failure messages, the date text, len_trim."""
 import os
 import re
-import tempfile
 import time
 import unittest
 
 from za_run import framed, run
+from temp_case import TempCase
 
 
-class ZhTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class ZhTest(TempCase):
     def path(self, name):
         return os.path.join(self.d, name)
 

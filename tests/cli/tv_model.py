@@ -147,28 +147,6 @@ class Sequence(qm.Sequence):
         self.map("ssdqq", " sig", "mix.layr.dens     ")
         self.group_break()
 
-    def groups(self):
-        held = {}
-        while True:
-            n, kin = self.read("kf")
-            kin = int(kin)
-            self.out.append(blkini("kf", kin))
-            if kin == 0:
-                break
-            n, kl = self.read("kl")
-            self.out.append(blkini("kl", int(kl)))
-            kf, kl = abs(kin), abs(int(kl))
-            if kl > self.kkin:
-                self.out.append("error - kl larger than kdm")
-                break
-            if kf > kl:
-                self.out.append("error - kl smaller than kf")
-                break
-            for k in range(kf, kl + 1):
-                self.layer(k, kin, k == kf, held)
-                self.group_break()
-        self.group_break()
-
     def layer(self, k, kin, first, held):
         bcl = self.baclin
         if first:

@@ -5,8 +5,6 @@ import math
 import os
 import re
 import subprocess
-import tempfile
-import unittest
 
 from build_paths import program
 import example as ex
@@ -14,6 +12,7 @@ import fixtures as fx
 import qp_model as qm
 import qp_run
 import tv_model as tm
+from temp_case import TempCase
 
 META = program("tavikproc_meta")
 X11 = program("tavikproc")
@@ -42,17 +41,13 @@ class Result(qp_run.Result):
         raise AssertionError("no log line begins %r" % text)
 
 
-class TavikCase(unittest.TestCase):
+class TavikCase(TempCase):
     """A temporary directory with the grid, the bathymetry and an older archive."""
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.d = self.tmp.name
+        super().setUp()
         fx.write_example(self.d, IDM, JDM)
         self.archive()
-
-    def tearDown(self):
-        self.tmp.cleanup()
 
     def archive(self, name="tavik.pk", **kw):
         kw.setdefault("idm", IDM)

@@ -211,7 +211,7 @@ TEST(Grdtrns, UnreachedPointsKeepTheFill) {
         s.idou = 1, s.jdou = 1, s.kdou = 1;
         s.lrfi[2] = 12;
         s.lrfi[4] = 2;
-        s.input([](float, float, int k) { return float(k); }, [](float x, float, float) { return x; });
+        s.input([](float, float, int k) { return float(k); }, [](float u, float, float) { return u; });
         s.qko = {2.0f};
         s.output([&](int, int) { return x; }, [](int, int) { return 4.0f; });
         s.run(0);

@@ -27,13 +27,13 @@ protected:
 
     // A field of n points along x (user x = i) running from lo to hi, 3
     // rows; the mapping makes user coordinates the grid indices.
-    void field(int n, float lo, float hi) {
+    void field(int n, float from, float to) {
         ni = n;
         z.assign(std::size_t(n) * 3, 0.0f);
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < n; ++i) z[i + j * n] = lo + (hi - lo) * float(i) / float(n - 1);
-        this->lo = lo;
-        this->hi = hi;
+            for (int i = 0; i < n; ++i) z[i + j * n] = from + (to - from) * float(i) / float(n - 1);
+        lo = from;
+        hi = to;
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
     }
     // User x where the field has value v.
