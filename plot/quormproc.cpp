@@ -54,8 +54,8 @@ void deck_head(Deck& deck, const MapStyle& style) {
     rt::fmt_write(6, "(2a)", {"input    file: ", trim(deck.flnm)});
     log_flush();
 
-    // Read once, now: every map draws what the file holds (the frames drawn
-    // side by side too), and one that cannot be read stops before a map.
+    // Named now; read at the first map that draws it, and every map draws
+    // what it holds (the frames drawn side by side too).
     deck.tracks = program_io::read_track_settings();
 
     deck.region = fixed_length(read_plain_line("region name"), 12);

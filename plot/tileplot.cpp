@@ -112,6 +112,7 @@ void read_environment(Settings& st) {
     // The track file is read once, now, and drawn on every frame from what
     // it holds: one that cannot be read stops the run before the first page.
     st.tracks = program_io::read_track_settings();
+    if (st.tracks.ltrack) program_io::track_file(st.tracks);
 }
 
 // Bytes per magnified point held at once: its longitude, latitude, sea
@@ -636,7 +637,7 @@ void frames(const Settings& st, const Labels& lb, Cells& c) {
             draw_colour_bar(st, qqmn, qqmx, qq);
             if (st.kover == 1) draw_overlay(st, c, nrec2, nold2);
             const program_io::TrackSettings& t = st.tracks;
-            if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, t.track);
+            if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, program_io::track_file(t));
             fram(ncount);
         }
         nrec = read_record_number(st, "nrec  ", in_unit);

@@ -110,7 +110,7 @@ struct Deck {
     Array1<float> cntrs;  // colours per palette, (-2:99)
     int maxpal = 0;
     std::string flnm, region;  // archive, region name
-    program_io::TrackSettings tracks;  // the track file, read once at start-up
+    program_io::TrackSettings tracks;  // the track file, read at its first use
     int iexpt = 0, yrflgi = 0;
     std::string ctrc_title[100], ctrc_format[100], ctrc_units[100], ctrc_name[100];
     float thbase = 0;
