@@ -1,6 +1,8 @@
 // The plot programs' deck line, log, stop and track-file helpers.
 #include "program_io.h"
 
+#include <optional>
+
 #include "rt/chars.h"
 #include "rt/freefmt.h"
 #include "rt/units.h"
@@ -31,8 +33,14 @@ TrackSettings read_track_settings() {
         if (t.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(t.flnmtr)});
     }
     log_flush();
-    if (t.ltrack) t.track = tracks_read(trim(t.flnmtr));
     return t;
+}
+
+const TrackFile& track_file(const TrackSettings& t) {
+    static std::optional<TrackFile> kept;
+    const std::string name = trim(t.flnmtr);
+    if (!kept || kept->name != name) kept = tracks_read(name);
+    return *kept;
 }
 
 }  // namespace program_io

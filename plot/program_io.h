@@ -27,11 +27,12 @@ std::string read_plain_line(const char* what);
 struct TrackSettings {
     std::string flnmtr;  // the file name, 240 characters
     bool ltrack = false, ltrack_xy = false;
-    TrackFile track;     // what the file holds, read once
 };
-// The track file named by the environment, its echo line on the log; the
-// file is read at once, so that one that cannot be read stops the run
-// before anything is drawn.
+// The track file named by the environment, its echo line on the log.
 TrackSettings read_track_settings();
+// What the track file holds, read at its first use (a run that draws no
+// track never opens it) and kept for the run: every picture draws from the
+// one read.
+const TrackFile& track_file(const TrackSettings& t);
 
 }  // namespace program_io

@@ -179,7 +179,7 @@ void frames(const Settings& st, const Labels& lb, Cells& c) {
             draw_colour_bar(st, qqmn, qqmx, qq);
             if (st.kover == 1) draw_overlay(st, c, nrec2, nold2);
             const program_io::TrackSettings& t = st.tracks;
-            if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, t.track);
+            if (t.ltrack) tracks_cell(plon.data(), plat.data(), ii, jj, t.ltrack_xy, program_io::track_file(t));
             fram(ncount);
         }
         nrec = read_record_number(st, "nrec  ", in_unit);

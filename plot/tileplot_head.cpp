@@ -54,6 +54,7 @@ void read_environment(Settings& st) {
     // The track file is read once, now, and drawn on every frame from what
     // it holds: one that cannot be read stops the run before the first page.
     st.tracks = program_io::read_track_settings();
+    if (st.tracks.ltrack) program_io::track_file(st.tracks);
 }
 
 namespace {

@@ -149,8 +149,8 @@ void deck_head(Deck& deck, const MapStyle& style) {
     log_flush();
 
     if (style.track_overlay) {
-        // Read once, now: every map draws what the file holds (the frames drawn
-        // side by side too), and one that cannot be read stops before a map.
+        // Named now; read at the first map that draws it, and every map draws
+        // what it holds (the frames drawn side by side too).
         deck.tracks = program_io::read_track_settings();
     }
 

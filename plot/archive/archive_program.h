@@ -136,7 +136,7 @@ struct Deck {
     Array1<float> cntrs;  // colours per palette, (-2:99)
     int maxpal = 0;       // the highest palette number the program knows
     std::string flnm, region;  // archive, region name
-    program_io::TrackSettings tracks;  // the track file, read once at start-up
+    program_io::TrackSettings tracks;  // the track file, read at its first use
     // The experiment number of the titles; the deck's year flag (below 0:
     // the titles give the model day, no date).
     int iexpt = 0, yrflgi = 0;

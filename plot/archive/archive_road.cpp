@@ -47,7 +47,8 @@ void group_break(Run& run) {
 }
 
 void overlay(const Run& run) {
-    if (run.style.track_overlay && run.deck.tracks.ltrack) tracks(plon.data(), plat.data(), ii, jj, run.deck.tracks.ltrack_xy, run.deck.tracks.track);
+    const program_io::TrackSettings& t = run.deck.tracks;
+    if (run.style.track_overlay && t.ltrack) tracks(plon.data(), plat.data(), ii, jj, t.ltrack_xy, program_io::track_file(t));
 }
 
 namespace {

@@ -53,6 +53,8 @@ void flush_outputs() {
     std::fflush(nullptr);
 }
 
+void flush_library_outputs() { flush_fortran_units(); }
+
 bool fill_wanted(const float* field) {
     if (taping() || recording()) return true;
     if (fc.leave_out_fills && fc.at_first_fill) {

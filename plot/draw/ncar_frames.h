@@ -39,5 +39,7 @@ bool frames_unsound();
 // Flushes every output the run buffers: the text units, NCAR's Fortran
 // units and the C streams.
 void flush_outputs();
+// Flushes NCAR's Fortran units only: the C streams keep what they hold.
+void flush_library_outputs();
 
 }  // namespace ncar

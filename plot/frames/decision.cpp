@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "frames_side_by_side.h"
 #include "frames_state.h"
 #include "ncar.h"
+#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/units.h"
 
@@ -21,7 +24,10 @@ namespace frames {
 namespace {
 
 // FRAME_WORKERS: a whole number of processes (digits only, at least 1);
-// any other value is ignored with a warning, and one process draws.
+// any other value is ignored with a warning, and one process draws. More
+// than most_workers are taken as most_workers, with a warning.
+constexpr long most_workers = 64;
+
 int workers() {
     const char* v = std::getenv(workers_variable);
     if (!v || !*v) return 1;
@@ -34,7 +40,32 @@ int workers() {
                        "\" is not a whole number of processes: ignored, the frames are drawn in one process"});
         return 1;
     }
-    return int(std::min(n, 64L));
+    if (n > most_workers) {
+        rt::fmt_write(6, "(a,a,a,i0,a,i0)",
+                      {"warning - FRAME_WORKERS = \"", value, "\" is more than ", int(most_workers),
+                       " processes: the frames are drawn by ", int(most_workers)});
+        return int(most_workers);
+    }
+    return int(n);
+}
+
+// The files the environment names that a run reads when it first uses
+// them: the palette file, the layer-label file and the track file. A run
+// started again in one process reads them anew: one that is not a plain
+// file (a pipe, a FIFO, a terminal) would give that read nothing or make
+// it wait, so a run naming one draws in one process.
+bool named_inputs_plain() {
+    // Each name as its reader takes it: the palette's without blanks on
+    // either side, the others without trailing blanks.
+    for (const auto& [name, both] : {std::pair{"PALETTE", true}, std::pair{"CROSS_LABEL", false},
+                                     std::pair{"TRACKS", false}, std::pair{"TRACKS_XY", false}}) {
+        const char* v = std::getenv(name);
+        if (!v) continue;
+        const std::string path(both ? rt::trim_blanks(v) : rt::trim_right(v));
+        struct stat st{};
+        if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    }
+    return true;
 }
 
 // What the frames need of the system: /proc (each process reopens the
@@ -84,7 +115,7 @@ bool frames_shareable() {
     if (run.target.empty() || run.target[0] == '|') return false;
     struct stat target{};
     if (::stat(run.target.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
-    if (!system_suffices()) return false;
+    if (!named_inputs_plain() || !system_suffices()) return false;
     ncar::flush_outputs();
     return rt::log_errno() == 0 && !std::ferror(stdout);
 }

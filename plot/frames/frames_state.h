@@ -43,13 +43,17 @@ struct Frame {
 
 // A run started again in one process: the log and error text it takes over,
 // and how much of them the frames joined before had written (the frames
-// joined and the bytes), which it does not write again.
+// joined and the bytes), which it does not write again. Until it takes
+// them over it writes into memory files of its own (its standard output
+// and error): how much it wrote there up to the first frame's end, and up
+// to the start of the frame it is drawing.
 struct HandOver {
     bool valid = false;
     int out = -1, err = -1;
     long frames = 0;
     off_t log_bytes = 0, err_bytes = 0;
-    int own_log = -1, own_err = -1;  // where it writes until then
+    off_t head_log = 0, head_err = 0;
+    off_t frame_log = 0, frame_err = 0;
     long frames_seen = 0;
 };
 

@@ -1,17 +1,20 @@
 // The run started again in one process. When a check fails, the main
 // process executes the program again, on its deck from where it began, its
 // log and error text going on where the main process's left off; a memory
-// file hands over how much of them the frames joined had written, which the
-// run started again writes into memory files of its own until it passes
-// the last of those frames.
+// file hands over how much of them the frames joined had written. The run
+// started again writes into memory files of its own until it passes the
+// last of those frames, and takes over the log and error text there (or
+// where it ends, if that comes first).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -21,51 +24,110 @@
 #include "ncar.h"
 #include "rt/fmt.h"
 #include "rt/stop.h"
+#include "rt/units.h"
 
 namespace frames {
 
 namespace {
 
-// The run started again writes into the log and error text handed over,
-// from where the frames joined before left off.
-void take_over() {
-    if (hand_over.out < 0) return;
-    ncar::flush_outputs();
-    for (auto [own, at, to] : {std::tuple{hand_over.own_log, hand_over.log_bytes, hand_over.out},
-                               std::tuple{hand_over.own_err, hand_over.err_bytes, hand_over.err}}) {
-        if (own < 0) continue;
+// How much the run started again has written to its log, what the C
+// stream of the log still holds included. That stream is not flushed at
+// a frame's end: holding what one process holds there, it writes to the
+// log where one process writes (where a full disk is met, among others).
+off_t log_written() {
+    ncar::flush_library_outputs();
+    return ::lseek(1, 0, SEEK_END) + off_t(__fpending(stdout));
+}
+
+// What the C stream of the log holds goes to the log handed over after the
+// bytes the frames joined wrote: the log is set back over them, which the
+// stream writes again (a file: in place, or taken back when it is appended
+// to). A log that cannot be set back (a pipe) gets them from the memory
+// file. True when the stream keeps them.
+bool set_back_log(off_t held) {
+    if (held <= 0) return false;
+    struct stat st{};
+    const int flags = ::fcntl(hand_over.out, F_GETFL);
+    if (flags < 0 || ::fstat(hand_over.out, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if ((flags & O_APPEND) != 0) return st.st_size >= held && ::ftruncate(hand_over.out, st.st_size - held) == 0;
+    const off_t at = ::lseek(hand_over.out, 0, SEEK_CUR);
+    return at >= held && ::lseek(hand_over.out, at - held, SEEK_SET) == at - held;
+}
+
+// The run started again writes its own text from the given places of its
+// memory files into the log and error text handed over, and from then on
+// into them. The error of a log that cannot take the text, 0 when it can.
+int take_over(off_t log_from, off_t err_from, bool keep_stream) {
+    if (hand_over.out < 0) return 0;
+    ncar::flush_library_outputs();
+    if (!keep_stream || !set_back_log(off_t(__fpending(stdout)))) ncar::flush_outputs();
+    int lost = 0;
+    for (auto [own, at, to] : {std::tuple{1, log_from, hand_over.out}, std::tuple{2, err_from, hand_over.err}}) {
         const std::string text = read_file(own);
-        if (off_t(text.size()) > at) write_all(to, text.data() + at, text.size() - std::size_t(at));
+        if (off_t(text.size()) > at && !write_all(to, text.data() + at, text.size() - std::size_t(at)) && own == 1)
+            lost = errno != 0 ? errno : EIO;
     }
     ::dup2(hand_over.out, 1);
     ::dup2(hand_over.err, 2);
-    for (int* fd : {&hand_over.out, &hand_over.err, &hand_over.own_log, &hand_over.own_err})
-        if (*fd >= 0) ::close(*fd), *fd = -1;
+    ::close(hand_over.out), hand_over.out = -1;
+    ::close(hand_over.err), hand_over.err = -1;
     ncar::set_frame_end(nullptr);
+    return lost;
+}
+
+// Where its text goes on from what the frames joined had written. A log
+// that cannot take it stops the run as the write of one process would.
+void take_over_at_hand_over() {
+    const off_t log_from = hand_over.head_log + hand_over.log_bytes, err_from = hand_over.head_err + hand_over.err_bytes;
+    if (const int lost = take_over(log_from, err_from, true)) rt::log_failed(lost);
+}
+
+// A run started again that ends before the frame it takes over at did not
+// go as the run before it: its text from the start of the frame it ended
+// in (from its start, when it ended in the first) goes to the caller's log
+// and error text, so that its stop is seen there.
+void ended_early() {
+    if (const int lost = take_over(hand_over.frame_log, hand_over.frame_err, false)) {
+        const std::string line = rt::log_failure(lost) + "\n";
+        write_all(2, line.data(), line.size());
+        ::_exit(1);
+    }
+}
+
+// The end of a frame of the run started again: the place its next frame's
+// text begins.
+void frame_passed() {
+    hand_over.frame_log = log_written();
+    hand_over.frame_err = ::lseek(2, 0, SEEK_END);
 }
 
 void resumed_frame_end() {
-    if (++hand_over.frames_seen == hand_over.frames) take_over();
+    frame_passed();
+    if (++hand_over.frames_seen == hand_over.frames) take_over_at_hand_over();
 }
 
-// A run started again in one process takes over its log and error text
-// where the frames started, at the end of the first frame. What the frames
-// joined before had written it writes again into memory files of its own,
-// and from the end of the last of those frames on into the log and error
-// text.
+// The first frame's end: what the run started again wrote before it the
+// main process had written itself; from here on it writes what the frames
+// joined before had written, then takes over.
 void resume_here() {
-    ncar::flush_outputs();
+    frame_passed();
+    hand_over.head_log = hand_over.frame_log;
+    hand_over.head_err = hand_over.frame_err;
     if (hand_over.frames == 0) {
-        take_over();
+        take_over_at_hand_over();
         return;
     }
-    hand_over.own_log = memory_file("log");
-    hand_over.own_err = memory_file("err");
-    ::dup2(hand_over.own_log, 1);
-    ::dup2(hand_over.own_err, 2);
     ncar::set_frame_end(resumed_frame_end);
-    std::atexit(take_over);
+    std::atexit(ended_early);  // run before the stop's own exit handler
 }
+
+// A run started again takes its hand-over as it starts, so that a stop
+// before its workstation opens reaches the caller's log too.
+[[maybe_unused]] const bool resumed_from_start = [] {
+    read_hand_over();
+    if (hand_over.valid) std::atexit(ended_early);
+    return hand_over.valid;
+}();
 
 }  // namespace
 
@@ -127,7 +189,6 @@ void read_hand_over() {
     for (Frame& f : run.frames) close_frame(f);
     const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
     if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const int out = ::dup(run.out), err = ::dup(run.err);  // without close-on-exec
     std::string cmdline;
     {
@@ -145,10 +206,14 @@ void read_hand_over() {
     if (handed >= 0 && write_all(handed, text.data(), text.size())) {
         ::setenv(resume_variable, std::to_string(handed).c_str(), 1);
         ::setenv(workers_variable, "1", 1);
-        if (deck >= 0 && null >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
+        // The run started again writes into memory files until it takes
+        // over the log and error text.
+        const int own_log = ::memfd_create("log", 0), own_err = ::memfd_create("err", 0);
+        if (deck >= 0 && own_log >= 0 && own_err >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
             ::dup2(deck, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
+            ::dup2(own_log, 1);
+            ::dup2(own_err, 2);
+            ::close(own_log), ::close(own_err);
             ::execv("/proc/self/exe", argv.data());
         }
     }

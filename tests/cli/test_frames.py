@@ -12,6 +12,7 @@ import os
 import resource
 import signal
 import subprocess
+import threading
 import time
 import unittest
 
@@ -73,11 +74,11 @@ class SameOutput:
         return one
 
 
-def quorm_deck(archive, sections=None, cut=0):
+def quorm_deck(archive, sections=None, cut=0, kpalet=4):
     tracers = (TRACER,)
-    deck = ex.deck_head(archive, tracers=tracers, idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=4)
+    deck = ex.deck_head(archive, tracers=tracers, idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=kpalet)
     items = ex.surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)]
-    deck += ex.deck_body(4, items)
+    deck += ex.deck_body(kpalet, items)
     if sections is not None:
         deck += ex.section_lines(sections)
     return deck[:len(deck) - cut] if cut else deck
@@ -314,6 +315,12 @@ class FaultFrames(Mounts):
             # The log's disk fills after the frames started: no normal stop text.
             ("log on a full disk", lambda: {"log": self.mount("l", 16 << 10)}, 1, None,
              b"error - the log (standard output) cannot be written: No space left on device"),
+            # The log's disk fills some frames on (inside a frame whose
+            # lines the C stream still holds at the frame before): the run
+            # started again stops at the write where one process stops,
+            # with the same pictures.
+            ("log on a full disk later", lambda: {"log": self.mount("ll", self.log_fills_later), "closed": True},
+             1, None, b"error - the log (standard output) cannot be written: No space left on device"),
             # The same, and the metafile closed where one process closes it:
             # the same bytes, every picture readable to its end.
             ("log on a full disk, metafile closed", lambda: {"log": self.mount("lc", 16 << 10), "closed": True}, 1,
@@ -443,9 +450,126 @@ class FaultFrames(Mounts):
         return left
 
 
+# The inputs the environment names, read at their first use, each before
+# the first frame's end (where the frames start): the maps' palette
+# (kpalet of the deck; None: sections alone, in colour), the text each holds.
+NAMED_INPUTS = (
+    ("PALETTE", 20, "".join("%d %d %d\n" % (16 * k, 255 - 16 * k, 40 + 8 * k) for k in range(16))),
+    ("CROSS_LABEL", None, "".join("L%d\n" % k for k in range(1, KDM + 1))),
+    ("TRACKS", 4, "-59 10.5\n-56 12\n-53.5 15\n\n>>>2\n-57 14\n"),
+    ("TRACKS_XY", 4, "3 3\n8 6\n13 10\n\n***A\n5 9\n"),
+)
+NO_MAPS = ex.surface_items(value=-1.0, heights=(("sshqq", -1.0),), barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+KEPT_FD = 7
+
+
+def forks_fail():
+    """In the run's process before the program: a limit of one process for
+    its user, so that it cannot fork (root, whom the limit does not hold,
+    runs it as nobody)."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
+
+
+def input_run(prog, d, deck, workers, name, variable, text, how, limited):
+    """One run with the input variable named `name` given as `how`: a plain
+    file, a pipe (name /dev/fd/KEPT_FD) or a named FIFO written once;
+    limited: its processes cannot fork. (status, log, error text, metafile)."""
+    e = qp_run.run_environment({"FRAME_WORKERS": str(workers), "CROSS_LABEL": None, variable: name},
+                               ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE", "FRAME_RESUME"))
+    if limited and "ASAN_OPTIONS" in e:
+        e["ASAN_OPTIONS"] += ":detect_leaks=0"  # the leak check forks
+    for f in ("gmeta", name):
+        if os.path.lexists(os.path.join(d, f)) and not name.startswith("/dev/"):
+            os.remove(os.path.join(d, f))
+    with open(os.path.join(d, "deck"), "w") as f:
+        f.write("\n".join(deck) + "\n")
+    source, writer = None, None
+    if how == "pipe":
+        source, w = os.pipe()
+        os.fchmod(source, 0o666)
+        os.write(w, text.encode())
+        os.close(w)
+    elif how == "fifo":
+        os.mkfifo(os.path.join(d, name))
+        os.chmod(os.path.join(d, name), 0o666)
+
+        def write_once():
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(text.encode())
+        writer = threading.Thread(target=write_once)
+        writer.start()
+    else:
+        with open(os.path.join(d, "kept-plain"), "w") as f:
+            f.write(text)
+        if name.startswith("/dev/"):
+            source = os.open(os.path.join(d, "kept-plain"), os.O_RDONLY)
+        else:
+            os.rename(os.path.join(d, "kept-plain"), os.path.join(d, name))
+
+    def pre():
+        if source is not None:
+            os.dup2(source, KEPT_FD)
+        if limited:
+            forks_fail()
+    try:
+        with open(os.path.join(d, "deck")) as f:
+            p = subprocess.run([prog], stdin=f, cwd=d, capture_output=True, env=e, timeout=120, preexec_fn=pre,
+                               close_fds=False)
+    finally:
+        if source is not None:
+            os.close(source)
+        if writer is not None:
+            # A run that did not open the FIFO leaves the writer waiting.
+            release = os.open(os.path.join(d, name), os.O_RDONLY | os.O_NONBLOCK)
+            writer.join()
+            os.close(release)
+    meta = b""
+    if os.path.exists(os.path.join(d, "gmeta")):
+        with open(os.path.join(d, "gmeta"), "rb") as f:
+            meta = f.read()
+    return p.returncode, p.stdout, p.stderr, meta
+
+
 class QuormprocFaults(FaultFrames, QuormCase):
+    log_fills_later = 28 << 10
+
     def test_faults(self):
         self.check_faults(qp_run.META, quorm_deck(self.archive()))
+
+    def test_inputs_read_once_through_a_start_again(self):
+        # The frames' processes cannot be forked: side by side, the run
+        # starts again in one process. An input read before (also through
+        # a pipe or a named FIFO written once) gives it what one process
+        # reads from the plain file, byte for byte.
+        os.chmod(self.d, 0o777)
+        archive = self.archive()
+        sections = ex.section_items(isecs=(8,), jsecs=(6,))
+        for variable, kpalet, text in NAMED_INPUTS:
+            if kpalet is None:
+                deck = ex.deck_head(archive, tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=4)
+                deck += ex.deck_body(4, NO_MAPS + [("kf", 0)])
+                deck += ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4))
+            else:
+                deck = quorm_deck(archive, sections, kpalet=kpalet)
+            for how in ("file", "pipe", "fifo"):
+                name = "/dev/fd/%d" % KEPT_FD if how == "pipe" else "kept-input"
+                with self.subTest(variable=variable, how=how):
+                    one = input_run(qp_run.META, self.d, deck, 1, name, variable, text, "file", False)
+                    self.assertEqual(one[0], 0, one[2])
+                    if how == "file":
+                        # The input is drawn: without its text the run differs.
+                        bare = input_run(qp_run.META, self.d, deck, 1, name, variable, "", "file", False)
+                        self.assertNotEqual(bare[1:], one[1:])
+                    got = input_run(qp_run.META, self.d, deck, 4, name, variable, text, how, True)
+                    self.assertEqual(got[0], one[0], got[2][-2000:])
+                    self.assertEqual(got[2].decode(errors="replace"), one[2].decode(errors="replace"))
+                    self.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
+                    self.assertEqual(pictures(got[3]), pictures(one[3]))
+                    self.assertTrue(got[3] == one[3], "the metafiles differ")
 
     def test_stopped(self):
         self.check_stops(qp_run.META, quorm_deck(self.archive()))
@@ -465,6 +589,8 @@ class TavikprocFrames(SameOutput, tv_run.TavikCase):
 
 
 class TavikprocFaults(FaultFrames, tv_run.TavikCase):
+    log_fills_later = 24 << 10
+
     def test_faults(self):
         deck = ex.tavik_deck_head("tavik.pk", tracers=(tv_run.TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4,
                                   kpalet=4)
@@ -513,15 +639,19 @@ class DriverFrames(SameOutput, TempCase):
 
     def test_workers_not_a_number_of_processes(self):
         # A value that is not a whole number of processes is named on the
-        # log; unset, empty or a number it is not.
+        # log, and so is one above the most processes the run takes; unset,
+        # empty or a number up to that it is not.
         warning = "warning - FRAME_WORKERS = \"%s\" is not a whole number of processes: ignored, " \
                   "the frames are drawn in one process"
-        for workers, warned in ((None, False), ("", False), ("1", False), ("3", False), ("0", True),
-                                ("two", True), ("1.5", True), ("-2", True), (" 4", True), ("4x", True)):
+        most = "warning - FRAME_WORKERS = \"%s\" is more than 64 processes: the frames are drawn by 64"
+        for workers, warned in ((None, None), ("", None), ("1", None), ("3", None), ("64", None), ("0", warning),
+                                ("two", warning), ("1.5", warning), ("-2", warning), (" 4", warning),
+                                ("4x", warning), ("65", most), ("99999999999999999999999", most)):
             with self.subTest(workers=workers):
                 rc, out, err, meta = run(DRIVER, self.d, [], workers, args=self.layout)
                 self.assertEqual(rc, 0, err)
-                self.assertEqual((warning % workers).encode() in out, warned)
+                if warned:
+                    self.assertIn((warned % workers + "\n").encode(), out)
                 self.assertEqual(out.count(b"warning - FRAME_WORKERS"), 1 if warned else 0)
 
     def test_caller_files_open_for_writing(self):
@@ -620,6 +750,20 @@ class DriverFrames(SameOutput, TempCase):
                 self.assertEqual(rc, 0, err)
                 self.assertEqual(pictures(meta), 5)
                 self.assertEqual(self.workers_seen(env), seen)
+
+    def test_a_run_started_again_stops_before_the_frames_joined(self):
+        # The run started again does not go as the run before it: it stops
+        # in its first frame (MAPDRIVER_STOP_ONE holds in one process only).
+        # Its lines up to the stop and its stop text still reach the log and
+        # standard error, after what the frames joined had written.
+        env = {"MAPDRIVER_BARE_FILL": "5", "MAPDRIVER_STOP_ONE": "1"}
+        one = run(DRIVER, self.d, [], 1, env=env, args=self.layout)
+        self.assertEqual((one[0], one[2]), (1, b"(stopped)\n"))
+        self.assertTrue(one[1].endswith(b"error - stopped after panel 1\n"), one[1][-200:])
+        got = run(DRIVER, self.d, [], 3, env=env, args=self.layout)
+        self.assertEqual((got[0], got[2]), (1, b"(stopped)\n"))
+        self.assertTrue(got[1].endswith(one[1]), got[1][-300:])
+        self.assertIn(b" frame advance no.   1\n", got[1])  # the first frame, before the start again
 
 
 if __name__ == "__main__":

@@ -181,6 +181,28 @@ class VariantTest(QuormCase):
         self.assertEqual(r.rc, 1)
         self.assertIn(" error - can't open the layer-label file missing", r.out)
 
+    def test_track_file_only_the_maps_read(self):
+        # Only the maps draw the track file: a run of sections alone names
+        # it on the log and never opens it, so one that cannot be opened
+        # (missing, a directory) ends the run as no file would.
+        self.archive()
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, NO_MAPS + NO_GROUPS) + ex.section_lines(sec())
+        r = self.run_deck(deck, {"CROSS_LABEL": None})
+        self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"), r.out[-3:])
+        self.assertGreater(r.frames(), 0)
+        with open(os.path.join(self.d, "gmeta"), "rb") as f:
+            pictures = f.read()
+        for variable, name in (("TRACKS", "/nonexistent/track"), ("TRACKS_XY", self.d)):
+            with self.subTest(variable):
+                got = self.run_deck(deck, {"CROSS_LABEL": None, variable: name})
+                self.assertEqual((got.rc, got.stop_text()), (0, "(normal)"), got.out[-3:])
+                echo = ("tracks   file: " if variable == "TRACKS" else "tracksxy file: ") + name
+                self.assertEqual([ln for ln in got.out if ln != echo], r.out)
+                self.assertIn(echo, got.out)
+                with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                    self.assertTrue(f.read() == pictures, "the pictures differ")
+
 
 class ErrorTest(QuormCase):
     """The error stops of the section phase: message, status 1, and the

@@ -22,6 +22,8 @@
 // file DIR/drawing-N (N: the panel's number) and waits until it is
 // removed (at most two minutes), so that a test sees which frames draw
 // at once;
+// MAPDRIVER_STOP_ONE=K: a run drawing in one process (FRAME_WORKERS 1, as
+// in a run started again) stops after panel K with an error line;
 // MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
@@ -49,6 +51,7 @@
 #include "ncar.h"
 #include "opngks.h"
 #include "../record_lines.h"
+#include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
 
@@ -137,6 +140,9 @@ int main(int argc, char** argv) {
         const char* hold = std::getenv("MAPDRIVER_HOLD");
         bool held = false;
         const int bare_fill = bare ? std::atoi(bare) : 0;
+        const char* stop_one = std::getenv("MAPDRIVER_STOP_ONE");
+        const char* workers = std::getenv("FRAME_WORKERS");
+        const int stop_at = stop_one && workers && std::string(workers) == "1" ? std::atoi(stop_one) : 0;
         std::FILE* record = nullptr;
         if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
         fill_grid(ii, jj);
@@ -179,6 +185,10 @@ int main(int argc, char** argv) {
                 conrec(a.data(), ii, ii - 1, jj - 1, qlo, qhi, qq, 1, -1, 0, ipalet);
                 const float x[3] = {2.0f, 12.0f, 7.0f}, y[3] = {2.0f, 2.0f, 9.0f};
                 ncar::fill_area(3, x, y);
+            }
+            if (stop_at == n + 1) {
+                rt::fmt_write(6, "(a,i0)", {"error - stopped after panel ", n + 1});
+                rt::stop("(stopped)");
             }
             if (nquad == 0) fram(ncount);
         }

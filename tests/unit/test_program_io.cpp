@@ -1,5 +1,6 @@
 // The plot programs' shared deck and log helpers: which variable names the
-// track file, its echo line and what is read from it; trailing blanks cut.
+// track file, its echo line and what is read from it at its first use;
+// trailing blanks cut.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ TEST(ProgramIo, TrackFileFromTheEnvironment) {
         {{"", file}, true, true, {"tracksxy file: " + path}},
         // TRACKS wins: TRACKS_XY is not looked at, not even read.
         {{file, "/nonexistent/track.txt"}, true, false, {"tracks   file: " + path}},
+        // Named, not yet opened: a run that draws no track never reads it.
+        {{"/nonexistent/track.txt", nullptr}, true, false, {"tracks   file: /nonexistent/track.txt"}},
     };
     for (const Case& c : cases) {
         set_or_unset("TRACKS", c.env.tracks);
@@ -51,11 +54,9 @@ TEST(ProgramIo, TrackFileFromTheEnvironment) {
         EXPECT_EQ(t.ltrack_xy, c.ltrack_xy);
         EXPECT_EQ(lines, c.log);
         EXPECT_EQ(t.flnmtr.size(), 240u);
-        if (c.ltrack) {
+        if (c.ltrack && c.log[0].ends_with(path)) {
             EXPECT_EQ(program_io::trim(t.flnmtr), path);
-            EXPECT_EQ(t.track.lines.size(), 2u);
-        } else {
-            EXPECT_TRUE(t.track.lines.empty());
+            EXPECT_EQ(program_io::track_file(t).lines.size(), 2u);
         }
     }
     unsetenv("TRACKS");
