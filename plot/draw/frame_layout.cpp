@@ -245,3 +245,9 @@ float panel_title_top(const FrameParts& f, int n) {
     const PanelLayout p = frame_panel(f, n);
     return p.place.ymid + p.place.siz * f.s + title_room(f, p.place);
 }
+
+std::vector<FrameBox> frame_texts(const FrameRecord& r) {
+    std::vector<FrameBox> all = r.rows;
+    all.insert(all.end(), r.texts.begin(), r.texts.end());
+    return all;
+}

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame_layout.h"
 #include "records.h"
 
 // array, plon, plat, amask: (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the
@@ -37,16 +38,9 @@ void horplt_texts(std::initializer_list<PanelText> texts);
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
 // within a turn of a, as the labels compare neighbouring columns.
 float longitude_beside(float a, float b);
-// Frame boxes of the texts written on the panel drawn last: its row labels
-// and the blocks of horplt_texts; the arrow legend keeps clear of them.
-struct TextBox {
-    float x0, x1, y0, y1;
-};
-const std::vector<TextBox>& horplt_boxes();
+// A box of the frame (left, right, bottom, top).
+using TextBox = FrameBox;
 // Fills the frame box b (and a stroke's width around it) in the background
 // colour, in the current mapping, so that the texts drawn on it next are
 // not crossed by the fills, lines and arrows of the map under them.
 void clear_behind(const TextBox& b);
-// The part of the frame that belongs to the panel drawn last: its cell of
-// the frame's columns and rows.
-TextBox horplt_room();

@@ -54,10 +54,11 @@ void legend1(float x, float y, float thresh, float fullgth) {
     // it must, away from a text it would meet (the other way where its part
     // of the frame ends); where it finds no such place, its texts are drawn
     // smaller, step by step.
-    const TextBox room = horplt_room();
+    const FrameRecord& rec = frame_record;
+    const TextBox room = rec.place.room;
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
-    const std::vector<TextBox>& texts = horplt_boxes();
+    const std::vector<TextBox> texts = frame_texts(rec);
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
     // The width of the widest label at text size csn.
