@@ -11,6 +11,7 @@
 #include "colbar.h"
 #include "conrec.h"
 #include "frame_layout.h"
+#include "label_block.h"
 #include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
@@ -435,171 +436,19 @@ float longitude_beside(float a, float b) {
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts) {
-    // The block's lines are placed for the layout's panel size; on a panel
-    // drawn smaller they come closer, and the block's texts are drawn
-    // smaller, all alike, so that neighbouring lines keep apart.
-    float f = 1.0f;
-    for (const PanelText& a : texts)
-        for (const PanelText& b : texts) {
-            if (&a == &b || a.text.empty() || b.text.empty()) continue;
-            const TextBox ba = box_of(a.x, a.y, a.text, a.size, 0.0f), bb = box_of(b.x, b.y, b.text, b.size, 0.0f);
-            if (!(ba.x0 < bb.x1 && bb.x0 < ba.x1)) continue;
-            const float dy = std::fabs(ncar::cufy(a.y) - ncar::cufy(b.y));
-            const float size = 0.5f * (std::fabs(a.size) + std::fabs(b.size));
-            const float pitch = ncar::pcloqu_pitch(size), stroke = ncar::pcloqu_pitch(0.0f);
-            if (dy < pitch) f = std::min(f, std::max((dy - stroke) / (pitch - stroke), 0.1f));
-        }
-    // Nor is the block wider than the map it is written on.
-    {
-        const ncar::Mapping mp = ncar::getset();
-        for (const PanelText& t : texts) {
-            const auto [x0, x1] = ncar::pcloqu_extent(0.0f, t.text, t.size * f, 0.0f);
-            const float room = mp.vr - mp.vl - 0.004f;
-            if (x1 - x0 > room && room > 0.0f) f *= room / (x1 - x0);
-        }
-    }
-    const float f0 = f;
-    auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
-    auto blank = [](const PanelText& t) { return t.text.find_first_not_of(' ') == std::string_view::npos; };
-    // The block's frame box when moved by (dx, dy).
-    auto block = [&](float dx, float dy) {
-        TextBox b{1.0f, 0.0f, 1.0f, 0.0f};
-        for (const PanelText& t : texts) {
-            if (blank(t)) continue;
-            const TextBox tb = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            b = {std::min(b.x0, tb.x0 + dx), std::max(b.x1, tb.x1 + dx), std::min(b.y0, tb.y0 + dy),
-                 std::max(b.y1, tb.y1 + dy)};
-        }
-        return b;
-    };
-    const ncar::Mapping mp = ncar::getset();
-    constexpr float gap = 0.004f;
-    // Whether the block moved by (dx, dy) lies inside the frame, clear of the
-    // panel's texts (title, row and column labels) and of its bar.
-    // Above and below a text it keeps a line's pitch away, beside it a
-    // blank's width.
-    auto clear = [&](float dx, float dy) {
-        const TextBox b = block(dx, dy);
-        if (!(b.x0 < b.x1)) return true;
-        if (b.x0 < 0.0f || b.x1 > 1.0f || b.y0 < 0.0f || b.y1 > 1.0f) return false;
-        float least = 1.0f;
-        for (const PanelText& t : texts)
-            if (!blank(t)) least = std::min(least, std::fabs(size_of(t)));
-        const float g = ncar::pcloqu_gap(least), c = ncar::pcloqu_cell(least);
-        const TextBox reach{b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g};
-        for (const TextBox& r : rec.rows)
-            if (overlaps(reach, r)) return false;
-        for (const TextBox& r : rec.texts)
-            if (overlaps(reach, r)) return false;
-        return !(rec.bar_drawn && overlaps(b, rec.bar_reach));
-    };
-    // The block's shift (d along x, e along y) at the sizes f gives.
-    float d = 0.0f, e = 0.0f;
-    auto settle = [&] {
-        // The block keeps to the panel's part of the frame; then the shift
-        // that clears every row label a text meets, away from the side the
-        // label is on.
-        float lo = 1.0f, hi = 0.0f;
-        for (const PanelText& t : texts) {
-            if (blank(t)) continue;
-            const TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            lo = std::min(lo, b.x0), hi = std::max(hi, b.x1);
-        }
-        const float room_lo = std::max(rec.place.room.x0, 0.0f) + 0.005f;
-        const float room_hi = std::min(rec.place.room.x1, 1.0f) - 0.005f;
-        d = lo < room_lo ? room_lo - lo : (hi > room_hi && lo - (hi - room_hi) >= room_lo ? room_hi - hi : 0.0f);
-        e = 0.0f;
-        for (int pass = 0; pass < 2; ++pass)
-            for (const PanelText& t : texts) {
-                TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-                b.x0 += d, b.x1 += d;
-                for (const TextBox& r : rec.rows) {
-                    if (!overlaps(b, r)) continue;
-                    const float step =
-                        0.5f * (r.x0 + r.x1) < 0.5f * (b.x0 + b.x1) ? r.x1 + gap - b.x0 : r.x0 - gap - b.x1;
-                    d += step;
-                    b.x0 += step, b.x1 += step;
-                }
-            }
-        // A block that reaches past the map's top or bottom onto the
-        // title, the column labels or the frame edge comes onto the map.
-        if (!clear(d, 0.0f)) {
-            const TextBox b = block(d, 0.0f);
-            if (b.y1 > mp.vt && b.y0 - (b.y1 - mp.vt) >= mp.vb) e = mp.vt - b.y1;
-            else if (b.y0 < mp.vb && b.y1 + (mp.vb - b.y0) <= mp.vt) e = mp.vb - b.y0;
-            if (e != 0.0f && !clear(d, e)) e = 0.0f;
-        }
-        // A block that meets the panel's colour bar moves off it, the
-        // shortest way that keeps it on the map (or the shortest way at all).
-        if (!rec.bar_drawn) return;
-        const TextBox b = block(d, e);
-        if (!(b.x0 < b.x1 && overlaps(b, rec.bar))) return;
-        const float moves[4][2] = {{0.0f, rec.bar.y0 - gap - b.y1}, {0.0f, rec.bar.y1 + gap - b.y0},
-                                   {rec.bar.x0 - gap - b.x1, 0.0f}, {rec.bar.x1 + gap - b.x0, 0.0f}};
-        float best = 2.0f, best_any = 2.0f;
-        float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
-        for (const auto& mv : moves) {
-            const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
-            const bool on_map = b.x0 + mv[0] >= mp.vl && b.x1 + mv[0] <= mp.vr && b.y0 + mv[1] >= mp.vb &&
-                                b.y1 + mv[1] <= mp.vt;
-            if (on_map && len < best) best = len, bx = mv[0], by = mv[1];
-            if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
-        }
-        if (best > 1.0f) bx = ax, by = ay;
-        d += bx;
-        e += by;
-    };
-    // Where that place is not clear, the block moves up or down, past every
-    // text and bar it meets, the shorter way that keeps it in the panel's
-    // part of the frame.
-    auto search = [&] {
-        const float lo = std::max(rec.place.room.y0, 0.0f) + 0.005f, hi = std::min(rec.place.room.y1, 1.0f) - 0.005f;
-        float found = 2.0f;
-        for (const int way : {-1, 1}) {
-            float dy = e;
-            for (int step = 0; step < 100 && !clear(d, dy); ++step) {
-                const TextBox b = block(d, dy);
-                float move = 0.0f;
-                auto past = [&](const TextBox& t) {
-                    if (!overlaps(b, t)) return;
-                    const float m = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
-                    if (std::fabs(m) > std::fabs(move)) move = m;
-                };
-                for (const TextBox& t : rec.rows) past(t);
-                for (const TextBox& t : rec.texts) past(t);
-                if (rec.bar_drawn) past(rec.bar_reach);
-                if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
-                dy += move;
-                const TextBox n = block(d, dy);
-                if (n.y0 < lo || n.y1 > hi) break;
-            }
-            const TextBox n = block(d, dy);
-            if (clear(d, dy) && n.y0 >= lo && n.y1 <= hi && std::fabs(dy - e) < std::fabs(found)) found = dy - e;
-        }
-        if (found > 1.0f) return false;
-        e += found;
-        return true;
-    };
-    // Where it finds no clear place at its size, it is drawn smaller, step
-    // by step, until it does (at its size where none does).
-    settle();
-    for (float k = 0.8f; !clear(d, e) && !search() && k > 0.3f; k *= 0.8f) {
-        f = f0 * k;
-        settle();
-    }
-    if (!clear(d, e)) {
-        f = f0;
-        settle();
-    }
+    std::vector<BlockLine> lines;
+    for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size});
+    const BlockPlace at = label_block_place(lines, rec);
     const ncar::Mapping m = ncar::getset();
-    const float du = d * (m.wr - m.wl) / (m.vr - m.vl);
-    const float dv = e * (m.wt - m.wb) / (m.vt - m.vb);
-    clear_behind(block(d, e));
+    const float du = at.dx * (m.wr - m.wl) / (m.vr - m.vl);
+    const float dv = at.dy * (m.wt - m.wb) / (m.vt - m.vb);
+    clear_behind(label_block_box(lines, at));
     for (const PanelText& t : texts) {
-        const float x = d != 0.0f ? t.x + du : t.x;
-        const float y = e != 0.0f ? t.y + dv : t.y;
-        ncar::pcloqu(x, y, t.text, size_of(t), 0.0f, 0.0f);
-        rec.texts.push_back(box_of(x, y, t.text, size_of(t), 0.0f));
+        const float x = at.dx != 0.0f ? t.x + du : t.x;
+        const float y = at.dy != 0.0f ? t.y + dv : t.y;
+        const float size = at.scale < 1.0f ? t.size * at.scale : t.size;
+        ncar::pcloqu(x, y, t.text, size, 0.0f, 0.0f);
+        rec.texts.push_back(box_of(x, y, t.text, size, 0.0f));
     }
 }
 
