@@ -178,8 +178,8 @@ void labels(const Run& run, const MapRoad& m) {
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
     const std::string range = label_text(m.range_text, {value(m.cf2, conrng.amn), value(m.cf2, conrng.amx)});
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
-                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn},
-                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn}});
+                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
+                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}});
 }
 
 // ------------------------------------------------------- surface maps

@@ -437,23 +437,26 @@ float longitude_beside(float a, float b) {
 
 void horplt_texts(std::initializer_list<PanelText> texts) {
     std::vector<BlockLine> lines;
-    for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size});
-    const BlockPlace at = label_block_place(lines, rec);
+    for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size, t.value});
+    const std::vector<PlacedLine> at = label_block_place(lines, rec);
     const ncar::Mapping m = ncar::getset();
-    const float du = at.dx * (m.wr - m.wl) / (m.vr - m.vl);
-    const float dv = at.dy * (m.wt - m.wb) / (m.vt - m.vb);
     clear_behind(label_block_box(lines, at));
+    std::size_t k = 0;
     for (const PanelText& t : texts) {
-        const float x = at.dx != 0.0f ? t.x + du : t.x;
-        const float y = at.dy != 0.0f ? t.y + dv : t.y;
-        const float size = at.scale < 1.0f ? t.size * at.scale : t.size;
-        ncar::pcloqu(x, y, t.text, size, 0.0f, 0.0f);
-        rec.texts.push_back(box_of(x, y, t.text, size, 0.0f));
+        const PlacedLine& p = at[k++];
+        if (!p.kept) continue;
+        const float x = p.dx != 0.0f ? t.x + p.dx * (m.wr - m.wl) / (m.vr - m.vl) : t.x;
+        const float y = p.dy != 0.0f ? t.y + p.dy * (m.wt - m.wb) / (m.vt - m.vb) : t.y;
+        ncar::pcloqu(x, y, t.text, p.size, 0.0f, 0.0f);
+        rec.texts.push_back(box_of(x, y, t.text, p.size, 0.0f));
     }
 }
 
 void clear_behind(const TextBox& b) {
     if (!(b.x0 < b.x1) || !(b.y0 < b.y1)) return;
+    // Lines drawn before and still held in the pen's buffer go out first,
+    // so that the box covers them too.
+    ncar::flush();
     // A margin of a stroke's width keeps the glyphs' edges clear too.
     const float g = ncar::pcloqu_pitch(0.0f);
     const float x0 = ncar::cfux(std::max(b.x0 - g, 0.0f)), x1 = ncar::cfux(std::min(b.x1 + g, 1.0f));

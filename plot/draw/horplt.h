@@ -25,14 +25,17 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
 // A text that the caller writes on the panel drawn last (the label block of
 // a map, the region name of an arrow map), centred at (x, y) in the
 // panel's grid coordinates.
+// value: the text carries a value (an interval or a range), kept before
+// the others where there is little room.
 struct PanelText {
     float x, y;
     std::string_view text;
     float size;
+    bool value = false;
 };
-// Writes the texts of one block, all moved along x by the same amount, just
-// as far as they must to keep clear of the row labels the panel drew beside
-// it (nothing moves where they are clear).
+// Writes the texts of one block where the block's placement puts them
+// (label_block.h), on a box of the background colour; texts it cannot
+// place legibly are left out.
 void horplt_texts(std::initializer_list<PanelText> texts);
 
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
