@@ -236,18 +236,34 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
 
     std::vector<Label> ls = labels(qlo, qhi, qinc, q, horizontal, size);
+    // Labels of a flat bar start at 1.2, within the ramp; one whose first
+    // character stands there (a minus sign, or five digits) would meet the
+    // ramp's edge and read as a tick: the labels all start lower, so that
+    // each first character keeps a quarter of a cell below the edge.
+    float label_y = 1.2f;
+    if (horizontal) {
+        const float start = ncar::cufy(1.2f), edge = ncar::cufy(1.0f);
+        float lift = 0.0f;
+        for (const Label& l : ls) {
+            const auto first = l.text.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const float c = ncar::pcloqu_cell(l.size);
+            lift = std::max(lift, start - (float(first) + 0.1f) * c - (edge - 0.25f * c));
+        }
+        if (lift > 0.0f) label_y = ncar::cfuy(start - lift);
+    }
     {
-        const float start = horizontal ? ncar::cufy(1.2f) : ncar::cufx(1.9f);
+        const float start = horizontal ? ncar::cufy(label_y) : ncar::cufx(1.9f);
         const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
         fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
     }
     for (const Label& l : ls) {
         const float c = ncar::pcloqu_cell(l.size);
         if (horizontal) {
-            ncar::pcloqu(l.p, 1.2f, l.text, -l.size, -90.0f, -1.0f);
+            ncar::pcloqu(l.p, label_y, l.text, -l.size, -90.0f, -1.0f);
             // Reading downward from its left end.
             const auto [a0, a1] = ncar::pcloqu_extent(0.0f, l.text, l.size, -1.0f);
-            const float fx = ncar::cufx(l.p), fy = ncar::cufy(1.2f);
+            const float fx = ncar::cufx(l.p), fy = ncar::cufy(label_y);
             reach.x0 = std::min(reach.x0, fx - 0.5f * c), reach.x1 = std::max(reach.x1, fx + 0.5f * c);
             reach.y0 = std::min(reach.y0, fy - a1), reach.y1 = std::max(reach.y1, fy - a0);
         } else {

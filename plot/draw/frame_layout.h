@@ -64,7 +64,8 @@ float layout_size(const FrameParts& f);
 // there where its box (at most half the map across) keeps the bar's least
 // side both ways and is longer along the bar than across it; on a smaller
 // map it would hide the map or lie the other way, and it stands beside the
-// map (upright bars) or below it (flat bars).
+// map (upright bars) or below it (flat bars). A bar beside a flat map goes
+// below it, a bar below a narrow map beside it.
 int bar_place(const FrameParts& f);
 // The place of panel n of the frame (n: nquad before the panel).
 PanelLayout frame_panel(const FrameParts& f, int n);

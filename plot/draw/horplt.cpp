@@ -300,7 +300,15 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
             xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
             ya = m.vb, yb = m.vt;
             break;
-        case 20: xa = m.vl; xb = m.vr; ya = m.vb - (big ? 0.12f : 0.06f); yb = m.vb - (big ? 0.04f : 0.02f); break;
+        case 20: {
+            // Below the column labels, where they reach further down than
+            // the bar's gap.
+            float top = m.vb - (big ? 0.04f : 0.02f);
+            for (const TextBox& t : rec.texts)
+                if (t.y1 <= m.vb && t.x1 > m.vl && t.x0 < m.vr && t.y0 - clearance < top) top = t.y0 - clearance;
+            xa = m.vl; xb = m.vr; ya = top - (big ? 0.08f : 0.04f); yb = top;
+            break;
+        }
         case 11: xa = m.vr - 0.08f; xb = m.vr; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
         case 12: xa = m.vr - 0.08f; xb = m.vr; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
         case 13: xa = m.vl; xb = m.vl + 0.08f; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
@@ -463,6 +471,7 @@ void clear_behind(const TextBox& b) {
     const float y0 = ncar::cfuy(std::max(b.y0 - g, 0.0f)), y1 = ncar::cfuy(std::min(b.y1 + g, 1.0f));
     const float x[5] = {x0, x1, x1, x0, x0};
     const float y[5] = {y0, y0, y1, y1, y0};
+    ncar::record_mark("cover", ncar::cufx(x0), ncar::cufx(x1), ncar::cufy(y0), ncar::cufy(y1));
     ncar::set_fill_colour(0);
     ncar::fill_area(5, x, y);
     ncar::set_fill_colour(1);

@@ -106,7 +106,10 @@ TEST_F(Horplt, LabelBlockOnClearBox) {
     ncar::record_start();
     horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}});
     ncar::record_stop();
-    const auto& ev = ncar::events();
+    // The first drawing after the box's mark (the record notes the box).
+    std::vector<ncar::Event> ev;
+    for (const auto& e : ncar::events())
+        if (e.kind != ncar::Ev::mark) ev.push_back(e);
     ASSERT_FALSE(ev.empty());
     ASSERT_EQ(ev[0].kind, ncar::Ev::fill);
     EXPECT_EQ(ev[0].ival, 0);
