@@ -372,9 +372,13 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
 
 }  // namespace
 
-void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
-                 float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet) {
+void horplt_mask(const MapRequest& m, int& nquad) {
+    const float *array = m.array, *plon = m.plon, *plat = m.plat, *amask = m.amask;
+    const int idm = m.idm, jdm = m.jdm, ii1 = m.ii1, jj1 = m.jj1, ldash = m.ldash;
+    const float qlo = m.qlo, qhi = m.qhi, qq = m.qq, offset = m.offset;
+    const std::string_view label = m.label;
+    const bool outln = m.outln, lmskplt = m.lmskplt;
+    const int lalolb = m.lalolb, lalogr = m.lalogr, ipalet = m.ipalet;
     const int lp = linepr.lp;
     rt::fmt_write(lp, "(a,4i6)", {"horplt called with idm,jdm,ii1,jj1 =", idm, jdm, ii1, jj1});
     const int ii = std::min(ii1 + 1, idm);
@@ -426,8 +430,10 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
             bool outln, int lalolb, int lalogr, int ipalet) {
     static const float dummy[1] = {0.0f};
-    horplt_mask(array, plon, plat, idm, jdm, ii1, jj1, qlo, qhi, qq, ldash, label, offset, nquad, outln, lalolb,
-                lalogr, dummy, false, ipalet);
+    horplt_mask({.array = array, .plon = plon, .plat = plat, .idm = idm, .jdm = jdm, .ii1 = ii1, .jj1 = jj1,
+                 .qlo = qlo, .qhi = qhi, .qq = qq, .ldash = ldash, .label = label, .offset = offset, .outln = outln,
+                 .lalolb = lalolb, .lalogr = lalogr, .amask = dummy, .lmskplt = false, .ipalet = ipalet},
+                nquad);
 }
 
 float longitude_beside(float a, float b) {

@@ -12,12 +12,29 @@
 #include "frame_layout.h"
 #include "records.h"
 
-// array, plon, plat, amask: (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the
-// grid are mapped, 1..ii1 by 1..jj1 contoured; ipalet: the palette
-// (conrec.h; above 1 with its colour bar).
-void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
-                 float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet);
+// What one map panel draws: the field and its grid, the contour limits,
+// interval and dash code, the title and the grid offset, whether it is a
+// normal panel (outln: title, labels, land, counter advanced), the label
+// and grid-line codes, the mask and the palette. array, plon, plat, amask:
+// (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the grid are mapped, 1..ii1 by
+// 1..jj1 contoured; ipalet: the palette (conrec.h; above 1 with its colour
+// bar). horplt is the same panel without a mask.
+struct MapRequest {
+    const float* array;
+    const float* plon;
+    const float* plat;
+    int idm, jdm, ii1, jj1;
+    float qlo, qhi, qq;
+    int ldash;
+    std::string_view label;
+    float offset;
+    bool outln;
+    int lalolb, lalogr;
+    const float* amask;
+    bool lmskplt;
+    int ipalet;
+};
+void horplt_mask(const MapRequest& m, int& nquad);
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
             bool outln, int lalolb, int lalogr, int ipalet);
