@@ -2,7 +2,8 @@
 // fractional frame coordinates:
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
 //   set VL VR VB VT WL WR WB WT
-//   mark WHAT X0 X1 Y0 Y1      (a map panel's box, a colour bar's box)
+//   mark WHAT X0 X1 Y0 Y1      (a map panel's box, a colour bar's box, the
+//                               background box under a label block or legend)
 //   frame
 #pragma once
 

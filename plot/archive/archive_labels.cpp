@@ -54,8 +54,8 @@ void label_texts(const Run& run, const MapRoad& m) {
                                   ? label_text(m.range_text, {conrng.amn, conrng.amx})
                                   : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
-                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn},
-                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn}});
+                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
+                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}});
 }
 
 }  // namespace archive_maps

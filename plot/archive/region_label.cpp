@@ -104,6 +104,6 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
-                  {xlab1, ylab1, trim_right(drawn.textc), csn},
-                  {xlab2, ylab2, trim_right(drawn.textm), csn}});
+                  {xlab1, ylab1, trim_right(drawn.textc), csn, true},
+                  {xlab2, ylab2, trim_right(drawn.textm), csn, true}});
 }

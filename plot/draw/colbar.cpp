@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conrec.h"
+#include "frame_layout.h"
 #include "contur.h"
 #include "label_digits.h"
 #include "ncar.h"
@@ -153,14 +154,6 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     return out;
 }
 
-// The box of the last bar drawn (x0 > x1: none), and the box that holds it
-// with its labels.
-float drawn[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-float reach[4] = {1.0f, 0.0f, 1.0f, 0.0f};
-
-// The limits for the next bar's labels (NaN: none).
-float limit_right = std::nanf(""), limit_bottom = std::nanf("");
-
 // The labels of a bar at the size their room allows, and every other (or
 // every third, ...) where the labels along the bar would meet. start: the
 // frame x (upright) or y (flat) where the labels begin; step: the frame
@@ -195,21 +188,6 @@ void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step
 
 }  // namespace
 
-bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1) {
-    x0 = drawn[0], x1 = drawn[1], y0 = drawn[2], y1 = drawn[3];
-    return x0 < x1;
-}
-
-bool colbar_drawn_reach(float& x0, float& x1, float& y0, float& y1) {
-    x0 = reach[0], x1 = reach[1], y0 = reach[2], y1 = reach[3];
-    return x0 < x1;
-}
-
-void colbar_label_limit(float right, float bottom) {
-    limit_right = right;
-    limit_bottom = bottom;
-}
-
 float colbar_upright_width(float qlo, float qhi, float qinc) {
     float reach = 0.0f;
     if (qlo != qhi) {
@@ -240,10 +218,10 @@ float colbar_overhang(float xa, float xb, float ya, float yb) {
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
-    drawn[0] = 1.0f, drawn[1] = 0.0f;
-    reach[0] = 1.0f, reach[1] = 0.0f;
-    const float right_limit = limit_right, bottom_limit = limit_bottom;
-    limit_right = limit_bottom = std::nanf("");
+    FrameRecord& rec = frame_record;
+    rec.bar_drawn = false;
+    const float right_limit = rec.label_right, bottom_limit = rec.label_bottom;
+    rec.label_right = rec.label_bottom = std::nanf("");
 
     if (qlo == qhi) {
         rt::fmt_write(6, "(a,1p,2e9.1)", {"error -- contur=0 in colbar", qhi, qlo});
@@ -263,8 +241,9 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
-    drawn[0] = x0, drawn[1] = x1, drawn[2] = y0, drawn[3] = y1;
-    reach[0] = x0, reach[1] = x1, reach[2] = y0, reach[3] = y1;
+    rec.bar_drawn = true;
+    rec.bar = rec.bar_reach = {x0, x1, y0, y1};
+    FrameBox& reach = rec.bar_reach;
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};
@@ -294,26 +273,42 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
         ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
 
     std::vector<Label> ls = labels(qlo, qhi, qinc, q, horizontal, size);
+    // Labels of a flat bar start at 1.2, within the ramp; one whose first
+    // character stands there (a minus sign, or five digits) would meet the
+    // ramp's edge and read as a tick: the labels all start lower, so that
+    // each first character keeps a quarter of a cell below the edge.
+    float label_y = 1.2f;
+    if (horizontal) {
+        const float start = ncar::cufy(1.2f), edge = ncar::cufy(1.0f);
+        float lift = 0.0f;
+        for (const Label& l : ls) {
+            const auto first = l.text.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const float c = ncar::pcloqu_cell(l.size);
+            lift = std::max(lift, start - (float(first) + 0.1f) * c - (edge - 0.25f * c));
+        }
+        if (lift > 0.0f) label_y = ncar::cfuy(start - lift);
+    }
     {
-        const float start = horizontal ? ncar::cufy(1.2f) : ncar::cufx(1.9f);
+        const float start = horizontal ? ncar::cufy(label_y) : ncar::cufx(1.9f);
         const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
         fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
     }
     for (const Label& l : ls) {
         const float c = ncar::pcloqu_cell(l.size);
         if (horizontal) {
-            ncar::pcloqu(l.p, 1.2f, l.text, -l.size, -90.0f, -1.0f);
+            ncar::pcloqu(l.p, label_y, l.text, -l.size, -90.0f, -1.0f);
             // Reading downward from its left end.
             const auto [a0, a1] = ncar::pcloqu_extent(0.0f, l.text, l.size, -1.0f);
-            const float fx = ncar::cufx(l.p), fy = ncar::cufy(1.2f);
-            reach[0] = std::min(reach[0], fx - 0.5f * c), reach[1] = std::max(reach[1], fx + 0.5f * c);
-            reach[2] = std::min(reach[2], fy - a1), reach[3] = std::max(reach[3], fy - a0);
+            const float fx = ncar::cufx(l.p), fy = ncar::cufy(label_y);
+            reach.x0 = std::min(reach.x0, fx - 0.5f * c), reach.x1 = std::max(reach.x1, fx + 0.5f * c);
+            reach.y0 = std::min(reach.y0, fy - a1), reach.y1 = std::max(reach.y1, fy - a0);
         } else {
             ncar::pcloqu(1.9f, l.p, l.text, -l.size, 0.0f, -1.0f);
             const auto [a0, a1] = ncar::pcloqu_extent(ncar::cufx(1.9f), l.text, l.size, -1.0f);
             const float fy = ncar::cufy(l.p);
-            reach[0] = std::min(reach[0], a0), reach[1] = std::max(reach[1], a1);
-            reach[2] = std::min(reach[2], fy - 0.5f * c), reach[3] = std::max(reach[3], fy + 0.5f * c);
+            reach.x0 = std::min(reach.x0, a0), reach.x1 = std::max(reach.x1, a1);
+            reach.y0 = std::min(reach.y0, fy - 0.5f * c), reach.y1 = std::max(reach.y1, fy + 0.5f * c);
         }
     }
 

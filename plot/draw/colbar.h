@@ -10,15 +10,8 @@ struct ColbarSave {
 inline ColbarSave colbar_save;
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet);
-// The room of the labels of the next bar drawn: the frame x they may
-// reach on the right when it stands upright, the frame y they may reach
-// down to when it lies flat; its labels are drawn smaller where they need
-// more. Holds for that one bar.
-void colbar_label_limit(float right, float bottom);
-// The frame box the last bar was drawn in; false when it drew none.
-bool colbar_drawn_box(float& x0, float& x1, float& y0, float& y1);
-// The frame box that holds the last bar drawn with its labels.
-bool colbar_drawn_reach(float& x0, float& x1, float& y0, float& y1);
+// The bar's box and the box that holds it with its labels go to the
+// frame's record (frame_layout.h), whose label room holds for the next bar.
 // Draws the last bar again from colbar_save, with palette ipalet.
 void colbar_redraw(int ipalet);
 // How far the labels of the bar drawn in the box reach beyond the box's

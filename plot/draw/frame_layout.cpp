@@ -200,9 +200,28 @@ PanelLayout frame_panel(const FrameParts& f, int n) {
     return out;
 }
 
+namespace {
+
+// A bar beside a map lower than twice the bar's width, or below a map
+// narrower than twice its height, would lie the other way (its labels
+// outside its box): it goes below, or beside, the map instead.
+int beside_or_below(const FrameParts& f, int locbar) {
+    FrameParts g = f;
+    g.locbar = locbar;
+    const float siz = frame_panel(g, 0).place.siz;
+    const float w = 2.0f * siz * f.r, h = 2.0f * siz * f.s;
+    const float across = bar_width(perframe.nperfr);
+    if (locbar == 10 && h < 2.0f * across && w > h) return 20;
+    if (locbar == 20 && w < 2.0f * across && h > w) return 10;
+    return locbar;
+}
+
+}  // namespace
+
 int bar_place(const FrameParts& f) {
     const int locbar = f.locbar;
     const bool upright = locbar >= 11 && locbar <= 16;
+    if (f.bars && (locbar == 10 || locbar == 20)) return beside_or_below(f, locbar);
     if (!f.bars || !(upright || (locbar >= 21 && locbar <= 26))) return locbar;
     // The bar's box inside a map of w by h (as the panel draws it): 0.08
     // across, at most half the map; along the map the share g leaves, or
@@ -221,7 +240,7 @@ int bar_place(const FrameParts& f) {
     // the bar and its labels over).
     constexpr float least = 0.04f;
     if (across >= least && along >= least && along >= across) return locbar;
-    return upright ? 10 : 20;
+    return beside_or_below(f, upright ? 10 : 20);
 }
 
 int panel_right_of(const FrameParts& f, int n) {
@@ -244,4 +263,10 @@ float panel_left_edge(const FrameParts& f, int n) {
 float panel_title_top(const FrameParts& f, int n) {
     const PanelLayout p = frame_panel(f, n);
     return p.place.ymid + p.place.siz * f.s + title_room(f, p.place);
+}
+
+std::vector<FrameBox> frame_texts(const FrameRecord& r) {
+    std::vector<FrameBox> all = r.rows;
+    all.insert(all.end(), r.texts.begin(), r.texts.end());
+    return all;
 }

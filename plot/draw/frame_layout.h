@@ -8,6 +8,9 @@
 // does not fit there, made smaller, all alike, as large as that room allows.
 #pragma once
 
+#include <cmath>
+#include <vector>
+
 // A panel's centre, half-size and label sizes.
 struct PanelPlace {
     float xmid, ymid, siz, csn, csb;
@@ -61,7 +64,8 @@ float layout_size(const FrameParts& f);
 // there where its box (at most half the map across) keeps the bar's least
 // side both ways and is longer along the bar than across it; on a smaller
 // map it would hide the map or lie the other way, and it stands beside the
-// map (upright bars) or below it (flat bars).
+// map (upright bars) or below it (flat bars). A bar beside a flat map goes
+// below it, a bar below a narrow map beside it.
 int bar_place(const FrameParts& f);
 // The place of panel n of the frame (n: nquad before the panel).
 PanelLayout frame_panel(const FrameParts& f, int n);
@@ -73,3 +77,26 @@ int panel_below(const FrameParts& f, int n);
 // frame y of the top of its title.
 float panel_left_edge(const FrameParts& f, int n);
 float panel_title_top(const FrameParts& f, int n);
+
+// The boxes of the frame being drawn, in fractional frame coordinates: the
+// frame's layout as the panel drawn last found it and that panel's place,
+// map, row labels and other texts (title, column labels, the label block
+// and legend written on it since), and its colour bar with the room its
+// labels may take. The map panel starts it for each panel it draws; the
+// colour bar, the label block and the arrow legend read it and add to it.
+struct FrameRecord {
+    FrameParts parts{};
+    PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
+    FrameBox map{0.0f, 1.0f, 0.0f, 1.0f};
+    std::vector<FrameBox> rows, texts;
+    bool bar_drawn = false;
+    FrameBox bar{}, bar_reach{};  // the bar's box, and the box that holds it with its labels
+    // The room of the labels of the next bar drawn (NaN: none): the frame x
+    // they may reach on the right when it stands upright, the frame y they
+    // may reach down to when it lies flat. Holds for that one bar.
+    float label_right = std::nanf(""), label_bottom = std::nanf("");
+};
+inline FrameRecord frame_record;
+
+// The record's texts, row labels first.
+std::vector<FrameBox> frame_texts(const FrameRecord& r);

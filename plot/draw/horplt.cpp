@@ -11,6 +11,7 @@
 #include "colbar.h"
 #include "conrec.h"
 #include "frame_layout.h"
+#include "label_block.h"
 #include "mod_xc.h"
 #include "ncar.h"
 #include "records.h"
@@ -26,16 +27,9 @@ namespace {
 // Labels keep this far from the frame edge.
 constexpr float edge = 0.0f;
 
-// Row labels of the panel drawn last, and its column labels and the texts
-// written on it since.
-std::vector<TextBox> row_boxes, boxes;
-
-// The frame's layout as the panel drawn last found it, and that panel's place.
-FrameParts frame{};
-PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
-// The colour bar of the panel drawn last, when it has one.
-bool bar_drawn = false;
-TextBox bar_box{}, bar_reach{};
+// The frame's boxes (frame_layout.h): the layout, the panel's place, its
+// texts and its bar.
+FrameRecord& rec = frame_record;
 
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
@@ -77,13 +71,13 @@ void column_label(float x, float y, std::string_view text, float size) {
     // it, or beside another column label, a blank's width.
     const float g = ncar::pcloqu_gap(size), c = ncar::pcloqu_cell(size);
     const TextBox reach{b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g};
-    for (const TextBox& r : row_boxes)
+    for (const TextBox& r : rec.rows)
         if (overlaps(reach, r)) return;
     const TextBox wide{b.x0 - c, b.x1 + c, b.y0, b.y1};
-    for (const TextBox& r : boxes)
+    for (const TextBox& r : rec.texts)
         if (overlaps(wide, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);
-    boxes.push_back(b);
+    rec.texts.push_back(b);
 }
 
 // A row label: drawn, and its box kept, unless it would stand closer to a
@@ -94,10 +88,10 @@ void row_label(float x, float y, std::string_view text, float size, float centre
     const TextBox b = box_of(x, y, text, size, centre);
     const float g = ncar::pcloqu_gap(size);
     const TextBox reach{b.x0, b.x1, b.y0 - g, b.y1 + g};
-    for (const TextBox& r : row_boxes)
+    for (const TextBox& r : rec.rows)
         if (overlaps(reach, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, centre);
-    row_boxes.push_back(b);
+    rec.rows.push_back(b);
 }
 
 // What the phases of one map panel share: the call's grid and labels, and
@@ -163,15 +157,15 @@ void lay_out_panel(MapPanel& p, int lp) {
     const float uw = 0.009f * float(ii - 1), ww = float(ii - 2) + 2.0f * offset;
     // The frame's layout, the same for every pass of every map of the frame:
     // with bars where the run's maps carry them, whatever this pass draws.
-    frame = FrameParts{p.whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
-                       label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
-                       p.lalolb != 0, perframe.bars || p.ipalet > 1, perframe.locbar};
-    FrameParts own = frame;
+    rec.parts = FrameParts{p.whole, 0.009f * float(ii - 1) / std::max(1.0f, float(ii - 2)), r, s,
+                           label_reach(uw, ww, 1.0f, widest), widest_left > 0.0f ? 0.0009f + widest_left : 0.0f,
+                           p.lalolb != 0, perframe.bars || p.ipalet > 1, perframe.locbar};
+    FrameParts own = rec.parts;
     own.bars = p.ipalet > 1;
-    frame.locbar = bar_place(frame);
+    rec.parts.locbar = bar_place(rec.parts);
     const float logged = layout_size(own);
-    place = frame_panel(frame, p.panel);
-    const float xmid = place.place.xmid, ymid = place.place.ymid, siz = place.place.siz;
+    rec.place = frame_panel(rec.parts, p.panel);
+    const float xmid = rec.place.place.xmid, ymid = rec.place.place.ymid, siz = rec.place.place.siz;
     {
         const float xl = pl.xmid - logged * r, xr = pl.xmid + logged * r;
         const float yb = pl.ymid - logged * s, yt = pl.ymid + logged * s;
@@ -180,6 +174,7 @@ void lay_out_panel(MapPanel& p, int lp) {
     const float vl = xmid - siz * r, vr = xmid + siz * r;
     const float vb = ymid - siz * s, vt = ymid + siz * s;
     ncar::record_mark("panel", vl, vr, vb, vt);
+    rec.map = {vl, vr, vb, vt};
     ncar::set(vl, vr, vb, vt, 1.0f - offset, float(ii - 1) + offset, 1.0f - offset, float(jj - 1) + offset, 1);
     p.r = r, p.s = s, p.pl = pl;
     p.xmid = xmid, p.ymid = ymid, p.siz = siz;
@@ -196,8 +191,8 @@ void panel_title(const MapPanel& p, float u) {
     // the frame: as wide as that part allows, moved along it as far as it
     // must to stay inside.
     float tx = xt, tsize;
-    if (place.fitted) {
-        const float lo = place.room.x0 + 0.005f, hi = place.room.x1 - 0.005f;
+    if (rec.place.fitted) {
+        const float lo = rec.place.room.x0 + 0.005f, hi = rec.place.room.x1 - 0.005f;
         tsize = ncar::pcloqu_fit(p.label, csb, hi - lo);
         const auto [t0, t1] = ncar::pcloqu_extent(ncar::cufx(xt), p.label, tsize, 0.0f);
         const float d = t0 < lo ? lo - t0 : (t1 > hi ? hi - t1 : 0.0f);
@@ -207,7 +202,7 @@ void panel_title(const MapPanel& p, float u) {
         tsize = ncar::pcloqu_fit(p.label, csb, ncar::centred_room(ncar::cufx(xt), half));
     }
     ncar::pcloqu(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f, 0.0f);
-    boxes.push_back(box_of(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f));
+    rec.texts.push_back(box_of(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f));
 }
 
 // The row labels on the side the layout gives (right for a panel in the
@@ -220,8 +215,8 @@ float panel_row_labels(const MapPanel& p, float u) {
     const float offset = p.offset, csn = p.pl.csn;
     float bar_at = bar_gap(p.nperfr);
     const float xr = float(ii - 1) + offset + 0.3f * u, xl = 1.0f - offset - 0.1f * u;
-    const float gap = p.ipalet > 1 && frame.locbar == 10 ? bar_gap(p.nperfr) : 1.0f;
-    bool right = place.labels_right;
+    const float gap = p.ipalet > 1 && rec.parts.locbar == 10 ? bar_gap(p.nperfr) : 1.0f;
+    bool right = rec.place.labels_right;
     auto rows = row_labels(p, right ? ii : 1);
     float wr = 0.0f, wl = 0.0f;  // the labels' visible width on either side
     for (const auto& [y, t] : rows) {
@@ -299,13 +294,21 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
         centred_lo = p.xmid - half, centred_hi = p.xmid + half;
     }
     float xa, xb, ya, yb;
-    switch (frame.locbar) {
+    switch (rec.parts.locbar) {
         case 10:
             xa = m.vr + bar_at;
             xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
             ya = m.vb, yb = m.vt;
             break;
-        case 20: xa = m.vl; xb = m.vr; ya = m.vb - (big ? 0.12f : 0.06f); yb = m.vb - (big ? 0.04f : 0.02f); break;
+        case 20: {
+            // Below the column labels, where they reach further down than
+            // the bar's gap.
+            float top = m.vb - (big ? 0.04f : 0.02f);
+            for (const TextBox& t : rec.texts)
+                if (t.y1 <= m.vb && t.x1 > m.vl && t.x0 < m.vr && t.y0 - clearance < top) top = t.y0 - clearance;
+            xa = m.vl; xb = m.vr; ya = top - (big ? 0.08f : 0.04f); yb = top;
+            break;
+        }
         case 11: xa = m.vr - 0.08f; xb = m.vr; ya = g * m.vt + (1 - g) * m.vb; yb = m.vt; break;
         case 12: xa = m.vr - 0.08f; xb = m.vr; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
         case 13: xa = m.vl; xb = m.vl + 0.08f; ya = m.vb; yb = g * m.vb + (1 - g) * m.vt; break;
@@ -331,7 +334,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
     const ncar::Mapping m = ncar::getset();
     auto [xa, xb, ya, yb] = bar_place_box(p, m, bar_at, lp);
-    const int locbar = frame.locbar;
+    const int locbar = rec.parts.locbar;
     const bool inside = locbar != 10 && locbar != 20;
     // A bar inside the panel takes at most half of the map across it, so
     // that the map stays in sight beside it.
@@ -349,7 +352,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     // A bar inside the panel keeps to it where, on a panel smaller than
     // the bar, it would cover the title or the labels around the panel.
     bool covers = false;
-    for (const TextBox& t : horplt_boxes()) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
+    for (const TextBox& t : frame_texts(rec)) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
     if (inside && covers) {
         xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
         ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
@@ -358,22 +361,24 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     // inside the panel; for one beside or below, the frame and the next
     // panel of the row, or the title of the panel below.
     if (inside) {
-        colbar_label_limit(xb, ya);
+        rec.label_right = xb, rec.label_bottom = ya;
     } else {
-        const int next = panel_right_of(frame, p.panel), under = panel_below(frame, p.panel);
-        colbar_label_limit(next >= 0 ? panel_left_edge(frame, next) - clearance : 1.0f - 0.005f,
-                           under >= 0 ? panel_title_top(frame, under) + clearance : 0.005f);
+        const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
+        rec.label_right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
+        rec.label_bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
     }
     colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet);
-    bar_drawn = colbar_drawn_box(bar_box.x0, bar_box.x1, bar_box.y0, bar_box.y1);
-    colbar_drawn_reach(bar_reach.x0, bar_reach.x1, bar_reach.y0, bar_reach.y1);
 }
 
 }  // namespace
 
-void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
-                 float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet) {
+void horplt_mask(const MapRequest& m, int& nquad) {
+    const float *array = m.array, *plon = m.plon, *plat = m.plat, *amask = m.amask;
+    const int idm = m.idm, jdm = m.jdm, ii1 = m.ii1, jj1 = m.jj1, ldash = m.ldash;
+    const float qlo = m.qlo, qhi = m.qhi, qq = m.qq, offset = m.offset;
+    const std::string_view label = m.label;
+    const bool outln = m.outln, lmskplt = m.lmskplt;
+    const int lalolb = m.lalolb, lalogr = m.lalogr, ipalet = m.ipalet;
     const int lp = linepr.lp;
     rt::fmt_write(lp, "(a,4i6)", {"horplt called with idm,jdm,ii1,jj1 =", idm, jdm, ii1, jj1});
     const int ii = std::min(ii1 + 1, idm);
@@ -391,9 +396,9 @@ void horplt_mask(const float* array, const float* plon, const float* plat, int i
                nperfr, nquad, nquad < 0 || nperfr == 1, offset, lalolb, lalogr, ipalet, label, float(jj - 1) + offset};
 
     if (outln) {
-        row_boxes.clear();
-        boxes.clear();
-        bar_drawn = false;
+        rec.rows.clear();
+        rec.texts.clear();
+        rec.bar_drawn = false;
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
         nquad = rt::mod(nquad + 1, nperfr);
     }
@@ -425,8 +430,10 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
             bool outln, int lalolb, int lalogr, int ipalet) {
     static const float dummy[1] = {0.0f};
-    horplt_mask(array, plon, plat, idm, jdm, ii1, jj1, qlo, qhi, qq, ldash, label, offset, nquad, outln, lalolb,
-                lalogr, dummy, false, ipalet);
+    horplt_mask({.array = array, .plon = plon, .plat = plat, .idm = idm, .jdm = jdm, .ii1 = ii1, .jj1 = jj1,
+                 .qlo = qlo, .qhi = qhi, .qq = qq, .ldash = ldash, .label = label, .offset = offset, .outln = outln,
+                 .lalolb = lalolb, .lalogr = lalogr, .amask = dummy, .lmskplt = false, .ipalet = ipalet},
+                nquad);
 }
 
 float longitude_beside(float a, float b) {
@@ -443,192 +450,37 @@ float longitude_beside(float a, float b) {
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts) {
-    // The block's lines are placed for the layout's panel size; on a panel
-    // drawn smaller they come closer, and the block's texts are drawn
-    // smaller, all alike, so that neighbouring lines keep apart.
-    float f = 1.0f;
-    for (const PanelText& a : texts)
-        for (const PanelText& b : texts) {
-            if (&a == &b || a.text.empty() || b.text.empty()) continue;
-            const TextBox ba = box_of(a.x, a.y, a.text, a.size, 0.0f), bb = box_of(b.x, b.y, b.text, b.size, 0.0f);
-            if (!(ba.x0 < bb.x1 && bb.x0 < ba.x1)) continue;
-            const float dy = std::fabs(ncar::cufy(a.y) - ncar::cufy(b.y));
-            const float size = 0.5f * (std::fabs(a.size) + std::fabs(b.size));
-            const float pitch = ncar::pcloqu_pitch(size), stroke = ncar::pcloqu_pitch(0.0f);
-            if (dy < pitch) f = std::min(f, std::max((dy - stroke) / (pitch - stroke), 0.1f));
-        }
-    // Nor is the block wider than the map it is written on.
-    {
-        const ncar::Mapping mp = ncar::getset();
-        for (const PanelText& t : texts) {
-            const auto [x0, x1] = ncar::pcloqu_extent(0.0f, t.text, t.size * f, 0.0f);
-            const float room = mp.vr - mp.vl - 0.004f;
-            if (x1 - x0 > room && room > 0.0f) f *= room / (x1 - x0);
-        }
-    }
-    const float f0 = f;
-    auto size_of = [&](const PanelText& t) { return f < 1.0f ? t.size * f : t.size; };
-    auto blank = [](const PanelText& t) { return t.text.find_first_not_of(' ') == std::string_view::npos; };
-    // The block's frame box when moved by (dx, dy).
-    auto block = [&](float dx, float dy) {
-        TextBox b{1.0f, 0.0f, 1.0f, 0.0f};
-        for (const PanelText& t : texts) {
-            if (blank(t)) continue;
-            const TextBox tb = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            b = {std::min(b.x0, tb.x0 + dx), std::max(b.x1, tb.x1 + dx), std::min(b.y0, tb.y0 + dy),
-                 std::max(b.y1, tb.y1 + dy)};
-        }
-        return b;
-    };
-    const ncar::Mapping mp = ncar::getset();
-    constexpr float gap = 0.004f;
-    // Whether the block moved by (dx, dy) lies inside the frame, clear of the
-    // panel's texts (title, row and column labels) and of its bar.
-    // Above and below a text it keeps a line's pitch away, beside it a
-    // blank's width.
-    auto clear = [&](float dx, float dy) {
-        const TextBox b = block(dx, dy);
-        if (!(b.x0 < b.x1)) return true;
-        if (b.x0 < 0.0f || b.x1 > 1.0f || b.y0 < 0.0f || b.y1 > 1.0f) return false;
-        float least = 1.0f;
-        for (const PanelText& t : texts)
-            if (!blank(t)) least = std::min(least, std::fabs(size_of(t)));
-        const float g = ncar::pcloqu_gap(least), c = ncar::pcloqu_cell(least);
-        const TextBox reach{b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g};
-        for (const TextBox& r : row_boxes)
-            if (overlaps(reach, r)) return false;
-        for (const TextBox& r : boxes)
-            if (overlaps(reach, r)) return false;
-        return !(bar_drawn && overlaps(b, bar_reach));
-    };
-    // The block's shift (d along x, e along y) at the sizes f gives.
-    float d = 0.0f, e = 0.0f;
-    auto settle = [&] {
-        // The block keeps to the panel's part of the frame; then the shift
-        // that clears every row label a text meets, away from the side the
-        // label is on.
-        float lo = 1.0f, hi = 0.0f;
-        for (const PanelText& t : texts) {
-            if (blank(t)) continue;
-            const TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-            lo = std::min(lo, b.x0), hi = std::max(hi, b.x1);
-        }
-        const float room_lo = std::max(place.room.x0, 0.0f) + 0.005f;
-        const float room_hi = std::min(place.room.x1, 1.0f) - 0.005f;
-        d = lo < room_lo ? room_lo - lo : (hi > room_hi && lo - (hi - room_hi) >= room_lo ? room_hi - hi : 0.0f);
-        e = 0.0f;
-        for (int pass = 0; pass < 2; ++pass)
-            for (const PanelText& t : texts) {
-                TextBox b = box_of(t.x, t.y, t.text, size_of(t), 0.0f);
-                b.x0 += d, b.x1 += d;
-                for (const TextBox& r : row_boxes) {
-                    if (!overlaps(b, r)) continue;
-                    const float step =
-                        0.5f * (r.x0 + r.x1) < 0.5f * (b.x0 + b.x1) ? r.x1 + gap - b.x0 : r.x0 - gap - b.x1;
-                    d += step;
-                    b.x0 += step, b.x1 += step;
-                }
-            }
-        // A block that reaches past the map's top or bottom onto the
-        // title, the column labels or the frame edge comes onto the map.
-        if (!clear(d, 0.0f)) {
-            const TextBox b = block(d, 0.0f);
-            if (b.y1 > mp.vt && b.y0 - (b.y1 - mp.vt) >= mp.vb) e = mp.vt - b.y1;
-            else if (b.y0 < mp.vb && b.y1 + (mp.vb - b.y0) <= mp.vt) e = mp.vb - b.y0;
-            if (e != 0.0f && !clear(d, e)) e = 0.0f;
-        }
-        // A block that meets the panel's colour bar moves off it, the
-        // shortest way that keeps it on the map (or the shortest way at all).
-        if (!bar_drawn) return;
-        const TextBox b = block(d, e);
-        if (!(b.x0 < b.x1 && overlaps(b, bar_box))) return;
-        const float moves[4][2] = {{0.0f, bar_box.y0 - gap - b.y1}, {0.0f, bar_box.y1 + gap - b.y0},
-                                   {bar_box.x0 - gap - b.x1, 0.0f}, {bar_box.x1 + gap - b.x0, 0.0f}};
-        float best = 2.0f, best_any = 2.0f;
-        float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
-        for (const auto& mv : moves) {
-            const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
-            const bool on_map = b.x0 + mv[0] >= mp.vl && b.x1 + mv[0] <= mp.vr && b.y0 + mv[1] >= mp.vb &&
-                                b.y1 + mv[1] <= mp.vt;
-            if (on_map && len < best) best = len, bx = mv[0], by = mv[1];
-            if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
-        }
-        if (best > 1.0f) bx = ax, by = ay;
-        d += bx;
-        e += by;
-    };
-    // Where that place is not clear, the block moves up or down, past every
-    // text and bar it meets, the shorter way that keeps it in the panel's
-    // part of the frame.
-    auto search = [&] {
-        const float lo = std::max(place.room.y0, 0.0f) + 0.005f, hi = std::min(place.room.y1, 1.0f) - 0.005f;
-        float found = 2.0f;
-        for (const int way : {-1, 1}) {
-            float dy = e;
-            for (int step = 0; step < 100 && !clear(d, dy); ++step) {
-                const TextBox b = block(d, dy);
-                float move = 0.0f;
-                auto past = [&](const TextBox& t) {
-                    if (!overlaps(b, t)) return;
-                    const float m = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
-                    if (std::fabs(m) > std::fabs(move)) move = m;
-                };
-                for (const TextBox& t : row_boxes) past(t);
-                for (const TextBox& t : boxes) past(t);
-                if (bar_drawn) past(bar_reach);
-                if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
-                dy += move;
-                const TextBox n = block(d, dy);
-                if (n.y0 < lo || n.y1 > hi) break;
-            }
-            const TextBox n = block(d, dy);
-            if (clear(d, dy) && n.y0 >= lo && n.y1 <= hi && std::fabs(dy - e) < std::fabs(found)) found = dy - e;
-        }
-        if (found > 1.0f) return false;
-        e += found;
-        return true;
-    };
-    // Where it finds no clear place at its size, it is drawn smaller, step
-    // by step, until it does (at its size where none does).
-    settle();
-    for (float k = 0.8f; !clear(d, e) && !search() && k > 0.3f; k *= 0.8f) {
-        f = f0 * k;
-        settle();
-    }
-    if (!clear(d, e)) {
-        f = f0;
-        settle();
-    }
+    std::vector<BlockLine> lines;
+    for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size, t.value});
+    const std::vector<PlacedLine> at = label_block_place(lines, rec);
     const ncar::Mapping m = ncar::getset();
-    const float du = d * (m.wr - m.wl) / (m.vr - m.vl);
-    const float dv = e * (m.wt - m.wb) / (m.vt - m.vb);
-    clear_behind(block(d, e));
+    clear_behind(label_block_box(lines, at));
+    std::size_t k = 0;
     for (const PanelText& t : texts) {
-        const float x = d != 0.0f ? t.x + du : t.x;
-        const float y = e != 0.0f ? t.y + dv : t.y;
-        ncar::pcloqu(x, y, t.text, size_of(t), 0.0f, 0.0f);
-        boxes.push_back(box_of(x, y, t.text, size_of(t), 0.0f));
+        const PlacedLine& p = at[k++];
+        if (!p.kept) continue;
+        const float x = p.dx != 0.0f ? t.x + p.dx * (m.wr - m.wl) / (m.vr - m.vl) : t.x;
+        const float y = p.dy != 0.0f ? t.y + p.dy * (m.wt - m.wb) / (m.vt - m.vb) : t.y;
+        ncar::pcloqu(x, y, t.text, p.size, 0.0f, 0.0f);
+        rec.texts.push_back(box_of(x, y, t.text, p.size, 0.0f));
     }
 }
 
 void clear_behind(const TextBox& b) {
     if (!(b.x0 < b.x1) || !(b.y0 < b.y1)) return;
+    // Lines drawn before and still held in the pen's buffer go out first,
+    // so that the box covers them too.
+    ncar::flush();
     // A margin of a stroke's width keeps the glyphs' edges clear too.
     const float g = ncar::pcloqu_pitch(0.0f);
     const float x0 = ncar::cfux(std::max(b.x0 - g, 0.0f)), x1 = ncar::cfux(std::min(b.x1 + g, 1.0f));
     const float y0 = ncar::cfuy(std::max(b.y0 - g, 0.0f)), y1 = ncar::cfuy(std::min(b.y1 + g, 1.0f));
     const float x[5] = {x0, x1, x1, x0, x0};
     const float y[5] = {y0, y0, y1, y1, y0};
+    ncar::record_mark("cover", ncar::cufx(x0), ncar::cufx(x1), ncar::cufy(y0), ncar::cufy(y1));
     ncar::set_fill_colour(0);
     ncar::fill_area(5, x, y);
     ncar::set_fill_colour(1);
 }
 
-TextBox horplt_room() { return {place.room.x0, place.room.x1, place.room.y0, place.room.y1}; }
 
-const std::vector<TextBox>& horplt_boxes() {
-    static std::vector<TextBox> all;
-    all = row_boxes;
-    all.insert(all.end(), boxes.begin(), boxes.end());
-    return all;
-}

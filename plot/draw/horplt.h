@@ -9,14 +9,32 @@
 #include <string_view>
 #include <vector>
 
+#include "frame_layout.h"
 #include "records.h"
 
-// array, plon, plat, amask: (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the
-// grid are mapped, 1..ii1 by 1..jj1 contoured; ipalet: the palette
-// (conrec.h; above 1 with its colour bar).
-void horplt_mask(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
-                 float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-                 bool outln, int lalolb, int lalogr, const float* amask, bool lmskplt, int ipalet);
+// What one map panel draws: the field and its grid, the contour limits,
+// interval and dash code, the title and the grid offset, whether it is a
+// normal panel (outln: title, labels, land, counter advanced), the label
+// and grid-line codes, the mask and the palette. array, plon, plat, amask:
+// (idm, jdm); points 1..ii1+1 by 1..jj1+1 of the grid are mapped, 1..ii1 by
+// 1..jj1 contoured; ipalet: the palette (conrec.h; above 1 with its colour
+// bar). horplt is the same panel without a mask.
+struct MapRequest {
+    const float* array;
+    const float* plon;
+    const float* plat;
+    int idm, jdm, ii1, jj1;
+    float qlo, qhi, qq;
+    int ldash;
+    std::string_view label;
+    float offset;
+    bool outln;
+    int lalolb, lalogr;
+    const float* amask;
+    bool lmskplt;
+    int ipalet;
+};
+void horplt_mask(const MapRequest& m, int& nquad);
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
             bool outln, int lalolb, int lalogr, int ipalet);
@@ -24,29 +42,25 @@ void horplt(const float* array, const float* plon, const float* plat, int idm, i
 // A text that the caller writes on the panel drawn last (the label block of
 // a map, the region name of an arrow map), centred at (x, y) in the
 // panel's grid coordinates.
+// value: the text carries a value (an interval or a range), kept before
+// the others where there is little room.
 struct PanelText {
     float x, y;
     std::string_view text;
     float size;
+    bool value = false;
 };
-// Writes the texts of one block, all moved along x by the same amount, just
-// as far as they must to keep clear of the row labels the panel drew beside
-// it (nothing moves where they are clear).
+// Writes the texts of one block where the block's placement puts them
+// (label_block.h), on a box of the background colour; texts it cannot
+// place legibly are left out.
 void horplt_texts(std::initializer_list<PanelText> texts);
 
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
 // within a turn of a, as the labels compare neighbouring columns.
 float longitude_beside(float a, float b);
-// Frame boxes of the texts written on the panel drawn last: its row labels
-// and the blocks of horplt_texts; the arrow legend keeps clear of them.
-struct TextBox {
-    float x0, x1, y0, y1;
-};
-const std::vector<TextBox>& horplt_boxes();
+// A box of the frame (left, right, bottom, top).
+using TextBox = FrameBox;
 // Fills the frame box b (and a stroke's width around it) in the background
 // colour, in the current mapping, so that the texts drawn on it next are
 // not crossed by the fills, lines and arrows of the map under them.
 void clear_behind(const TextBox& b);
-// The part of the frame that belongs to the panel drawn last: its cell of
-// the frame's columns and rows.
-TextBox horplt_room();

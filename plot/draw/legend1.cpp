@@ -1,10 +1,12 @@
 #include "legend1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "arrow1.h"
 #include "horplt.h"
+#include "label_block.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/fmt.h"
@@ -13,14 +15,18 @@ namespace {
 
 // The legend's extent in the frame when drawn at (x, y): the three arrows
 // (shafts of 1.2, 1.2 and 0.6 times fullgth, the top one with a barb of a
-// fifth of its shaft, heads 0.1 fullgth to either side) and their labels.
+// fifth of its shaft, heads 0.1 fullgth to either side) and their labels
+// with a margin.
 TextBox legend_box(float x, float y, float e, float fullgth, float csn, float width) {
     const float cell = ncar::pcloqu_cell(csn);
     TextBox b;
     b.x0 = ncar::cufx(x - 0.6f * fullgth);
-    b.x1 = std::max(ncar::cufx(x + 0.6f * fullgth), ncar::cufx(x + 1.5f * fullgth) + width);
-    b.y0 = std::min(ncar::cufy(y - e - 0.1f * fullgth), ncar::cufy(y - e) - 0.5f * cell);
-    b.y1 = std::max(ncar::cufy(y + e + 0.24f * fullgth), ncar::cufy(y + e) + 0.5f * cell);
+    // The labels keep a fifth of a cell of the box around them, so that the
+    // arrows of the map beside the box do not touch their last letter.
+    const float pad = 0.2f * cell;
+    b.x1 = std::max(ncar::cufx(x + 0.6f * fullgth), ncar::cufx(x + 1.5f * fullgth) + width + pad);
+    b.y0 = std::min(ncar::cufy(y - e - 0.1f * fullgth), ncar::cufy(y - e) - 0.5f * cell - pad);
+    b.y1 = std::max(ncar::cufy(y + e + 0.24f * fullgth), ncar::cufy(y + e) + 0.5f * cell + pad);
     return b;
 }
 
@@ -54,10 +60,23 @@ void legend1(float x, float y, float thresh, float fullgth) {
     // it must, away from a text it would meet (the other way where its part
     // of the frame ends); where it finds no such place, its texts are drawn
     // smaller, step by step.
-    const TextBox room = horplt_room();
+    const FrameRecord& rec = frame_record;
+    const TextBox room = rec.place.room;
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
-    const std::vector<TextBox>& texts = horplt_boxes();
+    const std::vector<TextBox> texts = frame_texts(rec);
+    // The legend stands inside the map's border or off the map, never across
+    // the border.
+    const FrameBox& map = rec.map;
+    constexpr float inset = 0.003f;
+    bool keep_border = true;
+    auto crosses = [&](const TextBox& b) {
+        if (!keep_border) return false;
+        const bool inside =
+            b.x0 >= map.x0 + inset && b.x1 <= map.x1 - inset && b.y0 >= map.y0 + inset && b.y1 <= map.y1 - inset;
+        return !inside && b.x0 < map.x1 + inset && map.x0 - inset < b.x1 && b.y0 < map.y1 + inset &&
+               map.y0 - inset < b.y1;
+    };
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
     // The width of the widest label at text size csn.
@@ -73,6 +92,16 @@ void legend1(float x, float y, float thresh, float fullgth) {
         TextBox b = legend_box(x, y, e, fullgth, csn, width);
         dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
+        // Across the map's border it comes inside it, where it is small
+        // enough.
+        if (keep_border && b.x1 - b.x0 <= map.x1 - map.x0 - 2.0f * inset && b.x0 < map.x1 && b.x1 > map.x0) {
+            const float s = into(b.x0, b.x1, map.x0 + inset, map.x1 - inset);
+            dx += s, b.x0 += s, b.x1 += s;
+        }
+        if (keep_border && b.y1 - b.y0 <= map.y1 - map.y0 - 2.0f * inset && b.y0 < map.y1 && b.y1 > map.y0) {
+            const float s = into(b.y0, b.y1, map.y0 + inset, map.y1 - inset);
+            dy += s, b.y0 += s, b.y1 += s;
+        }
         TextBox start = b;
         // Its texts keep a line's pitch from the texts above and below.
         const float g = ncar::pcloqu_gap(csn);
@@ -91,7 +120,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
                 }
                 if (b.y0 < ry0 || b.y1 > ry1) return false;
             }
-            return true;
+            return !crosses(b);
         };
         // Up or down from where it stands, or from places further right or
         // left in its part of the frame.
@@ -114,7 +143,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
                 met = false;
                 break;
             }
-            if (met) continue;
+            if (met || crosses(b)) continue;
             dx += sx;
             dy += b.y0 - first.y0;
             return true;
@@ -122,17 +151,20 @@ void legend1(float x, float y, float thresh, float fullgth) {
         return false;
     };
     float csn = csn0, dx = 0.0f, dy = 0.0f;
-    if (!place(csn, dx, dy)) {
-        bool found = false;
-        for (float f = 0.8f; f > 0.3f && !found; f *= 0.8f) {
+    // Smaller down to the smallest labels of the layouts; where the map's
+    // border leaves no place, across it (it still keeps clear of every text).
+    bool found = false;
+    for (const bool border : {true, false}) {
+        keep_border = border;
+        found = place(csn, dx, dy);
+        for (float f = 0.8f; f > 0.3f && !found && std::fabs(csn0) * f >= legible_size; f *= 0.8f) {
             csn = csn0 * f;
             found = place(csn, dx, dy);
         }
-        if (!found) {
-            csn = csn0;
-            place(csn, dx, dy);
-        }
+        if (found) break;
+        csn = csn0;
     }
+    if (!found) place(csn, dx, dy);
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
 

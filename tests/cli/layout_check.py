@@ -4,14 +4,17 @@ coordinates, in drawing order): every text lies inside the frame, no text
 but a bar's own labels overlaps a colour bar's box, and nothing that a
 panel draws (its texts, its bar) lies under a panel drawn after it. From a
 record with the laid-out boxes and frames (record_lines.h), frame by
-frame: also no text over another text or over another panel's box, no bar
-over another bar or another panel's box, and every pass of a map (every
+frame: also no text over another text or over another panel's box, no text
+under a background box drawn after it, no text but a bar's labels smaller
+than the layouts' smallest labels, no bar over another bar or another
+panel's box, and every pass of a map (every
 mapping a panel sets) in its panel's box, one box size a frame."""
 
 import os
 
 CELL = 16.0 / 1024.0  # PCLOQU's character advance per unit of |size|
 TOL = 1e-3
+LEAST = 0.36 * CELL  # the height of the smallest labels the layouts draw
 
 
 def text_box(fx, fy, size, angle, centre, text):
@@ -108,11 +111,13 @@ def read_frames(path):
     """The record of a program run as frames, each a list of panels in
     drawing order: its box ("mark panel": every pass of a map marks one),
     its bar box ("mark bar"), the viewports of its map mappings, its texts
-    and its bar's labels (box, text). Texts before a frame's first panel
-    (a section frame) form a panel without a box."""
+    and its bar's labels (box, text), and what it drew in order ("drawn":
+    ("text", box, text) and ("cover", box) for a background box, its bar's
+    or one under a label block or legend). Texts before a frame's first
+    panel (a section frame) form a panel without a box."""
     frames, panels, bar_mapped = [], [], False
     def new_panel(box):
-        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": []})
+        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "drawn": []})
     with open(path) as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
@@ -125,6 +130,9 @@ def read_frames(path):
                     new_panel(v); bar_mapped = False
                 elif what == "bar" and panels:
                     panels[-1]["bar"] = v
+                    panels[-1]["drawn"].append(("cover", v))
+                elif what == "cover" and panels:
+                    panels[-1]["drawn"].append(("cover", v))
             elif kind == "set":
                 v = [float(x) for x in rest.split()]
                 bar_mapped = v[4] == 1.0 and v[6] == 1.0 and (v[5], v[7]) in ((35.0, 2.0), (2.0, 35.0))
@@ -139,6 +147,7 @@ def read_frames(path):
                 if not panels:
                     new_panel(None)
                 panels[-1]["bar_labels" if bar_mapped else "texts"].append((box, text[:-1]))
+                panels[-1]["drawn"].append(("text", box, text[:-1]))
     if panels:
         frames.append(panels)
     return frames
@@ -199,9 +208,24 @@ def frame_problems(panels):
         for k2, b in bars[n + 1:]:
             if overlap(a, b):
                 out.append(("bar over bar", a, b))
-    sizes = {(round(p["box"][1] - p["box"][0], 4), round(p["box"][3] - p["box"][2], 4)) for p in panels if p["box"]}
-    if len(sizes) > 1:
-        out.append(("a frame of more than one panel size", sorted(sizes)))
+    # Texts other than a bar's labels are drawn no smaller than the smallest
+    # labels of the layouts (size 0.36).
+    for p in panels:
+        for b, t in p["texts"]:
+            if b[3] - b[2] < LEAST - 1e-5:
+                out.append(("text too small to read", t, b[3] - b[2]))
+    # A background box drawn after a text hides it.
+    drawn = [d for p in panels for d in p["drawn"]]
+    for n, d in enumerate(drawn):
+        if d[0] != "text":
+            continue
+        for e in drawn[n + 1:]:
+            if e[0] == "cover" and overlap(d[1], e[1]):
+                out.append(("text under a box drawn after it", d[2], e[1]))
+    # One size to the record's rounding (its boxes have five decimals).
+    sizes = [(p["box"][1] - p["box"][0], p["box"][3] - p["box"][2]) for p in panels if p["box"]]
+    if any(abs(w - sizes[0][0]) > 2e-4 or abs(h - sizes[0][1]) > 2e-4 for w, h in sizes):
+        out.append(("a frame of more than one panel size", sorted(set(sizes))))
     for p in panels:
         for v in p["sets"]:
             if p["box"] and not same(v, p["box"]):

@@ -2,12 +2,14 @@
 maps (decimal bar keys such as "0.035" and "-.015", arrow maps and their
 legend, line passes over colour maps) on a basin, a small grid, a band of a
 periodic 2-degree globe and its seam and fold windows, a tall grid, a
-narrow window of it and a large grid, with every maps-per-frame count,
+narrow window of it and a large grid, and windows narrower or flatter than
+the label block and the bars (five and three columns, four rows, a band), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
-text, over a colour bar or over another panel's box, no bar over another,
+text, over a colour bar, over another panel's box or under a background box
+drawn after it, no bar over another,
 and every pass of a map in the one box that all panels of its frame share.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
@@ -55,6 +57,23 @@ GRIDS = {
     "tall": ("tall", None, "all"),
     "narrow": ("tall", (8, 30, 10, 40), "all"),
     "large": ("large", None, "some"),
+    # Windows narrower or flatter than the label block and the bars: five
+    # and three columns of the basin at full height, ten columns of the
+    # globe, four rows of the basin, a band of forty rows of the large grid.
+    "five columns": ("basin", (18, 1, 5, 0), "some"),
+    "three columns": ("basin", (10, 1, 3, 0), "some"),
+    "globe columns": ("globe", (81, 11, 10, 70), "some"),
+    "four rows": ("basin", (1, 10, 40, 4), "some"),
+    "large band": ("large", (1, 101, 360, 40), "some"),
+}
+# Layouts (nperfr, locbar) that a grid of share "some" takes besides its
+# turn: those at which its window is narrowest for the block and the bars.
+PINNED = {
+    "five columns": ((4, 10), (9, 10), (4, 20), (9, 20)),
+    "three columns": ((1, 10), (4, 10), (1, 20)),
+    "globe columns": ((4, 10), (9, 10)),
+    "four rows": ((4, 20), (9, 20), (4, 10), (1, 25)),
+    "large band": ((4, 20), (9, 20)),
 }
 JOBS = processors()
 
@@ -97,15 +116,17 @@ def table_cases(build):
     of share "all" every count meets every place, and the corners turn with
     them so that each corner meets every count and every place; on a grid
     of share "some" every place comes once, with the counts and corners in
-    turn. The sanitizer build takes every third case of the first."""
+    turn, and the layouts pinned for it. The sanitizer build takes every
+    third case of the first, and the pinned ones."""
     cases = []
     for p, program in enumerate(PROGRAMS):
         for g, (name, (_, _, share)) in enumerate(GRIDS.items()):
             for n, nperfr in enumerate(NPERFR):
                 for m, locbar in enumerate(LOCBAR):
-                    if share == "some" and (m + p + g) % len(NPERFR) != n:
+                    pinned = (nperfr, locbar) in PINNED.get(name, ())
+                    if share == "some" and (m + p + g) % len(NPERFR) != n and not pinned:
                         continue
-                    if sanitized(build) and (share != "all" or (n + m + g) % 3):
+                    if sanitized(build) and (share != "all" or (n + m + g) % 3) and not pinned:
                         continue
                     cases.append((program, name, nperfr, locbar, LOCLAB[(p + g + n + m) % len(LOCLAB)]))
     return cases

@@ -145,8 +145,10 @@ class Layouts(unittest.TestCase):
 
     def test_flat_and_narrow_sub_domains(self):
         # Five rows (or columns): the bars of the panel's short side keep a
-        # least size instead of turning their viewport over.
-        cases = [(grid, nperfr, locbar) for grid in ("61x5", "5x41") for nperfr in (1, 9)
+        # least size instead of turning their viewport over; three columns
+        # and four rows: a bar beside a flat map or below a narrow one
+        # stands below or beside it instead.
+        cases = [(grid, nperfr, locbar) for grid in ("61x5", "5x41", "4x41", "41x5") for nperfr in (1, 4, 9)
                  for locbar in (10, 20, 11, 15, 21, 25)]
         labels = [dict(grid=c[0], nperfr=c[1], locbar=c[2]) for c in cases]
         self.check_table(cases, labels, lambda r, case: self.check_whole(r, case[1]))

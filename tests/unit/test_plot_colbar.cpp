@@ -1,5 +1,6 @@
 // The colour bar: label step and texts for known ranges, positions along
 // the ramp, orientation, clipping, the error paths and the kept arguments.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,35 @@ TEST_F(Colbar, IntegerLabelsHorizontal) {
     const auto last = plotfix::of_kind(ncar::Ev::set).back();
     EXPECT_EQ(last.v[0], 0.1f);
     EXPECT_EQ(last.v[5], 50.0f);
+}
+
+// A flat bar's labels start below the ramp: the first character of each
+// (a minus sign, a five-digit value, a blank) keeps clear of the ramp's
+// bottom edge, so that it does not read as a tick; labels with a leading
+// blank stay where the bar puts them (1.2).
+TEST_F(Colbar, FlatLabelsStartBelowTheRamp) {
+    struct Case {
+        float qlo, qhi, qinc;
+        bool moved;
+    } cases[] = {{-5000, 0, 250, true}, {10000, 40000, 2000, true}, {0, 10, 0.5f, false}, {-60, 60, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qlo);
+        bar(0.05f, 0.95f, 0.05f, 0.15f, c.qlo, c.qhi, c.qinc);
+        const auto sets = plotfix::of_kind(ncar::Ev::set);
+        ASSERT_GE(sets.size(), 2u);
+        const float edge = sets[1].v[2];  // the ramp's bottom edge in the frame
+        bool moved = false;
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+            const auto first = t.text.find_first_not_of(' ');
+            ASSERT_NE(first, std::string::npos);
+            const float cell = std::fabs(t.size) * 16.0f / 1024.0f;
+            // Reading downward from fy: the first glyph's top.
+            const float top = t.fy - (float(first) + 0.1f) * cell;
+            EXPECT_LE(top, edge - 0.2f * cell) << t.text;
+            moved = moved || t.y != 1.2f;
+        }
+        EXPECT_EQ(moved, c.moved);
+    }
 }
 
 TEST_F(Colbar, LabelForms) {

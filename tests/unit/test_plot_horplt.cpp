@@ -106,7 +106,10 @@ TEST_F(Horplt, LabelBlockOnClearBox) {
     ncar::record_start();
     horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}});
     ncar::record_stop();
-    const auto& ev = ncar::events();
+    // The first drawing after the box's mark (the record notes the box).
+    std::vector<ncar::Event> ev;
+    for (const auto& e : ncar::events())
+        if (e.kind != ncar::Ev::mark) ev.push_back(e);
     ASSERT_FALSE(ev.empty());
     ASSERT_EQ(ev[0].kind, ncar::Ev::fill);
     EXPECT_EQ(ev[0].ival, 0);
@@ -416,8 +419,10 @@ TEST_F(Horplt, MaskOverlay) {
     int nquad = 0;
     Log log;
     ncar::record_start();
-    horplt_mask(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), 21, 11, 20, 10, 0, 0, 5, 0, "m", 0.0f,
-                nquad, true, 5, 5, mask.data(), true, 0);
+    horplt_mask({.array = a.data(), .plon = mod_plot::plon.data(), .plat = mod_plot::plat.data(), .idm = 21,
+                 .jdm = 11, .ii1 = 20, .jj1 = 10, .qlo = 0, .qhi = 0, .qq = 5, .ldash = 0, .label = "m", .offset = 0.0f,
+                 .outln = true, .lalolb = 5, .lalogr = 5, .amask = mask.data(), .lmskplt = true, .ipalet = 0},
+                nquad);
     ncar::record_stop();
     log.lines();
     ncar::set(panel_set().v[0], panel_set().v[1], panel_set().v[2], panel_set().v[3], 1, 20, 1, 10, 1);
