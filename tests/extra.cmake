@@ -30,7 +30,7 @@ target_link_libraries(test_cpmpxy_cell PRIVATE tileplot_units)
 
 # The archive plot programs drawing into a metafile with what they draw
 # recorded (tests/record_run.cpp): the layout tables check it.
-add_executable(quormproc_record ${PROJECT_SOURCE_DIR}/plot/quormproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
-target_link_libraries(quormproc_record PRIVATE opngks_meta archive_maps program_io archive_sections quormproc_fields archive_label quormproc_units plotlib)
-add_executable(tavikproc_record ${PROJECT_SOURCE_DIR}/plot/tavikproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
-target_link_libraries(tavikproc_record PRIVATE opngks_meta archive_maps program_io archive_sections archive_label tavikproc_units plotlib)
+add_executable(quormproc_record ${PROJECT_SOURCE_DIR}/plot/quormproc/quormproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
+target_link_libraries(quormproc_record PRIVATE opngks_meta core program_io core_sections quormproc_fields core_label quormproc_units plotlib)
+add_executable(tavikproc_record ${PROJECT_SOURCE_DIR}/plot/tavikproc/tavikproc.cpp ${CMAKE_CURRENT_SOURCE_DIR}/record_run.cpp)
+target_link_libraries(tavikproc_record PRIVATE opngks_meta core program_io core_sections core_label tavikproc_units plotlib)

@@ -22,9 +22,9 @@ using namespace mod_plot;
 using rt::flag;
 
 // The run the tests hand to the steps: its deck head set by each test.
-archive_maps::Deck deck;
-const archive_maps::MapStyle style;
-archive_maps::Run run(deck, style);
+core::Deck deck;
+const core::MapStyle style;
+core::Run run(deck, style);
 
 constexpr int NI = 9, NJ = 8, NK = 3;
 constexpr int VI = 4, VJ = 4;  // the sea point of the void
@@ -45,7 +45,7 @@ void archive(int void_layer = 0) {
         sea_lists::build(basin, [](int i, int j) { return basin(i, j) && basin(i - 1, j - 1); });
         allocated = true;
     }
-    archive_maps::alloc_work(run);  // a fresh run: no layer of the vertical velocity built
+    core::alloc_work(run);  // a fresh run: no layer of the vertical velocity built
     run.kkin = NK;
     deck.mthin = deck.mdens = deck.smooth = false;
     depths.fill(0.0f);
@@ -80,8 +80,8 @@ void in_metres() {
         for (int j = 1; j <= NJ; ++j)
             for (int i = 1; i <= NI; ++i) {
                 if (basin(i, j)) {
-                    dp(i, j, k) = archive_maps::in_metres(dp(i, j, k));
-                    p(i, j, k + 1) = archive_maps::interface_below(p(i, j, k), dp(i, j, k));
+                    dp(i, j, k) = core::in_metres(dp(i, j, k));
+                    p(i, j, k + 1) = core::interface_below(p(i, j, k), dp(i, j, k));
                 } else {
                     dp(i, j, k) = flag;
                     p(i, j, k + 1) = flag;
@@ -107,7 +107,7 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     std::vector<float> raw(dp.data(), dp.data() + dp.size());
     int ibads = -1, ibadl = -1;
     plotfix::Log log;
-    archive_maps::check_and_sum_thicknesses(run, ibads, ibadl);
+    core::check_and_sum_thicknesses(run, ibads, ibadl);
     EXPECT_EQ(ibads, 1);
     EXPECT_EQ(ibadl, 1);
     const std::vector<std::string> warnings = log.lines();
@@ -140,7 +140,7 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     };
     std::fill_n(p.ptr(1, 1, NK + 1), NI * NJ, -1.0f);
     plotfix::Log held;
-    archive_maps::check_and_sum_thicknesses(run, ibads, ibadl);
+    core::check_and_sum_thicknesses(run, ibads, ibadl);
     EXPECT_EQ(ibads, 1);
     EXPECT_EQ(ibadl, 1);
     EXPECT_EQ(held.lines(), warnings);
@@ -152,7 +152,7 @@ TEST(ArchiveFields, BathymetryCheckTellsLandFromAVoid) {
     // Without voids: no line at all.
     archive();
     plotfix::Log quiet;
-    archive_maps::check_and_sum_thicknesses(run, ibads, ibadl);
+    core::check_and_sum_thicknesses(run, ibads, ibadl);
     EXPECT_EQ(ibads + ibadl, 0);
     EXPECT_TRUE(quiet.lines().empty());
 }
@@ -165,8 +165,8 @@ TEST(ArchiveFields, VoidThicknessLeavesTheInterfacesBelowWithoutValue) {
     EXPECT_EQ(p(VI, VJ, 3), flag);
     EXPECT_EQ(p(VI, VJ, 4), flag);
     EXPECT_FLOAT_EQ(dp(VI, VJ, 3), 100.0f + 30.0f + float(VI));  // its own value stays
-    EXPECT_TRUE(archive_maps::interface_void(VI, VJ, 4));
-    EXPECT_FALSE(archive_maps::interface_void(1, 1, 4));  // land is no void
+    EXPECT_TRUE(core::interface_void(VI, VJ, 4));
+    EXPECT_FALSE(core::interface_void(1, 1, 4));  // land is no void
     for (int j = 1; j <= NJ; ++j)
         for (int i = 1; i <= NI; ++i)
             if (basin(i, j) && (i != VI || j != VJ)) {
@@ -177,12 +177,12 @@ TEST(ArchiveFields, VoidThicknessLeavesTheInterfacesBelowWithoutValue) {
 TEST(ArchiveFields, VerticalVelocityHasNoValueWhereItsThicknessesHaveNone) {
     archive();
     in_metres();
-    archive_maps::vertical_velocity_down_to(run, NK);
+    core::vertical_velocity_down_to(run, NK);
     const rt::Array3<float> plain = run.w;
 
     archive(2);
     in_metres();
-    archive_maps::vertical_velocity_down_to(run, NK);
+    core::vertical_velocity_down_to(run, NK);
     for (int j = 1; j <= NJ - 1; ++j)
         for (int i = 1; i <= NI - 1; ++i) {
             if (!basin(i, j)) continue;
@@ -205,7 +205,7 @@ TEST(ArchiveFields, VerticalVelocityHasNoValueWhereItsThicknessesHaveNone) {
     // A void in the first layer: no value in any layer at the point.
     archive(1);
     in_metres();
-    archive_maps::vertical_velocity_down_to(run, NK);
+    core::vertical_velocity_down_to(run, NK);
     for (int k = 1; k <= NK; ++k) EXPECT_EQ(run.w(VI, VJ, 2 * k), flag) << "layer " << k;
     EXPECT_NE(run.w(VI + 2, VJ, 2), flag);
 }
@@ -218,13 +218,13 @@ TEST(ArchiveFields, VerticalVelocityIsTheSameBuiltAtOnceOrLayerByLayer) {
     archive(2);
     in_metres();
     spoil_work_space(3.0f);
-    archive_maps::vertical_velocity_down_to(run, NK);
+    core::vertical_velocity_down_to(run, NK);
     const rt::Array3<float> at_once = run.w;
     archive(2);
     in_metres();
     for (int k = 1; k <= NK; ++k) {
         spoil_work_space(std::nanf(""));
-        archive_maps::vertical_velocity_down_to(run, k);
+        core::vertical_velocity_down_to(run, k);
     }
     for (int k = 1; k <= NK; ++k)
         EXPECT_EQ(0, std::memcmp(at_once.ptr(1, 1, 2 * k), run.w.ptr(1, 1, 2 * k), NI * NJ * sizeof(float)))
@@ -236,7 +236,7 @@ TEST(ArchiveFields, ThinLayerWindowPassesOverAColumnWithoutInterfaces) {
     in_metres();
     deck.mthin = true;
     const float t3 = temp(VI, VJ, 6);
-    archive_maps::thin_layer_scalars(run);  // no "sea in the bathymetry but land in the archive" stop
+    core::thin_layer_scalars(run);  // no "sea in the bathymetry but land in the archive" stop
     EXPECT_EQ(temp(VI, VJ, 6), t3);
     for (int j = 2; j < NJ - 1; ++j)
         for (int i = 2; i < NI - 1; ++i)
@@ -247,7 +247,7 @@ TEST(ArchiveFields, SmoothingKeepsTheVoidAndTheVelocitiesBesideIt) {
     archive(2);
     in_metres();
     const float u0 = u(VI, VJ, 4), u1 = u(VI + 1, VJ, 4), v0 = v(VI, VJ, 4), v1 = v(VI, VJ + 1, 4);
-    archive_maps::smooth_flow(run);
+    core::smooth_flow(run);
     EXPECT_EQ(dp(VI, VJ, 2), flag);
     EXPECT_EQ(p(VI, VJ, 3), flag);
     EXPECT_EQ(p(VI, VJ, 4), flag);

@@ -1,0 +1,61 @@
+// The labels beside a map of an archive plot run, in the style's form: the
+// label block (region name, interval with its units, range), or the label
+// texts written each with its own format.
+#include "archive_maps.h"
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "horplt.h"
+#include "label_digits.h"
+#include "records.h"
+#include "region_label.h"
+#include "rt/fmt.h"
+
+namespace core {
+
+namespace {
+
+// A label text written with its format; where the format writes a value
+// as asterisks or a non-zero value as zero, the text is written again with
+// the descriptors made to show the values and its runs of blanks made one,
+// so that the picture shows the numbers.
+std::string label_text(std::string_view cf, std::initializer_list<float> values) {
+    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()));
+    std::string text = rt::fmt_lines(f.format, f.items).at(0);
+    if (!f.changed) return text;
+    std::string squeezed;
+    for (const char c : text)
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+    return squeezed;
+}
+
+}  // namespace
+
+// Region name, interval and range texts of the label block.
+void label_block(const Run& run, const MapRoad& m) {
+    region_label(run.deck.region, run.xlab0, run.ylab0, run.csb, run.qq, run.xlab1, run.ylab1, m.cf1, m.cu, conrng.amn,
+                 conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn);
+}
+
+// Region name, interval text and range text beside the panel, each at the
+// width its format gives; a tracer map's texts lose their trailing blanks
+// and its two formats go to the log. A tracer's integer format shows its
+// values rounded.
+void label_texts(const Run& run, const MapRoad& m) {
+    if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
+    const std::string ci = label_text(m.ci_text, {run.qq});
+    if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
+    // A field without a value (its range turned over) keeps its format's
+    // range text.
+    const std::string range = conrng.amn <= conrng.amx
+                                  ? label_text(m.range_text, {conrng.amn, conrng.amx})
+                                  : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
+    horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
+                  {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
+                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}});
+}
+
+}  // namespace core
