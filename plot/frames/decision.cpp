@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "frames_side_by_side.h"
 #include "frames_state.h"
 #include "ncar.h"
 #include "rt/chars.h"
@@ -74,9 +73,9 @@ bool named_inputs_plain() {
 // frames waiting to be joined (three memory files each) besides those of
 // the run and of a start again. The frames waiting are kept to what the
 // descriptors allow.
-bool system_suffices() {
+bool system_suffices(Run& run) {
     if (::access("/proc/self/exe", X_OK) != 0 || ::access("/proc/self/cmdline", R_OK) != 0) return false;
-    const int open_now = open_descriptors();
+    const int open_now = open_descriptors(run);
     if (open_now < 0) return false;
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
@@ -96,9 +95,9 @@ bool system_suffices() {
 // (or none yet) this process can open, no file-size limit is set (the
 // pictures would meet it in other places), the system has what the frames
 // need and the log has taken everything so far.
-bool frames_shareable() {
-    read_hand_over();
-    if (hand_over.valid) return false;
+bool frames_shareable(Run& run) {
+    read_hand_over(run);
+    if (run.hand_over.valid) return false;
     run.workers = workers();
     struct stat in{};
     if (run.workers < 2 || rt::env_is_set(generic_cgm_variable) || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode))
@@ -115,23 +114,17 @@ bool frames_shareable() {
     if (run.target.empty() || run.target[0] == '|') return false;
     struct stat target{};
     if (::stat(run.target.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
-    if (!named_inputs_plain() || !system_suffices()) return false;
+    if (!named_inputs_plain() || !system_suffices(run)) return false;
     ncar::flush_outputs();
     return rt::log_errno() == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
 
-}  // namespace frames
-
-namespace frames_side_by_side {
-
-using namespace frames;
-
 // Before GKS opens the workstation: whether the frames are drawn side by
 // side; if so, GKS writes into a memory file.
-bool prepare() {
-    if (!frames_shareable()) return false;
+bool prepare(Run& run) {
+    if (!frames_shareable(run)) return false;
     run.target_fd = ::open(run.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (run.target_fd < 0) return false;  // GKS's own open reports it
     run.main_meta = memory_file("gmeta");
@@ -142,7 +135,7 @@ bool prepare() {
 
 // After GKS opened the workstation: the variable as it was, and GKS's
 // descriptor of the metafile.
-void opened() {
+void opened(Run& run) {
     if (run.had_output_variable)
         ::setenv(output_variable, run.output_value.c_str(), 1);
     else
@@ -156,4 +149,4 @@ void opened() {
     }
 }
 
-}  // namespace frames_side_by_side
+}  // namespace frames

@@ -21,25 +21,17 @@ namespace frames {
 
 namespace {
 
-// The files open for writing that the process was started with: the
-// caller's (GNU time -o FILE, exec 3>file). The run never writes through
-// them, so the frames' processes leave them as they are. They are those
-// open for writing when the route is taken: the run opens none of its own
-// before its workstation.
-struct CallerFile {
-    int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-std::vector<CallerFile> caller_files;
-
-bool callers(int fd, const struct stat& st) {
-    return std::any_of(caller_files.begin(), caller_files.end(), [&](const CallerFile& c) {
+// The files open for writing that the process was started with (the
+// caller's): the run never writes through them, so the frames' processes
+// leave them as they are. They are those open for writing when the route
+// is taken: the run opens none of its own before its workstation.
+bool callers(const Run& run, int fd, const struct stat& st) {
+    return std::any_of(run.caller_files.begin(), run.caller_files.end(), [&](const CallerFile& c) {
         return c.fd == fd && c.dev == st.st_dev && c.ino == st.st_ino;
     });
 }
 
-bool ours(int fd) {
+bool ours(const Run& run, int fd) {
     const Frame& p = run.pending;
     if (fd == p.log || fd == p.err || fd == p.meta) return true;
     if (fd <= 2 || fd == run.main_meta || fd == run.gks_fd || fd == run.target_fd ||
@@ -89,12 +81,12 @@ std::string read_file(int fd) {
 
 // The descriptors open now (-1: /proc cannot tell); the caller's files
 // open for writing are noted on the way.
-int open_descriptors() {
+int open_descriptors(Run& run) {
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir) return -1;
     const int own = ::dirfd(dir);
     int n = 0;
-    caller_files.clear();
+    run.caller_files.clear();
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         ++n;
@@ -104,7 +96,7 @@ int open_descriptors() {
         struct stat st{};
         const int fl = ::fcntl(int(fd), F_GETFL);
         if (fl >= 0 && (fl & O_ACCMODE) != O_RDONLY && ::fstat(int(fd), &st) == 0)
-            caller_files.push_back({int(fd), st.st_dev, st.st_ino});
+            run.caller_files.push_back({int(fd), st.st_dev, st.st_ino});
     }
     ::closedir(dir);
     return n - 1;  // the directory's own
@@ -113,23 +105,23 @@ int open_descriptors() {
 // The run's files open for reading. A file the run opened for writing (the
 // programs write none but the log and the metafile) would be written by two
 // processes: the run starts again in one.
-std::vector<OpenFile> open_files() {
+std::vector<OpenFile> open_files(Run& run) {
     std::vector<OpenFile> files;
     DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) start_again();
+    if (!dir) start_again(run);
     const int own = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         char* end = nullptr;
         const long n = std::strtol(e->d_name, &end, 10);
-        if (!end || *end != '\0' || end == e->d_name || n == own || ours(int(n))) continue;
+        if (!end || *end != '\0' || end == e->d_name || n == own || ours(run, int(n))) continue;
         const int fd = int(n);
         struct stat st{};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const int fl = ::fcntl(fd, F_GETFL);
-        if (fl >= 0 && (fl & O_ACCMODE) != O_RDONLY && callers(fd, st)) continue;
+        if (fl >= 0 && (fl & O_ACCMODE) != O_RDONLY && callers(run, fd, st)) continue;
         if (fl < 0 || (fl & O_ACCMODE) != O_RDONLY) {
             ::closedir(dir);
-            start_again();
+            start_again(run);
         }
         files.push_back({fd, ::lseek(fd, 0, SEEK_CUR), ::fcntl(fd, F_GETFD)});
     }
@@ -137,9 +129,9 @@ std::vector<OpenFile> open_files() {
     return files;
 }
 
-void reopen(const OpenFile& f) {
+void reopen(Run& run, const OpenFile& f) {
     const int fd = ::open(fd_path(f.fd).c_str(), O_RDONLY);
-    if (fd < 0 || ::lseek(fd, f.at, SEEK_SET) != f.at || ::dup2(fd, f.fd) < 0) frame_process_failed();
+    if (fd < 0 || ::lseek(fd, f.at, SEEK_SET) != f.at || ::dup2(fd, f.fd) < 0) frame_process_failed(run);
     ::close(fd);
     ::fcntl(f.fd, F_SETFD, f.fd_flags);
 }

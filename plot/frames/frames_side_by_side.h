@@ -13,11 +13,12 @@
 // draws everything in one process (the processes together hold about twice
 // the memory of one, and a batch job keeps to its one processor).
 //
-// The units (this folder): decision.cpp whether the frames go side by side;
-// metafile_join.cpp the join of metafile records, a function of bytes;
-// joined_output.cpp the frames' outputs joined into the run's; processes.cpp
-// the frames' processes; start_again.cpp the run started again in one
-// process; descriptors.cpp the run's files and descriptors.
+// The units (this folder): route.cpp the route's entry and its one record,
+// which it hands to the others; decision.cpp whether the frames go side by
+// side; metafile_join.cpp the join of metafile records, a function of
+// bytes; joined_output.cpp the frames' outputs joined into the run's;
+// processes.cpp the frames' processes; start_again.cpp the run started
+// again in one process; descriptors.cpp the run's files and descriptors.
 #pragma once
 
 namespace frames_side_by_side {

@@ -1,6 +1,8 @@
 // What the units of the side-by-side route share: the route's record (the
 // main process's decision and state, the frames forked, the hand-over of a
-// run started again) and the routines one unit calls in another.
+// run started again) and the routines one unit calls in another. The record
+// has one instance (route.cpp); every routine that reads or writes it is
+// handed it.
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +50,7 @@ struct Frame {
 // and error): how much it wrote there up to the first frame's end, and up
 // to the start of the frame it is drawing.
 struct HandOver {
+    bool read = false;  // the variable was looked at (once)
     bool valid = false;
     int out = -1, err = -1;
     long frames = 0;
@@ -55,6 +58,14 @@ struct HandOver {
     off_t head_log = 0, head_err = 0;
     off_t frame_log = 0, frame_err = 0;
     long frames_seen = 0;
+};
+
+// A file open for writing that the process was started with: the
+// caller's (GNU time -o FILE, exec 3>file).
+struct CallerFile {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
 };
 
 // The route's one record: the main process's decision and state, the
@@ -73,6 +84,9 @@ struct Run {
     std::size_t head_bytes = 0;  // of it joined before the first frame's end
     int gks_fd = -1;           // GKS's descriptor of the metafile
     int out = -1, err = -1;    // the log and the error text of the run
+    // The caller's files open for writing when the route is taken
+    // (open_descriptors): the run never writes through them.
+    std::vector<CallerFile> caller_files;
     unsigned char* state = nullptr;
     // The frames counted as ended (by their processes, or for them), in
     // memory shared with the frames' processes: a frame's process waits on it
@@ -106,8 +120,6 @@ struct Run {
     int frame = -1;
     HandOver hand_over;
 };
-inline Run run;
-inline HandOver& hand_over = run.hand_over;
 
 // descriptors.cpp
 int memory_file(const char* name);
@@ -121,16 +133,16 @@ struct OpenFile {
     off_t at = 0;
     int fd_flags = 0;
 };
-int open_descriptors();
-std::vector<OpenFile> open_files();
-void reopen(const OpenFile& f);
+int open_descriptors(Run& run);
+std::vector<OpenFile> open_files(Run& run);
+void reopen(Run& run, const OpenFile& f);
 void close_frame(Frame& f);
 
 // joined_output.cpp
-void join_records(std::string_view bytes);
-void write_log(std::string_view text);
-void write_errors(std::string_view text);
-void append(Frame& f);
+void join_records(Run& run, std::string_view bytes);
+void write_log(Run& run, std::string_view text);
+void write_errors(Run& run, std::string_view text);
+void append(Run& run, Frame& f);
 // A frame's output file read in place: mapped, not copied into the main
 // process's memory (the frames' processes share its pages, so that every
 // page it writes is copied); read into memory where it cannot be mapped.
@@ -145,12 +157,20 @@ struct FileBytes {
     std::string_view view() const { return map ? std::string_view(static_cast<const char*>(map), size) : copy; }
 };
 
+// decision.cpp
+bool prepare(Run& run);
+void opened(Run& run);
+
 // processes.cpp
-[[noreturn]] void frame_process_failed();
+[[noreturn]] void frame_process_failed(Run& run);
+void close_graphics(Run& run);
+void start(Run& run);
 
 // start_again.cpp
-void read_hand_over();
+void read_hand_over(Run& run);
+bool hand_over_at_load(Run& run);
+void resume(Run& run);
 [[noreturn]] void metafile_not_opened();
-[[noreturn]] void start_again();
+[[noreturn]] void start_again(Run& run);
 
 }  // namespace frames

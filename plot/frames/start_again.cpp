@@ -19,7 +19,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "frames_side_by_side.h"
 #include "frames_state.h"
 #include "ncar.h"
 #include "rt/fmt.h"
@@ -29,6 +28,11 @@
 namespace frames {
 
 namespace {
+
+// The route's record for the routines called without an argument at a
+// frame's end (resume_here, resumed_frame_end) and at exit (ended_early):
+// set where a valid hand-over is taken, at load and at the resume.
+Run* hooked = nullptr;
 
 // How much the run started again has written to its log, what the C
 // stream of the log still holds included. That stream is not flushed at
@@ -44,7 +48,7 @@ off_t log_written() {
 // stream writes again (a file: in place, or taken back when it is appended
 // to). A log that cannot be set back (a pipe) gets them from the memory
 // file. True when the stream keeps them.
-bool set_back_log(off_t held) {
+bool set_back_log(const HandOver& hand_over, off_t held) {
     if (held <= 0) return false;
     struct stat st{};
     const int flags = ::fcntl(hand_over.out, F_GETFL);
@@ -57,10 +61,10 @@ bool set_back_log(off_t held) {
 // The run started again writes its own text from the given places of its
 // memory files into the log and error text handed over, and from then on
 // into them. The error of a log that cannot take the text, 0 when it can.
-int take_over(off_t log_from, off_t err_from, bool keep_stream) {
+int take_over(HandOver& hand_over, off_t log_from, off_t err_from, bool keep_stream) {
     if (hand_over.out < 0) return 0;
     ncar::flush_library_outputs();
-    if (!keep_stream || !set_back_log(off_t(__fpending(stdout)))) ncar::flush_outputs();
+    if (!keep_stream || !set_back_log(hand_over, off_t(__fpending(stdout)))) ncar::flush_outputs();
     int lost = 0;
     for (auto [own, at, to] : {std::tuple{1, log_from, hand_over.out}, std::tuple{2, err_from, hand_over.err}}) {
         const std::string text = read_file(own);
@@ -77,9 +81,9 @@ int take_over(off_t log_from, off_t err_from, bool keep_stream) {
 
 // Where its text goes on from what the frames joined had written. A log
 // that cannot take it stops the run as the write of one process would.
-void take_over_at_hand_over() {
+void take_over_at_hand_over(HandOver& hand_over) {
     const off_t log_from = hand_over.head_log + hand_over.log_bytes, err_from = hand_over.head_err + hand_over.err_bytes;
-    if (const int lost = take_over(log_from, err_from, true)) rt::log_failed(lost);
+    if (const int lost = take_over(hand_over, log_from, err_from, true)) rt::log_failed(lost);
 }
 
 // A run started again that ends before the frame it takes over at did not
@@ -87,7 +91,8 @@ void take_over_at_hand_over() {
 // in (from its start, when it ended in the first) goes to the caller's log
 // and error text, so that its stop is seen there.
 void ended_early() {
-    if (const int lost = take_over(hand_over.frame_log, hand_over.frame_err, false)) {
+    HandOver& hand_over = hooked->hand_over;
+    if (const int lost = take_over(hand_over, hand_over.frame_log, hand_over.frame_err, false)) {
         const std::string line = rt::log_failure(lost) + "\n";
         write_all(2, line.data(), line.size());
         ::_exit(1);
@@ -96,49 +101,53 @@ void ended_early() {
 
 // The end of a frame of the run started again: the place its next frame's
 // text begins.
-void frame_passed() {
+void frame_passed(HandOver& hand_over) {
     hand_over.frame_log = log_written();
     hand_over.frame_err = ::lseek(2, 0, SEEK_END);
 }
 
 void resumed_frame_end() {
-    frame_passed();
-    if (++hand_over.frames_seen == hand_over.frames) take_over_at_hand_over();
+    HandOver& hand_over = hooked->hand_over;
+    frame_passed(hand_over);
+    if (++hand_over.frames_seen == hand_over.frames) take_over_at_hand_over(hand_over);
 }
 
 // The first frame's end: what the run started again wrote before it the
 // main process had written itself; from here on it writes what the frames
 // joined before had written, then takes over.
 void resume_here() {
-    frame_passed();
+    HandOver& hand_over = hooked->hand_over;
+    frame_passed(hand_over);
     hand_over.head_log = hand_over.frame_log;
     hand_over.head_err = hand_over.frame_err;
     if (hand_over.frames == 0) {
-        take_over_at_hand_over();
+        take_over_at_hand_over(hand_over);
         return;
     }
     ncar::set_frame_end(resumed_frame_end);
     std::atexit(ended_early);  // run before the stop's own exit handler
 }
 
-// A run started again takes its hand-over as it starts, so that a stop
-// before its workstation opens reaches the caller's log too.
-[[maybe_unused]] const bool resumed_from_start = [] {
-    read_hand_over();
-    if (hand_over.valid) std::atexit(ended_early);
-    return hand_over.valid;
-}();
-
 }  // namespace
+
+// A run started again takes its hand-over as it starts (called at load),
+// so that a stop before its workstation opens reaches the caller's log too.
+bool hand_over_at_load(Run& run) {
+    read_hand_over(run);
+    if (!run.hand_over.valid) return false;
+    hooked = &run;
+    std::atexit(ended_early);
+    return true;
+}
 
 // The hand-over of a run started again, read once: the variable names a
 // memory file of this process made by the run before the exec (same
 // process id) that holds the descriptors and the counts; anything else is
 // ignored. The variable is never passed on.
-void read_hand_over() {
-    static bool read = false;
-    if (read) return;
-    read = true;
+void read_hand_over(Run& run) {
+    HandOver& hand_over = run.hand_over;
+    if (hand_over.read) return;
+    hand_over.read = true;
     const char* v = std::getenv(resume_variable);
     if (!v) return;
     const std::string value = v;
@@ -177,7 +186,7 @@ void read_hand_over() {
 // The run starts again in one process, on its deck from where it began:
 // its log and error text go on where the main process's left off (the
 // hand-over says how much the frames joined had written).
-[[noreturn]] void start_again() {
+[[noreturn]] void start_again(Run& run) {
     if (!run.started) metafile_not_opened();
     for (Frame& f : run.frames)
         if (!f.reaped && f.pid > 0) ::kill(f.pid, SIGKILL);
@@ -222,17 +231,13 @@ void read_hand_over() {
     ::_exit(1);
 }
 
-}  // namespace frames
-
-namespace frames_side_by_side {
-
-using namespace frames;
-
 // A run started again in one process takes over its log and error text
 // where the frames started (resume_here).
-void resume() {
-    read_hand_over();
-    if (hand_over.valid) ncar::set_frame_end(resume_here);
+void resume(Run& run) {
+    read_hand_over(run);
+    if (!run.hand_over.valid) return;
+    hooked = &run;
+    ncar::set_frame_end(resume_here);
 }
 
-}  // namespace frames_side_by_side
+}  // namespace frames

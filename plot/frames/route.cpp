@@ -1,0 +1,28 @@
+// The side-by-side route's entry: its one record, handed to every routine
+// of the route's units, and the calls the metafile workstation's open makes.
+#include "frames_side_by_side.h"
+#include "frames_state.h"
+
+namespace frames {
+
+namespace {
+
+Run run;
+
+// A run started again takes its hand-over as the program is loaded.
+[[maybe_unused]] const bool resumed_from_start = hand_over_at_load(run);
+
+}  // namespace
+
+}  // namespace frames
+
+namespace frames_side_by_side {
+
+bool prepare() { return frames::prepare(frames::run); }
+void opened() { frames::opened(frames::run); }
+// Called as the run's graphics close, without an argument.
+void close_graphics() { frames::close_graphics(frames::run); }
+void resume() { frames::resume(frames::run); }
+void start() { frames::start(frames::run); }
+
+}  // namespace frames_side_by_side
