@@ -79,17 +79,18 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
                                           std::string_view cf2) {
     const std::string records[3] = {record10(cf1, qq), record10(cf2, amn), record10(cf2, amx)};
     const float values[3] = {qq, amn, amx};
-    const std::vector<bool> interval = unshown_values(std::span(records, 1), std::span(values, 1));
+    const std::vector<bool> interval_unshown = unshown_values(std::span(records, 1), std::span(values, 1));
     // A field without a value (its range turned over) keeps the record's
     // texts of its range.
-    std::vector<bool> range = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
-    if (!(amn <= amx)) range = {false, false};
-    const std::string text1 = drawn_number(cf1, qq, records[0], interval[0]);
-    const std::string text2 = drawn_number(cf2, amn, records[1], range[0]);
-    const std::string text3 = drawn_number(cf2, amx, records[2], range[1]);
+    std::vector<bool> range_unshown = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
+    if (!(amn <= amx)) range_unshown = {false, false};
+    const std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0]);
+    const std::string text2 = drawn_number(cf2, amn, records[1], range_unshown[0]);
+    const std::string text3 = drawn_number(cf2, amx, records[2], range_unshown[1]);
     // A line that holds a number written again is not cut inside it.
-    const std::size_t cutc = interval[0] ? std::max<std::size_t>(24, 3 + trim_blanks(text1).size()) : 24;
-    const std::size_t cutm = range[0] || range[1] ? std::max<std::size_t>(24, text2.size() + 4 + text3.size()) : 24;
+    const std::size_t cutc = interval_unshown[0] ? std::max<std::size_t>(24, 3 + trim_blanks(text1).size()) : 24;
+    const std::size_t cutm =
+        range_unshown[0] || range_unshown[1] ? std::max<std::size_t>(24, text2.size() + 4 + text3.size()) : 24;
     return compose(text1, text2, text3, cu, cutc, cutm);
 }
 
