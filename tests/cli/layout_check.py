@@ -6,8 +6,8 @@ panel draws (its texts, its bar) lies under a panel drawn after it, and no line 
 through its box. From a
 record with the laid-out boxes and frames (record_lines.h), frame by
 frame: also no text over another text or over another panel's box, no text
-under a background box drawn after it, no text but a bar's labels smaller
-than the layouts' smallest labels, no bar over another bar or another
+under a background box drawn after it, no text (a bar's labels among them)
+smaller than the layouts' smallest labels, no bar over another bar or another
 panel's box, and every pass of a map (every
 mapping a panel sets) in its panel's box, one box size a frame."""
 
@@ -155,13 +155,15 @@ def read_frames(path):
     """The record of a program run as frames, each a list of panels in
     drawing order: its box ("mark panel": every pass of a map marks one),
     its bar box ("mark bar"), the viewports of its map mappings, its texts
-    and its bar's labels (box, text), and what it drew in order ("drawn":
+    and its bar's labels (box, text; their sizes in "bar_sizes" as (size,
+    text)), and what it drew in order ("drawn":
     ("text", box, text) and ("cover", box) for a background box, its bar's
     or one under a label block or legend). Texts before a frame's first
     panel (a section frame) form a panel without a box."""
     frames, panels, bar_mapped = [], [], False
     def new_panel(box):
-        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "drawn": []})
+        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "bar_sizes": [],
+                       "drawn": []})
     with open(path) as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
@@ -191,6 +193,8 @@ def read_frames(path):
                 if not panels:
                     new_panel(None)
                 panels[-1]["bar_labels" if bar_mapped else "texts"].append((box, text[:-1]))
+                if bar_mapped:
+                    panels[-1]["bar_sizes"].append((abs(size), text[:-1]))
                 panels[-1]["drawn"].append(("text", box, text[:-1]))
     if panels:
         frames.append(panels)
@@ -252,12 +256,15 @@ def frame_problems(panels):
         for k2, b in bars[n + 1:]:
             if overlap(a, b):
                 out.append(("bar over bar", a, b))
-    # Texts other than a bar's labels are drawn no smaller than the smallest
-    # labels of the layouts (size 0.36).
+    # Texts are drawn no smaller than the smallest labels of the layouts
+    # (size 0.36); a bar's labels, upright or turned, by their size.
     for p in panels:
         for b, t in p["texts"]:
             if b[3] - b[2] < LEAST - 1e-5:
                 out.append(("text too small to read", t, b[3] - b[2]))
+        for size, t in p["bar_sizes"]:
+            if size < LEAST / CELL - 1e-4:
+                out.append(("text too small to read", t, size))
     # A background box drawn after a text hides it.
     drawn = [d for p in panels for d in p["drawn"]]
     for n, d in enumerate(drawn):
