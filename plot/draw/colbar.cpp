@@ -9,6 +9,7 @@
 #include "conrec.h"
 #include "frame_layout.h"
 #include "contur.h"
+#include "label_block.h"
 #include "label_digits.h"
 #include "ncar.h"
 #include "records.h"
@@ -154,23 +155,47 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     return out;
 }
 
-// The labels of a bar at the size their room allows, and every other (or
-// every third, ...) where the labels along the bar would meet. start: the
-// frame x (upright) or y (flat) where the labels begin; step: the frame
-// distance between neighbouring labels along the bar.
+// The frame length a label takes from its start to its last character.
+float label_need(const Label& l) {
+    const auto last = l.text.find_last_not_of(' ');
+    return last == std::string::npos ? 0.0f : (float(last + 1) - 0.1f) * ncar::pcloqu_cell(l.size);
+}
+
+// The labels of a bar at the size their room allows, but never smaller
+// than the layouts' smallest labels (legible_size): where the room is
+// smaller still, the labels of an upright bar drop the blanks they all
+// start with but one, and those that still reach past it are left out. Every other
+// (or every third, ...) is kept where the labels along the bar would meet.
+// start: the frame x (upright) or y (flat) where the labels begin; step:
+// the frame distance between neighbouring labels along the bar.
 void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step, float q, float limit) {
     if (!std::isnan(limit)) {
         const float room = horizontal ? start - limit : limit - start;
-        float f = 1.0f;
-        for (const Label& l : ls) {
-            const auto last = l.text.find_last_not_of(' ');
-            if (last == std::string::npos) continue;
-            const float need = (float(last + 1) - 0.1f) * ncar::pcloqu_cell(l.size);
-            if (need > room) f = std::min(f, std::max(room, 0.0f) / need);
+        auto factor = [&ls, room] {
+            float f = 1.0f;
+            for (const Label& l : ls) {
+                const float need = label_need(l);
+                if (need > room) f = std::min(f, std::max(room, 0.0f) / need);
+            }
+            return f;
+        };
+        float least = 0.0f;
+        for (const Label& l : ls)
+            if (l.size > 0.0f && l.text.find_first_not_of(' ') != std::string::npos)
+                least = std::max(least, std::min(1.0f, legible_size / l.size));
+        float f = factor();
+        if (f < least && !horizontal) {
+            std::size_t lead = std::string::npos;
+            for (const Label& l : ls) lead = std::min(lead, l.text.find_first_not_of(' '));
+            // One blank is kept: the labels start within the ramp.
+            if (lead != std::string::npos && lead > 1)
+                for (Label& l : ls) l.text.erase(0, lead - 1);
+            f = factor();
         }
-        f = std::max(f, 0.25f);  // a bar with next to no room keeps labels that draw
         if (f < 1.0f)
-            for (Label& l : ls) l.size *= f;
+            for (Label& l : ls) l.size *= std::max(f, least);
+        if (f < least)
+            std::erase_if(ls, [room](const Label& l) { return label_need(l) > room + 1e-6f; });
     }
     // Labels along the bar stand at least a line's pitch apart.
     float need = 0.0f;

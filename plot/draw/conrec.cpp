@@ -182,7 +182,7 @@ void check_field_levels(const float* z, int k, int m, int n, float flo, float fh
 }
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
-            int ndash, int ipalet) {
+            int ndash, int ipalet, int* label_map) {
     check_levels(flo, fhi, finc, "");
     std::vector<float> copy;
     const float* z = without_voids(field, k, m, n, copy);
@@ -325,6 +325,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     if (lines) {
         ncar::cpcldm(z, rwork, iwork, iam);
         ncar::cplbdr(z, rwork, iwork);
+        if (label_map) ncar::cplbam(z, rwork, iwork, label_map);
     } else {
         ncar::fill_drawn();
     }

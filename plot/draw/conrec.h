@@ -43,9 +43,11 @@ float* area_scratch(int m, int n, int planes);
 // flo, fhi: level limits (both 0: none); finc: interval (0: none, the
 // field is constant and nothing is drawn; < 0: CONPACK chooses); nset > 0: the mapping is already set; nhilo < 0: no high/low
 // labels (line palettes); ndash: 0 no dash pattern, > 0 every level,
-// < 0 levels below 0 only; ipalet: the palette, as above.
+// < 0 levels below 0 only; ipalet: the palette, as above; label_map: where
+// given, an area map (begun by ARINAM) that the boxes of the line labels
+// are added to as well, for lines drawn later to keep off them.
 void conrec(const float* z, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
-            int ndash, int ipalet);
+            int ndash, int ipalet, int* label_map = nullptr);
 
 // Contour levels flo, flo + finc, ... up to fhi that 32-bit reals can tell
 // apart (an interval of 0.001 at 20000 cannot be, nor one below the

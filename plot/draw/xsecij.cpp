@@ -9,6 +9,7 @@
 #include "colors.h"
 #include "conrec.h"
 #include "contur.h"
+#include "label_mask.h"
 #include "linepr.h"
 #include "ncar.h"
 #include "rt/chars.h"
@@ -254,7 +255,8 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     const float half = rt::int_real(std::max(centre - conrng.amn, conrng.amx - centre) / qcc) * qcc;
     rt::fmt_write(lp, "(a,1p,2e12.4)", {"xsecij - amn,amx    = ", conrng.amn, conrng.amx});
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", qcc, centre - half, centre + half});
-    conrec(uvc, s.iuv, m, s.kuv, centre - half, centre + half, qcc, 1, -1, 0, label4(s.crlabl, 1) == "NL  " ? -9 : 0);
+    conrec(uvc, s.iuv, m, s.kuv, centre - half, centre + half, qcc, 1, -1, 0, label4(s.crlabl, 1) == "NL  " ? -9 : 0,
+           label_mask::label_map());
 }
 
 // Density isolines.
@@ -265,7 +267,7 @@ void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
     const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});
     rt::text_flush(lp);
-    conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0, -2);
+    conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0, -2, label_mask::label_map());
 }
 
 // The polygon of a line drawn along the section, kept in xwork, ywork.
@@ -284,13 +286,15 @@ struct Outline {
 };
 
 // One line along the section at the depths dep(n) = dep[n-1], cut at the
-// panel's top; its points (clamped to the panel) in o.
+// panel's top, broken at the contour labels; its points (clamped to the
+// panel) in o.
 void section_line(const SectionPanel& s, const float* dep, Outline& o) {
+    label_mask::Pen pen;
     const float depth = s.depth;
     auto clampy = [depth](float y) { return std::max(0.0f, std::min(depth, y)); };
     auto Y = [&](int n) { return depth - dep[n - 1]; };
     const float x1 = static_cast<float>(s.ia + s.ja), y1 = Y(1);
-    if (y1 > 0.0f) ncar::frstpt(x1, y1);
+    if (y1 > 0.0f) pen.move(x1, y1);
     o.npts = 0;
     o.append(x1, clampy(y1));
     float xo = x1, yo = y1;
@@ -303,22 +307,23 @@ void section_line(const SectionPanel& s, const float* dep, Outline& o) {
                 const float xc = xo * (1.0f - q) + x * q;
                 o.append(xc, 0.0f);
                 if (yo > 0.0f) {
-                    ncar::vector(xc, 0.0f);
+                    pen.draw(xc, 0.0f);
                 } else {
-                    ncar::frstpt(xc, 0.0f);
-                    ncar::vector(x, y);
+                    pen.move(xc, 0.0f);
+                    pen.draw(x, y);
                     o.append(x, clampy(y));
                 }
             } else if (yo > 0.0f) {
                 if (std::max(yo, y) >= depth)
-                    ncar::frstpt(x, y);
+                    pen.move(x, y);
                 else
-                    ncar::vector(x, y);
+                    pen.draw(x, y);
                 o.append(x, clampy(y));
             }
             xo = x;
             yo = y;
         }
+    pen.end();
 }
 
 // Interfaces, mixed and boundary layer; the polygon of the bottom line is
@@ -504,8 +509,10 @@ void xsecij(const SectionPanel& s, int& nquad) {
         panel = ncar::getset();
     }
     draw_title(s, pl, panel, title);
+    label_mask::begin();
     if (!in.constant) draw_field(s, pl, in, uvc, title, lp);
     draw_isolines(s, thc, m, lp);
+    label_mask::take_boxes();
 
     Outline ground = draw_interfaces(s, panel, lp);
     fill_ground(s, ground);

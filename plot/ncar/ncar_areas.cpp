@@ -21,4 +21,10 @@ void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int m
     c_arscam(iam, xcs, ycs, mcs, iai, iag, mai, fill);
 }
 
+void ardrln(int* iam, const float* x, const float* y, int n, float* xcs, float* ycs, int mcs, int* iai, int* iag,
+            int mai, AreaFill line) {
+    Timed timed;
+    c_ardrln(iam, const_cast<float*>(x), const_cast<float*>(y), n, xcs, ycs, mcs, iai, iag, mai, line);
+}
+
 }  // namespace ncar

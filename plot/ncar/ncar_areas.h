@@ -9,5 +9,9 @@ using AreaFill = int (*)(float* xcs, float* ycs, int* ncs, int* iai, int* iag, i
 void arinam(int* iam, int lam);
 void aredam(int* iam, const float* x, const float* y, int n, int igi, int idl, int idr);
 void arscam(int* iam, float* xcs, float* ycs, int mcs, int* iai, int* iag, int mai, AreaFill fill);
+// ARDRLN: the polyline x, y (user coordinates) cut by the map's edges, each
+// piece handed to line with the areas it lies in.
+void ardrln(int* iam, const float* x, const float* y, int n, float* xcs, float* ycs, int mcs, int* iai, int* iag,
+            int mai, AreaFill line);
 
 }  // namespace ncar

@@ -1,7 +1,9 @@
 // Recording of drawing calls for the tests (see ncar_record.h).
+#include "ncar_record.h"
+
+#include <algorithm>
 #include <utility>
 
-#include "ncar_record.h"
 #include "ncar_layer.h"
 
 namespace ncar {
@@ -30,6 +32,14 @@ void record_mark(std::string_view what, float x0, float x1, float y0, float y1) 
     Event& e = add(Ev::mark);
     e.text = std::string(what);
     e.v[0] = x0, e.v[1] = x1, e.v[2] = y0, e.v[3] = y1;
+}
+
+void record_mark_polygon(std::string_view what, int n, const float* x, const float* y) {
+    if (!rec.on || n < 1) return;
+    const auto [x0, x1] = std::minmax_element(x, x + n);
+    const auto [y0, y1] = std::minmax_element(y, y + n);
+    record_mark(what, *x0, *x1, *y0, *y1);
+    add_points(rec.events.back(), n, x, y);
 }
 
 float event_fx(const Event& e, float x) { return to_frac(x, e.v[4], e.v[5], e.v[0], e.v[1], false); }

@@ -24,6 +24,9 @@ void record_clear();
 // While recording, notes a box (left, right, bottom, top in fractional frame
 // coordinates) that a drawing unit lays out: a map panel, a colour bar.
 void record_mark(std::string_view what, float x0, float x1, float y0, float y1);
+// The same for a polygon (n points x, y in fractional frame coordinates, kept
+// in the event's xs, ys): the box is its extent.
+void record_mark_polygon(std::string_view what, int n, const float* x, const float* y);
 // A user-coordinate point of an event in fractional frame coordinates.
 float event_fx(const Event& e, float x);
 float event_fy(const Event& e, float y);

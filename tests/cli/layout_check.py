@@ -2,11 +2,12 @@
 and colour-bar boxes a test driver records (in fractional frame
 coordinates, in drawing order): every text lies inside the frame, no text
 but a bar's own labels overlaps a colour bar's box, and nothing that a
-panel draws (its texts, its bar) lies under a panel drawn after it. From a
+panel draws (its texts, its bar) lies under a panel drawn after it, and no line drawn after a contour label
+through its box. From a
 record with the laid-out boxes and frames (record_lines.h), frame by
 frame: also no text over another text or over another panel's box, no text
-under a background box drawn after it, no text but a bar's labels smaller
-than the layouts' smallest labels, no bar over another bar or another
+under a background box drawn after it, no text (a bar's labels among them)
+smaller than the layouts' smallest labels, no bar over another bar or another
 panel's box, and every pass of a map (every
 mapping a panel sets) in its panel's box, one box size a frame."""
 
@@ -46,7 +47,9 @@ def read_panels(path):
     box (or None), its texts (box, text) and its bar's labels (box, text).
     A record line "bar XA XB YA YB" starts a panel and gives its bar box;
     "panel" starts a panel without one. Texts drawn while a colour bar's
-    ramp is mapped (window 1..35 by 1..2, or 1..2 by 1..35) are bar labels."""
+    ramp is mapped (window 1..35 by 1..2, or 1..2 by 1..35) are bar labels.
+    "label" (a contour label's box) and "line" (a line drawn) records keep
+    their order in the panel's "drawn" list as ("label" | "line", points)."""
     panels = []
     bar_mapped = False
     with open(path) as f:
@@ -54,8 +57,11 @@ def read_panels(path):
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind in ("bar", "panel"):
                 box = [float(v) for v in rest.split()] if kind == "bar" else None
-                panels.append({"viewport": None, "bar": box, "texts": [], "bar_labels": []})
+                panels.append({"viewport": None, "bar": box, "texts": [], "bar_labels": [], "drawn": []})
                 bar_mapped = False
+            elif kind in ("label", "line"):
+                v = [float(x) for x in rest.split()[1:]]
+                panels[-1]["drawn"].append((kind, list(zip(v[0::2], v[1::2]))))
             elif kind == "set":
                 v = [float(x) for x in rest.split()]
                 panels[-1]["viewport"] = v[:4]
@@ -73,6 +79,42 @@ def read_panels(path):
 def as_box(v):
     """A viewport or bar (left, right, bottom, top) as a box."""
     return v[0], v[1], v[2], v[3]
+
+
+def inside(poly, x, y):
+    """Whether the point lies inside the polygon (a list of (x, y))."""
+    n, k, j = False, 0, len(poly) - 1
+    for k in range(len(poly)):
+        (xi, yi), (xj, yj) = poly[k], poly[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            n = not n
+        j = k
+    return n
+
+
+def lines_over_labels(drawn):
+    """The lines of a drawn list that pass through a contour label's box
+    drawn before them (the box shrunk by a tenth about its centre, so that
+    a line broken at its edge does not count), looked at in steps of a
+    thousandth of the frame: (label box extent, point) pairs."""
+    out, boxes = [], []
+    for kind, pts in drawn:
+        if kind == "label":
+            cx = sum(p[0] for p in pts) / len(pts)
+            cy = sum(p[1] for p in pts) / len(pts)
+            boxes.append([(cx + 0.9 * (x - cx), cy + 0.9 * (y - cy)) for x, y in pts])
+            continue
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+            steps = 1 + int(1000 * max(abs(x1 - x0), abs(y1 - y0)))
+            for s in range(steps + 1):
+                x, y = x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps
+                hit = next((b for b in boxes if inside(b, x, y)), None)
+                if hit:
+                    ext = (min(p[0] for p in hit), max(p[0] for p in hit), min(p[1] for p in hit),
+                           max(p[1] for p in hit))
+                    out.append((ext, (round(x, 4), round(y, 4))))
+                    break
+    return out
 
 
 def problems(panels, bar_under_panel=False):
@@ -104,6 +146,8 @@ def problems(panels, bar_under_panel=False):
                     out.append(("text under a later panel", (text, box, v)))
             if p["bar"] is not None and overlap(as_box(p["bar"]), v):
                 out.append(("colour bar under a later panel", (p["bar"], v)))
+        for hit in lines_over_labels(p.get("drawn", [])):
+            out.append(("a line over a contour label", hit))
     return out
 
 
@@ -111,13 +155,15 @@ def read_frames(path):
     """The record of a program run as frames, each a list of panels in
     drawing order: its box ("mark panel": every pass of a map marks one),
     its bar box ("mark bar"), the viewports of its map mappings, its texts
-    and its bar's labels (box, text), and what it drew in order ("drawn":
+    and its bar's labels (box, text; their sizes in "bar_sizes" as (size,
+    text)), and what it drew in order ("drawn":
     ("text", box, text) and ("cover", box) for a background box, its bar's
     or one under a label block or legend). Texts before a frame's first
     panel (a section frame) form a panel without a box."""
     frames, panels, bar_mapped = [], [], False
     def new_panel(box):
-        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "drawn": []})
+        panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "bar_sizes": [],
+                       "drawn": []})
     with open(path) as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
@@ -147,6 +193,8 @@ def read_frames(path):
                 if not panels:
                     new_panel(None)
                 panels[-1]["bar_labels" if bar_mapped else "texts"].append((box, text[:-1]))
+                if bar_mapped:
+                    panels[-1]["bar_sizes"].append((abs(size), text[:-1]))
                 panels[-1]["drawn"].append(("text", box, text[:-1]))
     if panels:
         frames.append(panels)
@@ -208,12 +256,15 @@ def frame_problems(panels):
         for k2, b in bars[n + 1:]:
             if overlap(a, b):
                 out.append(("bar over bar", a, b))
-    # Texts other than a bar's labels are drawn no smaller than the smallest
-    # labels of the layouts (size 0.36).
+    # Texts are drawn no smaller than the smallest labels of the layouts
+    # (size 0.36); a bar's labels, upright or turned, by their size.
     for p in panels:
         for b, t in p["texts"]:
             if b[3] - b[2] < LEAST - 1e-5:
                 out.append(("text too small to read", t, b[3] - b[2]))
+        for size, t in p["bar_sizes"]:
+            if size < LEAST / CELL - 1e-4:
+                out.append(("text too small to read", t, size))
     # A background box drawn after a text hides it.
     drawn = [d for p in panels for d in p["drawn"]]
     for n, d in enumerate(drawn):

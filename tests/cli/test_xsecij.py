@@ -100,23 +100,25 @@ class SectionPictures(TempCase):
         # colour palettes with and without lines over the fill, bar labels
         # at the sizes of every maps-per-frame count: every text (depth
         # labels, titles, bar labels) inside the frame, none over a colour
-        # bar but the bar's own, and no bar or its labels under its own
-        # panel or one drawn after it.
+        # bar but the bar's own, no bar or its labels under its own
+        # panel or one drawn after it, and the mixed and boundary layer
+        # lines broken at the labels of the contour lines and density
+        # isolines under them.
         rec = os.path.join(self.d, "rec")
-        for nsecfr in (1, 2, 4):
-            for depth in (1000, 5000):
-                for kpalet in (2, -4, 4):
-                    for nperfr in (1, 4, 9):
-                        with self.subTest(nsecfr=nsecfr, depth=depth, kpalet=kpalet, nperfr=nperfr):
-                            p = draw(self.d, nsecfr, nsecfr, kpalet, 0, depth,
-                                     env={"XSECDRIVER_RECORD": rec, "XSECDRIVER_NPERFR": str(nperfr)})
-                            self.assertEqual(p.returncode, 0, p.stderr)
-                            panels = read_panels(rec)
-                            self.assertEqual(len(panels), nsecfr)
-                            self.assertTrue(all(q["bar"] for q in panels))
-                            depths = [t for q in panels for _, t in q["texts"] if t.strip().isdigit()]
-                            self.assertGreater(len(depths), 0)
-                            self.assertEqual(problems(panels, bar_under_panel=True), [])
+        cases = [(nsecfr, depth, kpalet, nperfr, 0.0) for nsecfr in (1, 2, 4) for depth in (1000, 5000)
+                 for kpalet in (2, -4, 4) for nperfr in (1, 4, 9)]
+        cases += [(nsecfr, depth, 2, 4, 0.5) for nsecfr in (1, 2, 4) for depth in (1000, 5000)]
+        for nsecfr, depth, kpalet, nperfr, qqiso in cases:
+            with self.subTest(nsecfr=nsecfr, depth=depth, kpalet=kpalet, nperfr=nperfr, qqiso=qqiso):
+                p = draw(self.d, nsecfr, nsecfr, kpalet, 0, depth, qqiso,
+                         env={"XSECDRIVER_RECORD": rec, "XSECDRIVER_NPERFR": str(nperfr)})
+                self.assertEqual(p.returncode, 0, p.stderr)
+                panels = read_panels(rec)
+                self.assertEqual(len(panels), nsecfr)
+                self.assertTrue(all(q["bar"] for q in panels))
+                depths = [t for q in panels for _, t in q["texts"] if t.strip().isdigit()]
+                self.assertGreater(len(depths), 0)
+                self.assertEqual(problems(panels, bar_under_panel=True), [])
 
     def test_pictures_render(self):
         draw(self.d, 4, 4, -5)

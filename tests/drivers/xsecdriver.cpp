@@ -10,10 +10,13 @@
 // frame coordinates:
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
 //   set VL VR VB VT WL WR WB WT
+//   label N X Y X Y ...       (a contour label's box: N corners)
+//   line N X Y X Y ...        (a polyline or a run of pen moves drawn)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colbar.h"
@@ -23,6 +26,16 @@
 #include "records.h"
 #include "rt/stop.h"
 #include "xsecij.h"
+
+namespace {
+
+void write_points(std::FILE* f, const char* what, const std::vector<float>& x, const std::vector<float>& y) {
+    std::fprintf(f, "%s %zu", what, x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) std::fprintf(f, " %.5f %.5f", x[k], y[k]);
+    std::fprintf(f, "\n");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) rt::stop("usage: xsecdriver NSECFR NPANELS KPALET [TOPSEC DEPTH [QQISO [SHIFT]]]");
@@ -68,6 +81,15 @@ int main(int argc, char** argv) {
     std::FILE* record = nullptr;
     if (const char* f = std::getenv("XSECDRIVER_RECORD")) record = std::fopen(f, "w");
     int nquad = 0, ncount = 0;
+    std::vector<std::pair<float, float>> pen;
+    auto pen_end = [&] {
+        if (pen.size() > 1) {
+            std::vector<float> x, y;
+            for (auto [a, b] : pen) x.push_back(a), y.push_back(b);
+            write_points(record, "line", x, y);
+        }
+        pen.clear();
+    };
     for (int n = 0; n < npanels; ++n) {
         if (record) ncar::record_start();
         xsecij({.p = p.data(), .kk = kk, .dpbl = dpbl.data(), .dpml = dpml.data(), .xlonlat0 = 26.5f,
@@ -88,7 +110,20 @@ int main(int argc, char** argv) {
                 else if (e.kind == ncar::Ev::set)
                     std::fprintf(record, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3],
                                  e.v[4], e.v[5], e.v[6], e.v[7]);
+                else if (e.kind == ncar::Ev::mark && e.text == "label")
+                    write_points(record, "label", e.xs, e.ys);
+                if (e.kind == ncar::Ev::line) {
+                    std::vector<float> fx, fy;
+                    for (std::size_t k = 0; k < e.xs.size(); ++k)
+                        fx.push_back(ncar::event_fx(e, e.xs[k])), fy.push_back(ncar::event_fy(e, e.ys[k]));
+                    write_points(record, "line", fx, fy);
+                }
+                // A run of pen moves: a move and the draws after it.
+                if (e.kind == ncar::Ev::move || e.kind == ncar::Ev::line) pen_end();
+                if (e.kind == ncar::Ev::move) pen.assign(1, {e.fx, e.fy});
+                if (e.kind == ncar::Ev::draw) pen.push_back({e.fx, e.fy});
             }
+            pen_end();
             ncar::record_stop();
         }
         if (nquad == 0) fram(ncount);
