@@ -174,21 +174,22 @@ void height_chain(Run& run) {
         m.echo = echo;
         road(run, m, field, q);
     };
+    // A Montgomery (1) or steric (2) height first, then its difference from
+    // the sea-surface height when its deck line comes next.
+    struct Chain {
+        const Array2<float>& base;
+        const char *title, *echo, *difference_name, *difference_title;
+    };
+    const Chain chains[2] = {{montg, "  montg. height   ", "montg = ", "baroqq", "  p.baro. height  "},
+                             {steric, "       steric SSH ", "steric = ", "nsshqq", "   non-steric SSH "}};
     blkinr3(qqin, which, "montqq", fcm, "ssshqq", fcm, "sshqq ", fcm);
-    if (which == 1) {
-        height("  montg. height   ", "montg = ", montg.data(), qqin);
-        blkinr2(qqin, which, "baroqq", fcm, "sshqq ", fcm);
+    if (which == 1 || which == 2) {
+        const Chain& c = chains[which - 1];
+        height(c.title, c.echo, c.base.data(), qqin);
+        blkinr2(qqin, which, c.difference_name, fcm, "sshqq ", fcm);
         if (which == 1) {
-            build_difference(run, montg);
-            height("  p.baro. height  ", "pbaro = ", run.util1.data(), qqin);
-            blkinr(qqin, "sshqq ", fcm);
-        }
-    } else if (which == 2) {
-        height("       steric SSH ", "steric = ", steric.data(), qqin);
-        blkinr2(qqin, which, "nsshqq", fcm, "sshqq ", fcm);
-        if (which == 1) {
-            build_difference(run, steric);
-            height("   non-steric SSH ", "pbaro = ", run.util1.data(), qqin);
+            build_difference(run, c.base);
+            height(c.difference_title, "pbaro = ", run.util1.data(), qqin);
             blkinr(qqin, "sshqq ", fcm);
         }
     }
