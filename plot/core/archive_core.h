@@ -17,6 +17,8 @@ namespace core {
 // Label-text formats (MapRoad::ci_text) that many maps share.
 inline constexpr const char* ci_cms = "('ci ',f4.1,' cm/s')";
 inline constexpr const char* ci_m = "('ci ',f5.1,' m')";
+// The echo of a kinetic energy map's interval line.
+inline constexpr const char* fke = "(\"blkinr: \",a6,\" =\",                 f11.4,\" cm^2/s^2\")";
 
 // ------------------------------------------------------------ bathymetry check
 

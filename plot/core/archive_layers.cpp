@@ -274,7 +274,6 @@ void layer_strmf_map(Run& run, int k, int kf, int kin) {
 // Layer kinetic energy: archive types other than instantaneous only.
 void layer_ke_map(Run& run, int k, int kf, int kin) {
     if (run.artype < 2) return;
-    const char* fke = "(\"blkinr: \",a6,\" =\",                 f11.4,\" cm^2/s^2\")";
     const std::string tt = layer_title(k, kin, "('sig=',f5.2,' ke/mass ')", "('layer=',i2.2,'  ke/mass ')");
     layer_field_map(run, {.title = tt.c_str(), .echo = "k.e./mass  = ", .cu = " cm^2/s^2", .eddy = true}, run.qqke,
                     run.qqcke, k == kf, "keqq  ", fke, fke, [k](int i, int j) { return ke(i, j, 2 * k); },

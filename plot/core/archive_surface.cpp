@@ -196,8 +196,6 @@ void height_chain(Run& run) {
     height(" sea surf. height ", "srfht = ", srfht.data(), qqin);
 }
 
-const char* fke = "(\"blkinr: \",a6,\" =\",                 f11.4,\" cm^2/s^2\")";
-
 // A kinetic energy map of an archive type other than instantaneous.
 void ke_map(Run& run, const char* name, const char* title, const char* echo, const float* field) {
     if (run.artype < 2) return;

@@ -103,7 +103,7 @@ std::string cross_label(bool single_layer, int& nquad, int& ncount) {
     if (nquad > 0) fram(ncount);
     nquad = 0;
     std::string crflnm = cross_label_value();
-    if (!drawn(single_layer)) {
+    if (single_layer || crflnm == "NONE") {
         // Graphics are closed before the normal end: a failure to write the
         // output at the close is then an error stop of its own.
         rt::close_graphics();
