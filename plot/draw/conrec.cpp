@@ -1,7 +1,5 @@
 #include "conrec.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -76,18 +74,6 @@ namespace {
 
 Area* reserved = nullptr;
 
-// The process's own limit on its memory (RLIMIT_AS or RLIMIT_DATA, the
-// lower), in MB; 0 without one.
-unsigned long long memory_limit_mb() {
-    unsigned long long lowest = 0;
-    for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
-        rlimit r{};
-        if (getrlimit(which, &r) == 0 && r.rlim_cur != RLIM_INFINITY && (lowest == 0 || r.rlim_cur < lowest))
-            lowest = r.rlim_cur;
-    }
-    return lowest >> 20;
-}
-
 }  // namespace
 
 // In huge pages where the system offers them: a fill brings in its area map
@@ -96,7 +82,7 @@ void area_reserve() {
     if (reserved) return;
     reserved = static_cast<Area*>(rt::big_alloc(sizeof(Area)));
     if (reserved) return;
-    const unsigned long long limit = memory_limit_mb();
+    const unsigned long long limit = rt::memory_limit().bytes >> 20;
     const std::string text = "error - the contouring work space of " +
                              std::to_string((sizeof(Area) + (1u << 20) - 1) >> 20) + " MB cannot be had" +
                              (limit > 0 ? " (the process's memory limit is " + std::to_string(limit) + " MB)" : "");

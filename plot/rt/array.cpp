@@ -1,6 +1,7 @@
 #include "rt/array.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -85,6 +86,17 @@ void prefault(void* p, std::size_t bytes) {
 #else
     (void)p, (void)bytes;
 #endif
+}
+
+MemoryLimit memory_limit() {
+    MemoryLimit lowest;
+    for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (::getrlimit(which, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
+            (lowest.bytes == 0 || r.rlim_cur < lowest.bytes))
+            lowest = {std::uint64_t(r.rlim_cur), which};
+    }
+    return lowest;
 }
 
 void big_free(void* p, std::size_t bytes) {

@@ -38,6 +38,14 @@ constexpr std::int64_t max_elements = std::int64_t(1) << 40;
 constexpr std::size_t big_bytes = std::size_t(4) << 20;
 void* big_alloc(std::size_t bytes);
 void big_free(void* p, std::size_t bytes);
+// The process's own limit on its memory: the lower of its address-space
+// and data-size limits (RLIMIT_AS first where they are equal), in bytes
+// (0: neither is set), and which of them it is.
+struct MemoryLimit {
+    std::uint64_t bytes = 0;
+    int resource = 0;
+};
+MemoryLimit memory_limit();
 // Big memory made of slices filled one at a time (the layers of a 3-D
 // field, most of which a run may leave empty): no huge page spans two
 // slices, so that filling one does not bring in part of the next.

@@ -15,6 +15,7 @@
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "records.h"
+#include "rt/array.h"
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
@@ -75,17 +76,11 @@ MemoryBound magnified_memory_bound() {
     MemoryBound bound;
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && page > 0) bound = {std::int64_t(pages) / 2 * page, "half of the memory"};
-    const struct {
-        int resource;
-        const char* what;
-    } limits[] = {{RLIMIT_AS, "the process's address-space limit, ulimit -v"},
-                  {RLIMIT_DATA, "the process's data-size limit, ulimit -d"}};
-    for (const auto& l : limits) {
-        rlimit r{};
-        if (::getrlimit(l.resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
-            std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)) < bound.bytes)
-            bound = {std::int64_t(std::min<rlim_t>(r.rlim_cur, INT64_MAX)), l.what};
-    }
+    const rt::MemoryLimit limit = rt::memory_limit();
+    const std::int64_t bytes = std::int64_t(std::min<std::uint64_t>(limit.bytes, INT64_MAX));
+    if (limit.bytes > 0 && bytes < bound.bytes)
+        bound = {bytes, limit.resource == RLIMIT_AS ? "the process's address-space limit, ulimit -v"
+                                                    : "the process's data-size limit, ulimit -d"};
     return bound;
 }
 
