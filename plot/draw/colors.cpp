@@ -454,7 +454,8 @@ void palette_in(int& nbase, int* ibase) {
 void palette_file_check() {
     const std::string name = palette_file();
     if (name.empty()) return;
-    if (palette_selected(name).colours.empty()) rt::free_stop(lp, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
+    if (palette_selected(name).colours.empty())
+        rt::free_stop(lp, {"error - palette", 20, " has no colours (PALETTE names an empty file)"});
 }
 
 void colors_no(rt::Array1<float>& cntrs, int& maxpal) {
