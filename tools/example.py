@@ -323,6 +323,10 @@ def surface_items(ke=False, heights=(("montqq", 0.0), ("baroqq", 0.0), ("sshqq",
     return items
 
 
+
+# Every surface map off: the section phase follows the (empty) map phase.
+NO_MAPS = surface_items(value=-1.0, heights=(("sshqq", -1.0),), barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
+
 def group_items(kf, kl, ntracr=0, ke=False, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)),
                 vertical=(("wvelqq", 0.0), ("infqq", 0.0)), value=0.0):
     """One layer group's lines: kf, kl, then its interval lines."""

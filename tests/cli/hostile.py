@@ -30,14 +30,18 @@ def full_deck(archive="archv.case.a", **head):
 
 class HostileCase(QuormCase):
     def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
-                args=(), fsize_signal=False, memory=None):
+                args=(), fsize_signal=False, memory=None, remove=("gmeta", "log")):
         """Runs prog in the case directory. stdin: "deck", "closed", "dir";
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
         reader is gone); fsize: a file-size limit in bytes (a full file
         system for the metafile: a write past it fails, SIGXFSZ ignored;
         with fsize_signal, SIGXFSZ keeps its default action, as a shell's
         `ulimit -f` leaves it); memory: a limit on the process's memory in
-        bytes (ulimit -v)."""
+        bytes (ulimit -v); remove: the files of the case directory removed
+        first, so that nothing an earlier run wrote is read as this one's."""
+        for f in remove:
+            if os.path.lexists(os.path.join(self.d, f)):
+                os.remove(os.path.join(self.d, f))
         e = run_environment(env, lambda k: k in ("CROSS_LABEL", "PALETTE", "DISPLAY") or k.startswith("TRACKS"))
         deckpath = os.path.join(self.d, "deck")
         with open(deckpath, "w") as f:
@@ -91,12 +95,12 @@ class HostileCase(QuormCase):
                 out = f.read()
         return Run(self.d, p.returncode, out.splitlines(), p.stderr.decode(errors="replace"))
 
-    def check_stop(self, r, message, frames=None, min_frames=None, on="either"):
-        """A hostile stop: status 1, the message (a regular expression) on
+    def check_stop(self, r, message, frames=None, min_frames=None, on="either", status=1):
+        """A hostile stop: the status (1), the message (a regular expression) on
         the log or standard error, no "(normal" stop text, no GKS error
         line, no sanitizer report, and the pictures before the stop."""
         where = {"log": "\n".join(r.out), "err": r.err, "either": "\n".join(r.out) + "\n" + r.err}[on]
-        self.assertEqual(r.rc, 1, r.err[-2000:])
+        self.assertEqual(r.rc, status, r.err[-2000:])
         self.assertRegex(where, message)
         self.assertNotIn("(normal", r.err)
         self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)

@@ -27,9 +27,10 @@ DRIVER = os.path.join(BUILD, "tests", "mapdriver")
 F_SETPIPE_SZ = 1031
 
 
-def run(prog, cwd, deck, workers, env=None, pipe=False, args=(), pass_fds=()):
+def run(prog, cwd, deck, workers, env=None, pipe=False, args=(), pass_fds=(), preexec_fn=None, timeout=300):
     """One run; the result as (status, log, error text, metafile bytes);
-    pass_fds: descriptors the run is started with."""
+    pass_fds: descriptors the run is started with; preexec_fn: called in
+    the run's process before the program."""
     e = qp_run.run_environment(dict(env or {}, FRAME_WORKERS=None if workers is None else str(workers)),
                                ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
     gmeta = os.path.join(cwd, "gmeta")
@@ -38,14 +39,14 @@ def run(prog, cwd, deck, workers, env=None, pipe=False, args=(), pass_fds=()):
     text = "\n".join(deck) + "\n"
     if pipe:
         p = subprocess.run([prog] + list(args), input=text.encode(), cwd=cwd, capture_output=True, env=e,
-                           timeout=300)
+                           timeout=timeout, preexec_fn=preexec_fn)
     else:
         path = os.path.join(cwd, "deck")
         with open(path, "w") as f:
             f.write(text)
         with open(path) as f:
-            p = subprocess.run([prog] + list(args), stdin=f, cwd=cwd, capture_output=True, env=e, timeout=300,
-                               pass_fds=pass_fds)
+            p = subprocess.run([prog] + list(args), stdin=f, cwd=cwd, capture_output=True, env=e, timeout=timeout,
+                               pass_fds=pass_fds, preexec_fn=preexec_fn)
     meta = b""
     if os.path.exists(gmeta):
         with open(gmeta, "rb") as f:
@@ -58,6 +59,17 @@ def pictures(meta):
     return sum(1 for r in range(0, len(meta), 1440) if meta[r + 2] & 0x08)
 
 
+def assert_same_result(test, got, one):
+    """got, a run's result, is one's: status, error text, log, pictures and
+    metafile, byte for byte."""
+    test.assertEqual(got[0], one[0], got[2][-2000:])
+    test.assertEqual(got[2].decode(errors="replace"), one[2].decode(errors="replace"))
+    test.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
+    test.assertEqual(len(got[3]), len(one[3]))
+    test.assertEqual(pictures(got[3]), pictures(one[3]))
+    test.assertTrue(got[3] == one[3], "the metafiles differ")
+
+
 class SameOutput:
     def assert_same(self, prog, deck, workers=(2, 5), **kw):
         """Runs with one process and with each number of workers; returns
@@ -65,12 +77,7 @@ class SameOutput:
         one = run(prog, self.d, deck, 1, **kw)
         for w in workers:
             with self.subTest(workers=w):
-                got = run(prog, self.d, deck, w, **kw)
-                self.assertEqual(got[0], one[0], got[2][-2000:])
-                self.assertEqual(got[2].decode(errors="replace"), one[2].decode(errors="replace"))
-                self.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
-                self.assertEqual(len(got[3]), len(one[3]))
-                self.assertTrue(got[3] == one[3], "the metafiles differ")
+                assert_same_result(self, run(prog, self.d, deck, w, **kw), one)
         return one
 
 
@@ -459,7 +466,6 @@ NAMED_INPUTS = (
     ("TRACKS", 4, "-59 10.5\n-56 12\n-53.5 15\n\n>>>2\n-57 14\n"),
     ("TRACKS_XY", 4, "3 3\n8 6\n13 10\n\n***A\n5 9\n"),
 )
-NO_MAPS = ex.surface_items(value=-1.0, heights=(("sshqq", -1.0),), barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
 KEPT_FD = 7
 
 
@@ -478,15 +484,11 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited):
     """One run with the input variable named `name` given as `how`: a plain
     file, a pipe (name /dev/fd/KEPT_FD) or a named FIFO written once;
     limited: its processes cannot fork. (status, log, error text, metafile)."""
-    e = qp_run.run_environment({"FRAME_WORKERS": str(workers), "CROSS_LABEL": None, variable: name},
-                               ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE", "FRAME_RESUME"))
-    if limited and "ASAN_OPTIONS" in e:
-        e["ASAN_OPTIONS"] += ":detect_leaks=0"  # the leak check forks
-    for f in ("gmeta", name):
-        if os.path.lexists(os.path.join(d, f)) and not name.startswith("/dev/"):
-            os.remove(os.path.join(d, f))
-    with open(os.path.join(d, "deck"), "w") as f:
-        f.write("\n".join(deck) + "\n")
+    env = {"CROSS_LABEL": None, "FRAME_RESUME": None, variable: name}
+    if limited and "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # the leak check forks
+    if not name.startswith("/dev/") and os.path.lexists(os.path.join(d, name)):
+        os.remove(os.path.join(d, name))
     source, writer = None, None
     if how == "pipe":
         source, w = os.pipe()
@@ -516,9 +518,8 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited):
         if limited:
             forks_fail()
     try:
-        with open(os.path.join(d, "deck")) as f:
-            p = subprocess.run([prog], stdin=f, cwd=d, capture_output=True, env=e, timeout=120, preexec_fn=pre,
-                               close_fds=False)
+        return run(prog, d, deck, workers, env=env, pass_fds=() if source is None else (KEPT_FD,),
+                   preexec_fn=pre, timeout=120)
     finally:
         if source is not None:
             os.close(source)
@@ -527,11 +528,6 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited):
             release = os.open(os.path.join(d, name), os.O_RDONLY | os.O_NONBLOCK)
             writer.join()
             os.close(release)
-    meta = b""
-    if os.path.exists(os.path.join(d, "gmeta")):
-        with open(os.path.join(d, "gmeta"), "rb") as f:
-            meta = f.read()
-    return p.returncode, p.stdout, p.stderr, meta
 
 
 class QuormprocFaults(FaultFrames, QuormCase):
@@ -551,25 +547,24 @@ class QuormprocFaults(FaultFrames, QuormCase):
         for variable, kpalet, text in NAMED_INPUTS:
             if kpalet is None:
                 deck = ex.deck_head(archive, tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=4)
-                deck += ex.deck_body(4, NO_MAPS + [("kf", 0)])
+                deck += ex.deck_body(4, ex.NO_MAPS + [("kf", 0)])
                 deck += ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4))
             else:
                 deck = quorm_deck(archive, sections, kpalet=kpalet)
+            ones = {}  # the one-process run from the plain file, by name
             for how in ("file", "pipe", "fifo"):
                 name = "/dev/fd/%d" % KEPT_FD if how == "pipe" else "kept-input"
                 with self.subTest(variable=variable, how=how):
-                    one = input_run(qp_run.META, self.d, deck, 1, name, variable, text, "file", False)
+                    if name not in ones:
+                        ones[name] = input_run(qp_run.META, self.d, deck, 1, name, variable, text, "file", False)
+                    one = ones[name]
                     self.assertEqual(one[0], 0, one[2])
                     if how == "file":
                         # The input is drawn: without its text the run differs.
                         bare = input_run(qp_run.META, self.d, deck, 1, name, variable, "", "file", False)
                         self.assertNotEqual(bare[1:], one[1:])
                     got = input_run(qp_run.META, self.d, deck, 4, name, variable, text, how, True)
-                    self.assertEqual(got[0], one[0], got[2][-2000:])
-                    self.assertEqual(got[2].decode(errors="replace"), one[2].decode(errors="replace"))
-                    self.assertEqual(got[1].decode(errors="replace"), one[1].decode(errors="replace"))
-                    self.assertEqual(pictures(got[3]), pictures(one[3]))
-                    self.assertTrue(got[3] == one[3], "the metafiles differ")
+                    assert_same_result(self, got, one)
 
     def test_stopped(self):
         self.check_stops(qp_run.META, quorm_deck(self.archive()))

@@ -6,7 +6,7 @@ before the stop kept."""
 import os
 import unittest
 
-from hostile import BUILD, SANITIZER, HostileCase, full_deck
+from hostile import BUILD, HostileCase, full_deck
 from layout_check import sanitized
 from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
@@ -51,10 +51,7 @@ class FaultTest(HostileCase):
         for name, kw, message, frames in cases:
             with self.subTest(name):
                 if "memory" in kw and sanitized(BUILD):
-                    continue  # the sanitizers' runtime needs more address space than any such limit
-                for f in ("gmeta", "log"):
-                    if os.path.exists(os.path.join(self.d, f)):
-                        os.remove(os.path.join(self.d, f))
+                    self.skipTest("the sanitizers' runtime needs more address space than any such limit")
                 r = self.hostile(deck, **kw)
                 self.check_stop(r, message, frames=frames)
                 if name == "metafile cannot be opened":
@@ -75,8 +72,6 @@ class FaultTest(HostileCase):
         # standard error, the finished picture and the one being drawn kept.
         for mode in ("conpack", "gks"):
             with self.subTest(mode):
-                if os.path.exists(os.path.join(self.d, "gmeta")):
-                    os.remove(os.path.join(self.d, "gmeta"))
                 r = self.hostile([], prog=ABORT, args=[mode])
                 self.assertEqual(r.rc, 1, r.err)
                 self.assertIn("error - the graphics library ended the run", r.err.splitlines())
@@ -118,14 +113,9 @@ class FileSizeLimitTest(HostileCase):
             with self.subTest(name):
                 if prog == program("tileplot"):
                     ex.write_cell_world(self.d)
-                for f in ("gmeta", "gmeta1.ps", "log", "out"):
-                    if os.path.exists(os.path.join(self.d, f)):
-                        os.remove(os.path.join(self.d, f))
-                r = self.hostile(deck, prog=prog, args=args, fsize=limit, fsize_signal=True)
-                self.assertEqual(r.rc, status, r.err[-2000:])
-                self.assertRegex("\n".join(r.out) + "\n" + r.err, message)
-                self.assertNotIn("(normal", r.err)
-                self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
+                r = self.hostile(deck, prog=prog, args=args, fsize=limit, fsize_signal=True,
+                                 remove=("gmeta", "gmeta1.ps", "log", "out"))
+                self.check_stop(r, message, status=status)
 
 
 class EnvironmentTest(HostileCase):
@@ -208,9 +198,6 @@ class EnvironmentTest(HostileCase):
         def run(text, deck, how="file"):
             with open(pal, "w") as f:
                 f.write(text)
-            for f in ("gmeta", "log"):
-                if os.path.exists(os.path.join(self.d, f)):
-                    os.remove(os.path.join(self.d, f))
             if through[how] is None:
                 r = self.hostile(deck, env={"PALETTE": pal})
             else:
@@ -240,8 +227,6 @@ class EnvironmentTest(HostileCase):
             with self.subTest(name):
                 with open(pal, "w") as f:
                     f.write(text)
-                if os.path.exists(os.path.join(self.d, "gmeta")):
-                    os.remove(os.path.join(self.d, "gmeta"))
                 r = self.hostile(deck20, env={"PALETTE": pal})
                 self.check_stop(r, empty, frames=0)
 
@@ -274,8 +259,6 @@ class EnvironmentTest(HostileCase):
             with self.subTest(name):
                 with open(pal, "w") as f:
                     f.write("".join("%d %d %d\n" % (255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)))
-                if os.path.exists(os.path.join(self.d, "gmeta")):
-                    os.remove(os.path.join(self.d, "gmeta"))
                 r = self.hostile(deck, env=dict(env, PALETTE=pal))
                 if end.startswith("(normal"):
                     self.assertEqual(r.rc, 0, r.err)
@@ -319,8 +302,6 @@ class EnvironmentTest(HostileCase):
         deck = full_deck() + ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
 
         def run(env):
-            if os.path.exists(os.path.join(self.d, "gmeta")):
-                os.remove(os.path.join(self.d, "gmeta"))
             r = self.hostile(deck, env=dict(env, CROSS_LABEL=None))
             with open(os.path.join(self.d, "gmeta"), "rb") as f:
                 return r, f.read()
@@ -360,9 +341,6 @@ class EnvironmentTest(HostileCase):
         def run(text, how="file", workers="1"):
             with open(track, "w") as f:
                 f.write(text)
-            for f in ("gmeta", "log"):
-                if os.path.exists(os.path.join(self.d, f)):
-                    os.remove(os.path.join(self.d, f))
             env = {"FRAME_WORKERS": workers}
             if through[how] is None:
                 r = self.hostile(full_deck(), env=dict(env, TRACKS_XY=track))

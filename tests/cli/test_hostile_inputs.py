@@ -550,7 +550,6 @@ class ArchiveThroughPipeTest(HostileCase):
                     self.assertEqual(ref.rc, 0, ref.err)
                     with open(os.path.join(self.d, "gmeta"), "rb") as f:
                         pictures = f.read()
-                    os.remove(os.path.join(self.d, "gmeta"))
                     fifo = os.path.join(self.d, "fifo.pk")
                     if os.path.exists(fifo):
                         os.remove(fifo)

@@ -132,9 +132,8 @@ class LabelValues(unittest.TestCase):
                     low, high = texts[texts.index(next(t for t in texts if t.strip() == ci)) + 1].split(" to")
                     self.check_number(low.strip(), amn)
                     self.check_number(high.strip(), amx)
-                    labels = [t for p in first for _, t in p["bar_labels"]]
-                    if given or labels:
-                        self.check_key(labels)
+                    # Every deck puts the bar beside the map (locbar 10).
+                    self.check_key([t for p in first for _, t in p["bar_labels"]])
                     self.assertEqual(frame_problems(first), [])
                     if program == "quormproc":
                         # The log keeps the formats' texts.

@@ -7,12 +7,11 @@ import os
 import unittest
 
 import example as ex
+from example import NO_MAPS
 import fixtures as fx
 import qp_model as qm
 from qp_run import DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
 
-# Maps off: the section phase follows the (empty) map phase at once.
-NO_MAPS = ex.surface_items(value=-1.0, heights=(("sshqq", -1.0),), barotropic=(("bsfqq", -1.0),), mthrsh=0.0)
 NO_GROUPS = [("kf", 0)]
 
 

@@ -57,9 +57,6 @@ class ConstantWorldTest(HostileCase):
     def check(self, prog, deck):
         runs = []
         for smooth in (0, 1):
-            for f in ("gmeta", "log"):
-                if os.path.exists(os.path.join(self.d, f)):
-                    os.remove(os.path.join(self.d, f))
             r = self.hostile(deck(smooth), prog=prog)
             self.assertEqual(r.rc, 0, r.out[-5:])
             self.assertNotIn("GKS ERROR", "\n".join(r.out))
