@@ -9,7 +9,6 @@
 #include "conrec.h"
 #include "frame_layout.h"
 #include "contur.h"
-#include "label_block.h"
 #include "label_digits.h"
 #include "ncar.h"
 #include "records.h"
@@ -118,11 +117,12 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         of[f].push_back(v);
     }
     const int own[3] = {1, 0, fixed_decimals(qinc)};
-    int d[3], w[3];
+    int d[3], w[3] = {0, 0, 0};
     for (int f = exponent; f <= fixed; ++f) {
         d[f] = shown_decimals(of[f], own[f], f == exponent ? DigitsForm::exponent : DigitsForm::fixed, true);
-        // The form's own field (i5, or the contour interval's), or as wide
-        // as the widest label needs.
+        if (f == exponent) continue;  // exponent labels take no field width
+        // The fixed-point forms' own field (i5, or the contour interval's),
+        // or as wide as the widest label needs.
         w[f] = f == integer ? 5 : own[f] + 4;
         for (const float v : of[f]) w[f] = std::max(w[f], int(digits_text(v, d[f], DigitsForm::fixed).size()));
     }

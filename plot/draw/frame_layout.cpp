@@ -103,6 +103,26 @@ float fitted_size(const FrameParts& f) {
 
 }  // namespace
 
+bool overlaps(const FrameBox& a, const FrameBox& b, float tol) {
+    return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
+}
+
+bool on_map(const FrameBox& b, const FrameBox& m) {
+    return b.x0 >= m.x0 + inset && b.x1 <= m.x1 - inset && b.y0 >= m.y0 + inset && b.y1 <= m.y1 - inset;
+}
+
+bool across_border(const FrameBox& b, const FrameBox& map) {
+    return !on_map(b, map) && overlaps({b.x0 - inset, b.x1 + inset, b.y0 - inset, b.y1 + inset}, map);
+}
+
+float border_shift(float lo, float hi, float m0, float m1) {
+    const float lo_in = m0 + inset, hi_in = m1 - inset;
+    if (!(lo < hi && hi - lo <= hi_in - lo_in && lo < m1 && hi > m0)) return 0.0f;
+    if (lo < lo_in) return lo_in - lo;
+    if (hi > hi_in) return hi_in - hi;
+    return 0.0f;
+}
+
 PanelPlace panel_place(int nquad) {
     const int nperfr = perframe.nperfr;
     if (nquad < 0 || nperfr == 1) return {0.5f, 0.5f, 0.46f, -0.9f, -1.5f};
@@ -113,10 +133,10 @@ PanelPlace panel_place(int nquad) {
             return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(1 - 2 * (n / 2)) * 0.25f + 0.49f, 0.22f,
                     -0.63f, -1.05f};
         case 6:
-            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(2 - n / 2) * 0.33f + 0.16f, 0.14f, -0.36f,
+            return {float(2 * rt::mod(n, 2) - 1) * 0.25f + 0.5f, float(2 - n / 2) * 0.33f + 0.16f, 0.14f, -legible_size,
                     -0.6f};
         default:  // 9
-            return {float(rt::mod(n, 3)) * 0.33f + 0.16f, float(2 - n / 3) * 0.33f + 0.16f, 0.14f, -0.36f, -0.6f};
+            return {float(rt::mod(n, 3)) * 0.33f + 0.16f, float(2 - n / 3) * 0.33f + 0.16f, 0.14f, -legible_size, -0.6f};
     }
 }
 

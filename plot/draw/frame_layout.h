@@ -50,6 +50,26 @@ struct FrameBox {
     float x0, x1, y0, y1;
 };
 
+// The least PLOTCHAR size (magnitude) of the frame's texts: the size of
+// the smallest labels of the layouts, that still reads on a printed page.
+constexpr float legible_size = 0.36f;
+
+// Whether two boxes share more than a sliver (tol) in both directions.
+bool overlaps(const FrameBox& a, const FrameBox& b, float tol = 0.0f);
+
+// A text block stands inside the map's border or off the map, never across
+// it: inside, it keeps inset from the border (the box it stands on reaches
+// a stroke's width beyond its texts); off it, inset away from it.
+constexpr float inset = 0.003f;
+// Whether the box lies inside the map's border.
+bool on_map(const FrameBox& b, const FrameBox& map);
+// Whether the box lies across the map's border.
+bool across_border(const FrameBox& b, const FrameBox& map);
+// The shift that brings [lo, hi] inside the border [m0, m1] of the map
+// (one direction) where it reaches across the map there and is narrow
+// enough to fit inside; 0 otherwise.
+float border_shift(float lo, float hi, float m0, float m1);
+
 struct PanelLayout {
     PanelPlace place;  // where the panel is drawn
     bool fitted;       // moved or made smaller by the frame's fit

@@ -34,15 +34,7 @@ FrameRecord& rec = frame_record;
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
 TextBox box_of(float x, float y, std::string_view text, float size, float centre) {
-    const auto [x0, x1] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
-    const float h = 0.5f * ncar::pcloqu_cell(size);
-    const float fy = ncar::cufy(y);
-    return {x0, x1, fy - h, fy + h};
-}
-
-// Whether two boxes share more than a sliver (tol) in both directions.
-bool overlaps(const TextBox& a, const TextBox& b, float tol = 0.0f) {
-    return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
+    return line_box(ncar::cufx(x), ncar::cufy(y), text, size, centre);
 }
 
 // The x of a label at the user point (x, y), moved in by as much as it

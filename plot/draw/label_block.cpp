@@ -9,16 +9,8 @@ namespace {
 
 constexpr float gap = 0.004f;     // between the block and a text it moves past
 constexpr float margin = 0.005f;  // from the edge of the panel's part of the frame
-// How far a block on the map keeps inside its border (the box the block
-// stands on reaches a stroke's width beyond its texts).
-constexpr float inset = 0.003f;
 
 bool blank(const BlockLine& t) { return t.text.find_first_not_of(' ') == std::string_view::npos; }
-
-// Whether two boxes share more than nothing in both directions.
-bool overlaps(const FrameBox& a, const FrameBox& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
 
 // The factor on the block's sizes at its own place: lines side by side in
 // x that stand closer than their pitch (a panel drawn smaller than the
@@ -82,8 +74,7 @@ struct Search {
         const FrameBox b = block(dx, dy);
         if (!(b.x0 < b.x1)) return true;
         if (b.x0 < 0.0f || b.x1 > 1.0f || b.y0 < 0.0f || b.y1 > 1.0f) return false;
-        if (!on_map(b) && overlaps({b.x0 - inset, b.x1 + inset, b.y0 - inset, b.y1 + inset}, boxes.map))
-            return false;
+        if (across_border(b, boxes.map)) return false;
         float least = 1.0f;
         for (const BlockLine& t : lines)
             if (!blank(t)) least = std::min(least, std::fabs(size(t)));
@@ -93,11 +84,6 @@ struct Search {
         for (const FrameBox& r : boxes.texts)
             if (meets(b, r, g, c)) return false;
         return !(boxes.bar_drawn && overlaps(b, boxes.bar_reach));
-    }
-    // Whether a box lies inside the map's border.
-    bool on_map(const FrameBox& b) const {
-        const FrameBox& m = boxes.map;
-        return b.x0 >= m.x0 + inset && b.x1 <= m.x1 - inset && b.y0 >= m.y0 + inset && b.y1 <= m.y1 - inset;
     }
     bool clear() const { return clear(at.dx, at.dy); }
 
@@ -135,11 +121,7 @@ struct Search {
         // inside it where it is narrow enough.
         {
             const FrameBox b = block(d, 0.0f);
-            const float lo_in = map.x0 + inset, hi_in = map.x1 - inset;
-            if (b.x0 < b.x1 && b.x1 - b.x0 <= hi_in - lo_in && b.x0 < map.x1 && b.x1 > map.x0) {
-                if (b.x0 < lo_in) d += lo_in - b.x0;
-                else if (b.x1 > hi_in) d += hi_in - b.x1;
-            }
+            d += border_shift(b.x0, b.x1, map.x0, map.x1);
         }
         at.dx = d, at.dy = e;
         if (!clear(d, 0.0f)) {
@@ -160,7 +142,7 @@ struct Search {
         float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
         for (const auto& mv : moves) {
             const float len = std::fabs(mv[0]) + std::fabs(mv[1]);
-            const bool inside = on_map({b.x0 + mv[0], b.x1 + mv[0], b.y0 + mv[1], b.y1 + mv[1]});
+            const bool inside = on_map({b.x0 + mv[0], b.x1 + mv[0], b.y0 + mv[1], b.y1 + mv[1]}, map);
             if (inside && len < best) best = len, bx = mv[0], by = mv[1];
             if (len < best_any) best_any = len, ax = mv[0], ay = mv[1];
         }
@@ -207,8 +189,8 @@ struct Search {
 
 }  // namespace
 
-FrameBox line_box(float fx, float fy, std::string_view text, float size) {
-    const auto [x0, x1] = ncar::pcloqu_extent(fx, text, size, 0.0f);
+FrameBox line_box(float fx, float fy, std::string_view text, float size, float centre) {
+    const auto [x0, x1] = ncar::pcloqu_extent(fx, text, size, centre);
     const float h = 0.5f * ncar::pcloqu_cell(size);
     return {x0, x1, fy - h, fy + h};
 }

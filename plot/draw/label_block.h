@@ -25,23 +25,18 @@ struct PlacedLine {
     float dx, dy, size;
 };
 
-// The least PLOTCHAR size (magnitude) the block is drawn at: the size of
-// the smallest labels of the frame layouts, that still reads on a printed
-// page.
-constexpr float legible_size = 0.36f;
-
-// The frame box of a line of text centred at (fx, fy) (blanks at either
-// end left out).
-FrameBox line_box(float fx, float fy, std::string_view text, float size);
+// The frame box of a line of text at (fx, fy), centred there (centre 0),
+// or starting (-1) or ending (1) there (blanks at either end left out).
+FrameBox line_box(float fx, float fy, std::string_view text, float size, float centre = 0.0f);
 
 // The block's place among the boxes of the frame: inside the frame and
 // its panel's part of it, clear of the panel's texts (title, row and
 // column labels, texts written before) and of its bar with the bar's
 // labels, and either inside the map's border or off the map. It stays at
 // its own place, or moves as little as it can from there, and is drawn
-// smaller only where no place is clear, never below legible_size. Where it
-// finds no place on the map, its lines, stacked a line's pitch apart, go to
-// the clear place of the panel's part of the frame nearest to its own;
+// smaller only where no place is clear, never below legible_size
+// (frame_layout.h). Where it finds no place on the map, its lines, stacked
+// a line's pitch apart, go to the clear place of the panel's part of the frame nearest to its own;
 // where there is none, the lines that carry values go there without the
 // others; where there is none for them either, the block is left out.
 std::vector<PlacedLine> label_block_place(const std::vector<BlockLine>& lines, const FrameRecord& boxes);

@@ -6,7 +6,6 @@
 
 #include "arrow1.h"
 #include "horplt.h"
-#include "label_block.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/fmt.h"
@@ -32,7 +31,7 @@ TextBox legend_box(float x, float y, float e, float fullgth, float csn, float wi
 
 // Whether two boxes meet: they share some of x and stand less than g
 // apart in y.
-bool overlaps(const TextBox& a, const TextBox& b, float g) {
+bool meets(const TextBox& a, const TextBox& b, float g) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 + g && b.y0 < a.y1 + g;
 }
 
@@ -68,15 +67,8 @@ void legend1(float x, float y, float thresh, float fullgth) {
     // The legend stands inside the map's border or off the map, never across
     // the border.
     const FrameBox& map = rec.map;
-    constexpr float inset = 0.003f;
     bool keep_border = true;
-    auto crosses = [&](const TextBox& b) {
-        if (!keep_border) return false;
-        const bool inside =
-            b.x0 >= map.x0 + inset && b.x1 <= map.x1 - inset && b.y0 >= map.y0 + inset && b.y1 <= map.y1 - inset;
-        return !inside && b.x0 < map.x1 + inset && map.x0 - inset < b.x1 && b.y0 < map.y1 + inset &&
-               map.y0 - inset < b.y1;
-    };
+    auto crosses = [&](const TextBox& b) { return keep_border && across_border(b, map); };
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
     // The width of the widest label at text size csn.
@@ -94,13 +86,11 @@ void legend1(float x, float y, float thresh, float fullgth) {
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
         // Across the map's border it comes inside it, where it is small
         // enough.
-        if (keep_border && b.x1 - b.x0 <= map.x1 - map.x0 - 2.0f * inset && b.x0 < map.x1 && b.x1 > map.x0) {
-            const float s = into(b.x0, b.x1, map.x0 + inset, map.x1 - inset);
-            dx += s, b.x0 += s, b.x1 += s;
-        }
-        if (keep_border && b.y1 - b.y0 <= map.y1 - map.y0 - 2.0f * inset && b.y0 < map.y1 && b.y1 > map.y0) {
-            const float s = into(b.y0, b.y1, map.y0 + inset, map.y1 - inset);
-            dy += s, b.y0 += s, b.y1 += s;
+        if (keep_border) {
+            const float sx = border_shift(b.x0, b.x1, map.x0, map.x1);
+            dx += sx, b.x0 += sx, b.x1 += sx;
+            const float sy = border_shift(b.y0, b.y1, map.y0, map.y1);
+            dy += sy, b.y0 += sy, b.y1 += sy;
         }
         TextBox start = b;
         // Its texts keep a line's pitch from the texts above and below.
@@ -113,7 +103,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
             for (bool moved = true; moved;) {
                 moved = false;
                 for (const TextBox& t : texts) {
-                    if (!overlaps(b, t, g)) continue;
+                    if (!meets(b, t, g)) continue;
                     const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
                     b.y0 += step, b.y1 += step;
                     moved = true;
@@ -135,7 +125,7 @@ void legend1(float x, float y, float thresh, float fullgth) {
             b = start;
             bool met = false;
             for (const TextBox& t : texts) {
-                if (!overlaps(b, t, g)) continue;
+                if (!meets(b, t, g)) continue;
                 met = true;
                 // Away from the first text met, or the other way.
                 const int way = 0.5f * (t.y0 + t.y1) < 0.5f * (b.y0 + b.y1) ? 1 : -1;
