@@ -68,7 +68,15 @@ void legend1(float x, float y, float thresh, float fullgth) {
     // the border.
     const FrameBox& map = rec.map;
     bool keep_border = true;
-    auto crosses = [&](const TextBox& b) { return keep_border && across_border(b, map); };
+    // (Its own comparisons: the map widened by the inset where the label
+    // block widens the box, the same rule in the rounding it was made in.)
+    auto crosses = [&](const TextBox& b) {
+        if (!keep_border) return false;
+        const bool inside =
+            b.x0 >= map.x0 + inset && b.x1 <= map.x1 - inset && b.y0 >= map.y0 + inset && b.y1 <= map.y1 - inset;
+        return !inside && b.x0 < map.x1 + inset && map.x0 - inset < b.x1 && b.y0 < map.y1 + inset &&
+               map.y0 - inset < b.y1;
+    };
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
     // The width of the widest label at text size csn.
@@ -86,11 +94,13 @@ void legend1(float x, float y, float thresh, float fullgth) {
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
         // Across the map's border it comes inside it, where it is small
         // enough.
-        if (keep_border) {
-            const float sx = border_shift(b.x0, b.x1, map.x0, map.x1);
-            dx += sx, b.x0 += sx, b.x1 += sx;
-            const float sy = border_shift(b.y0, b.y1, map.y0, map.y1);
-            dy += sy, b.y0 += sy, b.y1 += sy;
+        if (keep_border && b.x1 - b.x0 <= map.x1 - map.x0 - 2.0f * inset && b.x0 < map.x1 && b.x1 > map.x0) {
+            const float s = into(b.x0, b.x1, map.x0 + inset, map.x1 - inset);
+            dx += s, b.x0 += s, b.x1 += s;
+        }
+        if (keep_border && b.y1 - b.y0 <= map.y1 - map.y0 - 2.0f * inset && b.y0 < map.y1 && b.y1 > map.y0) {
+            const float s = into(b.y0, b.y1, map.y0 + inset, map.y1 - inset);
+            dy += s, b.y0 += s, b.y1 += s;
         }
         TextBox start = b;
         // Its texts keep a line's pitch from the texts above and below.

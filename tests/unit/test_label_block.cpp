@@ -86,14 +86,20 @@ TEST(LabelBlock, PlaceAmongTheFramesBoxes) {
             const FrameBox& room = c.boxes.place.room;
             EXPECT_TRUE(b.x0 >= room.x0 && b.x1 <= room.x1 && b.y0 >= room.y0 && b.y1 <= room.y1);
             for (const FrameBox& t : c.boxes.texts) EXPECT_FALSE(overlap(b, t));
-            if (c.boxes.bar_drawn) EXPECT_FALSE(overlap(b, c.boxes.bar_reach));
+            if (c.boxes.bar_drawn) {
+                EXPECT_FALSE(overlap(b, c.boxes.bar_reach));
+            }
             const FrameBox& m = c.boxes.map;
             const bool inside = b.x0 > m.x0 && b.x1 < m.x1 && b.y0 > m.y0 && b.y1 < m.y1;
             EXPECT_EQ(inside, c.on_map);
-            if (!c.on_map) EXPECT_FALSE(overlap(b, m));
+            if (!c.on_map) {
+                EXPECT_FALSE(overlap(b, m));
+            }
             // Kept lines keep apart.
             for (std::size_t n = k + 1; n < at.size(); ++n)
-                if (at[n].kept) EXPECT_FALSE(overlap(b, placed_box(c.lines[n], at[n])));
+                if (at[n].kept) {
+                    EXPECT_FALSE(overlap(b, placed_box(c.lines[n], at[n])));
+                }
         }
         EXPECT_EQ(moved, c.moved);
         // The box under the block holds every line kept.
