@@ -13,57 +13,6 @@ namespace {
 // More decimals than any 32-bit real needs to show itself.
 constexpr int max_decimals = 45;
 
-// A value as an I descriptor writes it: rounded, halves away from zero;
-// one beyond any field width where it has no integer.
-long long rounded(float x) { return std::fabs(x) < 1e15f ? std::llround(x) : 1000000000000000LL; }
-
-// One edit descriptor of a format text: its place and length in the text,
-// its letter (lower case), width and decimals.
-struct Descriptor {
-    std::size_t at, len;
-    char op;
-    int w, d;
-};
-
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-// The F, I, E and G descriptors of cf outside its quoted texts, in order.
-std::vector<Descriptor> descriptors(std::string_view cf) {
-    std::vector<Descriptor> out;
-    char quote = 0;
-    for (std::size_t n = 0; n < cf.size(); ++n) {
-        const char c = cf[n];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            quote = c;
-            continue;
-        }
-        const char op = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (op != 'f' && op != 'i' && op != 'e' && op != 'g') continue;
-        if (n > 0 && std::isalpha(static_cast<unsigned char>(cf[n - 1]))) continue;
-        std::size_t e = n + 1;
-        while (e < cf.size() && digit(cf[e])) ++e;
-        if (e == n + 1 || e - n - 1 > 3) continue;
-        const int w = std::stoi(std::string(cf.substr(n + 1, e - n - 1)));
-        int d = 0;
-        if (e < cf.size() && cf[e] == '.') {
-            std::size_t f = e + 1;
-            while (f < cf.size() && digit(cf[f])) ++f;
-            if (f == e + 1 || f - e - 1 > 3) continue;
-            d = std::stoi(std::string(cf.substr(e + 1, f - e - 1)));
-            e = f;
-        } else if (op != 'i') {
-            continue;
-        }
-        out.push_back({n, e - n, op, w, d});
-        n = e - 1;
-    }
-    return out;
-}
-
 // The fixed or exponent text of x at d decimals in a field wide enough for
 // any 32-bit real, blanks cut.
 std::string wide_text(float x, int d, DigitsForm form) {
@@ -123,7 +72,7 @@ std::vector<bool> unshown_values(std::span<const std::string> texts, std::span<c
 
 std::string digits_text(float x, int d, DigitsForm form) {
     if (form == DigitsForm::fixed && d == 0 && std::fabs(x) < 1e15f)
-        return std::string(rt::trim_blanks(rt::fmt_string("(i40)", {rounded(x)})));
+        return std::string(rt::trim_blanks(rt::fmt_string("(i40)", {rt::fmt_item_value("(i40)", x)})));
     std::string s = wide_text(x, d, form);
     if (form == DigitsForm::fixed && d == 0 && !s.empty() && s.back() == '.') s.pop_back();
     return s;
@@ -158,29 +107,35 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
         if (quote ? c == quote : c == '\'' || c == '"') quote = quote ? 0 : c;
         if (quote || c != ' ') cf += c;
     }
-    const std::vector<Descriptor> ds = descriptors(cf);
-    if (ds.size() != xs.size()) {
+    // The F, I, E and G descriptors, one a value; any other list is left
+    // as it is.
+    std::vector<rt::FmtValueDescriptor> ds;
+    const bool listed = rt::fmt_value_descriptors(cf, &ds) && ds.size() == xs.size() &&
+                        std::ranges::all_of(ds, [](const rt::FmtValueDescriptor& dk) {
+                            return dk.times == 1 && std::string_view("fieg").find(dk.kind) != std::string_view::npos;
+                        });
+    if (!listed) {
         for (const float x : xs) out.items.emplace_back(x);
         return out;
     }
     // Each value as its own descriptor writes it.
     std::vector<std::string> texts;
     for (std::size_t k = 0; k < ds.size(); ++k) {
-        const std::string item = "(" + std::string(cf.substr(ds[k].at, ds[k].len)) + ")";
-        texts.push_back(ds[k].op == 'i' ? rt::fmt_string(item, {rounded(xs[k])}) : rt::fmt_string(item, {xs[k]}));
+        const std::string item = "(" + cf.substr(ds[k].at, ds[k].len) + ")";
+        texts.push_back(rt::fmt_string(item, {rt::fmt_item_value(item, xs[k])}));
     }
     const std::vector<bool> unshown = unshown_values(texts, xs);
     // Each F and I descriptor as it shows its value.
-    std::vector<Descriptor> shown = ds;
+    std::vector<rt::FmtValueDescriptor> shown = ds;
     for (std::size_t k = 0; k < ds.size(); ++k) {
-        Descriptor& dk = shown[k];
+        rt::FmtValueDescriptor& dk = shown[k];
         const float x = xs[k];
-        if ((dk.op != 'i' && dk.op != 'f') || !unshown[k]) continue;
-        const bool integer = dk.op == 'i';
+        if ((dk.kind != 'i' && dk.kind != 'f') || !unshown[k]) continue;
+        const bool integer = dk.kind == 'i';
         const int d = shown_decimals(std::span(&x, 1), integer ? 0 : dk.d, DigitsForm::fixed, false);
         // An integer beyond what an I descriptor takes is written in F.
-        if (d > 0 || !(std::fabs(x) < 1e15f)) dk.op = 'f';
-        const std::string need = dk.op == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
+        if (d > 0 || !(std::fabs(x) < 1e15f)) dk.kind = 'f';
+        const std::string need = dk.kind == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
         dk.w = std::max(dk.w, int(need.size()));
         dk.d = d;
         dk.len = 0;  // written anew
@@ -191,23 +146,22 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
     std::string f;
     std::size_t from = 0;
     for (std::size_t k = 0; k < ds.size(); ++k) {
-        const Descriptor& dk = shown[k];
+        const rt::FmtValueDescriptor& dk = shown[k];
         f.append(cf.substr(from, dk.at - from));
         from = ds[k].at + ds[k].len;
         const std::string item(cf.substr(ds[k].at, ds[k].len));
-        if (!out.changed || dk.op == 'e' || dk.op == 'g') {
-            f.append(item);
-        } else if (dk.len == 0) {
-            f.append(dk.op + std::to_string(dk.w + 1) + (dk.op == 'f' ? "." + std::to_string(dk.d) : ""));
-        } else {
-            // The descriptor as it was, one column wider.
-            const std::size_t e = item.find_first_not_of("0123456789", 1);
-            f.append(item.substr(0, 1) + std::to_string(dk.w + 1) + (e == std::string::npos ? "" : item.substr(e)));
+        std::string written = item;
+        if (out.changed && dk.kind != 'e' && dk.kind != 'g') {
+            if (dk.len == 0) {
+                written = dk.kind + std::to_string(dk.w + 1) + (dk.kind == 'f' ? "." + std::to_string(dk.d) : "");
+            } else {
+                // The descriptor as it was, one column wider.
+                const std::size_t e = item.find_first_not_of("0123456789", 1);
+                written = item.substr(0, 1) + std::to_string(dk.w + 1) + (e == std::string::npos ? "" : item.substr(e));
+            }
         }
-        if (dk.op == 'i')
-            out.items.emplace_back(rounded(xs[k]));
-        else
-            out.items.emplace_back(xs[k]);
+        f.append(written);
+        out.items.push_back(rt::fmt_item_value("(" + written + ")", xs[k]));
     }
     f.append(cf.substr(from));
     if (out.changed) out.format = f;

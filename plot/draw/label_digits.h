@@ -52,5 +52,6 @@ struct ShowingFormat {
 // the width the number needs where the descriptor's is too small; an I
 // descriptor that needs decimals becomes an F descriptor. An I descriptor
 // takes its value rounded to an integer. A format whose descriptors do not
-// match the values one to one is left as it is.
+// match the values one to one (another data descriptor, a repeat count or
+// a repeated group among them) is left as it is.
 ShowingFormat showing_format(std::string_view cf, std::span<const float> xs);

@@ -6,6 +6,7 @@
 // level-1 group while items remain.
 #include "rt/fmt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -32,6 +33,7 @@ struct Node {
     int e = -1;  // exponent digits (E, D, G) or minimum digits m (I)
     std::string lit;
     std::vector<Node> kids;
+    std::size_t at = 0, end = 0;  // where the descriptor stands in the text: its letter to its end
 };
 
 struct Format {
@@ -173,6 +175,7 @@ struct Parser {
             n.op = Op::Lit;
             if (!literal(c, n.lit)) return false;
         } else {
+            n.at = p;
             ++p;
             switch (std::tolower(static_cast<unsigned char>(c))) {
                 case 'p':
@@ -266,6 +269,7 @@ struct Parser {
         }
         if (rep == 0) return fail("zero repeat count");
         if (rep > 0) n.rep = rep;
+        n.end = p;
         out.push_back(std::move(n));
         return true;
     }
@@ -853,9 +857,33 @@ struct Reader : Cursor {
     }
 };
 
+// The data edit descriptors of kids, each with its repeat count times
+// times (at most max_count), in the order they stand in the text.
+void list_values(std::string_view text, const std::vector<Node>& kids, int times, std::vector<FmtValueDescriptor>& out) {
+    for (const Node& n : kids) {
+        const int t = static_cast<int>(std::min<long long>(1LL * times * n.rep, max_count));
+        if (n.op == Op::Group) {
+            list_values(text, n.kids, t, out);
+        } else if (is_data(n.op)) {
+            std::size_t end = n.end;
+            while (end > n.at && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+            out.push_back({Parser::op_letter(n.op), n.w, n.op == Op::I ? -1 : n.d, t, n.at, end - n.at});
+        }
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the API
+
+bool fmt_value_descriptors(std::string_view format, std::vector<FmtValueDescriptor>* out) {
+    out->clear();
+    Format f;
+    std::string why;
+    if (!parse(format, f, why)) return false;
+    list_values(format, f.top.kids, 1, *out);
+    return true;
+}
 
 bool fmt_check(std::string_view format, std::string* why) {
     Format f;

@@ -35,6 +35,19 @@ struct FmtArg {
 // Checks a format text; on failure *why says what is wrong.
 bool fmt_check(std::string_view format, std::string* why = nullptr);
 
+// One data edit descriptor (A, I, F, E, D, G or L) of a format text.
+struct FmtValueDescriptor {
+    char kind;            // its letter, lower case
+    int w, d;             // width and decimals, -1 where the text gives none (I: no decimals)
+    int times;            // its repeat count times those of the groups around it (at most 100000)
+    std::size_t at, len;  // where it stands in the text: its letter to its last character, no repeat count
+};
+
+// The data edit descriptors of a format text in the order they stand in
+// it, as the formatter reads them; false (and none) for a text that is no
+// valid format.
+bool fmt_value_descriptors(std::string_view format, std::vector<FmtValueDescriptor>* out);
+
 // Checks that item (a format text without its parentheses, as a deck gives
 // it) is one F, E, G or I edit descriptor of width 1 to max_width that can
 // write a number: decimals below the width (F), at least one decimal and

@@ -136,6 +136,36 @@ TEST(FmtValueItem, RefusesItemsThatCannotWriteANumber) {
     }
 }
 
+// The data edit descriptors of a format text as the formatter reads them:
+// letter, width, decimals, repeat count (with its groups') and the text
+// where each stands, without its repeat count.
+TEST(FmtValueDescriptors, ListsTheDataDescriptorsWhereTheyStand) {
+    auto listed = [](std::string_view format) {
+        std::vector<rt::FmtValueDescriptor> ds;
+        if (!rt::fmt_value_descriptors(format, &ds)) return std::string("invalid");
+        std::string s;
+        for (const auto& d : ds)
+            s += std::string(s.empty() ? "" : " ") + d.kind + "," + std::to_string(d.w) + "," + std::to_string(d.d) +
+                 "," + std::to_string(d.times) + ",'" + std::string(format.substr(d.at, d.len)) + "'";
+        return s;
+    };
+    const struct {
+        const char* format;
+        const char* list;
+    } cases[] = {
+        {"('ci ',f5.1,' m')", "f,5,1,1,'f5.1'"},
+        {"(1pe10.3,' to',2f8.2)", "e,10,3,1,'e10.3' f,8,2,2,'f8.2'"},
+        {"( F6.2 ,' to', i5.3 )", "f,6,2,1,'F6.2' i,5,-1,1,'i5.3'"},
+        {"(1e10.3e2,2(i4,3(g12.4)))", "e,10,3,1,'e10.3e2' i,4,-1,2,'i4' g,12,4,6,'g12.4'"},
+        {"(f1000.2,'if 5',a,l2,d9.2)", "f,1000,2,1,'f1000.2' a,-1,-1,1,'a' l,2,-1,1,'l2' d,9,2,1,'d9.2'"},
+        {"(1x,'text only',/)", ""},
+        {"(99999(99999(99999(f5.1))))", "f,5,1,100000,'f5.1'"},
+        {"(f6)", "invalid"},
+        {"f6.2", "invalid"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listed(c.format), c.list) << c.format;
+}
+
 // The run stops with "error in format - ..." on the log; the message is
 // checked in the log file the child process wrote.
 std::string log_of_death(const std::string& path) {

@@ -114,6 +114,7 @@ TEST(LabelDigits, FormatsMadeToShowTheirValues) {
         // Asterisks: the width the number needs; every number a column more.
         {"('ci ',f5.2,' cm/day')", {2000.0f}, "('ci ',f8.2,' cm/day')", "ci  2000.00 cm/day"},
         {"(f6.1,' to',f7.1)", {-22256.6f, 17853.8f}, "(f9.1,' to',f8.1)", " -22256.6 to 17853.8"},
+        {"('ci',1xf5.2)", {2000.0f}, "('ci',1xf8.2)", "ci  2000.00"},
         {"(f10.1)", {-97582848.0f}, "(f12.1)", " -97582848.0"},
         {"(i3)", {12345.0f}, "(i6)", " 12345"},
         {"(i5)", {1e16f}, "(f19.0)", " 10000000272564224."},
@@ -121,6 +122,7 @@ TEST(LabelDigits, FormatsMadeToShowTheirValues) {
         {"('ci ',f5.1,' w/m^2')", {5e-8f}, "('ci ',f11.8,' w/m^2')", "ci  0.00000005 w/m^2"},
         {"(f7.1,' to',f8.1)", {-9.758285e-7f, 9.758285e-7f}, "(f11.7,' to',f10.7)", " -0.0000010 to 0.0000010"},
         {"(\"ci \",i5,1x,\"mg/l\")", {0.3f}, "(\"ci \",f6.1,1x,\"mg/l\")", "ci    0.3 mg/l"},
+        {"(i5.3)", {0.3f}, "(f6.1)", "   0.3"},
         // A range whose maximum shows digits keeps its minimum's zeros.
         {"(f6.2,' to',f7.2)", {0.0006f, 9.94f}, "(f6.2,' to',f7.2)", "  0.00 to   9.94"},
         // Zero is shown; blanks outside quotes mean nothing once rewritten.
