@@ -10,6 +10,7 @@ the user's environment) the run does what one process does."""
 import fcntl
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import threading
@@ -542,6 +543,11 @@ class QuormprocFaults(FaultFrames, QuormCase):
         # a pipe or a named FIFO written once) gives it what one process
         # reads from the plain file, byte for byte.
         os.chmod(self.d, 0o777)
+        # The program as nobody may reach it: the build may stand in a
+        # folder only its owner can enter (a clone in a mktemp folder).
+        prog = os.path.join(self.d, "quormproc_meta")
+        shutil.copy2(qp_run.META, prog)
+        os.chmod(prog, 0o755)
         archive = self.archive()
         sections = ex.section_items(isecs=(8,), jsecs=(6,))
         for variable, kpalet, text in NAMED_INPUTS:
@@ -556,14 +562,14 @@ class QuormprocFaults(FaultFrames, QuormCase):
                 name = "/dev/fd/%d" % KEPT_FD if how == "pipe" else "kept-input"
                 with self.subTest(variable=variable, how=how):
                     if name not in ones:
-                        ones[name] = input_run(qp_run.META, self.d, deck, 1, name, variable, text, "file", False)
+                        ones[name] = input_run(prog, self.d, deck, 1, name, variable, text, "file", False)
                     one = ones[name]
                     self.assertEqual(one[0], 0, one[2])
                     if how == "file":
                         # The input is drawn: without its text the run differs.
-                        bare = input_run(qp_run.META, self.d, deck, 1, name, variable, "", "file", False)
+                        bare = input_run(prog, self.d, deck, 1, name, variable, "", "file", False)
                         self.assertNotEqual(bare[1:], one[1:])
-                    got = input_run(qp_run.META, self.d, deck, 4, name, variable, text, how, True)
+                    got = input_run(prog, self.d, deck, 4, name, variable, text, how, True)
                     assert_same_result(self, got, one)
 
     def test_stopped(self):
