@@ -48,25 +48,6 @@ int workers() {
     return int(n);
 }
 
-// The files the environment names that a run reads when it first uses
-// them: the palette file, the layer-label file and the track file. A run
-// started again in one process reads them anew: one that is not a plain
-// file (a pipe, a FIFO, a terminal) would give that read nothing or make
-// it wait, so a run naming one draws in one process.
-bool named_inputs_plain() {
-    // Each name as its reader takes it: the palette's without blanks on
-    // either side, the others without trailing blanks.
-    for (const auto& [name, both] : {std::pair{"PALETTE", true}, std::pair{"CROSS_LABEL", false},
-                                     std::pair{"TRACKS", false}, std::pair{"TRACKS_XY", false}}) {
-        const char* v = std::getenv(name);
-        if (!v) continue;
-        const std::string path(both ? rt::trim_blanks(v) : rt::trim_right(v));
-        struct stat st{};
-        if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    }
-    return true;
-}
-
 // What the frames need of the system: /proc (each process reopens the
 // run's files through /proc/self/fd, a run started again executes
 // /proc/self/exe with /proc/self/cmdline) and descriptors for at least two
@@ -91,13 +72,12 @@ bool system_suffices(Run& run) {
 
 // Frames are drawn side by side when more than one may be drawn at once, the
 // deck is a file (each process reads it from its own place; a deck through
-// a pipe or from a terminal is read by one), the metafile is a plain file
-// (or none yet) this process can open, no file-size limit is set (the
-// pictures would meet it in other places), the system has what the frames
-// need and the log has taken everything so far.
+// a pipe or from a terminal is read by one), every input is a plain file
+// (inputs.cpp), the metafile is a plain file (or none yet) this process
+// can open, no file-size limit is set (the pictures would meet it in other
+// places), the system has what the frames need and the log has taken
+// everything so far.
 bool frames_shareable(Run& run) {
-    read_hand_over(run);
-    if (run.hand_over.valid) return false;
     run.workers = workers();
     struct stat in{};
     if (run.workers < 2 || rt::env_is_set(generic_cgm_variable) || ::fstat(0, &in) != 0 || !S_ISREG(in.st_mode))
@@ -108,27 +88,43 @@ bool frames_shareable(Run& run) {
     rlimit fsize{};
     if (::getrlimit(RLIMIT_FSIZE, &fsize) != 0 || fsize.rlim_cur != RLIM_INFINITY) return false;
     const char* v = std::getenv(output_variable);
-    run.had_output_variable = v != nullptr;
-    run.output_value = v ? v : "";
     run.target = v ? v : "gmeta";
     if (run.target.empty() || run.target[0] == '|') return false;
     struct stat target{};
     if (::stat(run.target.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
-    if (!named_inputs_plain() || !system_suffices(run)) return false;
+    deck_read(run);
+    if (!inputs_plain(run) || !system_suffices(run)) return false;
     ncar::flush_outputs();
     return rt::log_errno() == 0 && !std::ferror(stdout);
+}
+
+// GKS writes the metafile into a memory file of the process: the variable
+// names it as GKS opens the workstation.
+void metafile_aside(Run& run) {
+    const char* v = std::getenv(output_variable);
+    run.had_output_variable = v != nullptr;
+    run.output_value = v ? v : "";
+    run.main_meta = memory_file("gmeta");
+    ::setenv(output_variable, fd_path(run.main_meta).c_str(), 1);
 }
 
 }  // namespace
 
 // Before GKS opens the workstation: whether the frames are drawn side by
-// side; if so, GKS writes into a memory file.
+// side; if so, GKS writes into a memory file. So it does in a run started
+// again, until it takes over the metafile the frames joined before wrote
+// (start_again.cpp).
 bool prepare(Run& run) {
+    read_hand_over(run);
+    if (run.hand_over.valid) {
+        if (run.hand_over.meta < 0) return false;
+        metafile_aside(run);
+        return true;
+    }
     if (!frames_shareable(run)) return false;
     run.target_fd = ::open(run.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (run.target_fd < 0) return false;  // GKS's own open reports it
-    run.main_meta = memory_file("gmeta");
-    ::setenv(output_variable, fd_path(run.main_meta).c_str(), 1);
+    metafile_aside(run);
     run.prepared = true;
     return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,10 @@ struct HandOver {
     int out = -1, err = -1;
     long frames = 0;
     off_t log_bytes = 0, err_bytes = 0;
+    // The metafile, holding the frames joined (meta_bytes); until the run
+    // takes it over, GKS writes into a memory file (Run::main_meta).
+    int meta = -1;
+    off_t meta_bytes = 0;
     off_t head_log = 0, head_err = 0;
     off_t frame_log = 0, frame_err = 0;
     long frames_seen = 0;
@@ -68,8 +73,20 @@ struct CallerFile {
     ino_t ino = 0;
 };
 
+// A file the run opened to read (name empty: the deck, standard input),
+// as it was when it was opened: a run started again reads it anew, which
+// gives what the run read only while it is still that file, unchanged.
+struct Input {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime{};
+    bool plain = false;  // a plain file (not a pipe, a FIFO, a terminal...)
+};
+
 // The route's one record: the main process's decision and state, the
-// frames, and the hand-over of a run started again.
+// frames, the run's inputs and the hand-over of a run started again.
 struct Run {
     // The main process's decision and state.
     bool prepared = false, started = false;
@@ -101,6 +118,7 @@ struct Run {
     // The join: the log and the error text are written as frames are joined.
     std::size_t joined = 0;  // frames joined
     off_t log_bytes = 0, err_bytes = 0;  // written so far (log: also those lost)
+    off_t meta_bytes = 0;  // the metafile up to the end of the frames joined
     // The records joined and not yet written, in memory that the frames'
     // processes do not share.
     struct {
@@ -118,6 +136,8 @@ struct Run {
     Join join;
     // In a frame's process: its frame.
     int frame = -1;
+    // The files the run opened to read, in the order they were opened.
+    std::vector<Input> inputs;
     HandOver hand_over;
 };
 
@@ -156,6 +176,13 @@ struct FileBytes {
     FileBytes& operator=(const FileBytes&) = delete;
     std::string_view view() const { return map ? std::string_view(static_cast<const char*>(map), size) : copy; }
 };
+
+// inputs.cpp
+void input_opened(Run& run, int fd, const std::string& name);
+void deck_read(Run& run);
+bool inputs_plain(const Run& run);
+const Input* input_changed(const Run& run);
+std::string input_named(const Input& input);
 
 // decision.cpp
 bool prepare(Run& run);

@@ -89,6 +89,7 @@ void append(Run& run, Frame& f) {
     write_log(run, FileBytes(f.log).view());
     write_errors(run, FileBytes(f.err).view());
     close_frame(f);
+    run.meta_bytes = ::lseek(run.target_fd, 0, SEEK_CUR);
 }
 
 }  // namespace frames

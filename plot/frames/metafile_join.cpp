@@ -53,4 +53,12 @@ bool join_record(Join& j, const unsigned char* p, unsigned char* rec) {
     return true;
 }
 
+// Two data bytes; the record's flags (0x30 on every record) with 0x02, the
+// metafile's end; the element class 0, id 2, no parameters.
+void end_of_metafile(unsigned char* out) {
+    std::fill(out, out + record, 0);
+    out[0] = 0x00, out[1] = 0x02, out[2] = 0x32, out[3] = 0x00;
+    out[4] = 0x00, out[5] = 0x40;
+}
+
 }  // namespace frames

@@ -30,4 +30,10 @@ struct Join {
 // past the record's end, an element header or length cut by the count).
 bool join_record(Join& j, const unsigned char* in, unsigned char* out);
 
+// The record GKS writes last when it closes a metafile whose pictures have
+// all ended (record bytes at out): END METAFILE alone, the flags of a
+// metafile's last record. Joined after the last record it ends the
+// metafile as GKS would have.
+void end_of_metafile(unsigned char* out);
+
 }  // namespace frames

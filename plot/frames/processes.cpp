@@ -341,9 +341,11 @@ void at_tag(array_roles::Role role, void* p, std::size_t bytes) {
 // draws itself: the archive's fields that every frame reads are derived in
 // place by then, so that no frame's process shares pages the main process
 // writes them into. The log and the error text of the run are kept aside,
-// the main process's go nowhere.
+// the main process's go nowhere. An input the first frame opened that is
+// not a plain file has the run go on in one process.
 void begin() {
     Run& run = *hooked;
+    if (!inputs_plain(run)) return ncar::set_frame_end(nullptr);
     ncar::flush_outputs();
     if (rt::log_errno() != 0 || !run.joined_records.bytes) return;
     run.out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
@@ -365,6 +367,7 @@ void begin() {
     ncar::set_frame_end(main_frame_end);
     std::atexit(at_exit);
     join_records(run, std::string_view(read_file(run.main_meta)).substr(run.head_bytes));  // the first frame
+    run.meta_bytes = ::lseek(run.target_fd, 0, SEEK_CUR);
     ::ftruncate(run.main_meta, 0);
     // The places the field of a frame's first fill is handed in.
     std::size_t largest = 0;

@@ -2,12 +2,17 @@
 // of the route's units, and the calls the metafile workstation's open makes.
 #include "frames_side_by_side.h"
 #include "frames_state.h"
+#include "rt/inputs.h"
 
 namespace frames {
 
 namespace {
 
 Run run;
+
+// Every file the run opens to read goes into the record (inputs.cpp).
+void heard(int fd, const std::string& name) { input_opened(run, fd, name); }
+[[maybe_unused]] const bool inputs_heard = (rt::set_input_listener(heard), true);
 
 // A run started again takes its hand-over as the program is loaded.
 [[maybe_unused]] const bool resumed_from_start = hand_over_at_load(run);

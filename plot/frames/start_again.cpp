@@ -79,19 +79,65 @@ int take_over(HandOver& hand_over, off_t log_from, off_t err_from, bool keep_str
     return lost;
 }
 
-// Where its text goes on from what the frames joined had written. A log
-// that cannot take it stops the run as the write of one process would.
-void take_over_at_hand_over(HandOver& hand_over) {
+// The metafile handed over: what GKS wrote into the run's memory file past
+// the frames joined before goes to it, and GKS writes on into it.
+void take_over_metafile(Run& run) {
+    HandOver& hand_over = run.hand_over;
+    if (hand_over.meta < 0) return;
+    if (run.gks_fd >= 0 && run.main_meta >= 0) {
+        const std::string bytes = read_file(run.main_meta);
+        if (off_t(bytes.size()) > hand_over.meta_bytes)
+            write_all(hand_over.meta, bytes.data() + hand_over.meta_bytes,
+                      bytes.size() - std::size_t(hand_over.meta_bytes));
+        ::dup2(hand_over.meta, run.gks_fd);
+        ::close(run.main_meta), run.main_meta = -1;
+    }
+    ::close(hand_over.meta), hand_over.meta = -1;
+}
+
+// The metafile ended after its first bytes (the frames joined), as GKS
+// ends a metafile: END METAFILE over the record before it, read back
+// through a description of its own (the one written through may not read).
+void end_metafile(int fd, off_t bytes) {
+    Join join;
+    join.last.assign(record, 0);
+    const int back = ::open(fd_path(fd).c_str(), O_RDONLY | O_CLOEXEC);
+    if (back >= 0) {
+        if (bytes >= off_t(record)) (void)!::pread(back, join.last.data(), record, bytes - off_t(record));
+        ::close(back);
+    }
+    unsigned char end[record], rec[record];
+    end_of_metafile(end);
+    if (join_record(join, end, rec) && ::ftruncate(fd, bytes) == 0) (void)!::pwrite(fd, rec, record, bytes);
+}
+
+// The metafile of a run started again that ends before it takes it over:
+// the frames joined before, ended (its own pictures, up to where it ended,
+// are those frames again and go nowhere).
+void end_handed_metafile(HandOver& hand_over) {
+    if (hand_over.meta < 0) return;
+    end_metafile(hand_over.meta, hand_over.meta_bytes);
+    ::close(hand_over.meta), hand_over.meta = -1;
+}
+
+// Where its text goes on from what the frames joined had written, and its
+// metafile from the frames joined. A log that cannot take its text stops
+// the run as the write of one process would.
+void take_over_at_hand_over(Run& run) {
+    HandOver& hand_over = run.hand_over;
     const off_t log_from = hand_over.head_log + hand_over.log_bytes, err_from = hand_over.head_err + hand_over.err_bytes;
+    take_over_metafile(run);
     if (const int lost = take_over(hand_over, log_from, err_from, true)) rt::log_failed(lost);
 }
 
 // A run started again that ends before the frame it takes over at did not
 // go as the run before it: its text from the start of the frame it ended
 // in (from its start, when it ended in the first) goes to the caller's log
-// and error text, so that its stop is seen there.
+// and error text, so that its stop is seen there; the metafile keeps the
+// frames joined before and ends.
 void ended_early() {
     HandOver& hand_over = hooked->hand_over;
+    end_handed_metafile(hand_over);
     if (const int lost = take_over(hand_over, hand_over.frame_log, hand_over.frame_err, false)) {
         const std::string line = rt::log_failure(lost) + "\n";
         write_all(2, line.data(), line.size());
@@ -109,7 +155,7 @@ void frame_passed(HandOver& hand_over) {
 void resumed_frame_end() {
     HandOver& hand_over = hooked->hand_over;
     frame_passed(hand_over);
-    if (++hand_over.frames_seen == hand_over.frames) take_over_at_hand_over(hand_over);
+    if (++hand_over.frames_seen == hand_over.frames) take_over_at_hand_over(*hooked);
 }
 
 // The first frame's end: what the run started again wrote before it the
@@ -121,11 +167,23 @@ void resume_here() {
     hand_over.head_log = hand_over.frame_log;
     hand_over.head_err = hand_over.frame_err;
     if (hand_over.frames == 0) {
-        take_over_at_hand_over(hand_over);
+        take_over_at_hand_over(*hooked);
         return;
     }
     ncar::set_frame_end(resumed_frame_end);
     std::atexit(ended_early);  // run before the stop's own exit handler
+}
+
+// An input is no longer the file the run read: the run cannot start again.
+// It stops with the frames joined, its metafile ended there, the message
+// on the log and on standard error.
+[[noreturn]] void cannot_start_again(Run& run, const Input& input) {
+    end_metafile(run.target_fd, run.meta_bytes);
+    const std::string line = "error - frames: the run cannot start again in one process: " + input_named(input) +
+                             " is no longer the file it read (removed, replaced or written to)\n";
+    write_all(run.out, line.data(), line.size());
+    write_all(run.err, line.data(), line.size());
+    ::_exit(1);
 }
 
 }  // namespace
@@ -161,11 +219,11 @@ void read_hand_over(Run& run) {
     if (n <= 0 || std::string(link, std::size_t(n)).rfind(want, 0) != 0) return;
     const std::string text = read_file(int(fd));
     ::close(int(fd));
-    long pid = 0, out = -1, err = -1, frames = 0;
-    long long log_bytes = 0, err_bytes = 0;
+    long pid = 0, out = -1, err = -1, frames = 0, meta = -1;
+    long long log_bytes = 0, err_bytes = 0, meta_bytes = 0;
     char rest = 0;
-    if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %lld %lld %c", &pid, &out, &err, &frames, &log_bytes, &err_bytes,
-                    &rest) != 6)
+    if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %lld %lld %ld %lld %c", &pid, &out, &err, &frames, &log_bytes,
+                    &err_bytes, &meta, &meta_bytes, &rest) != 8)
         return;
     if (pid != ::getpid() || out < 3 || err < 3 || out == err || frames < 0 || log_bytes < 0 || err_bytes < 0 ||
         ::fcntl(int(out), F_GETFD) < 0 || ::fcntl(int(err), F_GETFD) < 0)
@@ -174,6 +232,8 @@ void read_hand_over(Run& run) {
     hand_over.out = int(out), hand_over.err = int(err);
     hand_over.frames = frames;
     hand_over.log_bytes = off_t(log_bytes), hand_over.err_bytes = off_t(err_bytes);
+    if (meta >= 3 && meta != out && meta != err && meta_bytes >= 0 && ::fcntl(int(meta), F_GETFD) >= 0)
+        hand_over.meta = int(meta), hand_over.meta_bytes = off_t(meta_bytes);
 }
 
 // The frames cannot start: the metafile does not take its first bytes. The
@@ -184,8 +244,10 @@ void read_hand_over(Run& run) {
 }
 
 // The run starts again in one process, on its deck from where it began:
-// its log and error text go on where the main process's left off (the
-// hand-over says how much the frames joined had written).
+// its log and error text go on where the main process's left off, its
+// metafile after the frames joined (the hand-over says how much of each
+// they had written). An input that is no longer the file the run read
+// stops it instead.
 [[noreturn]] void start_again(Run& run) {
     if (!run.started) metafile_not_opened();
     for (Frame& f : run.frames)
@@ -196,9 +258,14 @@ void read_hand_over(Run& run) {
         --run.live;
     }
     for (Frame& f : run.frames) close_frame(f);
+    run.joined_records.used = 0;
+    (void)!::ftruncate(run.target_fd, run.meta_bytes);
+    ::lseek(run.target_fd, run.meta_bytes, SEEK_SET);
+    if (const Input* changed = input_changed(run)) cannot_start_again(run, *changed);
     const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
     if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
-    const int out = ::dup(run.out), err = ::dup(run.err);  // without close-on-exec
+    // Without close-on-exec.
+    const int out = ::dup(run.out), err = ::dup(run.err), meta = ::dup(run.target_fd);
     std::string cmdline;
     {
         const int fd = ::open("/proc/self/cmdline", O_RDONLY);
@@ -211,7 +278,8 @@ void read_hand_over(Run& run) {
     const int handed = ::memfd_create(hand_over_name, 0);  // without close-on-exec
     const std::string text = std::to_string(::getpid()) + " " + std::to_string(out) + " " + std::to_string(err) +
                              " " + std::to_string(run.joined) + " " + std::to_string(run.log_bytes) + " " +
-                             std::to_string(run.err_bytes) + "\n";
+                             std::to_string(run.err_bytes) + " " + std::to_string(meta) + " " +
+                             std::to_string(run.meta_bytes) + "\n";
     if (handed >= 0 && write_all(handed, text.data(), text.size())) {
         ::setenv(resume_variable, std::to_string(handed).c_str(), 1);
         ::setenv(workers_variable, "1", 1);
@@ -227,6 +295,7 @@ void read_hand_over(Run& run) {
         }
     }
     const std::string line = std::string("error - frames: the run cannot start again: ") + std::strerror(errno) + "\n";
+    end_metafile(run.target_fd, run.meta_bytes);
     write_all(run.err, line.data(), line.size());
     ::_exit(1);
 }

@@ -21,9 +21,9 @@ constexpr int iunit = 9;  // text unit and array I/O unit of this reader
 
 using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
 
-std::string read_line(const std::string& file) {
+std::string read_line(const std::string& file, int unit = iunit) {
     std::string line;
-    if (!rt::text_read(iunit, line)) rt::io_error("end of file in " + file);
+    if (!rt::text_read(unit, line)) rt::io_error("end of file in " + file);
     return line;
 }
 
@@ -162,14 +162,21 @@ void getdepth(rt::Array2<float>& work) {
     }
     rt::text_flush(lp);
 
-    // Grid records, as far as the caller allocated their arrays.
+    // Grid records, as far as the caller allocated their arrays: the header
+    // lines from where xcspmd left regional.grid.b (after idm and jdm; the
+    // file is opened anew only where it is not open there).
     const std::string gridb = "regional.grid.b";
-    if (!rt::text_open(iunit, gridb, rt::TextMode::read)) rt::io_error("can't open " + gridb);
+    constexpr int gunit = mod_xc::grid_b_unit;
+    int head = 2;
+    if (!rt::text_is_open(gunit)) {
+        if (!rt::text_open(gunit, gridb, rt::TextMode::read)) rt::io_error("can't open " + gridb);
+        head = 0;
+    }
     mod_za::zaiopf("regional.grid.a", "old", iunit);
-    for (int l = 0; l < 3; ++l) read_line(gridb);
+    for (int l = head; l < 3; ++l) read_line(gridb, gunit);
 
     auto read_record = [&](Extract extract, rt::Array2<float>& target, bool spacing = false) {
-        cline = rt::fixed_length(read_line(gridb), 80);
+        cline = rt::fixed_length(read_line(gridb, gunit), 80);
         rt::fmt_write(lp, "(a)", {rt::trim_right(cline)});
         rt::text_flush(lp);
         header_range(cline, gridb, hminb, hmaxb);
@@ -187,7 +194,7 @@ void getdepth(rt::Array2<float>& work) {
         extract(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target.data(), ii, jj);
     };
     auto skip_record = [&]() {
-        cline = rt::fixed_length(read_line(gridb), 80);
+        cline = rt::fixed_length(read_line(gridb, gunit), 80);
         mod_za::zaiosk(iunit);
     };
 
@@ -221,6 +228,6 @@ void getdepth(rt::Array2<float>& work) {
         read_record(extrct_p, scpx, true);
         read_record(extrct_p, scpy, true);
     }
-    rt::text_close(iunit);
+    rt::text_close(gunit);
     mod_za::zaiocl(iunit);
 }

@@ -53,11 +53,12 @@ void xcspmd() {
     linepr.lp = 6;
     const int lp = linepr.lp;
 
-    if (!rt::text_open(11, "regional.grid.b", rt::TextMode::read)) rt::io_error("can't open regional.grid.b");
+    if (!rt::text_open(grid_b_unit, "regional.grid.b", rt::TextMode::read))
+        rt::io_error("can't open regional.grid.b");
     std::string cvarin;
-    read_head_line(11, idm, cvarin);
+    read_head_line(grid_b_unit, idm, cvarin);
     if (cvarin != "idm   ") name_error(cvarin, " but should be idm   ");
-    read_head_line(11, jdm, cvarin);
+    read_head_line(grid_b_unit, jdm, cvarin);
     if (cvarin != "jdm   ") name_error(cvarin, " but should be jdm   ");
 
     rt::fmt_write(lp, "(/ a,2i5 /)", {"xcspmd: idm,jdm =", idm, jdm});
@@ -69,7 +70,6 @@ void xcspmd() {
     if (n2d >= (std::int64_t(1) << 29))
         size_error("idm*jdm in regional.grid.b is too large for an array file record");
 
-    rt::text_close(11);
     xctmri();
 }
 

@@ -26,8 +26,11 @@ extern rt::Array1<double> tc;       // accumulated seconds per slot
 extern rt::Array1<double> t0;       // start of each slot's open interval (wtime seconds)
 
 // Sets mnproc and lp, reads idm and jdm from "regional.grid.b", echoes
-// them and starts the timers.
+// them and starts the timers. The file stays open on text unit
+// grid_b_unit after those two lines, where the grid reader (getdepth)
+// reads on: it is read once, so it may also be a pipe or a named FIFO.
 void xcspmd();
+constexpr int grid_b_unit = 11;
 
 // Timers: clear the table and start the total timer; name slot n; start
 // and end an interval of slot n; print the table and restart.

@@ -26,6 +26,7 @@
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/fortran.h"
+#include "rt/inputs.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 #include "zh.h"
@@ -128,6 +129,7 @@ int open_connection(int iaunit, const std::string& name, std::string_view cstat,
         ::close(fd);
         return EISDIR;
     }
+    if (iequals(st, "old")) rt::input_opened(fd, name);
     conn[iaunit].fd = fd;
     conn[iaunit].name = name;
     return 0;

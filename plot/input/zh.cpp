@@ -16,6 +16,7 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
+#include "rt/inputs.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 
@@ -111,6 +112,7 @@ int open_unit(int iunit, const std::string& name, std::string_view cform, std::s
         fd = ::open(name.c_str(), flags, 0666);
         if (fd < 0 && errno == EACCES && st == "old") fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return errno;
+        if (st == "old") rt::input_opened(fd, name);
     }
     close_unit(iunit);
     binary[iunit].fd = fd;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/inputs.h"
 #include "rt/stop.h"
 
 namespace rt {
@@ -210,6 +211,7 @@ bool text_open(int unit, const std::string& path, TextMode mode) {
     u.writing = mode == TextMode::write || mode == TextMode::append;
     u.blocks = mode == TextMode::read;
     u.stream = mode == TextMode::read && ::fstat(fileno(f), &sb) == 0 && !S_ISREG(sb.st_mode);
+    if (mode == TextMode::read) input_opened(fileno(f), path);
     return true;
 }
 

@@ -756,15 +756,119 @@ class DriverFrames(SameOutput, TempCase):
         # The run started again does not go as the run before it: it stops
         # in its first frame (MAPDRIVER_STOP_ONE holds in one process only).
         # Its lines up to the stop and its stop text still reach the log and
-        # standard error, after what the frames joined had written.
-        env = {"MAPDRIVER_BARE_FILL": "5", "MAPDRIVER_STOP_ONE": "1"}
-        one = run(DRIVER, self.d, [], 1, env=env, args=self.layout)
-        self.assertEqual((one[0], one[2]), (1, b"(stopped)\n"))
-        self.assertTrue(one[1].endswith(b"error - stopped after panel 1\n"), one[1][-200:])
-        got = run(DRIVER, self.d, [], 3, env=env, args=self.layout)
-        self.assertEqual((got[0], got[2]), (1, b"(stopped)\n"))
-        self.assertTrue(got[1].endswith(one[1]), got[1][-300:])
-        self.assertIn(b" frame advance no.   1\n", got[1])  # the first frame, before the start again
+        # standard error, after what the frames joined had written; the
+        # metafile keeps every frame the log counts, and ends: the frames
+        # joined, byte for byte those of one process drawing them (the
+        # start again at the 11th frame's end of 12, at 5 and at 3 frames
+        # drawn at once). Before, it held the run started again's own first
+        # frame alone.
+        for layout, bare, workers in ((self.layout, "5", 3), (("layout", "2", "11", "4", "24", "5", "5"), "21", 2),
+                                      (("layout", "1", "11", "4", "12", "5", "5"), "11", 5)):
+            with self.subTest(layout=layout, workers=workers):
+                env = {"MAPDRIVER_BARE_FILL": bare, "MAPDRIVER_STOP_ONE": "1"}
+                one = run(DRIVER, self.d, [], 1, env=env, args=layout)
+                self.assertEqual((one[0], one[2]), (1, b"(stopped)\n"))
+                self.assertTrue(one[1].endswith(b"error - stopped after panel 1\n"), one[1][-200:])
+                got = run(DRIVER, self.d, [], workers, env=env, args=layout)
+                self.assertEqual((got[0], got[2]), (1, b"(stopped)\n"))
+                self.assertTrue(got[1].endswith(one[1]), got[1][-300:])
+                self.assertIn(b" frame advance no.   1\n", got[1])  # the first frame, before the start again
+                self.assert_frames_kept(got, layout)
+
+    def assert_frames_kept(self, got, layout, env=None):
+        """got's metafile holds the frames its log counts, ended as one
+        process ends a metafile after them."""
+        frames = got[1].count(b" frame advance no.")
+        self.assertEqual(pictures(got[3]), frames)
+        self.assertEqual(len(got[3]) % 1440, 0)
+        panels = frames * int(layout[1])
+        whole = run(DRIVER, self.d, [], 1, env=env, args=layout[:4] + (str(panels),) + layout[5:])
+        self.assertTrue(got[3] == whole[3], "not the metafile of one process drawing those frames")
+        self.assertTrue(readable(got[3], self.d), "ctrans cannot read the metafile")
+
+    def test_an_input_changed_before_the_run_starts_again(self):
+        # The run's input (its panels' title, read as it starts) is removed,
+        # emptied, replaced or written to while the frames' processes draw
+        # (each holds at its first panel until the test lets it go), before
+        # the run starts again at the 9th frame's end: the run stops with a
+        # message naming the input, status 1, its log and metafile holding
+        # the frames joined. Left as it was, the run started again gives
+        # the one-process result. Before, it drew the other input's
+        # pictures or stopped with frames lost.
+        layout = ("layout", "1", "11", "4", "10", "5", "5")
+        title = "title from the input\n"
+        changes = (("unchanged", None), ("removed", lambda p: os.remove(p)),
+                   ("emptied", lambda p: open(p, "w").close()),
+                   ("replaced", lambda p: (open(p + ".new", "w").write(title), os.rename(p + ".new", p))),
+                   ("written to", lambda p: (open(p, "r+").write("T"), os.utime(p, ns=(0, 0)))))
+        for name, change in changes:
+            with self.subTest(change=name):
+                path = os.path.join(self.d, "input")
+                with open(path, "w") as f:
+                    f.write(title)
+                env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
+                one = run(DRIVER, self.d, [], 1, env=env, args=layout)
+                self.assertEqual(one[0], 0, one[2])
+                got = self.held_run(layout, env, lambda: change and change(path))
+                if change is None:
+                    self.assertEqual(got[:3], one[:3])
+                    self.assertTrue(got[3] == one[3], "the metafiles differ")
+                    continue
+                line = b"error - frames: the run cannot start again in one process: input is no longer the " \
+                       b"file it read (removed, replaced or written to)\n"
+                self.assertEqual((got[0], got[2]), (1, line))
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(one[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                self.assertGreaterEqual(got[1].count(b" frame advance no."), 1)
+                with open(path, "w") as f:
+                    f.write(title)
+                self.assert_frames_kept(got, layout, {"MAPDRIVER_INPUT": "input"})
+
+    def held_run(self, layout, env, change):
+        """A run at 2 frames at once whose frames' processes each hold at
+        their first panel: change() is called once the 2nd frame's process
+        holds (the main process cannot pass the 7th frame before it is let
+        go), then each is let go. (status, log, error text, metafile)."""
+        hold = os.path.join(self.d, "hold")
+        os.makedirs(hold, exist_ok=True)
+        e = qp_run.run_environment(dict(env, FRAME_WORKERS="2", MAPDRIVER_HOLD=hold),
+                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "PALETTE"))
+        gmeta = os.path.join(self.d, "gmeta")
+        if os.path.exists(gmeta):
+            os.remove(gmeta)
+        with open(os.path.join(self.d, "deck"), "w"):
+            pass
+        with open(os.path.join(self.d, "deck")) as deck:
+            p = subprocess.Popen([DRIVER] + list(layout), stdin=deck, cwd=self.d, env=e,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        result = {}
+        reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())))
+        reader.start()
+        try:
+            deadline = time.monotonic() + 120
+            changed = False
+            while p.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the run did not end")
+                held = sorted(os.listdir(hold))
+                if not changed and "drawing-2" in held:
+                    change()
+                    changed = True
+                if changed:
+                    for marker in held:
+                        os.remove(os.path.join(hold, marker))
+                time.sleep(0.01)
+        finally:
+            if p.poll() is None:
+                p.kill()
+            reader.join()
+            for marker in os.listdir(hold):
+                os.remove(os.path.join(hold, marker))
+        self.assertTrue(changed, "the 2nd frame's process never held")
+        meta = b""
+        if os.path.exists(gmeta):
+            with open(gmeta, "rb") as f:
+                meta = f.read()
+        return p.returncode, result["out"], result["err"], meta
 
 
 if __name__ == "__main__":

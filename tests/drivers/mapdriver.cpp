@@ -24,7 +24,9 @@
 // at once;
 // MAPDRIVER_STOP_ONE=K: a run drawing in one process (FRAME_WORKERS 1, as
 // in a run started again) stops after panel K with an error line;
-// MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_RECORD=FILE
+// MAPDRIVER_TITLE replaces the panels' titles; MAPDRIVER_INPUT=FILE: so
+// does the first line of FILE, read as the run starts through a text unit
+// (an input of the run); MAPDRIVER_RECORD=FILE
 // writes the recorded texts, mappings and colour-bar boxes of the layout
 // run to FILE, one per line, in fractional frame coordinates:
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
@@ -54,6 +56,7 @@
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/stop.h"
+#include "rt/units.h"
 
 namespace {
 
@@ -145,6 +148,12 @@ int main(int argc, char** argv) {
         const int stop_at = stop_one && workers && std::string(workers) == "1" ? std::atoi(stop_one) : 0;
         std::FILE* record = nullptr;
         if (const char* f = std::getenv("MAPDRIVER_RECORD")) record = std::fopen(f, "w");
+        std::string input_title;
+        if (const char* f = std::getenv("MAPDRIVER_INPUT")) {
+            if (!rt::text_open(20, f, rt::TextMode::read) || !rt::text_read(20, input_title))
+                rt::io_error(std::string("cannot read ") + f);
+            rt::text_close(20);
+        }
         fill_grid(ii, jj);
         const std::vector<float> a = field(ii, jj);
         start(gray, ipalet >= 2 && ipalet <= 20 ? ipalet : (ipalet == 1 ? 1 : 2));
@@ -169,7 +178,7 @@ int main(int argc, char** argv) {
             }
             char title[64];
             std::snprintf(title, sizeof title, "panel %d palette %d", n + 1, ipalet);
-            const char* own = std::getenv("MAPDRIVER_TITLE");
+            const char* own = !input_title.empty() ? input_title.c_str() : std::getenv("MAPDRIVER_TITLE");
             colbar_save = ColbarSave{};
             horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, qlo, qhi, qq, 0,
                    own ? own : title, 0.0f, nquad, true, lalolb, lalogr, ipalet);

@@ -1,0 +1,17 @@
+// The files a program opens to read, told as they are opened: every reader
+// (text units, array files, sequential files) tells its open here, with
+// the descriptor and the name, before it reads anything. A listener (the
+// side-by-side route, which must know what a run started again would read
+// again) may take them; without one nothing is kept.
+#pragma once
+
+#include <string>
+
+namespace rt {
+
+using InputListener = void (*)(int fd, const std::string& name);
+
+void set_input_listener(InputListener listener);
+void input_opened(int fd, const std::string& name);
+
+}  // namespace rt
