@@ -10,11 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "frames_state.h"
 #include "ncar.h"
-#include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/units.h"
 

@@ -18,7 +18,8 @@
 // side; metafile_join.cpp the join of metafile records, a function of
 // bytes; joined_output.cpp the frames' outputs joined into the run's;
 // processes.cpp the frames' processes; start_again.cpp the run started
-// again in one process; descriptors.cpp the run's files and descriptors.
+// again in one process; inputs.cpp the record of the run's inputs;
+// descriptors.cpp the run's files and descriptors.
 #pragma once
 
 namespace frames_side_by_side {

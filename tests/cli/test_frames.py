@@ -458,15 +458,30 @@ class FaultFrames(Mounts):
         return left
 
 
+def layer_depths(value):
+    """An array file of one depth record (the mixed or boundary layer)."""
+    return fx.record_bytes(fx.field_values(value, IDM, JDM), IDM, JDM)
+
+
+# The mixed and boundary layer files of a deck with mxlflg 9.
+LAYER_FILES = {"MIXED_LAYER": layer_depths(lambda i, j: 20.0 + 2.0 * i + j),
+               "BND_LAYER": layer_depths(lambda i, j: 10.0 + i)}
 # The inputs the environment names, read at their first use, each before
 # the first frame's end (where the frames start): the maps' palette
-# (kpalet of the deck; None: sections alone, in colour), the text each holds.
+# (kpalet of the deck; None: sections alone, in colour; "layers": sections
+# alone with mxlflg 9, the other layer file plain), what each holds.
 NAMED_INPUTS = (
     ("PALETTE", 20, "".join("%d %d %d\n" % (16 * k, 255 - 16 * k, 40 + 8 * k) for k in range(16))),
     ("CROSS_LABEL", None, "".join("L%d\n" % k for k in range(1, KDM + 1))),
     ("TRACKS", 4, "-59 10.5\n-56 12\n-53.5 15\n\n>>>2\n-57 14\n"),
     ("TRACKS_XY", 4, "3 3\n8 6\n13 10\n\n***A\n5 9\n"),
+    ("MIXED_LAYER", "layers", LAYER_FILES["MIXED_LAYER"]),
+    ("BND_LAYER", "layers", LAYER_FILES["BND_LAYER"]),
 )
+# The files the run reads by their own names or the deck's: the archive's
+# pair, the grid, the bathymetry and the mask.
+FILE_INPUTS = ("archv.case.b", "archv.case.a", "regional.grid.b", "regional.grid.a", "regional.depth.b",
+               "regional.depth.a", "regional.mask.a")
 KEPT_FD = 7
 
 
@@ -481,11 +496,15 @@ def forks_fail():
     resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
 
 
-def input_run(prog, d, deck, workers, name, variable, text, how, limited):
-    """One run with the input variable named `name` given as `how`: a plain
-    file, a pipe (name /dev/fd/KEPT_FD) or a named FIFO written once;
+def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=None):
+    """One run with the input `name` (the variable's value; variable None:
+    a file the run reads by that name) holding text, given as `how`: a
+    plain file, a pipe (name /dev/fd/KEPT_FD) or a named FIFO written once;
     limited: its processes cannot fork. (status, log, error text, metafile)."""
-    env = {"CROSS_LABEL": None, "FRAME_RESUME": None, variable: name}
+    env = dict(env or {}, CROSS_LABEL=None, FRAME_RESUME=None)
+    if variable:
+        env[variable] = name
+    data = text if isinstance(text, bytes) else text.encode()
     if limited and "ASAN_OPTIONS" in os.environ:
         env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # the leak check forks
     if not name.startswith("/dev/") and os.path.lexists(os.path.join(d, name)):
@@ -494,20 +513,24 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited):
     if how == "pipe":
         source, w = os.pipe()
         os.fchmod(source, 0o666)
-        os.write(w, text.encode())
+        fcntl.fcntl(w, F_SETPIPE_SZ, max(len(data), 4096))
+        os.write(w, data)
         os.close(w)
     elif how == "fifo":
         os.mkfifo(os.path.join(d, name))
         os.chmod(os.path.join(d, name), 0o666)
 
         def write_once():
-            with open(os.path.join(d, name), "wb") as f:
-                f.write(text.encode())
+            try:
+                with open(os.path.join(d, name), "wb") as f:
+                    f.write(data)
+            except BrokenPipeError:
+                pass  # a reader that stopped reading (an array file is not read from a FIFO)
         writer = threading.Thread(target=write_once)
         writer.start()
     else:
-        with open(os.path.join(d, "kept-plain"), "w") as f:
-            f.write(text)
+        with open(os.path.join(d, "kept-plain"), "wb") as f:
+            f.write(data)
         if name.startswith("/dev/"):
             source = os.open(os.path.join(d, "kept-plain"), os.O_RDONLY)
         else:
@@ -537,40 +560,90 @@ class QuormprocFaults(FaultFrames, QuormCase):
     def test_faults(self):
         self.check_faults(qp_run.META, quorm_deck(self.archive()))
 
+    def input_program(self):
+        """The program as nobody may reach it: the build may stand in a
+        folder only its owner can enter (a clone in a mktemp folder)."""
+        os.chmod(self.d, 0o777)
+        prog = os.path.join(self.d, "quormproc_meta")
+        shutil.copy2(qp_run.META, prog)
+        os.chmod(prog, 0o755)
+        return prog
+
     def test_inputs_read_once_through_a_start_again(self):
         # The frames' processes cannot be forked: side by side, the run
         # starts again in one process. An input read before (also through
         # a pipe or a named FIFO written once) gives it what one process
-        # reads from the plain file, byte for byte.
-        os.chmod(self.d, 0o777)
-        # The program as nobody may reach it: the build may stand in a
-        # folder only its owner can enter (a clone in a mktemp folder).
-        prog = os.path.join(self.d, "quormproc_meta")
-        shutil.copy2(qp_run.META, prog)
-        os.chmod(prog, 0o755)
+        # reads from the plain file, byte for byte; one that is not a plain
+        # file has the run drawn in one process from its start, so that it
+        # is read once. An array file (a layer file) through a pipe or a
+        # FIFO is refused as one process refuses it. Before, a layer file
+        # through a FIFO read before a start again made it wait for ever.
+        prog = self.input_program()
         archive = self.archive()
         sections = ex.section_items(isecs=(8,), jsecs=(6,))
         for variable, kpalet, text in NAMED_INPUTS:
-            if kpalet is None:
+            env = {}
+            if kpalet in (None, "layers"):
                 deck = ex.deck_head(archive, tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=4)
                 deck += ex.deck_body(4, ex.NO_MAPS + [("kf", 0)])
-                deck += ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4))
+                deck += ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4,
+                                                          mxlflg=9 if kpalet else 6))
             else:
                 deck = quorm_deck(archive, sections, kpalet=kpalet)
-            ones = {}  # the one-process run from the plain file, by name
+            if kpalet == "layers":
+                for other, data in LAYER_FILES.items():
+                    if other != variable:
+                        with open(os.path.join(self.d, "other-layer"), "wb") as f:
+                            f.write(data)
+                        env[other] = "other-layer"
+            ones = {}  # the one-process runs, by name and how
             for how in ("file", "pipe", "fifo"):
                 name = "/dev/fd/%d" % KEPT_FD if how == "pipe" else "kept-input"
                 with self.subTest(variable=variable, how=how):
-                    if name not in ones:
-                        ones[name] = input_run(prog, self.d, deck, 1, name, variable, text, "file", False)
-                    one = ones[name]
+                    if (name, "file") not in ones:
+                        ones[name, "file"] = input_run(prog, self.d, deck, 1, name, variable, text, "file", False, env)
+                    one = ones[name, "file"]
                     self.assertEqual(one[0], 0, one[2])
                     if how == "file":
                         # The input is drawn: without its text the run differs.
-                        bare = input_run(prog, self.d, deck, 1, name, variable, "", "file", False)
+                        bare = input_run(prog, self.d, deck, 1, name, variable, "", "file", False, env)
                         self.assertNotEqual(bare[1:], one[1:])
-                    got = input_run(prog, self.d, deck, 4, name, variable, text, how, True)
+                    if kpalet == "layers" and how != "file":
+                        one = input_run(prog, self.d, deck, 1, name, variable, text, how, False, env)
+                        self.assertEqual(one[0], 1, one[2])
+                    got = input_run(prog, self.d, deck, 4, name, variable, text, how, True, env)
                     assert_same_result(self, got, one)
+
+    def test_files_through_a_fifo(self):
+        # The archive's pair, the grid, the bathymetry and the mask, each a
+        # named FIFO written once, the frames' processes not to be forked:
+        # the run draws in one process from its start, byte for byte the
+        # run of one process on that FIFO (a text file: the run on the plain
+        # file; an array file: refused, "can't read record 1"). Before, the
+        # run started again waited for ever on a text file it had read, and
+        # regional.grid.b, opened twice, waited even in one process.
+        prog = self.input_program()
+        deck = quorm_deck(self.archive(), ex.section_items(isecs=(8,), jsecs=(6,)))
+        for name in FILE_INPUTS:
+            with self.subTest(name):
+                with open(os.path.join(self.d, name), "rb") as f:
+                    data = f.read()
+                try:
+                    plain = input_run(prog, self.d, deck, 1, name, None, data, "file", False)
+                    self.assertEqual(plain[0], 0, plain[2])
+                    one = input_run(prog, self.d, deck, 1, name, None, data, "fifo", False)
+                    if name.endswith(".b"):
+                        assert_same_result(self, one, plain)
+                    else:
+                        self.assertEqual(one[0], 1, one[2])
+                        self.assertIn(b"can't read record", one[1])
+                    got = input_run(prog, self.d, deck, 4, name, None, data, "fifo", True)
+                    assert_same_result(self, got, one)
+                finally:
+                    if os.path.lexists(os.path.join(self.d, name)):
+                        os.remove(os.path.join(self.d, name))
+                    with open(os.path.join(self.d, name), "wb") as f:
+                        f.write(data)
 
     def test_stopped(self):
         self.check_stops(qp_run.META, quorm_deck(self.archive()))
@@ -795,27 +868,33 @@ class DriverFrames(SameOutput, TempCase):
         # the frames joined. Left as it was, the run started again gives
         # the one-process result. Before, it drew the other input's
         # pictures or stopped with frames lost.
+        # The deck (standard input, which the run started again reads from
+        # the file it has open): removed, it is still that file.
         layout = ("layout", "1", "11", "4", "10", "5", "5")
         title = "title from the input\n"
-        changes = (("unchanged", None), ("removed", lambda p: os.remove(p)),
-                   ("emptied", lambda p: open(p, "w").close()),
-                   ("replaced", lambda p: (open(p + ".new", "w").write(title), os.rename(p + ".new", p))),
-                   ("written to", lambda p: (open(p, "r+").write("T"), os.utime(p, ns=(0, 0)))))
-        for name, change in changes:
+        changes = (("unchanged", "input", None), ("removed", "input", lambda p: os.remove(p)),
+                   ("emptied", "input", lambda p: open(p, "w").close()),
+                   ("replaced", "input", lambda p: (open(p + ".new", "w").write(title), os.rename(p + ".new", p))),
+                   ("written to", "input", lambda p: (open(p, "r+").write("T"), os.utime(p, ns=(0, 0)))),
+                   ("deck removed", "deck", None), ("deck written to", "deck", lambda p: open(p, "a").write("\n")))
+        for name, what, change in changes:
             with self.subTest(change=name):
-                path = os.path.join(self.d, "input")
-                with open(path, "w") as f:
+                path = os.path.join(self.d, what)
+                with open(os.path.join(self.d, "input"), "w") as f:
                     f.write(title)
                 env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
                 one = run(DRIVER, self.d, [], 1, env=env, args=layout)
                 self.assertEqual(one[0], 0, one[2])
+                if name == "deck removed":
+                    change = os.remove
                 got = self.held_run(layout, env, lambda: change and change(path))
-                if change is None:
+                if name in ("unchanged", "deck removed"):
                     self.assertEqual(got[:3], one[:3])
                     self.assertTrue(got[3] == one[3], "the metafiles differ")
                     continue
-                line = b"error - frames: the run cannot start again in one process: input is no longer the " \
-                       b"file it read (removed, replaced or written to)\n"
+                named = b"the deck (standard input)" if what == "deck" else b"input"
+                line = b"error - frames: the run cannot start again in one process: " + named + \
+                       b" is no longer the file it read (removed, replaced or written to)\n"
                 self.assertEqual((got[0], got[2]), (1, line))
                 self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
                 self.assertTrue(one[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
