@@ -430,6 +430,7 @@ void start(Run& run) {
     const std::string head = read_file(run.main_meta);
     join_records(run, head);
     run.head_bytes = head.size();
+    run.meta_bytes = ::lseek(run.target_fd, 0, SEEK_CUR);
     hooked = &run;
     ncar::set_frame_end(begin);
 }

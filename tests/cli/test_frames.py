@@ -548,9 +548,15 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=No
         if source is not None:
             os.close(source)
         if writer is not None:
-            # A run that did not open the FIFO leaves the writer waiting.
+            # A run that did not open the FIFO, or did not read it to its
+            # end, leaves the writer waiting: what it writes is read away.
             release = os.open(os.path.join(d, name), os.O_RDONLY | os.O_NONBLOCK)
-            writer.join()
+            while writer.is_alive():
+                try:
+                    os.read(release, 1 << 16)
+                except BlockingIOError:
+                    pass
+                writer.join(0.01)
             os.close(release)
 
 
