@@ -128,3 +128,21 @@ TEST(MetafileJoin, RecordsRefused) {
         EXPECT_FALSE(frames::join_record(join, bytes_of(c.records[k]).data(), out.data()));
     }
 }
+
+// The metafile's end joined after the last record: END METAFILE alone, with
+// the flags of a metafile's last record, the rest of the record as the one
+// before left it (as GKS writes it from its one buffer).
+TEST(MetafileJoin, EndOfMetafile) {
+    Bytes end(frames::record, 0xee);
+    frames::end_of_metafile(end.data());
+    EXPECT_EQ(Bytes(end.begin(), end.begin() + 6), (Bytes{0x00, 0x02, 0x32, 0x00, 0x00, 0x40}));
+    frames::Join join;
+    Bytes out(frames::record, 0);
+    const Bytes last = bytes_of({0xaa, {0x00, 0x04, 0x30, 0x00, 0x00, 0x42, 0x11, 0x22}, {}});
+    ASSERT_TRUE(frames::join_record(join, last.data(), out.data()));
+    ASSERT_TRUE(frames::join_record(join, end.data(), out.data()));
+    Bytes want = last;
+    std::copy(end.begin(), end.begin() + 6, want.begin());
+    EXPECT_EQ(out, want);
+    EXPECT_EQ(join.want, frames::Join::header);
+}
