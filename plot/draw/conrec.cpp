@@ -270,7 +270,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     Shifted shifted;
     if (finc > 0.0f && ncar::cpgeti("CFF") != 0) {
         z = shifted_field(z, k, m, n, flo, fhi, finc, lines, shifted);
-        ncl = int(shifted.levels.size());
+        if (!shifted.levels.empty()) ncl = int(shifted.levels.size());
     }
     if (ncl < 1) return;
     // The value of level i: the field's own, also where it is contoured
