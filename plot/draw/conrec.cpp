@@ -88,12 +88,14 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
 }
 
 // A field CONPACK takes for constant (its range within about a millionth of
-// its magnitude) drawn at an interval that tells its values apart: the
-// field less its minimum, which is exact for every value, at the levels
-// CONPACK would pick less the minimum (exact for every level within the
-// field's range), each level set as CONPACK sets the levels it picks and
-// labelled with its own value. The lines and bands then lie where they
-// would lie on the field itself.
+// its magnitude) drawn at an interval that resolves it, one interval or
+// more across its range: the field less its minimum, which is exact for
+// every value, at the levels CONPACK would pick less the minimum (exact for
+// every level within the field's range), each level set as CONPACK sets
+// the levels it picks and labelled with its own value. The lines and bands
+// then lie where they would lie on the field itself. A field whose whole
+// range lies within one interval stays as CONPACK leaves it: the rounding
+// of a constant field around a round value draws no level through it.
 struct Shifted {
     std::vector<float> field;
     std::vector<IntervalLevel> levels;
@@ -106,6 +108,7 @@ const float* shifted_field(const float* z, int k, int m, int n, float flo, float
     // The difference is exact where the values lie within a factor of two
     // of each other, as those of a field CONPACK takes for constant do.
     if (!(lo < hi) || !(lo > 0.0f ? hi <= 2.0f * lo : hi < 0.0f && lo >= 2.0f * hi)) return z;
+    if (!(finc <= hi - lo)) return z;
     sh.levels = interval_levels(lo, hi, flo, fhi, finc, label_interval);
     if (sh.levels.empty()) return z;
     sh.field.assign(z, z + std::int64_t(k) * (n - 1) + m);

@@ -364,6 +364,18 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
     EXPECT_EQ(drawn(ncar::Ev::fill), counted);
     EXPECT_EQ(range.fflo, 35.0f - 4.0f * ulp);
     EXPECT_EQ(range.ffhi, 35.0f + 4.0f * ulp);
+    // The rounding of a constant field around a round value, its range
+    // within one interval (a level at 26.0 would run through it): nothing
+    // drawn, without limits or with them.
+    const float ulp26 = std::nextafter(26.0f, 64.0f) - 26.0f;
+    for (const float limit : {0.0f, 0.32f})
+        for (const int ipalet : {0, 2}) {
+            field(41, 26.0f - 2.0f * ulp26, 26.0f + 2.0f * ulp26);
+            range.fflo = -7;
+            draw(ipalet, limit == 0.0f ? 0.0f : 26.0f - limit, limit == 0.0f ? 0.0f : 26.0f + limit, 0.01f);
+            EXPECT_TRUE(plotfix::of_kind(ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour).empty()) << limit;
+            EXPECT_EQ(range.fflo, -7.0f) << limit << " " << ipalet;
+        }
 }
 
 }  // namespace
