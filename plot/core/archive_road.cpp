@@ -70,7 +70,7 @@ void road(Run& run, const MapRoad& m, const float* field, float qqin) {
     if (run.deck.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
         run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.deck.cntrs(run.deck.kpalet)));
     } else {
-        run.qq = contur(field, ii, scan_i, scan_j);
+        run.qq = contur(field, ii, scan_i, scan_j, qqin);
         if (!std::isnan(m.lo)) run.qq = std::max(m.lo, run.qq);
         if (!std::isnan(m.hi)) run.qq = std::min(m.hi, run.qq);
     }

@@ -137,8 +137,10 @@ void island_free_depths(Run& run) {
 }
 
 // Workstation, palette bookkeeping, colour table; no clipping from here on.
-// The maps' palette leaves room for the section palette when sections
-// follow: a run whose palettes cannot fit stops before its first picture.
+// The maps' palette leaves room for a section palette when sections
+// follow: a maps' palette that fits beside none stops the run before its
+// first picture; one that does not fit beside the section palette the deck
+// chooses stops it where the sections select it.
 void start_graphics(Run& run, int gray) {
     opngks();
     perframe.bars = run.deck.kpalet > 1;

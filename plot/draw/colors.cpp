@@ -18,7 +18,7 @@ constexpr int lp = 6;
 constexpr int maxindex = 255;  // a CGM colour index above 255 wraps onto 0
 constexpr int palette_unit = 97;
 constexpr int palette_max = 249;
-constexpr int largest_palette = 100;  // colours of the largest palette but the file's
+constexpr int selection_entries = 2;  // the black entries of every selection
 constexpr float by255 = 0.003921569f;
 
 struct Rgb {
@@ -272,6 +272,24 @@ int new_size(int ipalet, int gray) {
     }
 }
 
+// The palettes the table holds, in their order there: " beside palette P
+// of N colours" for each ("" when it holds none).
+std::string palettes_held() {
+    std::vector<std::pair<int, int>> held;  // first index, palette
+    for (int p = 0; p <= 20; ++p) {
+        const int col = p == 0 ? 99 : p;
+        if (colopt.ibase(1, col) != 0) held.push_back({colopt.ibase(1, col), p});
+    }
+    std::sort(held.begin(), held.end());
+    std::string text;
+    for (const auto& [first, p] : held) {
+        const int col = p == 0 ? 99 : p;
+        text += (text.empty() ? " beside palette " : ", palette ") + std::to_string(p) + " of " +
+                std::to_string(colopt.ibase(2, col) - first) + " colours";
+    }
+    return text;
+}
+
 }  // namespace
 
 void colors(int gray, int ipalet, bool section_room) {
@@ -291,16 +309,18 @@ void colors(int gray, int ipalet, bool section_room) {
         nbase = 4;
     }
 
-    // The selection takes its colours and two black entries; with the
-    // section palette still to come, room is kept for the largest palette
-    // and its two black entries.
+    // The selection takes its colours and two black entries. With the
+    // section palette still to come, room is kept for the least that its
+    // selection takes: its two black entries (a palette the table holds
+    // already adds no colour). A section palette that does not fit stops
+    // the run where it is selected, naming the palettes beside it.
     const int size = new_size(ipalet, gray);
-    const int kept = section_room ? largest_palette + 2 : 0;
-    if (size >= 0 && nbase + size + 2 + kept > maxindex) {
-        const int room = std::max(0, maxindex - nbase - 2 - kept);
+    const int kept = section_room ? selection_entries : 0;
+    if (size >= 0 && nbase + size + selection_entries + kept > maxindex) {
+        const int room = std::max(0, maxindex - nbase - selection_entries - kept);
         rt::fmt_write(lp, "(a,i0,a,i0,a,i0,a)",
                       {"error in color - color table full: palette ", ipalet, " has ", size, " colours, room for ",
-                       room, section_room ? " beside the section palette" : ""});
+                       room, section_room ? std::string(" beside the section palette") : palettes_held()});
         rt::stop("(colors)");
     }
 

@@ -10,10 +10,12 @@
 // Sets up the table on the first call and adds palette ipalet, with
 // the gray option gray (0: tan earth colours and pastel palette 1). Stops
 // the run (graphics closed) on an unknown palette, a palette that would
-// pass index 255, or palette 20 without a palette file or with a fault in
-// it. section_room: a section palette is still to be selected; the table
-// keeps room for the largest one (100 colours and its two black entries),
-// so that a run whose palettes cannot all fit stops here, before a picture.
+// pass index 255 (naming its size, the room and the palettes beside it),
+// or palette 20 without a palette file or with a fault in it.
+// section_room: a section palette is still to be selected; the table keeps
+// room for the least its selection takes (its two black entries), so that
+// a run whose maps' palette fits beside no section palette stops here,
+// before a picture.
 void colors(int gray, int ipalet, bool section_room = false);
 
 // The palette routines: ibase points at the palette's column of

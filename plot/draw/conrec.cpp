@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interval_levels.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/array.h"
@@ -17,6 +18,9 @@
 #include "rt/units.h"
 
 namespace {
+
+// Every second level is labelled.
+constexpr int label_interval = 2;
 
 // CONPACK's work arrays, kept from call to call.
 constexpr int lrwk = 99910;
@@ -50,6 +54,21 @@ bool levels_rise(int ncl) {
     return true;
 }
 
+// The range of the points of z(k, *), 1..m by 1..n, that have a finite
+// value (neither the flag nor a void): lo > hi where none has.
+void field_range(const float* z, int k, int m, int n, float& lo, float& hi) {
+    lo = INFINITY, hi = -INFINITY;
+    for (int j = 1; j <= n; ++j) {
+        const float* row = z + std::int64_t(j - 1) * k;
+        for (int i = 0; i < m; ++i) {
+            const float v = row[i];
+            if (rt::no_value(v) || !std::isfinite(v)) continue;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+}
+
 // z itself, or, when it holds a data void (above 2^99: an archive's sea
 // point without a value), a copy with flag there, so that CONPACK's one
 // special value leaves the point unfilled as it does land.
@@ -66,6 +85,54 @@ const float* without_voids(const float* z, int k, int m, int n, std::vector<floa
     for (float& v : copy)
         if (v > rt::spval_half) v = rt::flag;
     return copy.data();
+}
+
+// A field CONPACK takes for constant (its range within about a millionth of
+// its magnitude) drawn at an interval that resolves it, one interval or
+// more across its range: the field less its minimum, which is exact for
+// every value, at the levels CONPACK would pick less the minimum (exact for
+// every level within the field's range), each level set as CONPACK sets
+// the levels it picks and labelled with its own value. The lines and bands
+// then lie where they would lie on the field itself. A field whose whole
+// range lies within one interval stays as CONPACK leaves it: the rounding
+// of a constant field around a round value draws no level through it.
+struct Shifted {
+    std::vector<float> field;
+    std::vector<IntervalLevel> levels;
+};
+
+const float* shifted_field(const float* z, int k, int m, int n, float flo, float fhi, float finc, bool lines,
+                           Shifted& sh) {
+    float lo, hi;
+    field_range(z, k, m, n, lo, hi);
+    // The difference is exact where the values lie within a factor of two
+    // of each other, as those of a field CONPACK takes for constant do.
+    if (!(lo < hi) || !(lo > 0.0f ? hi <= 2.0f * lo : hi < 0.0f && lo >= 2.0f * hi)) return z;
+    if (!(finc <= hi - lo)) return z;
+    sh.levels = interval_levels(lo, hi, flo, fhi, finc, label_interval);
+    if (sh.levels.empty()) return z;
+    sh.field.assign(z, z + std::int64_t(k) * (n - 1) + m);
+    for (float& v : sh.field)
+        if (!rt::no_value(v) && std::isfinite(v)) v -= lo;
+    std::vector<float> values;
+    for (const IntervalLevel& l : sh.levels) values.push_back(l.value);
+    const std::vector<std::string> texts = level_texts(values);
+    ncar::cpseti("CLS", 0);
+    ncar::cprect(sh.field.data(), k, m, n, rwork, lrwk, iwork, liwk);
+    ncar::cpseti("NCL", int(sh.levels.size()));
+    for (std::size_t i = 0; i < sh.levels.size(); ++i) {
+        ncar::cpseti("PAI", int(i) + 1);
+        ncar::cpsetr("CLV", sh.levels[i].value - lo);
+        ncar::cpseti("CLU", sh.levels[i].labelled ? 3 : 1);
+        ncar::cpsetc("CLD", "$$$$$$$$$$$$$$$$");
+        ncar::cpseti("CLC", -1);
+        ncar::cpseti("LLC", -1);
+        ncar::cpsetr("CLL", 0.0f);
+        ncar::cpseti("AIA", int(i) + 2);
+        ncar::cpseti("AIB", int(i) + 1);
+        if (lines && sh.levels[i].labelled) ncar::cpsetc("LLT", texts[i]);
+    }
+    return sh.field.data();
 }
 
 }  // namespace
@@ -109,7 +176,7 @@ bool levels_apart(float flo, float fhi, float finc) {
     if (finc < FLT_MIN) return false;
     if (flo == 0.0f && fhi == 0.0f) return true;  // levels at multiples of finc: CONPACK checks its range
     const float big = std::max(std::fabs(flo), std::fabs(fhi));
-    if (finc <= std::nextafter(big, INFINITY) - big) return false;
+    if (finc < std::nextafter(big, INFINITY) - big) return false;
     // The levels as CONPACK forms them; it keeps at most 256.
     float prev = flo;
     for (int i = 1; i <= 256; ++i) {
@@ -143,17 +210,8 @@ void check_levels(float flo, float fhi, float finc, std::string_view what) {
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what) {
     if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) return check_levels(flo, fhi, finc, what);
-    // The range of the points that have a value (neither the flag nor a void).
-    float lo = INFINITY, hi = -INFINITY;
-    for (int j = 1; j <= n; ++j) {
-        const float* row = z + std::int64_t(j - 1) * k;
-        for (int i = 0; i < m; ++i) {
-            const float v = row[i];
-            if (rt::no_value(v) || !std::isfinite(v)) continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
+    float lo, hi;
+    field_range(z, k, m, n, lo, hi);
     if (!(lo < hi)) return;  // no value, or a constant field: no levels
     // CONPACK's levels: multiples of finc from the first at or above the
     // minimum, at most 256 of them.
@@ -183,7 +241,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     ncar::cpseti("RWC", 500);
 
     if (lines) {
-        ncar::cpseti("LIS", 2);
+        ncar::cpseti("LIS", label_interval);
         ncar::cpseti("LLP", ipalet == -9 ? 0 : 2);
         ncar::cpsetr("RC1", 0.1f);
         ncar::cpsetr("HLW", 0.002f);
@@ -211,8 +269,16 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
 
     ncar::cprect(z, k, m, n, rwork, lrwk, iwork, liwk);
     ncar::cppkcl(z, rwork, iwork);
-    const int ncl = ncar::cpgeti("NCL");
+    int ncl = ncar::cpgeti("NCL");
+    Shifted shifted;
+    if (finc > 0.0f && ncar::cpgeti("CFF") != 0) {
+        z = shifted_field(z, k, m, n, flo, fhi, finc, lines, shifted);
+        if (!shifted.levels.empty()) ncl = int(shifted.levels.size());
+    }
     if (ncl < 1) return;
+    // The value of level i: the field's own, also where it is contoured
+    // less its minimum.
+    auto value_of = [&shifted](int i) { return shifted.levels.empty() ? level_value(i) : shifted.levels[i - 1].value; };
     // Levels CONPACK chose itself (a negative interval) over a field
     // constant but for rounding fall together (and would end the run in
     // its area map): the field is drawn as a constant one, with nothing.
@@ -221,7 +287,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     if (ndash != 0) {
         const int a = std::abs(ndash);
         for (int i = 1; i <= ncl; ++i) {
-            if (ndash > 0 || level_value(i) < 0.0f) {
+            if (ndash > 0 || value_of(i) < 0.0f) {
                 ncar::cpseti("PAI", i);
                 ncar::cpseti("CLD", 64 * a + rt::mod(a, 64));
             }
@@ -258,7 +324,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         if (ipalet == 1) {
             float prev = 0.0f;
             for (int i = 1; i <= ncl; ++i) {
-                const float v = level_value(i);
+                const float v = value_of(i);
                 if (v == 0.0f || v == -prev) izero = i;
                 prev = v;
             }
@@ -269,7 +335,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         const int b1 = colopt.ibase(1, ipalet);
         const int b2 = colopt.ibase(2, ipalet);
         for (int i = 1; i <= ncl; ++i) {
-            const float v = level_value(i);
+            const float v = value_of(i);
             int g;
             if (ipalet == 1) {
                 if (b2 - b1 == 2) {
@@ -295,7 +361,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
             if (i < ncl) {
                 ncar::cpseti("PAI", i + 1);
                 ncar::cpseti("AIB", c);
-                next = ncar::cpgetr("CLV");
+                next = value_of(i + 1);
             }
             range.fflo = std::min({range.fflo, v, next});
             range.ffhi = std::max({range.ffhi, v, next});

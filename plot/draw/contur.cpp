@@ -194,7 +194,7 @@ float start_interval(float r, float d) {
 
 }  // namespace
 
-float contur(const float* array, int idim, int ii, int jj) {
+float contur(const float* array, int idim, int ii, int jj, float given) {
     const Scan s = scan(array, idim, ii, jj);
     if (!(s.amx > s.amn)) {
         constant_line(s);
@@ -222,7 +222,7 @@ float contur(const float* array, int idim, int ii, int jj) {
         c = 2.0f * c;
         n = int_sat(r / c);
     }
-    if (interval_within_rounding(s.amn, s.amx, c)) {
+    if (given == 0.0f && interval_within_rounding(s.amn, s.amx, c)) {
         constant_line(s);
         return 0.0f;
     }

@@ -3,14 +3,19 @@
 // colours (contur_colors). Points without a value are skipped: flag, and
 // the data void (above 2^99) an archive may hold at a sea point. The range
 // goes to conrng and the log; a constant field gives 0, and so does a field
-// constant but for rounding: one whose interval would lie within the
-// rounding of its values (a constant field after smoothing or averaging).
+// constant but for rounding: one whose automatic interval would lie within
+// the rounding of its values (a constant field after smoothing or
+// averaging), where no interval is given in its place.
 #pragma once
 
 #include "records.h"
 
-// array(idim, *), points 1..ii by 1..jj.
-float contur(const float* array, int idim, int ii, int jj);
+// array(idim, *), points 1..ii by 1..jj. given: the interval the caller
+// draws with in place of the automatic one (the deck's), 0 for none. The
+// rule of a field constant but for rounding is the automatic interval's:
+// with an interval given, only a field without range is constant, and the
+// range line shows the automatic interval as the search found it.
+float contur(const float* array, int idim, int ii, int jj, float given = 0.0f);
 float contur_colors(const float* array, int idim, int ii, int jj, int maxnum);
 
 // An interval c over values from amn to amx that lies within the rounding

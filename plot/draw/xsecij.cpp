@@ -168,7 +168,7 @@ std::string panel_title(const SectionPanel& s, int lp) {
 // twice the interval, for the colours of palette |kpalet|.
 Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) {
     Interval in;
-    in.qq = contur(uvc, s.iuv, m, s.kuv);
+    in.qq = contur(uvc, s.iuv, m, s.kuv, s.qqin);
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - contour    = ", in.qq, conrng.amn, conrng.amx});
     if (s.qqin != 0.0f) {
         in.qq = s.qqin;
@@ -262,7 +262,7 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
 // Density isolines.
 void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
     if (!(s.qqiso > 0.0f)) return;
-    contur(thc, s.iuv, m, s.kuv);
+    contur(thc, s.iuv, m, s.kuv, s.qqiso);
     const float lo = rt::int_real(conrng.amn / s.qqiso) * s.qqiso;
     const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});

@@ -133,7 +133,7 @@ void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
             }
         }
     mismatch_warning(ibads, ibadl);
-    float qq = contur(field.data(), ii, ii1, jj1);
+    float qq = contur(field.data(), ii, ii1, jj1, qqin);
     if (qqin != 0.0f) qq = qqin;
     rt::free_write(6, {"overlay = ", conrng.amn, conrng.amx, qq});
     const int imap = ncar::cpgeti("MAP - MAPPING FUNCTION");

@@ -231,50 +231,76 @@ class EnvironmentTest(HostileCase):
                 self.check_stop(r, empty, frames=0)
 
     def test_palette_room(self):
-        # Every palette of a run shares the 256 entries of the colour table
-        # (5 fixed, 2 black around each selection). With sections to follow,
-        # the maps' palette 20 leaves room for the largest section palette
-        # (100 colours): 147 colours fit, more are refused before the first
-        # picture (186 beside the section palette 4 would pass index 255).
-        # Without sections it may hold 249. Palette 20 first chosen by the
-        # sections is refused there, naming the same room beside a map
-        # palette of 100.
+        # Every palette of a run shares the 256 entries of the colour table:
+        # 5 fixed, and each selection one black entry, the palette's colours
+        # when it is new, one black entry. Runs whose palettes fit are drawn
+        # whole. With sections to follow, the maps' palette 20 is refused
+        # before the first picture only where it fits beside no section
+        # palette (more than 247 colours: a section palette already held
+        # adds its two black entries only). A section palette that does not
+        # fit beside it stops the run where the sections select it, naming
+        # both sizes and the room, every map frame kept: the metafile holds
+        # the pictures the log counts, also with the frames drawn side by
+        # side. Palette 20 first chosen by the sections likewise.
         import example as ex
         self.archive()
         pal = os.path.join(self.d, "pal")
-        sections = ex.section_lines(ex.section_items(kpalet=-4, isecs=(8,), jsecs=(6,)))
-        on_sections = ex.section_lines(ex.section_items(kpalet=-20, isecs=(8,), jsecs=(6,)))
-        room = r"(?m)^error in color - color table full: palette 20 has %d colours, room for 147%s$"
+
+        def sections(kpalet):
+            return ex.section_lines(ex.section_items(kpalet=kpalet, isecs=(8,), jsecs=(6,)))
+
+        room = r"(?m)^error in color - color table full: palette %d has %d colours, room for %d%s$"
+        maps20 = full_deck(kpalet=20)
         cases = [
-            ("186 colours with sections", 186, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
-             room % (186, " beside the section palette")),
-            ("148 colours with sections", 148, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None},
-             room % (148, " beside the section palette")),
-            ("147 colours with sections", 147, full_deck(kpalet=20) + sections, {"CROSS_LABEL": None}, "(normal)"),
-            ("249 colours without sections", 249, full_deck(kpalet=20), {}, NORMAL),
-            ("148 colours on the sections after palette 10", 148, full_deck(kpalet=10) + on_sections,
-             {"CROSS_LABEL": None}, room % (148, "")),
+            # name, colours, deck, environment, end: "(normal..." or (message, where: "start" or "sections")
+            ("147 colours beside section palette -4", 147, maps20 + sections(-4), {"CROSS_LABEL": None}, "(normal)"),
+            ("150 colours beside section palette -4", 150, maps20 + sections(-4), {"CROSS_LABEL": None}, "(normal)"),
+            ("183 colours beside section palette -4: the table full to index 255", 183, maps20 + sections(-4),
+             {"CROSS_LABEL": None}, "(normal)"),
+            ("241 colours beside section palette 0", 241, maps20 + sections(0), {"CROSS_LABEL": None}, "(normal)"),
+            ("242 colours beside palette 20 again", 242, maps20 + sections(-20), {"CROSS_LABEL": None}, "(normal)"),
+            ("249 colours without sections", 249, maps20, {}, NORMAL),
+            ("248 colours fit beside no section palette", 248, maps20 + sections(-20), {"CROSS_LABEL": None},
+             (room % (20, 248, 247, " beside the section palette"), "start")),
+            ("184 colours beside section palette -4", 184, maps20 + sections(-4), {"CROSS_LABEL": None},
+             (room % (4, 64, 63, " beside palette 20 of 184 colours"), "sections")),
+            ("148 colours on the sections after palette 10", 148, full_deck(kpalet=10) + sections(-20),
+             {"CROSS_LABEL": None}, (room % (20, 148, 147, " beside palette 10 of 100 colours"), "sections")),
         ]
         for name, n, deck, env, end in cases:
             with self.subTest(name):
                 with open(pal, "w") as f:
                     f.write("".join("%d %d %d\n" % (255 - k % 256, k % 256, (7 * k) % 256) for k in range(n)))
                 r = self.hostile(deck, env=dict(env, PALETTE=pal))
-                if end.startswith("(normal"):
+                advances = [ln for ln in r.out if ln.startswith(" frame advance no.")]
+                if isinstance(end, str):
                     self.assertEqual(r.rc, 0, r.err)
                     self.assertEqual(r.err.splitlines()[-1], end)
                     self.assertNotIn("GKS ERROR", "\n".join(r.out))
                     self.assertGreaterEqual(r.frames(), 3)
-                    if n == 147:
+                    self.assertEqual(r.frames(), len(advances))
+                    if n in (147, 183):
                         self.palette_drawn(n)
                     continue
-                self.check_stop(r, end, on="log")
+                message, where = end
+                self.check_stop(r, message, on="log")
                 self.assertEqual(r.err.splitlines()[-1:], ["(colors)"])
                 maps = [ln for ln in r.out if ln.startswith(" now plotting:")]
-                if "sections" in name and "after" not in name:
-                    self.assertEqual((r.frames(), maps), (0, []))
-                else:
-                    self.assertGreaterEqual(r.frames(), 3)
+                if where == "start":
+                    self.assertEqual((r.frames(), maps, advances), (0, [], []))
+                    continue
+                # Every map frame kept: the sections' stop comes after the
+                # last map frame, and the metafile holds each frame the log
+                # counts, also with the frames drawn side by side.
+                self.assertGreaterEqual(r.frames(), 3)
+                self.assertEqual(r.frames(), len(advances))
+                self.assertFalse(any(ln.startswith(" cross section:") for ln in r.out))
+                with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                    pictures = f.read()
+                side = self.hostile(deck, env=dict(env, PALETTE=pal, FRAME_WORKERS="4"))
+                self.assertEqual((side.rc, side.out, side.err), (r.rc, r.out, r.err))
+                with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                    self.assertEqual(f.read(), pictures)
 
     def palette_drawn(self, n):
         """The pictures of the palette file's run: the first map is filled

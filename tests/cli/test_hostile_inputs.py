@@ -263,7 +263,10 @@ class ConstantButForRoundingTest(HostileCase):
         line and the constant field's pictures (no level of the contouring
         library's own); so too where the palette's levels reach past a power
         of two, where the steps double. A section anomaly of a constant field (its noise
-        below a step of the values it was taken from) is constant too."""
+        below a step of the values it was taken from) is constant too. The
+        rule is the automatic interval's: a deck interval of a step or more
+        draws its levels also over a field of 3 steps, which the contouring
+        library itself takes for constant."""
         def ramp(base, steps):
             ulp = math.ulp(fx.f32(base)) * 2.0 ** 29  # the spacing of 32-bit reals at base
             return lambda i, j: fx.f32(fx.f32(base) + round(steps * (i - 3) / (IDM - 5)) * ulp)
@@ -289,11 +292,11 @@ class ConstantButForRoundingTest(HostileCase):
 
         # The decks and their environments: the maps, or without the
         # salinity maps one zonal section.
-        def quorm_deck(kpalet, salqq=0.0, sections=None):
+        def quorm_deck(kpalet, salqq=0.0, sections=None, centre=None):
             items = ex.surface_items() + ex.group_items(-2, -2, ntracr=1) + [("kf", 0)]
             items = [(n, (salqq if sections is None else -1.0) if n == "salqq" else v) for n, v in items]
             deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM,
-                                kpalet=kpalet) + ex.deck_body(kpalet, items)
+                                kpalet=kpalet) + ex.deck_body(kpalet, items, centre and {"salqq": centre})
             if sections is None:
                 return deck, {}
             return deck + ex.section_lines(ex.section_items(isecs=(), jsecs=(6,), salqq=sections)), \
@@ -306,6 +309,8 @@ class ConstantButForRoundingTest(HostileCase):
                                       kpalet=kpalet) + ex.deck_body(kpalet, items), {}
 
         constant = r" field to be contoured is constant \.\.\.  %s"
+        step35 = math.ulp(fx.f32(35.0)) * 2.0 ** 29  # 3.8146973e-06
+        three_steps = r"min  3\.50E\+01 at    3    3  max  3\.50E\+01 at   13    3  intvl\.,lines  1\.00E-06   11"
         constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
         cases = [
             # name, program, writer, layers, deck (given interval), base, steps, the interval line or
@@ -338,6 +343,16 @@ class ConstantButForRoundingTest(HostileCase):
              r"xsecij - qq,qlo,qhi =   5\.0000E-06  3\.5000E\+01  3\.5000E\+01", "other", None),
             ("quormproc, section anomaly of 50 steps above 35 along the section: constant columns", META, array,
              (1, 2, 3), lambda q: quorm_deck(4, sections=(q, 0.0)), 35.0, 50, constant_section, "constant", None),
+            # The deck's interval in every run of the case.
+            ("quormproc, 3 steps above 35, lines at the deck's interval of one step", META, array, (2,),
+             lambda q: quorm_deck(0, step35), 35.0, 3, three_steps, "other", None),
+            ("quormproc, 3 steps above 35, lines at the deck's interval of two steps", META, array, (2,),
+             lambda q: quorm_deck(0, 2.0 * step35), 35.0, 3, three_steps, "other", None),
+            ("quormproc, 3 steps above 35, colours at the deck's interval of one step around 35", META, array,
+             (2,), lambda q: quorm_deck(4, step35, centre=35.0), 35.0, 3, three_steps, "other", None),
+            ("quormproc, zonal section of 3 steps above 35 at the deck's interval of one step", META, array,
+             (1, 2, 3), lambda q: quorm_deck(4, sections=(step35, 35.0)), 35.0, 3,
+             r"xsecij - qq,qlo,qhi =   3\.8147E-06  3\.5000E\+01  3\.5000E\+01", "other", None),
         ]
         for name, prog, write, layers, deck, base, steps, line, pictures, given in cases:
             with self.subTest(name):

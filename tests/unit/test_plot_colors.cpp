@@ -2,6 +2,7 @@
 // separators, the palette file, the table-full stop, and the palette sizes.
 #include <cmath>
 #include <string>
+#include <tuple>
 
 
 #include "plotfix.h"
@@ -238,42 +239,53 @@ TEST_F(Colors, PaletteFileEmptyLongAndOutOfRange) {
 }
 
 // The stops: the message on the log, status 1, and no index past 255. The
-// table-full stop names the room left and writes its stop text on standard
-// error; with room kept for the section palette (the largest palette and
-// its two black entries), the maps' palette 20 holds at most 147 colours.
+// table-full stop names the palette's size, the room left and the palettes
+// beside it, and writes its stop text on standard error; with room kept
+// for the section palette (the two black entries of its selection), the
+// maps' palette 20 holds at most 247 colours.
 TEST_F(Colors, StopMessages) {
-    std::string colours148;
-    for (int i = 0; i < 148; ++i) colours148 += "1 2 3\n";
-    const std::string pal148 = plotfix::write_file("pal148.txt", colours148);
-    const std::string pal147 = plotfix::write_file("pal147.txt", colours148.substr(6));
+    auto file = [](int n) {
+        std::string colours;
+        for (int i = 0; i < n; ++i) colours += "1 2 3\n";
+        return plotfix::write_file("pal" + std::to_string(n) + ".txt", colours);
+    };
+    const std::string pal148 = file(148), pal183 = file(183), pal184 = file(184), pal247 = file(247),
+                      pal248 = file(248);
     struct Case {
         std::vector<int> palettes;
         const char* palette_file;  // nullptr: PALETTE unset
-        bool section_room;          // for the last palette
+        int room_kept;              // the selection that keeps room for a section palette (-1: none)
         const char* message;
         const char* stop_text;
     } cases[] = {
-        {{3, 5, 6}, nullptr, false, "error in color - color table full: palette 6 has 100 colours, room for 45",
+        {{3, 5, 6}, nullptr, -1,
+         "error in color - color table full: palette 6 has 100 colours, room for 45 beside palette 3 of 100 colours, "
+         "palette 5 of 100 colours",
          "(colors)\n"},
-        {{20}, pal148.c_str(), true,
-         "error in color - color table full: palette 20 has 148 colours, room for 147 beside the section palette",
+        {{20}, pal248.c_str(), 0,
+         "error in color - color table full: palette 20 has 248 colours, room for 247 beside the section palette",
          "(colors)\n"},
-        // Palette 20 first selected after a palette of 100: the same room.
-        {{10, 20}, pal148.c_str(), false, "error in color - color table full: palette 20 has 148 colours, room for 147",
+        // The section palette after the maps' palette 20.
+        {{20, 4}, pal184.c_str(), 0,
+         "error in color - color table full: palette 4 has 64 colours, room for 63 beside palette 20 of 184 colours",
          "(colors)\n"},
-        {{-3}, nullptr, false, "error in color - unknown ipalet =  -3", ""},
+        // Palette 20 first selected after a palette of 100.
+        {{10, 20}, pal148.c_str(), -1,
+         "error in color - color table full: palette 20 has 148 colours, room for 147 beside palette 10 of 100 "
+         "colours",
+         "(colors)\n"},
+        {{-3}, nullptr, -1, "error in color - unknown ipalet =  -3", ""},
         // Too wide for three columns: the number in full.
-        {{2147483647}, nullptr, false, "error in color - unknown ipalet = 2147483647", ""},
-        {{-2147483647}, nullptr, false, "error in color - unknown ipalet = -2147483647", ""},
-        {{20}, nullptr, false, "error in color (palette_in) - no input palette", ""}};
+        {{2147483647}, nullptr, -1, "error in color - unknown ipalet = 2147483647", ""},
+        {{-2147483647}, nullptr, -1, "error in color - unknown ipalet = -2147483647", ""},
+        {{20}, nullptr, -1, "error in color (palette_in) - no input palette", ""}};
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
             if (c.palette_file)
                 setenv("PALETTE", c.palette_file, 1);
             else
                 unsetenv("PALETTE");
-            for (std::size_t k = 0; k < c.palettes.size(); ++k)
-                colors(0, c.palettes[k], c.section_room && k + 1 == c.palettes.size());
+            for (std::size_t k = 0; k < c.palettes.size(); ++k) colors(0, c.palettes[k], int(k) == c.room_kept);
         });
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.log.find(std::string(c.message) + "\n"), std::string::npos) << r.log;
@@ -283,14 +295,20 @@ TEST_F(Colors, StopMessages) {
     colors(0, 3);
     colors(0, 5);
     EXPECT_EQ(colopt.nbase, 208);
-    // 147 colours fit beside the room kept, with the largest palette after
-    // them: the table ends at 255.
-    plotfix::reset_colours();
-    setenv("PALETTE", pal147.c_str(), 1);
-    colors(0, 20, true);
-    EXPECT_EQ(colopt.nbase, 153);
-    colors(0, 10);
-    EXPECT_EQ(colopt.nbase, 255);
+    // Palettes that fit the table are drawn whole, up to index 255: 247
+    // colours beside the room kept, selected again after them; 183 beside
+    // a section palette of 64.
+    for (const auto& [pal, section, nbase] :
+         {std::tuple{pal247, 20, 253}, std::tuple{pal183, 4, 189}}) {
+        plotfix::reset_colours();
+        setenv("PALETTE", pal.c_str(), 1);
+        Log log;
+        colors(0, 20, true);
+        EXPECT_EQ(colopt.nbase, nbase);
+        colors(0, section);
+        EXPECT_EQ(colopt.nbase, 255);
+        log.lines();
+    }
     unsetenv("PALETTE");
 }
 

@@ -10,6 +10,7 @@
 #include <ncarg/ncargC.h>
 
 #include "conrec.h"
+#include "interval_levels.h"
 #include "plotfix.h"
 #include "rt/fortran.h"
 
@@ -266,6 +267,115 @@ TEST_F(Conrec, SingleLevelAndNoLevels) {
     range.fflo = -7;
     draw(0, 0, 0, 1);
     EXPECT_EQ(range.fflo, -7.0f);
+}
+
+TEST_F(Conrec, IntervalLevelsAsConpackPicksThem) {
+    // The levels at a given interval that conrec sets for a field CONPACK
+    // takes for constant are those CONPACK picks itself over ordinary
+    // fields: the same values, every second one labelled.
+    struct Case {
+        float lo, hi, flo, fhi, finc;
+    } cases[] = {
+        {0, 10, 0, 0, 1},            // strictly between the extremes
+        {0, 10, 0, 10, 1},           // limits: both ends, the first labelled
+        {0, 10, -2, 12, 1},          // limits beyond the field
+        {0.5f, 9.5f, 0, 0, 0.5f},
+        {35, 36, 0, 0, 0.03f},       // products rounded as CONPACK rounds them
+        {35, 36, 35.013f, 35.9f, 0.03f},
+        {-3.3f, 7.1f, 0, 0, 0.7f},   // negative multiples
+        {-10, -1, 0, 0, 0.7f},
+    };
+    for (const Case& c : cases) {
+        field(41, c.lo, c.hi);
+        draw(0, c.flo, c.fhi, c.finc);
+        const std::vector<IntervalLevel> levels = interval_levels(c.lo, c.hi, c.flo, c.fhi, c.finc, 2);
+        const int ncl = ncar::cpgeti("NCL");
+        ASSERT_EQ(int(levels.size()), ncl) << c.lo << " " << c.hi << " " << c.flo << " " << c.finc;
+        for (int i = 1; i <= ncl; ++i) {
+            ncar::cpseti("PAI", i);
+            EXPECT_EQ(levels[i - 1].value, ncar::cpgetr("CLV")) << c.lo << " " << c.finc << " level " << i;
+            EXPECT_EQ(levels[i - 1].labelled, ncar::cpgeti("CLU") == 3) << c.lo << " " << c.finc << " level " << i;
+        }
+    }
+    // No level where k passes the integers of 32-bit reals, or without range.
+    EXPECT_TRUE(interval_levels(1e20f, 1.0001e20f, 0, 0, 1e-3f, 2).empty());
+    EXPECT_TRUE(interval_levels(35, 35, 0, 0, 1, 2).empty());
+    // Label texts tell the levels apart.
+    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
+    const std::vector<float> values{35.0f + ulp, 35.0f + 2.0f * ulp};
+    EXPECT_EQ(level_texts(values), (std::vector<std::string>{"35.00000", "35.00001"}));
+}
+
+TEST_F(Conrec, NearConstantFieldAtItsInterval) {
+    // CONPACK takes a field only a few steps of 32-bit reals wide for
+    // constant. At an interval of a step or more its lines and bands are
+    // drawn where CONPACK draws those of the same field counted in steps
+    // (whole numbers, levels at the same counts; without line labels,
+    // whose texts differ), and the palette's range is the field's own
+    // levels. Labelled lines lie at the same places.
+    const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
+    const int n = 41;
+    auto steps = [&](float base, float unit) {
+        ni = n;
+        z.assign(std::size_t(n) * 3, 0.0f);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(3.0f * float(i) / float(n - 1));
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
+    };
+    auto drawn = [](ncar::Ev kind) {
+        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
+        for (const ncar::Event& e : plotfix::of_kind(kind)) out.emplace_back(e.xs, e.ys);
+        return out;
+    };
+    for (const int interval : {1, 2})
+        for (const int ipalet : {-9, 0, 2}) {
+            const ncar::Ev kind = ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour;
+            steps(0.0f, 1.0f);
+            draw(ipalet, 0, 0, float(interval));
+            const auto counted = drawn(kind);
+            const float fflo = range.fflo, ffhi = range.ffhi;
+            steps(35.0f, ulp);
+            draw(ipalet, 0, 0, float(interval) * ulp);
+            ASSERT_FALSE(counted.empty()) << interval << " " << ipalet;
+            if (ipalet == 0) {
+                auto places = [](const auto& lines) {
+                    std::vector<float> xs;
+                    for (const auto& [x, y] : lines) xs.insert(xs.end(), x.begin(), x.end());
+                    std::sort(xs.begin(), xs.end());
+                    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+                    return xs;
+                };
+                EXPECT_EQ(places(drawn(kind)), places(counted)) << interval;
+            } else {
+                EXPECT_EQ(drawn(kind), counted) << interval << " " << ipalet;
+            }
+            EXPECT_EQ(ncar::cpgeti("NCL"), interval == 1 ? 2 : 1);
+            if (ipalet >= 2) {
+                EXPECT_EQ(range.fflo, 35.0f + fflo * ulp);
+                EXPECT_EQ(range.ffhi, 35.0f + ffhi * ulp);
+            }
+        }
+    // With the palette's limits around the field.
+    steps(0.0f, 1.0f);
+    draw(2, -4, 4, 1);
+    const auto counted = drawn(ncar::Ev::fill);
+    steps(35.0f, ulp);
+    draw(2, 35.0f - 4.0f * ulp, 35.0f + 4.0f * ulp, ulp);
+    EXPECT_EQ(drawn(ncar::Ev::fill), counted);
+    EXPECT_EQ(range.fflo, 35.0f - 4.0f * ulp);
+    EXPECT_EQ(range.ffhi, 35.0f + 4.0f * ulp);
+    // The rounding of a constant field around a round value, its range
+    // within one interval (a level at 26.0 would run through it): nothing
+    // drawn, without limits or with them.
+    const float ulp26 = std::nextafter(26.0f, 64.0f) - 26.0f;
+    for (const float limit : {0.0f, 0.32f})
+        for (const int ipalet : {0, 2}) {
+            field(41, 26.0f - 2.0f * ulp26, 26.0f + 2.0f * ulp26);
+            range.fflo = -7;
+            draw(ipalet, limit == 0.0f ? 0.0f : 26.0f - limit, limit == 0.0f ? 0.0f : 26.0f + limit, 0.01f);
+            EXPECT_TRUE(plotfix::of_kind(ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour).empty()) << limit;
+            EXPECT_EQ(range.fflo, -7.0f) << limit << " " << ipalet;
+        }
 }
 
 }  // namespace

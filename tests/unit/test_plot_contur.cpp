@@ -165,12 +165,15 @@ TEST(Contur, ConstantButForRounding) {
     // for rounding (a constant field smoothed) where the interval lies
     // below one step at the field's largest magnitude: no interval, the
     // constant-field line alone (no search steps), the range as scanned;
-    // else the interval and its range line.
+    // else the interval and its range line. That rule is the automatic
+    // interval's: where the caller gives its own interval, only a field
+    // without range is constant.
     struct Case {
         float base;
         int steps, maxnum;  // maxnum 0: contur, else contur_colors
         float interval;     // 0: constant
         const char* line;   // the range line, or the start of the constant line
+        float given = 0;    // the interval the caller draws with (steps of 32-bit reals at base)
     } cases[] = {
         {35.0f, 1, 0, 0, " field to be contoured is constant ...  3.50000E+01"},
         {35.0f, 3, 0, 0, " field to be contoured is constant ...  3.50000E+01"},
@@ -183,13 +186,17 @@ TEST(Contur, ConstantButForRounding) {
         {1000.0f, 20, 0, 1e-4f, "min  1.00E+03 at    1    1  max  1.00E+03 at   11    1  intvl.,lines  1.00E-04   12"},
         {-1000.0f, 20, 0, 1e-4f, "min -1.00E+03 at    1    1  max -1.00E+03 at   11    1  intvl.,lines  1.00E-04   12"},
         {35.0f, 1000, 20, 2e-4f, "min  3.50E+01 at    1    1  max  3.50E+01 at   11    1  intvl.,lines  2.00E-04   19"},
+        {35.0f, 3, 0, 1e-6f, "min  3.50E+01 at    1    1  max  3.50E+01 at   10    1  intvl.,lines  1.00E-06   11", 1},
+        {35.0f, 3, 0, 1e-6f, "min  3.50E+01 at    1    1  max  3.50E+01 at   10    1  intvl.,lines  1.00E-06   11", 2},
+        {35.0f, 0, 0, 0, " field to be contoured is constant ...  3.50000E+01", 1},
     };
     for (const Case& c : cases) {
         const float ulp = std::nextafter(std::fabs(c.base), INFINITY) - std::fabs(c.base);
         const float hi = c.base + float(c.steps) * ulp;
         const auto a = ramp(11, 2, c.base, hi);
         Log log;
-        const float q = c.maxnum ? contur_colors(a.data(), 11, 11, 2, c.maxnum) : contur(a.data(), 11, 11, 2);
+        const float q = c.maxnum ? contur_colors(a.data(), 11, 11, 2, c.maxnum)
+                                 : contur(a.data(), 11, 11, 2, c.given * ulp);
         const auto lines = log.lines();
         EXPECT_EQ(q, c.interval) << c.base << " " << c.steps << " " << c.maxnum;
         ASSERT_FALSE(lines.empty());
