@@ -154,9 +154,5 @@ void quormproc_sections(core::Run& run, void (*every_layer)(core::Run& run)) {
     sections::run_settings(run, form, s, f);
     if (run.artype == 3) f[6].date = " eddy" + run.label.substr(core::label_after_eddy, core::label_end - core::label_after_eddy);
 
-    // The transform of the whole sub-domain would stop here on a window it
-    // cannot take.
-    if (sections::transforms_any(f, s)) sections::check_transform();
-
     sections::draw_sections(s, f, run.nquad, run.ncount);
 }
