@@ -295,8 +295,9 @@ void draw_file(const TrackFile& file, const Settings& s, Place place, Start star
 
 // ---------------------------------------------------------------------------
 
+void tracks_check_settings() { check_settings(); }
+
 TrackFile tracks_read(std::string_view flnm) {
-    check_settings();
     TrackFile file{std::string(flnm), {}};
     if (!rt::text_open(98, file.name, rt::TextMode::read)) rt::io_error("cannot open track file " + file.name);
     for (std::string l; rt::text_read(98, l);) {

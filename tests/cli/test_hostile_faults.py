@@ -148,6 +148,8 @@ class EnvironmentTest(HostileCase):
              r"(?m)^error in tracks - TRACKS_TXTSIZE = 0 out of range$"),
             ("TRACKS_XEDGE nan", deck, {"TRACKS": track, "TRACKS_XEDGE": "nan"},
              r"error in tracks - cannot read TRACKS_XEDGE = nan"),
+            ("TRACKS_PLTHICK abc", deck, {"TRACKS": track, "TRACKS_PLTHICK": "abc"},
+             r"(?m)^error in tracks - cannot read TRACKS_PLTHICK = abc$"),
             # NCAR Graphics' path buffers hold 1024 characters, the database's
             # file names included: refused before the library sees the value.
             ("NCARG_DATABASE longer than 1008", deck, {"NCARG_DATABASE": "/" * 1100},
@@ -175,6 +177,13 @@ class EnvironmentTest(HostileCase):
                 r = self.hostile(d, env=env)
                 self.check_stop(r, message)
                 self.assertNotRegex("\n".join(r.out), r"error - error - ")
+                if env.get("TRACKS") == track:
+                    # A setting is checked at start-up, with the track file's
+                    # name: nothing read after it, nothing drawn.
+                    self.assertEqual(r.frames(), 0)
+                    after = r.out[r.out.index("tracks   file: " + track) + 1:]
+                    self.assertEqual(after[0], "")
+                    self.assertRegex(after[1], message)
 
     def test_palette_files(self):
         # Blank lines hold no colour: a palette file with them draws the
