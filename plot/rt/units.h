@@ -58,9 +58,12 @@ void std_input_closed();
 std::uint64_t text_input_bytes();
 
 // The log (standard output) could not take a write: the run stops at once
-// (the stop reports it). log_errno(): the error of the first failed write,
-// 0 while the log is sound.
+// (the stop reports it). log_error(): the same failure only kept (a flush
+// of the log that failed: the run goes on to its next log line or its stop,
+// which report it). log_errno(): the error of the first failed write, 0
+// while the log is sound.
 void log_failed(int err);
+void log_error(int err);
 int log_errno();
 
 // Environment: the value of a variable, or "" when it is unset. A value

@@ -32,6 +32,10 @@ class FaultTest(HostileCase):
             ("log on /dev/full", dict(stdout="full"), LOG_FAILED + ": No space left on device", None),
             ("log closed", dict(stdout="closed"), r"error - standard output is closed: the log cannot be written", 0),
             ("log a broken pipe, SIGPIPE ignored", dict(stdout="pipe"), LOG_FAILED + ": Broken pipe", None),
+            # Whichever write finds the reader gone, a line or a flush of
+            # the log: its own cause.
+            ("log a pipe closed after its first line", dict(stdout="head"),
+             "(?m)" + LOG_FAILED + ": Broken pipe$", None),
             # The deck cannot be read.
             ("deck closed", dict(stdin="closed"), r"error - cannot read standard input: it is closed", 0),
             ("deck a directory", dict(stdin="dir"), r"error - cannot read standard input: is a directory", 0),
