@@ -427,7 +427,7 @@ std::vector<std::string> number_labels(int kk_) {
 std::vector<std::string> file_labels(const std::string& name, int kk_) {
     constexpr int unit = 99;
     if (!rt::text_open(unit, name, rt::TextMode::read))
-        rt::free_stop(6, {"error - can't open the layer-label file " + name});
+        rt::free_stop(6, {"error - can't open the layer-label file " + name}, rt::open_failure(name, errno));
     std::vector<std::string> l;
     std::string line;
     for (int k = 1; k <= kk_; ++k) {

@@ -120,7 +120,7 @@ void getdepth(rt::Array2<float>& work) {
     // Bathymetry header: five preamble lines, then the min/max line.
     const std::string base(rt::trim_right(dpthfil));
     const std::string fileb = base + ".b";
-    if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::io_error("can't open " + fileb);
+    if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::io_error("can't open " + fileb, rt::open_failure(fileb, errno));
     std::string preambl[5];
     for (auto& line : preambl) line = rt::fixed_length(read_line(fileb), 79);
     for (const auto& line : preambl) rt::fmt_write(lp, "(a79)", {line});
@@ -164,7 +164,7 @@ void getdepth(rt::Array2<float>& work) {
 
     // Grid records, as far as the caller allocated their arrays.
     const std::string gridb = "regional.grid.b";
-    if (!rt::text_open(iunit, gridb, rt::TextMode::read)) rt::io_error("can't open " + gridb);
+    if (!rt::text_open(iunit, gridb, rt::TextMode::read)) rt::io_error("can't open " + gridb, rt::open_failure(gridb, errno));
     mod_za::zaiopf("regional.grid.a", "old", iunit);
     for (int l = 0; l < 3; ++l) read_line(gridb);
 

@@ -53,7 +53,7 @@ void xcspmd() {
     linepr.lp = 6;
     const int lp = linepr.lp;
 
-    if (!rt::text_open(11, "regional.grid.b", rt::TextMode::read)) rt::io_error("can't open regional.grid.b");
+    if (!rt::text_open(11, "regional.grid.b", rt::TextMode::read)) rt::io_error("can't open regional.grid.b", rt::open_failure("regional.grid.b", errno));
     std::string cvarin;
     read_head_line(11, idm, cvarin);
     if (cvarin != "idm   ") name_error(cvarin, " but should be idm   ");

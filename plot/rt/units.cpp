@@ -376,13 +376,19 @@ void text_flush_all() {
     flush_stream(stdout);
 }
 
-void io_error(std::string_view what) {
+void io_error(std::string_view what) { io_error(what, ""); }
+
+void io_error(std::string_view what, std::string_view stop_text) {
     std::string msg = "error - ";
     msg += what;
     std::fputc('\n', stdout);
     std::fwrite(msg.data(), 1, msg.size(), stdout);
     std::fputs("\n\n", stdout);
-    stop();
+    stop(stop_text);
+}
+
+std::string open_failure(std::string_view name, int err) {
+    return "error - can't open " + std::string(name) + ": " + std::strerror(err);
 }
 
 std::string env_value(const char* name, int maxlen) {

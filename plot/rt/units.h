@@ -50,6 +50,14 @@ void text_flush_all();
 // inputs the system takes without a check of its own (end of the deck, an
 // unreadable number, a missing file).
 [[noreturn]] void io_error(std::string_view what);
+// The same report, with stop_text as the stop's line on standard error.
+[[noreturn]] void io_error(std::string_view what, std::string_view stop_text);
+
+// The stop text of a file that cannot be opened: its name and why, the
+// error of the open (err), "error - can't open NAME: Too many open files".
+// Each stop that names a file it cannot open ends with it, after the log's
+// own message.
+std::string open_failure(std::string_view name, int err);
 
 // Standard input was closed when the program started (reads stop the run
 // with "cannot read").

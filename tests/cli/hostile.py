@@ -32,7 +32,7 @@ def full_deck(archive="archv.case.a", **head):
 
 class HostileCase(QuormCase):
     def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
-                args=(), fsize_signal=False, memory=None, remove=("gmeta", "log")):
+                args=(), fsize_signal=False, memory=None, nofile=None, remove=("gmeta", "log")):
         """Runs prog in the case directory. stdin: "deck", "closed", "dir";
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
         reader is gone), "head" (a pipe whose reader takes one line and
@@ -40,7 +40,8 @@ class HostileCase(QuormCase):
         system for the metafile: a write past it fails, SIGXFSZ ignored;
         with fsize_signal, SIGXFSZ keeps its default action, as a shell's
         `ulimit -f` leaves it); memory: a limit on the process's memory in
-        bytes (ulimit -v); remove: the files of the case directory removed
+        bytes (ulimit -v); nofile: a limit on its open files (ulimit -n);
+        remove: the files of the case directory removed
         first, so that nothing an earlier run wrote is read as this one's."""
         for f in remove:
             if os.path.lexists(os.path.join(self.d, f)):
@@ -86,6 +87,9 @@ class HostileCase(QuormCase):
             if memory is not None:
                 import resource
                 resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+            if nofile is not None:
+                import resource
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
             if stdin == "closed":
                 os.close(0)
             if stdout == "closed":

@@ -4,6 +4,7 @@ environment variables the drawing library reads. Each case: status 1, its
 message, no GKS error line, no sanitizer report, and the pictures drawn
 before the stop kept."""
 import os
+import re
 import unittest
 
 from hostile import BUILD, HostileCase, full_deck
@@ -12,6 +13,7 @@ from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
+OPEN_FAILED = r"(?m)^error - can't open (\S+): Too many open files$"
 
 
 class FaultTest(HostileCase):
@@ -48,6 +50,10 @@ class FaultTest(HostileCase):
             ("memory limit below the work space", dict(memory=300 << 20),
              r"(?m)^error - the contouring work space of \d+ MB cannot be had \(the process's memory limit is 300 MB\)$",
              0),
+            # Too few open files for the inputs: the stop names the file
+            # the log names, and why it could not be opened.
+            ("open files limited to 5", dict(nofile=5), OPEN_FAILED, 0),
+            ("open files limited to 6", dict(nofile=6), OPEN_FAILED, 0),
             # NCAR Graphics' own data.
             ("NCAR Graphics database missing", dict(env={"NCARG_DATABASE": "/nonexistent"}),
              r"error - NCAR Graphics data not found: cannot read /nonexistent/PlotcharData", None),
@@ -61,6 +67,10 @@ class FaultTest(HostileCase):
                 if name == "metafile cannot be opened":
                     # Only the run's own message: not NCAR's line of its C layer.
                     self.assertNotIn("Could not open", r.err)
+                if "nofile" in kw:
+                    self.assertRegex(r.err.splitlines()[-1], message)
+                    name_ = re.search(message, r.err).group(1)
+                    self.assertTrue([ln for ln in r.out if ln.endswith(name_)], r.out[-6:])
                 if name == "memory limit below the work space":
                     # The stop before anything is drawn: the line on the log and on standard error.
                     self.assertRegex(r.out[-1], message)
