@@ -14,6 +14,7 @@ from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
 OPEN_FAILED = r"(?m)^error - can't open (\S+): Too many open files$"
+NO_LEAK_CHECK = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"} if sanitized(BUILD) else {}
 
 
 class FaultTest(HostileCase):
@@ -51,9 +52,11 @@ class FaultTest(HostileCase):
              r"(?m)^error - the contouring work space of \d+ MB cannot be had \(the process's memory limit is 300 MB\)$",
              0),
             # Too few open files for the inputs: the stop names the file
-            # the log names, and why it could not be opened.
-            ("open files limited to 5", dict(nofile=5), OPEN_FAILED, 0),
-            ("open files limited to 6", dict(nofile=6), OPEN_FAILED, 0),
+            # the log names, and why it could not be opened. (The leak
+            # checker of a sanitized build needs descriptors of its own at
+            # the exit.)
+            ("open files limited to 5", dict(nofile=5, env=NO_LEAK_CHECK), OPEN_FAILED, 0),
+            ("open files limited to 6", dict(nofile=6, env=NO_LEAK_CHECK), OPEN_FAILED, 0),
             # NCAR Graphics' own data.
             ("NCAR Graphics database missing", dict(env={"NCARG_DATABASE": "/nonexistent"}),
              r"error - NCAR Graphics data not found: cannot read /nonexistent/PlotcharData", None),
