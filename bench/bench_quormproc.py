@@ -350,6 +350,31 @@ def program(build, name, doc, path=None):
     return prog
 
 
+def fresh_folder(prefix, work, doc):
+    """A fresh folder for the inputs under the folder work (None: the
+    system's temporary folder); a work folder that is missing or no folder,
+    or one that takes no new folder, is refused with the usage of doc."""
+    if work is not None and not os.path.isdir(work):
+        refuse("WORK_DIR %s is %s" % (work, "no folder" if os.path.exists(work) else "missing"), doc)
+    try:
+        return tempfile.mkdtemp(prefix=prefix, dir=work)
+    except OSError as e:
+        refuse("WORK_DIR %s: cannot make a folder in it: %s" % (work, e.strerror), doc)
+
+
+def kept_folder(path, doc):
+    """The folder --inputs names, made when missing; a path that is no
+    folder, or where none can be made, is refused with the usage of doc."""
+    d = os.path.abspath(path)
+    if os.path.exists(d) and not os.path.isdir(d):
+        refuse("--inputs %s is no folder" % path, doc)
+    try:
+        os.makedirs(d, exist_ok=True)
+    except OSError as e:
+        refuse("--inputs %s: cannot make the folder: %s" % (path, e.strerror), doc)
+    return d
+
+
 def command_line(argv, opts, prefix, doc):
     """Options (opts: name -> default, updated) and positional arguments
     [BUILD_DIR] [WORK_DIR]: the build, the program, the inputs' folder and
@@ -358,11 +383,8 @@ def command_line(argv, opts, prefix, doc):
     build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
     prog = program(build, "quormproc_meta", doc, opts.get("--prog"))
     keep = opts.get("--inputs")
-    if keep:
-        d = os.path.abspath(keep)
-        os.makedirs(d, exist_ok=True)
-    else:
-        d = tempfile.mkdtemp(prefix=prefix, dir=pos[1] if len(pos) > 1 else None)
+    work = pos[1] if len(pos) > 1 else None
+    d = kept_folder(keep, doc) if keep else fresh_folder(prefix, work, doc)
     return build, prog, d, bool(keep)
 
 

@@ -18,7 +18,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -70,7 +69,7 @@ def main(argv):
     write_inputs, exe, sections = PROGRAMS[name]
     build = os.path.abspath(pos[0] if pos else os.path.join(HERE, "..", "build"))
     prog = bq.program(build, exe, __doc__)
-    d = tempfile.mkdtemp(prefix="bench_sections_", dir=pos[1] if len(pos) > 1 else None)
+    d = bq.fresh_folder("bench_sections_", pos[1] if len(pos) > 1 else None, __doc__)
     try:
         t_in = write_inputs(d)
         with open(os.path.join(d, "deck"), "a") as f:

@@ -23,7 +23,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -124,7 +123,7 @@ def main(argv):
     prog = bq.program(build, "tavikproc_meta", __doc__)
     sampler = os.path.join(build, "bench", "libncar_sampler.so")
     work = pos[1] if len(pos) > 1 else None
-    d = tempfile.mkdtemp(prefix="bench_tavikproc_", dir=work)
+    d = bq.fresh_folder("bench_tavikproc_", work, __doc__)
     try:
         t_in = write_inputs(d)
         size = os.path.getsize(os.path.join(d, "tavik.pk")) / 2.0 ** 20

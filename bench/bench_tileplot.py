@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -93,7 +92,7 @@ def main(argv):
     prog = bq.program(build, "tileplot", __doc__)
     sampler = os.path.join(build, "bench", "libncar_sampler.so")
     work = pos[1] if len(pos) > 1 else None
-    d = tempfile.mkdtemp(prefix="bench_tileplot_", dir=work)
+    d = bq.fresh_folder("bench_tileplot_", work, __doc__)
     try:
         t_in = write_inputs(d)
         print("inputs: %d by %d, magnfy 2, 1000 by 800 cells, %d frames, written in %.1f s" % (IDM, JDM, NFRAMES, t_in))

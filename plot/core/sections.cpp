@@ -427,7 +427,7 @@ std::vector<std::string> number_labels(int kk_) {
 std::vector<std::string> file_labels(const std::string& name, int kk_) {
     constexpr int unit = 99;
     if (!rt::text_open(unit, name, rt::TextMode::read))
-        rt::free_stop(6, {"error - can't open the layer-label file " + name});
+        rt::free_stop(6, {"error - can't open the layer-label file " + name}, rt::open_failure(name, errno));
     std::vector<std::string> l;
     std::string line;
     for (int k = 1; k <= kk_; ++k) {
@@ -494,22 +494,24 @@ void fill_section(std::span<const int> pi, std::span<const int> pj, bool forward
 void check_transform() {
     // The transform's window is the sub-domain without its last column and
     // row, and needs 4 by 4 points: a smaller one is named in words before
-    // the transform's own stop.
+    // the transform's own checks, and the stop says the same words.
+    std::string why;
     if (ii1 < 4 || jj1 < 4) {
+        why = rt::fmt_string("(a,i0,a,i0,a)",
+                             {"error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the "
+                              "depth transform takes all but its last column and row, at least 4 by 4 points; this "
+                              "one is ",
+                              ii, " by ", jj});
         rt::text_write(6, "");
-        rt::fmt_write(6, "(a,i0,a,i0,a)",
-                      {"error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
-                       "transform takes all but its last column and row, at least 4 by 4 points; this one is ",
-                       ii, " by ", jj});
+        rt::text_write(6, why);
         rt::text_write(6, "");
     }
-    // The whole-sub-domain transform's window checks: grdtrns itself, asked
-    // for one output point that lies outside the grid, so that it checks
-    // and computes nothing.
+    // The whole-sub-domain transform's window checks, as grdtrns makes them.
     const int lrfi[6] = {ii1, jj1, 0, 0, 0, 0}, lrfo[6] = {0, 0, 0, 0, 0, 0};
-    const float xy[2] = {0.0f, 0.0f}, level = 0.0f;
-    float out = 0.0f;
-    grdtrns(0, nullptr, nullptr, nullptr, ii, jj, 2 * kk, nullptr, lrfi, &out, &out, 1, 1, 1, &level, lrfo, xy);
+    if (const int n = grdtrns_window(ii, jj, lrfi, ii, jj, lrfo)) {
+        if (!why.empty()) rt::stop(why);
+        rt::stop_code(n);
+    }
 }
 
 void transform_section(std::span<const int> pi, std::span<const int> pj, const Setup& s,
@@ -861,9 +863,14 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
 
 void draw_sections(Setup& s, std::vector<Field>& fields, int& nquad, int& ncount) {
     int noisec = 0, nojsec = 0, nsplot = 0;
+    // The depth transform's window is checked once sections are asked: a
+    // run without sections ends normally on any sub-domain.
+    const bool transforms = transforms_any(fields, s);
     blkini(noisec, at_i.count_name);
+    if (noisec > 0 && transforms) check_transform();
     sections_of_kind(at_i, noisec, s, fields, nquad, ncount, nsplot);
     blkini(nojsec, at_j.count_name);
+    if (nojsec > 0 && transforms) check_transform();
     // A single i-section of one panel shares its frame with a single j-section.
     if (!(nsplot < 2 && noisec == 1 && nojsec == 1)) {
         if (nquad >= 1) fram(ncount);

@@ -204,8 +204,9 @@ void transform_section(std::span<const int> pi, std::span<const int> pj, const S
                        std::vector<std::vector<float>>& tr);
 
 // Stops as the depth-level transform of the whole sub-domain would, when
-// its window is too small (run before any section is read when a field
-// will be transformed).
+// its window is too small, the stop text naming the window in words (run
+// by draw_sections once a section count asks for sections and a field will
+// be transformed, before the first section line is read).
 void check_transform();
 
 // ------------------------------------------------------ the sequence

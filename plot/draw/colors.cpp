@@ -201,6 +201,7 @@ std::string palette_file() { return std::string(rt::trim_blanks(rt::env_value("P
 struct PaletteFile {
     std::vector<Rgb> colours;
     std::string fault;
+    std::string stop_text;  // a file that cannot be opened: why
 };
 
 // Reads the colours of the palette file: three numbers a line, at most 249
@@ -210,6 +211,7 @@ struct PaletteFile {
 PaletteFile read_palette_file(const std::string& name) {
     PaletteFile out;
     if (!rt::text_open(palette_unit, name, rt::TextMode::read)) {
+        out.stop_text = rt::open_failure(name, errno);
         out.fault = "can't open palette file " + name;
         return out;
     }
@@ -249,7 +251,7 @@ const PaletteFile& palette_colours(const std::string& name) {
 // The palette file as palette 20 takes it: a fault stops the run.
 const PaletteFile& palette_selected(const std::string& name) {
     const PaletteFile& file = palette_colours(name);
-    if (!file.fault.empty()) rt::io_error(file.fault);
+    if (!file.fault.empty()) rt::io_error(file.fault, file.stop_text);
     return file;
 }
 

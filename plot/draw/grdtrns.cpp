@@ -4,6 +4,7 @@
 #include "grdtrns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -59,30 +60,38 @@ float qsihmt(const float* fcn, int idf) {
     return hermite_edge(v, h.ipth, h.dx);
 }
 
+namespace {
+
+// A six-entry grid description with its defaults filled in: columns and
+// rows of the window (id, jd), of the whole grid (the window's), and the
+// window's first column and row (1).
+std::array<int, 6> described(const int* lr, int id, int jd) {
+    auto pick = [](int v, int def) { return v > 0 ? v : def; };
+    const int w = pick(lr[0], id), h = pick(lr[1], jd);
+    return {w, h, pick(lr[2], w), pick(lr[3], h), pick(lr[4], 1), pick(lr[5], 1)};
+}
+
+}  // namespace
+
+int grdtrns_window(int idin, int jdin, const int* lrfi, int idou, int jdou, const int* lrfo) {
+    const auto [idi, jdi, iit, jit, iil, jil] = described(lrfi, idin, jdin);
+    const auto [ido, jdo, iot, jot, iol, jol] = described(lrfo, idou, jdou);
+    if (idi < 4 || idi > idin) return 99001;
+    if (jdi < 4 || jdi > jdin) {
+        rt::free_write(6, {"GRDTRNS: JDI,JDIN,JDIX = ", jdi, jdin, std::max(4, std::min(jdin, jdi))});
+        return 99002;
+    }
+    if (ido > idou || jdo > jdou) return 99011;
+    if (iol + ido - 1 > iot || jol + jdo - 1 > jot) return 99012;
+    return 0;
+}
+
 void grdtrns(int modev, const float* qi, const float* fi, const float* dfi, int idin, int jdin, int kdin,
              const float* pki, const int* lrfi, float* po, float* fo, int idou, int jdou, int kdou,
              const float* qko, const int* lrfo, const float* xyij) {
-    auto pick = [](int v, int def) { return v > 0 ? v : def; };
-    const int idi = pick(lrfi[0], idin);
-    const int jdi = pick(lrfi[1], jdin);
-    const int iit = pick(lrfi[2], idi);
-    const int jit = pick(lrfi[3], jdi);
-    const int iil = pick(lrfi[4], 1);
-    const int jil = pick(lrfi[5], 1);
-    const int ido = pick(lrfo[0], idou);
-    const int jdo = pick(lrfo[1], jdou);
-    const int iot = pick(lrfo[2], ido);
-    const int jot = pick(lrfo[3], jdo);
-    const int iol = pick(lrfo[4], 1);
-    const int jol = pick(lrfo[5], 1);
-
-    if (idi < 4 || idi > idin) rt::stop_code(99001);
-    if (jdi < 4 || jdi > jdin) {
-        rt::free_write(6, {"GRDTRNS: JDI,JDIN,JDIX = ", jdi, jdin, std::max(4, std::min(jdin, jdi))});
-        rt::stop_code(99002);
-    }
-    if (ido > idou || jdo > jdou) rt::stop_code(99011);
-    if (iol + ido - 1 > iot || jol + jdo - 1 > jot) rt::stop_code(99012);
+    if (const int n = grdtrns_window(idin, jdin, lrfi, idou, jdou, lrfo)) rt::stop_code(n);
+    const auto [idi, jdi, iit, jit, iil, jil] = described(lrfi, idin, jdin);
+    const auto [ido, jdo, iot, jot, iol, jol] = described(lrfo, idou, jdou);
 
     // Edge weights: 1 where the window touches the edge of the whole grid,
     // 2 where the grid continues beyond it. A window said to reach past the

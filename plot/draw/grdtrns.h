@@ -17,6 +17,11 @@ void grdtrns(int modev, const float* qi, const float* fi, const float* dfi, int 
              int kdin, const float* pki, const int* lrfi, float* po, float* fo, int idou,
              int jdou, int kdou, const float* qko, const int* lrfo, const float* xyij);
 
+// The checks of the grid descriptions, in grdtrns's order: 0 when they
+// hold, otherwise the number grdtrns stops with (the jdi check writes its
+// line on the log first).
+int grdtrns_window(int idin, int jdin, const int* lrfi, int idou, int jdou, const int* lrfo);
+
 // Named shared record: the position of the current output point in the
 // input window, from grdtrns to qsihmt.
 struct Hmtcm1 {

@@ -295,10 +295,11 @@ void draw_file(const TrackFile& file, const Settings& s, Place place, Start star
 
 // ---------------------------------------------------------------------------
 
+void tracks_check_settings() { check_settings(); }
+
 TrackFile tracks_read(std::string_view flnm) {
-    check_settings();
     TrackFile file{std::string(flnm), {}};
-    if (!rt::text_open(98, file.name, rt::TextMode::read)) rt::io_error("cannot open track file " + file.name);
+    if (!rt::text_open(98, file.name, rt::TextMode::read)) rt::io_error("cannot open track file " + file.name, rt::open_failure(file.name, errno));
     for (std::string l; rt::text_read(98, l);) {
         l.resize(line_len, ' ');
         file.lines.push_back(std::move(l));

@@ -29,12 +29,18 @@ struct TrackFile {
     std::vector<std::string> lines;
 };
 
-// Reads the whole track file flnm once, and checks the TRACKS_* settings
-// and every line as the drawing reads them: an unreadable setting, a file
-// that cannot be opened or read, a data line whose position cannot be read,
-// or a marker or colour line whose number cannot be read stops the run
-// before anything is drawn. A "+++" line followed by a single data line is
-// the text drawn at that point, not a number.
+// Checks the TRACKS_* settings the drawing reads, only reading them: one
+// that cannot be read or lies out of its range stops the run (the colour
+// warnings come with each drawing). A program runs it where it learns that
+// it draws tracks, at start-up, before the track file is first read.
+void tracks_check_settings();
+
+// Reads the whole track file flnm once, and checks every line as the
+// drawing reads them: a file that cannot be opened or read, a data line
+// whose position cannot be read, or a marker or colour line whose number
+// cannot be read stops the run before anything is drawn from it. A "+++"
+// line followed by a single data line is the text drawn at that point, not
+// a number.
 TrackFile tracks_read(std::string_view flnm);
 
 // Over a map panel whose window is in grid coordinates. On a periodic grid

@@ -37,7 +37,7 @@ using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
     rt::free_write(lp, {"error in getdat - can't open ", name});
     rt::free_write(lp, {"iostat = ", ios});
     rt::free_write(lp, {});
-    archive_stop(lp);
+    archive_stop(lp, rt::open_failure(name, ios));
 }
 
 // Opens a text file for reading on unit 14; the status is non-zero on failure.

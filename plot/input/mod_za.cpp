@@ -58,9 +58,9 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-[[noreturn]] void fail() {
+[[noreturn]] void fail(std::string_view stop_text = "") {
     rt::text_flush(6);
-    rt::stop();
+    rt::stop(stop_text);
 }
 
 // Units outside 1..999 have no slot in the table.
@@ -360,7 +360,7 @@ void zaiopn(std::string_view cstat, int iaunit) {
     if (ios != 0) {
         rt::fmt_write(6, "(/ /10x,'error in zaiopn -  can''t open unit ',i3,', for array I/O.'/ /)", {iaunit});
         rt::free_write(6, {"ios = ", ios});
-        fail();
+        fail(rt::open_failure(cfile, ios));
     }
     iarec(iaunit) = 0;
 }
@@ -380,7 +380,7 @@ void zaiope(std::string_view cenv, std::string_view cstat, int iaunit) {
                       {iaunit, cfile});
         rt::free_write(6, {"ios  = ", ios});
         rt::free_write(6, {"cenv = ", name});
-        fail();
+        fail(rt::open_failure(cfile, ios));
     }
     iarec(iaunit) = 0;
 }
@@ -393,7 +393,7 @@ void zaiopf(std::string_view cfile, std::string_view cstat, int iaunit) {
         rt::fmt_write(6, "(/ /10x,'error in zaiopf -  can''t open unit ',i3,', for array I/O.'/10x,'cfile = ',a/ /)",
                       {iaunit, name});
         rt::free_write(6, {"ios  = ", ios});
-        fail();
+        fail(rt::open_failure(name, ios));
     }
     iarec(iaunit) = 0;
 }

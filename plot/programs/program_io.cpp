@@ -33,6 +33,7 @@ TrackSettings read_track_settings() {
         if (t.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(t.flnmtr)});
     }
     log_flush();
+    if (t.ltrack) tracks_check_settings();
     return t;
 }
 

@@ -28,7 +28,9 @@ struct TrackSettings {
     std::string flnmtr;  // the file name, 240 characters
     bool ltrack = false, ltrack_xy = false;
 };
-// The track file named by the environment, its echo line on the log.
+// The track file named by the environment, its echo line on the log; with
+// a track file the TRACKS_* settings are checked here (an unreadable one
+// stops the run at start-up), the file itself is read at its first use.
 TrackSettings read_track_settings();
 // What the track file holds, read at its first use (a run that draws no
 // track never opens it) and kept for the run: every picture draws from the

@@ -2,7 +2,6 @@
 #include "quormproc_sections.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "archive_maps.h"
+#include "byte_order.h"
 #include "colors.h"
 #include "extrct.h"
 #include "mod_plot.h"
@@ -29,30 +29,6 @@ namespace {
 using namespace mod_plot;
 using sections::Field;
 using sections::Source;
-
-// A depth in metres: a finite number, 0 or of a magnitude from the
-// smallest normal float up to 2^99 (above it lies the data void).
-bool plain_depth(float x) {
-    const float a = std::fabs(x);
-    return a == 0.0f || (a >= std::numeric_limits<float>::min() && a <= rt::spval_half);
-}
-
-float bytes_reversed(float x) {
-    return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(x)));
-}
-
-// A file written on a machine of the other byte order: its values at the
-// sea points of the sub-domain are depths only with their bytes reversed.
-bool in_other_byte_order(const rt::Array2<float>& field) {
-    bool as_read = true, reversed = true;
-    for (int j = 1; j <= jj; ++j)
-        for (int i = 1; i <= ii; ++i)
-            if (ip(i, j) == 1) {
-                as_read = as_read && plain_depth(field(i, j));
-                reversed = reversed && plain_depth(bytes_reversed(field(i, j)));
-            }
-    return !as_read && reversed;
-}
 
 // Replaces a depth field by the first record of the array file named by
 // the environment variable env (metres), logging its ranges.
@@ -79,7 +55,7 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     workin.dealloc();
     rt::fmt_write(6, "(a,2f8.2)", {std::string("new ") + name + " total  min,max =", hmina, hmaxa});
     rt::text_flush(6);
-    if (in_other_byte_order(field))
+    if (byte_order::in_other_byte_order(field, byte_order::plain_depth))
         rt::free_stop(6, {"error - " + std::string(env) + " file " + file +
                               " is in the other byte order: its values are depths only with the bytes of each reversed"});
     // A depth that is no number, or the data void, at a sea point has no
@@ -153,10 +129,6 @@ void quormproc_sections(core::Run& run, void (*every_layer)(core::Run& run)) {
     if (run.artype == 1) f[6].source = Source::ke_at_p;
     sections::run_settings(run, form, s, f);
     if (run.artype == 3) f[6].date = " eddy" + run.label.substr(core::label_after_eddy, core::label_end - core::label_after_eddy);
-
-    // The transform of the whole sub-domain would stop here on a window it
-    // cannot take.
-    if (sections::transforms_any(f, s)) sections::check_transform();
 
     sections::draw_sections(s, f, run.nquad, run.ncount);
 }

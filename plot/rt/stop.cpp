@@ -68,7 +68,7 @@ void at_exit() {
     g_status = 1;
     library_depth = 0;
     if (!was_stopping) {
-        std::fflush(stdout);
+        text_flush(6);
         flush_library();  // the library's own message first
         std::fputc('\n', stdout);
         std::fwrite(why.data(), 1, why.size(), stdout);

@@ -357,25 +357,40 @@ void text_write(int unit, std::string_view line) {
     }
 }
 
+namespace {
+// Flushes a unit's stream; a failed write of the log keeps its error as
+// the log's failure, for the stop to name (the stream keeps only its error
+// flag, and a later flush of the emptied buffer has no error to give).
+void flush_stream(std::FILE* f) {
+    if (std::fflush(f) != 0 && f == stdout) log_error(errno);
+}
+}  // namespace
+
 void text_flush(int unit) {
     TextUnit& u = unit_of(unit);
-    if (u.f && u.writing) std::fflush(u.f);
+    if (u.f && u.writing) flush_stream(u.f);
 }
 
 void text_flush_all() {
     std_units();
     for (int n = 1; n <= max_unit; ++n)
-        if (g_units[n].f && g_units[n].writing && n != 5) std::fflush(g_units[n].f);
-    std::fflush(stdout);
+        if (g_units[n].f && g_units[n].writing && n != 5) flush_stream(g_units[n].f);
+    flush_stream(stdout);
 }
 
-void io_error(std::string_view what) {
+void io_error(std::string_view what) { io_error(what, ""); }
+
+void io_error(std::string_view what, std::string_view stop_text) {
     std::string msg = "error - ";
     msg += what;
     std::fputc('\n', stdout);
     std::fwrite(msg.data(), 1, msg.size(), stdout);
     std::fputs("\n\n", stdout);
-    stop();
+    stop(stop_text);
+}
+
+std::string open_failure(std::string_view name, int err) {
+    return "error - can't open " + std::string(name) + ": " + std::strerror(err);
 }
 
 std::string env_value(const char* name, int maxlen) {
@@ -394,9 +409,13 @@ std::uint64_t text_input_bytes() { return g_stdin_bytes; }
 
 int g_log_errno = 0;
 
+void log_error(int err) {
+    if (g_log_errno == 0) g_log_errno = err != 0 ? err : EIO;
+}
+
 void log_failed(int err) {
-    if (g_log_errno != 0) return;
-    g_log_errno = err != 0 ? err : EIO;
+    if (g_log_errno != 0 && stopping()) return;  // the stop in progress reports it
+    log_error(err);
     stop();  // the stop reports the log's failure
 }
 

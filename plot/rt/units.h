@@ -50,6 +50,14 @@ void text_flush_all();
 // inputs the system takes without a check of its own (end of the deck, an
 // unreadable number, a missing file).
 [[noreturn]] void io_error(std::string_view what);
+// The same report, with stop_text as the stop's line on standard error.
+[[noreturn]] void io_error(std::string_view what, std::string_view stop_text);
+
+// The stop text of a file that cannot be opened: its name and why, the
+// error of the open (err), "error - can't open NAME: Too many open files".
+// Each stop that names a file it cannot open ends with it, after the log's
+// own message.
+std::string open_failure(std::string_view name, int err);
 
 // Standard input was closed when the program started (reads stop the run
 // with "cannot read").
@@ -58,9 +66,12 @@ void std_input_closed();
 std::uint64_t text_input_bytes();
 
 // The log (standard output) could not take a write: the run stops at once
-// (the stop reports it). log_errno(): the error of the first failed write,
-// 0 while the log is sound.
+// (the stop reports it). log_error(): the same failure only kept (a flush
+// of the log that failed: the run goes on to its next log line or its stop,
+// which report it). log_errno(): the error of the first failed write, 0
+// while the log is sound.
 void log_failed(int err);
+void log_error(int err);
 int log_errno();
 
 // Environment: the value of a variable, or "" when it is unset. A value

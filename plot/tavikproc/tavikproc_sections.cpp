@@ -90,9 +90,6 @@ void tavikproc_sections(core::Run& run, void (*every_layer)(core::Run& run)) {
     sections::field_sources(form, f, run.w.data());
     sections::run_settings(run, form, s, f);
 
-    // The transform of the whole sub-domain would stop here on a window it
-    // cannot take.
-    if (sections::transforms_any(f, s)) sections::check_transform();
     tracer_dumps(s, f);
 
     sections::draw_sections(s, f, run.nquad, run.ncount);

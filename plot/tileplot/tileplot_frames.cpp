@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "blkin.h"
+#include "byte_order.h"
 #include "conrec.h"
 #include "contur.h"
 #include "cpmpxy_cell.h"
@@ -52,8 +53,9 @@ int read_record_number(const Settings& st, std::string_view name, int unit) {
 }
 
 // Record nrec of an array I/O unit into field: forward from the last
-// record read, or from the start again.
-void read_record(Cells& c, int unit, int nrec, int& nold) {
+// record read, or from the start again. A record written in the other byte
+// order is refused, naming its file, before its values reach a picture.
+void read_record(const Settings& st, Cells& c, int unit, int nrec, int& nold) {
     if (nrec <= nold) {
         mod_za::zaiorw(unit);
         nold = 0;
@@ -63,6 +65,10 @@ void read_record(Cells& c, int unit, int nrec, int& nold) {
     mod_za::zaiord(c.work.data(), nullptr, false, hmin, hmax, unit);
     extrct_p(c.work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, field.data(), ii, jj);
     nold = nrec;
+    if (byte_order::in_other_byte_order(field, byte_order::plain_value))
+        fail({"error - " + std::string(unit == in_unit ? "input" : "overlay") + " file " +
+                  trim(unit == in_unit ? st.flnm : st.flnm2) + " record " + std::to_string(nrec) +
+                  " is in the other byte order: its sea values are field values only with the bytes of each reversed"});
 }
 
 void mismatch_warning(int ibads, int ibadl) {
@@ -115,7 +121,7 @@ namespace {
 
 // The contour overlay of record nrec2 of the overlay file.
 void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
-    read_record(c, over_unit, nrec2, nold2);
+    read_record(st, c, over_unit, nrec2, nold2);
     float qqin = 0;
     blkinr(qqin, "qq2   ", fmt_frame_r);
     int ibads = 0, ibadl = 0;
@@ -162,7 +168,7 @@ void frames(const Settings& st, const Labels& lb, Cells& c) {
             nrec2 = read_record_number(st, "nrec2 ", over_unit);
             if (nrec2 < 0) fail({"error - nrec2 must be positive, nrec2 =", nrec2});
         }
-        read_record(c, in_unit, nrec, nold);
+        read_record(st, c, in_unit, nrec, nold);
         const std::string plabel = fixed_length(read_plain_line("frame title"), 80);
         float qscale = 0, qqin = 0, qqc = 0;
         blkinr(qscale, "qscale", fmt_frame_r);

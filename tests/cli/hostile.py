@@ -2,6 +2,7 @@
 environment set as a fault needs, and the check every hostile case makes:
 the status, the message, no GKS error line, no sanitizer report, and the
 pictures drawn before the stop still in the metafile."""
+import fcntl
 import os
 import re
 import signal
@@ -10,6 +11,7 @@ import subprocess
 import example as ex
 from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER, BUILD, QuormCase, Result, run_environment
 
+F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 SANITIZER = re.compile(r"Sanitizer|runtime error:|LeakSanitizer")
 
 
@@ -30,14 +32,16 @@ def full_deck(archive="archv.case.a", **head):
 
 class HostileCase(QuormCase):
     def hostile(self, deck, env=None, prog=META, stdin="deck", stdout="capture", fsize=None, ignore_pipe=False,
-                args=(), fsize_signal=False, memory=None, remove=("gmeta", "log")):
+                args=(), fsize_signal=False, memory=None, nofile=None, remove=("gmeta", "log")):
         """Runs prog in the case directory. stdin: "deck", "closed", "dir";
         stdout: "capture", "full" (/dev/full), "closed", "pipe" (a pipe whose
-        reader is gone); fsize: a file-size limit in bytes (a full file
+        reader is gone), "head" (a pipe whose reader takes one line and
+        goes); fsize: a file-size limit in bytes (a full file
         system for the metafile: a write past it fails, SIGXFSZ ignored;
         with fsize_signal, SIGXFSZ keeps its default action, as a shell's
         `ulimit -f` leaves it); memory: a limit on the process's memory in
-        bytes (ulimit -v); remove: the files of the case directory removed
+        bytes (ulimit -v); nofile: a limit on its open files (ulimit -n);
+        remove: the files of the case directory removed
         first, so that nothing an earlier run wrote is read as this one's."""
         for f in remove:
             if os.path.lexists(os.path.join(self.d, f)):
@@ -62,12 +66,19 @@ class HostileCase(QuormCase):
         elif stdout == "pipe":
             rd, fout = os.pipe()
             os.close(rd)
+        elif stdout == "head":
+            # The pipe holds one page: a log longer than two pages finds
+            # the reader gone, however fast the program runs.
+            rd, fout = os.pipe()
+            fcntl.fcntl(fout, F_SETPIPE_SZ, 4096)
+            reader = subprocess.Popen(["head", "-1"], stdin=rd, stdout=subprocess.DEVNULL)
+            os.close(rd)
         else:
             fout = None
         fds.append(fout)
 
         def child():
-            if ignore_pipe or stdout == "pipe":
+            if ignore_pipe or stdout in ("pipe", "head"):
                 signal.signal(signal.SIGPIPE, signal.SIG_IGN)
             if fsize is not None:
                 import resource
@@ -76,6 +87,9 @@ class HostileCase(QuormCase):
             if memory is not None:
                 import resource
                 resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+            if nofile is not None:
+                import resource
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
             if stdin == "closed":
                 os.close(0)
             if stdout == "closed":
@@ -89,6 +103,8 @@ class HostileCase(QuormCase):
             for fd in fds:
                 if fd is not None:
                     os.close(fd)
+            if stdout == "head":
+                reader.wait()
         out = ""
         if stdout == "capture":
             with open(outpath, errors="replace") as f:

@@ -4,6 +4,7 @@ environment variables the drawing library reads. Each case: status 1, its
 message, no GKS error line, no sanitizer report, and the pictures drawn
 before the stop kept."""
 import os
+import re
 import unittest
 
 from hostile import BUILD, HostileCase, full_deck
@@ -12,6 +13,8 @@ from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
+OPEN_FAILED = r"(?m)^error - can't open (\S+): Too many open files$"
+NO_LEAK_CHECK = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"} if sanitized(BUILD) else {}
 
 
 class FaultTest(HostileCase):
@@ -32,6 +35,10 @@ class FaultTest(HostileCase):
             ("log on /dev/full", dict(stdout="full"), LOG_FAILED + ": No space left on device", None),
             ("log closed", dict(stdout="closed"), r"error - standard output is closed: the log cannot be written", 0),
             ("log a broken pipe, SIGPIPE ignored", dict(stdout="pipe"), LOG_FAILED + ": Broken pipe", None),
+            # Whichever write finds the reader gone, a line or a flush of
+            # the log: its own cause.
+            ("log a pipe closed after its first line", dict(stdout="head"),
+             "(?m)" + LOG_FAILED + ": Broken pipe$", None),
             # The deck cannot be read.
             ("deck closed", dict(stdin="closed"), r"error - cannot read standard input: it is closed", 0),
             ("deck a directory", dict(stdin="dir"), r"error - cannot read standard input: is a directory", 0),
@@ -44,6 +51,12 @@ class FaultTest(HostileCase):
             ("memory limit below the work space", dict(memory=300 << 20),
              r"(?m)^error - the contouring work space of \d+ MB cannot be had \(the process's memory limit is 300 MB\)$",
              0),
+            # Too few open files for the inputs: the stop names the file
+            # the log names, and why it could not be opened. (The leak
+            # checker of a sanitized build needs descriptors of its own at
+            # the exit.)
+            ("open files limited to 5", dict(nofile=5, env=NO_LEAK_CHECK), OPEN_FAILED, 0),
+            ("open files limited to 6", dict(nofile=6, env=NO_LEAK_CHECK), OPEN_FAILED, 0),
             # NCAR Graphics' own data.
             ("NCAR Graphics database missing", dict(env={"NCARG_DATABASE": "/nonexistent"}),
              r"error - NCAR Graphics data not found: cannot read /nonexistent/PlotcharData", None),
@@ -57,6 +70,10 @@ class FaultTest(HostileCase):
                 if name == "metafile cannot be opened":
                     # Only the run's own message: not NCAR's line of its C layer.
                     self.assertNotIn("Could not open", r.err)
+                if "nofile" in kw:
+                    self.assertRegex(r.err.splitlines()[-1], message)
+                    name_ = re.search(message, r.err).group(1)
+                    self.assertTrue([ln for ln in r.out if ln.endswith(name_)], r.out[-6:])
                 if name == "memory limit below the work space":
                     # The stop before anything is drawn: the line on the log and on standard error.
                     self.assertRegex(r.out[-1], message)
@@ -148,6 +165,8 @@ class EnvironmentTest(HostileCase):
              r"(?m)^error in tracks - TRACKS_TXTSIZE = 0 out of range$"),
             ("TRACKS_XEDGE nan", deck, {"TRACKS": track, "TRACKS_XEDGE": "nan"},
              r"error in tracks - cannot read TRACKS_XEDGE = nan"),
+            ("TRACKS_PLTHICK abc", deck, {"TRACKS": track, "TRACKS_PLTHICK": "abc"},
+             r"(?m)^error in tracks - cannot read TRACKS_PLTHICK = abc$"),
             # NCAR Graphics' path buffers hold 1024 characters, the database's
             # file names included: refused before the library sees the value.
             ("NCARG_DATABASE longer than 1008", deck, {"NCARG_DATABASE": "/" * 1100},
@@ -175,6 +194,13 @@ class EnvironmentTest(HostileCase):
                 r = self.hostile(d, env=env)
                 self.check_stop(r, message)
                 self.assertNotRegex("\n".join(r.out), r"error - error - ")
+                if env.get("TRACKS") == track:
+                    # A setting is checked at start-up, with the track file's
+                    # name: nothing read after it, nothing drawn.
+                    self.assertEqual(r.frames(), 0)
+                    after = r.out[r.out.index("tracks   file: " + track) + 1:]
+                    self.assertEqual(after[0], "")
+                    self.assertRegex(after[1], message)
 
     def test_palette_files(self):
         # Blank lines hold no colour: a palette file with them draws the

@@ -275,20 +275,37 @@ class ErrorTest(QuormCase):
         self.assertIn("mixed-layer file: nofile.a", r.out)
         self.assertEqual(r.frames(), 1)
         # A sub-domain too narrow or too low for the depth transform: the
-        # maps are drawn, then the sections stop with the transform's number
-        # after a line that says what the window needs.
-        for head, size, stop in ((dict(iorign=5, idmp=3), "3 by 12", "99001"), (dict(jdmp=4), "16 by 4", "99002")):
-            with self.subTest(stop):
+        # maps are drawn, then the first section count that asks for
+        # sections stops the run with a line that says what the window
+        # needs, on the log and as the stop text; without sections the run
+        # ends normally.
+        for head, size, secs, grdtrns in ((dict(iorign=5, idmp=3), "3 by 12", dict(isecs=(2,), jsecs=(2,)), None),
+                                          (dict(jdmp=4), "16 by 4", dict(isecs=(2,), jsecs=(2,)),
+                                           "GRDTRNS: JDI,JDIN,JDIX = 3 4 4"),
+                                          (dict(jdmp=4), "16 by 4", dict(isecs=(), jsecs=(2,)),
+                                           "GRDTRNS: JDI,JDIN,JDIX = 3 4 4"),
+                                          (dict(iorign=10, idmp=3), None, dict(isecs=(), jsecs=()), None)):
+            with self.subTest(size=size, secs=secs):
                 small = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, **head)
-                small += ex.deck_body(4, one_map + NO_GROUPS) + ex.section_lines(sec(isecs=(2,), jsecs=(2,)))
+                small += ex.deck_body(4, one_map + NO_GROUPS) + ex.section_lines(sec(**secs))
                 r = self.run_deck(small, {"CROSS_LABEL": None})
-                self.assertEqual((r.rc, r.stop_text()), (1, stop), r.err)
+                self.assertEqual(r.frames(), 1)
+                self.assertEqual(len(r.advances()), 1)
+                self.assertNotIn("GKS ERROR", "\n".join(r.out))
+                if size is None:
+                    self.assertEqual((r.rc, r.stop_text()), (0, "(normal)"), r.err)
+                    self.assertFalse(any("sections need" in ln for ln in r.out))
+                    continue
                 line = ("error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
                         "transform takes all but its last column and row, at least 4 by 4 points; this one is " + size)
-                self.assertIn(line, r.out)
+                self.assertEqual((r.rc, r.stop_text()), (1, line), r.err)
                 n = r.out.index(line)
                 self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
-                self.assertEqual(r.frames(), 1)
+                # Read up to the count that asks for sections, no further.
+                count = "blkini: noisec =     1" if secs["isecs"] else "blkini: nojsec =     1"
+                self.assertEqual(r.out[n - 2], count)
+                if grdtrns:
+                    self.assertEqual(r.out[n + 2].split(), grdtrns.split())
 
 
 class ThinLayerTest(QuormCase):

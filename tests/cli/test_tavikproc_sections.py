@@ -257,8 +257,8 @@ class Errors(TavikCase):
     def test_set_up_stops(self):
         # Palettes above 8 have no palette size here; a section range of 0
         # or less below topsec; a sub-domain too narrow for the depth
-        # transform (its number, after the words); all before anything is
-        # drawn.
+        # transform (the words on the log and as the stop text, once a count
+        # asks for sections); all before anything is drawn.
         window = ("error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
                   "transform takes all but its last column and row, at least 4 by 4 points; this one is 3 by 12")
         for items, head, message, stop in (
@@ -267,12 +267,16 @@ class Errors(TavikCase):
                 (dict(topsec=500.0, depth=400.0), {},
                  " error - the sections need a positive depth below topsec, depth = -100", ""),
                 (dict(depth=0.2), {}, " error - the sections need a positive depth below topsec, depth = 0", ""),
-                (dict(isecs=(2,), jsecs=(2,)), dict(iorign=5, idmp=3), window, "99001")):
+                (dict(isecs=(2,), jsecs=(2,)), dict(iorign=5, idmp=3), window, window)):
             with self.subTest(message):
                 r = self.run_deck(self.deck(sec(**items), **head), {"CROSS_LABEL": None})
                 self.assert_stop(r, message, frames=1)
                 self.assertEqual(r.stop_text(), stop)
                 self.assertFalse(any(ln.startswith(" cross section:") for ln in r.out))
+        # The same window without sections: every map, then "(normal)".
+        r = self.run_deck(self.deck(sec(isecs=(), jsecs=()), iorign=10, idmp=3), {"CROSS_LABEL": None})
+        self.assertEqual((r.rc, r.stop_text(), r.frames()), (0, "(normal)", 1), r.err)
+        self.assertFalse(any("sections need" in ln for ln in r.out))
         # The kpalet check in the full model too.
         self.full(surface=ONE_MAP, groups=NO_GROUPS, sections=sec(kpalet=9))
 

@@ -413,6 +413,33 @@ class ErrorStopTest(TileCase):
                 r = self.run_deck(deck, OVERLAY="CONTOUR")
                 self.stopped(r, message, pages=1)
 
+    def test_other_byte_order_refused(self):
+        # A field or overlay file written in the other byte order: refused
+        # when its record is read, naming the file and the record, as the
+        # archive programs refuse their depth files, before its values are
+        # drawn or summed up on the log; the page begun is kept.
+        sea = fx.example_depth(IDM, JDM)
+        cases = [
+            ("input file", "field.a", [lambda i, j: 10.0 + i + 0.5 * j], 1, ex.cell_head(), frames(1), {}, 0,
+             r"^ error - input file field.a record 1 is in the other byte order: its sea values are field values only"
+             r" with the bytes of each reversed$"),
+            ("overlay file", "over.a", [const(1.0), const(2.0)], 2, ex.cell_head(overlay="over.a"),
+             ex.cell_frame(1, "drawn", qq=1.0, center=20.0, nrec2=1, qq2=0.5), {"OVERLAY": "CONTOUR"}, 1,
+             r"^ error - overlay file over.a record 1 is in the other byte order: its sea values are field values"
+             r" only with the bytes of each reversed$"),
+        ]
+        for name, path, records, nrecs, head, body, env, pages, message in cases:
+            with self.subTest(name):
+                self.world(overlay=[const(1.0), const(2.0)])
+                fx.write_array_file(os.path.join(self.d, path), IDM, JDM,
+                                    [(lambda f: lambda i, j: f(i, j) if sea(i, j) > 0.0 else SPVAL)(f)
+                                     for f in records], swapped=True)
+                r = self.run_deck(head + body + END, **env)
+                self.stopped(r, message, pages=pages)
+                summary = " field = " if path == "field.a" else " overlay = "
+                self.assertFalse([ln for ln in r.out if ln.startswith(summary)])
+                self.assertNotIn(" warning - wrong bathymetry for this field", r.out)
+
     def test_map_set_up_names_the_first_error(self):
         cases = [
             ("projection", dict(proj="XX"), "MAPROJ/MDPROJ - UNKNOWN PROJECTION NAME XX"),

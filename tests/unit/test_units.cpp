@@ -2,6 +2,8 @@
 // files, positioning, error stops and the environment.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "rt/stop.h"
 #include "rt/units.h"
 
 namespace {
@@ -320,6 +323,43 @@ TEST(TextUnitsDeath, ErrorStops) {
                   rt::env_value("RT_TEST_LONG", 9);
               }),
               "\nerror - environment variable RT_TEST_LONG longer than 9 characters\n\n");
+}
+
+// The log a pipe whose reader is gone: the stop names the failed write's
+// own cause, also when the write that failed was a flush of the log and
+// the calls after it changed errno before the next line or the end.
+void log_on_broken_pipe() {
+    int fd[2];
+    if (::pipe(fd) != 0) std::_Exit(99);
+    ::close(fd[0]);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    ::dup2(fd[1], 1);
+    ::close(fd[1]);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+}
+
+TEST(TextUnitsDeath, LogFailureCause) {
+    const char* why = "error - the log \\(standard output\\) cannot be written: Broken pipe";
+    EXPECT_EXIT(
+        {
+            log_on_broken_pipe();
+            rt::text_write(6, "first");
+            rt::text_flush(6);
+            errno = 0;
+            rt::text_write(6, "second");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), why);
+    EXPECT_EXIT(
+        {
+            log_on_broken_pipe();
+            rt::text_write(6, "first");
+            rt::text_flush(6);
+            errno = 0;
+            rt::stop_success("(normal)");
+        },
+        ::testing::ExitedWithCode(1), why);
 }
 
 TEST(Environment, Values) {
