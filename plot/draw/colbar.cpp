@@ -58,18 +58,7 @@ std::string fixed_label(float v, int d, int w) {
 // The decimals of the fixed-point labels, chosen by the contour interval.
 int fixed_decimals(float qinc) { return qinc >= 0.1f ? 1 : qinc >= 0.01f ? 2 : qinc >= 0.001f ? 3 : 4; }
 
-// A box thinner than twice its inset would turn the bar's viewport over
-// (a flat sub-domain gives such boxes): a side below the smallest bar the
-// layouts draw is widened about its centre.
-constexpr float min_side = 0.04f;
-void widen(float& a, float& b) {
-    if (b - a >= min_side) return;
-    const float c = 0.5f * (a + b);
-    a = c - 0.5f * min_side;
-    b = c + 0.5f * min_side;
-}
-
-float bar_size() { return perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f); }
+float bar_size() { return bar_label_size(perframe.nperfr); }
 
 // Label step: the first of 1, 2, 5 times a power of ten giving at most 12
 // steps; 0 when there is none.
@@ -228,25 +217,10 @@ float colbar_upright_width(float qlo, float qhi, float qinc) {
     return (0.015f - 0.27f * 0.03f + reach) / 0.73f;
 }
 
-float colbar_overhang(float xa, float xb, float ya, float yb) {
-    widen(xa, xb);
-    widen(ya, yb);
-    const float reach = 6.0f * ncar::pcloqu_cell(bar_size());
-    const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
-    const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
-    if (xb - xa > yb - ya) {
-        const float bottom = 0.3f * ay1 + 0.7f * ay2;
-        return std::max(0.0f, ya - (bottom + 0.2f * (ay2 - bottom) - reach));
-    }
-    return std::max(0.0f, ax1 + 0.27f * (ax2 - ax1) + reach - xb);
-}
-
-void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet) {
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet, BarRecord& rec) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
-    FrameRecord& rec = frame_record;
-    rec.bar_drawn = false;
+    rec.drawn = false;
     const float right_limit = rec.label_right, bottom_limit = rec.label_bottom;
-    rec.label_right = rec.label_bottom = std::nanf("");
 
     if (qlo == qhi) {
         rt::fmt_write(6, "(a,1p,2e9.1)", {"error -- contur=0 in colbar", qhi, qlo});
@@ -255,8 +229,8 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 
     const float size = bar_size();
     const ncar::Mapping caller = ncar::getset();
-    widen(xa, xb);
-    widen(ya, yb);
+    bar_box_widen(xa, xb);
+    bar_box_widen(ya, yb);
 
     const float x0 = std::max(0.0f, xa), x1 = std::min(1.0f, xb);
     const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);
@@ -266,9 +240,9 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
-    rec.bar_drawn = true;
-    rec.bar = rec.bar_reach = {x0, x1, y0, y1};
-    FrameBox& reach = rec.bar_reach;
+    rec.drawn = true;
+    rec.box = rec.reach = {x0, x1, y0, y1};
+    FrameBox& reach = rec.reach;
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};
@@ -355,5 +329,6 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 
 void colbar_redraw(int ipalet) {
     const ColbarSave s = colbar_save;
-    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s, ipalet);
+    BarRecord bar;  // no room set: the labels at their own size
+    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s, ipalet, bar);
 }

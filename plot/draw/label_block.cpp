@@ -83,7 +83,7 @@ struct Search {
             if (meets(b, r, g, c)) return false;
         for (const FrameBox& r : boxes.texts)
             if (meets(b, r, g, c)) return false;
-        return !(boxes.bar_drawn && overlaps(b, boxes.bar_reach));
+        return !(boxes.bar.drawn && overlaps(b, boxes.bar.reach));
     }
     bool clear() const { return clear(at.dx, at.dy); }
 
@@ -132,9 +132,9 @@ struct Search {
             if (e != 0.0f && !clear(d, e)) e = 0.0f;
         }
         at.dy = e;
-        if (!boxes.bar_drawn) return;
+        if (!boxes.bar.drawn) return;
         const FrameBox b = block(d, e);
-        const FrameBox& bar = boxes.bar;
+        const FrameBox& bar = boxes.bar.box;
         if (!(b.x0 < b.x1 && overlaps(b, bar))) return;
         const float moves[4][2] = {{0.0f, bar.y0 - gap - b.y1}, {0.0f, bar.y1 + gap - b.y0},
                                    {bar.x0 - gap - b.x1, 0.0f}, {bar.x1 + gap - b.x0, 0.0f}};
@@ -172,7 +172,7 @@ struct Search {
                 };
                 for (const FrameBox& t : boxes.rows) past(t);
                 for (const FrameBox& t : boxes.texts) past(t);
-                if (boxes.bar_drawn) past(boxes.bar_reach);
+                if (boxes.bar.drawn) past(boxes.bar.reach);
                 if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
                 dy += move;
                 const FrameBox n = block(d, dy);

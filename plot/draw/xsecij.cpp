@@ -246,7 +246,8 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     const int ipalet = std::abs(s.kpalet);
     conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0, ipalet);
     if (ipalet <= 1) return;
-    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq, ipalet);
+    BarRecord bar;  // its labels' room: the bar's own
+    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq, ipalet, bar);
     if (s.kpalet > 0) return;
     // Contour lines over the fill.
     const float cn = cntrs(ipalet);

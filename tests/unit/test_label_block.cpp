@@ -53,8 +53,8 @@ std::vector<Case> cases() {
     }
     {
         FrameRecord r = frame(map);
-        r.bar_drawn = true;
-        r.bar = r.bar_reach = {0.3f, 0.5f, 0.33f, 0.42f};
+        r.bar.drawn = true;
+        r.bar.box = r.bar.reach = {0.3f, 0.5f, 0.33f, 0.42f};
         out.push_back({"on the bar", r, block_at(0.4f, 0.4f), true, {true, true, true}, true});
     }
     // A map too narrow for the block at a legible size: beside it.
@@ -86,8 +86,8 @@ TEST(LabelBlock, PlaceAmongTheFramesBoxes) {
             const FrameBox& room = c.boxes.place.room;
             EXPECT_TRUE(b.x0 >= room.x0 && b.x1 <= room.x1 && b.y0 >= room.y0 && b.y1 <= room.y1);
             for (const FrameBox& t : c.boxes.texts) EXPECT_FALSE(overlap(b, t));
-            if (c.boxes.bar_drawn) {
-                EXPECT_FALSE(overlap(b, c.boxes.bar_reach));
+            if (c.boxes.bar.drawn) {
+                EXPECT_FALSE(overlap(b, c.boxes.bar.reach));
             }
             const FrameBox& m = c.boxes.map;
             const bool inside = b.x0 > m.x0 && b.x1 < m.x1 && b.y0 > m.y0 && b.y1 < m.y1;

@@ -28,7 +28,8 @@ protected:
     std::vector<std::string> bar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
         Log log;
         ncar::record_start();
-        colbar(xa, xb, ya, yb, qlo, qhi, qinc, 2);
+        BarRecord room;
+        colbar(xa, xb, ya, yb, qlo, qhi, qinc, 2, room);
         ncar::record_stop();
         return log.lines();
     }
@@ -237,7 +238,10 @@ TEST_F(Colbar, RedrawRepeatsTheLastBar) {
 }
 
 TEST_F(Colbar, OutsideTheFrameStops) {
-    const auto r = plotfix::run_child([] { colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1, 2); });
+    const auto r = plotfix::run_child([] {
+        BarRecord room;
+        colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1, 2, room);
+    });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.log, "\nerror - color bar outside plottable extent\n\n");
 }

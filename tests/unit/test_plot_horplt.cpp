@@ -19,6 +19,9 @@ using plotfix::trim;
 
 namespace {
 
+// The boxes of the frame the tests draw.
+FrameRecord frame;
+
 class Horplt : public testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +54,7 @@ protected:
         Log log;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr, ipalet);
+               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr, ipalet, frame);
         ncar::record_stop();
         return log.lines();
     }
@@ -61,7 +64,7 @@ protected:
     // The panel without log capture (for child processes).
     void raw_panel(int& nquad, int ipalet) {
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5, ipalet);
+               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5, ipalet, frame);
     }
 
     std::vector<float> a;
@@ -100,11 +103,11 @@ TEST_F(Horplt, LabelBlockOnClearBox) {
     {
         Log log;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0, 2);
+               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0, 2, frame);
         log.lines();
     }
     ncar::record_start();
-    horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}});
+    horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}}, frame);
     ncar::record_stop();
     // The first drawing after the box's mark (the record notes the box).
     std::vector<ncar::Event> ev;
@@ -280,7 +283,7 @@ TEST_F(Horplt, TitleFitsItsPlace) {
         int nquad = 0;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0, 0);
+               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0, 0, frame);
         ncar::record_stop();
         const auto t = plotfix::of_kind(ncar::Ev::text).at(0);
         const float w = 49.0f * ncar::pcloqu_cell(t.size);
@@ -422,7 +425,7 @@ TEST_F(Horplt, MaskOverlay) {
     horplt_mask({.array = a.data(), .plon = mod_plot::plon.data(), .plat = mod_plot::plat.data(), .idm = 21,
                  .jdm = 11, .ii1 = 20, .jj1 = 10, .qlo = 0, .qhi = 0, .qq = 5, .ldash = 0, .label = "m", .offset = 0.0f,
                  .outln = true, .lalolb = 5, .lalogr = 5, .amask = mask.data(), .lmskplt = true, .ipalet = 0},
-                nquad);
+                nquad, frame);
     ncar::record_stop();
     log.lines();
     ncar::set(panel_set().v[0], panel_set().v[1], panel_set().v[2], panel_set().v[3], 1, 20, 1, 10, 1);
