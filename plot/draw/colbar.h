@@ -16,6 +16,8 @@ inline ColbarSave colbar_save;
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet, BarRecord& bar);
 // Draws the last bar again from colbar_save, with palette ipalet.
 void colbar_redraw(int ipalet);
-// The least width of the box of an upright bar from qlo to qhi (interval
-// qinc) whose labels all lie inside the box.
-float colbar_upright_width(float qlo, float qhi, float qinc);
+// The least side across (the width of an upright bar, the height of a flat
+// one) of the box of a bar from qlo to qhi (interval qinc) that holds its
+// ramp and its labels at their own size, the labels reaching its far side;
+// 0 where the bar has no labels.
+float colbar_least_side(float qlo, float qhi, float qinc, bool flat);

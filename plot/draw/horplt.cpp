@@ -352,16 +352,40 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
         xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
         ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
     }
-    // The bar's labels keep to their room: inside the bar's box for a bar
-    // inside the panel; for one beside or below, the frame and the next
-    // panel of the row, or the title of the panel below.
+    // The box holds the bar's labels: it takes their width (upright) or
+    // length (flat) into it, as far as its room allows, before they are
+    // drawn smaller or thinned to it. Its room: for a bar inside the panel,
+    // half of the map across the bar (the box grows into the map); for one
+    // beside or below, the frame and the next panel of the row, or the title
+    // of the panel below.
+    // The labels' last characters keep a quarter of a cell from the box's
+    // outline.
+    const bool flat = xb - xa > yb - ya;
+    const float trail = 0.25f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
+    const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat) + trail;
     if (inside) {
-        rec.bar.label_right = xb, rec.bar.label_bottom = ya;
+        const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
+                              locbar == 25;  // at the right side, or the top: it grows the other way
+        const float half = flat ? 0.5f * (m.vt - m.vb) : 0.5f * (m.vr - m.vl);
+        // Never as far as turning it the other way.
+        const float most = std::min(half, flat ? 0.999f * (xb - xa) : 0.999f * (yb - ya));
+        float& lo = flat ? ya : xa;
+        float& hi = flat ? yb : xb;
+        if (need > hi - lo && most > hi - lo) {
+            const float side = std::min(need, most), lo0 = lo, hi0 = hi;
+            if (near_end) lo = hi - side; else hi = lo + side;
+            // Not over a text around the map (a bar wider than the map).
+            for (const TextBox& t : frame_texts(rec))
+                if (overlaps({xa, xb, ya, yb}, t, 0.001f)) lo = lo0, hi = hi0;
+        }
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
-        rec.bar.label_right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
-        rec.bar.label_bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
+        const float right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
+        const float bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
+        if (!flat && need > xb - xa) xb = std::max(xb, std::min({xa + need, right, 0.999f * (yb - ya) + xa}));
+        if (flat && need > yb - ya) ya = std::min(ya, std::max({yb - need, bottom, yb - 0.999f * (xb - xa)}));
     }
+    rec.bar.label_right = xb - trail, rec.bar.label_bottom = ya + trail;
     colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet, rec.bar);
 }
 

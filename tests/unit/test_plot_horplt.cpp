@@ -12,6 +12,7 @@
 #include "conrec.h"
 #include "horplt.h"
 #include "mod_plot.h"
+#include "ncar.h"
 #include "plotfix.h"
 
 using plotfix::Log;
@@ -372,16 +373,20 @@ TEST_F(Horplt, ColourBarPlaces) {
             panel(nquad, 2, true, 5, 5, 0, 100, 5);
             const auto v = panel_set();
             sets.push_back(v);
+            // The box at its place, its far side moved out as far as its
+            // labels need (and the room allows).
+            const bool flat = locbar == 20;
+            const float need = colbar_least_side(range.fflo, range.ffhi, 5, flat) + 0.25f * ncar::pcloqu_cell(0.7f);
             if (locbar == 10) {
                 EXPECT_NEAR(colbar_save.xa_s, v.v[1] + 0.04f, 1e-6);
-                EXPECT_NEAR(colbar_save.xb_s, v.v[1] + 0.12f, 1e-6);
+                EXPECT_GE(colbar_save.xb_s, v.v[1] + 0.12f - 1e-6);
+                EXPECT_NEAR(colbar_save.xb_s, std::max(v.v[1] + 0.12f, std::min(colbar_save.xa_s + need, 0.995f)), 1e-6);
                 EXPECT_EQ(colbar_save.ya_s, v.v[2]);
                 EXPECT_EQ(colbar_save.yb_s, v.v[3]);
-                EXPECT_LE(colbar_save.xb_s, 1.0f);
             } else {
                 EXPECT_EQ(colbar_save.xa_s, v.v[0]);
                 EXPECT_EQ(colbar_save.xb_s, v.v[1]);
-                EXPECT_NEAR(colbar_save.ya_s, v.v[2] - 0.12f, 1e-6);
+                EXPECT_LE(colbar_save.ya_s, v.v[2] - 0.12f + 1e-6);
                 EXPECT_NEAR(colbar_save.yb_s, v.v[2] - 0.04f, 1e-6);
                 EXPECT_GE(colbar_save.ya_s, 0.0f);
             }
@@ -396,10 +401,18 @@ TEST_F(Horplt, ColourBarPlaces) {
         perframe.locbar = c.locbar;
         int nquad = 0;
         panel(nquad, 2, true, 5, 5, 0, 100, 5);
-        EXPECT_NEAR(colbar_save.xa_s, c.xa, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.xb_s, c.xb, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.ya_s, c.ya, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.yb_s, c.yb, 1e-5) << c.locbar;
+        // At its place; where its labels need more room across it, it grows
+        // into the map from the side it stands on.
+        const bool upright = c.locbar <= 16;
+        const bool near_end = c.locbar == 11 || c.locbar == 12 || c.locbar == 15 || c.locbar == 21 ||
+                              c.locbar == 24 || c.locbar == 25;
+        const float lo = upright ? colbar_save.xa_s : colbar_save.ya_s, hi = upright ? colbar_save.xb_s : colbar_save.yb_s;
+        const float tlo = upright ? c.xa : c.ya, thi = upright ? c.xb : c.yb;
+        EXPECT_NEAR(near_end ? hi : lo, near_end ? thi : tlo, 1e-5) << c.locbar;
+        EXPECT_LE(lo, tlo + 1e-5) << c.locbar;
+        EXPECT_GE(hi, thi - 1e-5) << c.locbar;
+        EXPECT_NEAR(upright ? colbar_save.ya_s : colbar_save.xa_s, upright ? c.ya : c.xa, 1e-5) << c.locbar;
+        EXPECT_NEAR(upright ? colbar_save.yb_s : colbar_save.xb_s, upright ? c.yb : c.xb, 1e-5) << c.locbar;
         EXPECT_EQ(colbar_save.qlo_s, range.fflo);
         // The panel's mapping is back after the bar.
         EXPECT_EQ(ncar::getset().wr, 100.0f);
@@ -411,7 +424,7 @@ TEST_F(Horplt, ColourBarPlaces) {
     panel(nquad, 2, true, 5, 5, 0, 100, 5);
     const auto s = panel_set();
     EXPECT_NEAR(colbar_save.xa_s, s.v[1] + 0.02f, 1e-6);
-    EXPECT_NEAR(colbar_save.xb_s, s.v[1] + 0.06f, 1e-6);
+    EXPECT_GE(colbar_save.xb_s, s.v[1] + 0.06f - 1e-6);
 }
 
 TEST_F(Horplt, MaskOverlay) {
