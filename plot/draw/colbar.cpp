@@ -247,15 +247,15 @@ struct Across {
         if (c + beyond(c) <= room + 1e-6f) return c;
         return std::min(c, std::max(w, room - beyond(w)));
     }
-    // The least side across of a box whose labels lie inside it: the
-    // inset, the ramp, the labels and their room.
-    float least_side() const {
+    // The least side across of a box whose labels lie inside it, after
+    // them the room after: the inset, the ramp, the labels and that room.
+    float least_side(float after) const {
         const float c = height();
-        float side = 0.015f + c + beyond(c);
+        float side = 0.015f + c + beyond(c) + after;
         if (0.3f * (side - 0.03f) <= c) return side;
         for (int k = 0; k < 40; ++k) {
             const float w = 0.3f * (side - 0.03f);
-            side = 0.015f + w + beyond(w);
+            side = 0.015f + w + beyond(w) + after;
         }
         return side;
     }
@@ -263,12 +263,12 @@ struct Across {
 
 }  // namespace
 
-float colbar_least_side(float qlo, float qhi, float qinc, bool flat) {
+float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after) {
     if (qlo == qhi) return 0.0f;
     const float q = label_step(qlo, qhi);
     if (q == 0.0f) return 0.0f;
     const std::vector<Label> ls = labels(qlo, qhi, qinc, q, flat, bar_size());
-    return Across{flat ? 0.2f : 0.1f, ls}.least_side();
+    return Across{flat ? 0.2f : 0.1f, ls}.least_side(after);
 }
 
 void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet, BarRecord& rec) {

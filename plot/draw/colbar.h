@@ -18,6 +18,6 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 void colbar_redraw(int ipalet);
 // The least side across (the width of an upright bar, the height of a flat
 // one) of the box of a bar from qlo to qhi (interval qinc) that holds its
-// ramp and its labels at their own size, the labels reaching its far side;
-// 0 where the bar has no labels.
-float colbar_least_side(float qlo, float qhi, float qinc, bool flat);
+// ramp and its labels at their own size, and after the labels the room
+// after before its far side; 0 where the bar has no labels.
+float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after);

@@ -362,7 +362,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     // outline.
     const bool flat = xb - xa > yb - ya;
     const float trail = 0.25f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
-    const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat) + trail;
+    const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat, trail);
     if (inside) {
         const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
                               locbar == 25;  // at the right side, or the top: it grows the other way

@@ -134,7 +134,7 @@ TEST_F(Colbar, BoxOfTheLeastSideHoldsItsLabels) {
     const float cell = 0.4f * 16.0f / 1024.0f;
     for (const bool flat : {false, true}) {
         SCOPED_TRACE(flat);
-        const float side = colbar_least_side(-0.025f, 0.04f, 0.001f, flat);
+        const float side = colbar_least_side(-0.025f, 0.04f, 0.001f, flat, 0.0f);
         ASSERT_GT(side, 0.04f);
         if (flat)
             bar(0.1f, 0.9f, 0.5f - side, 0.5f, -0.025f, 0.04f, 0.001f);
