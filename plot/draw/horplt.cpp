@@ -331,13 +331,14 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     auto [xa, xb, ya, yb] = bar_place_box(p, m, bar_at, lp);
     const int locbar = rec.parts.locbar;
     const bool inside = locbar != 10 && locbar != 20;
+    // A bar inside the panel at its right side or its top: it is kept to,
+    // and grows from, that side.
+    const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 || locbar == 25;
     // A bar inside the panel takes at most half of the map across it, so
     // that the map stays in sight beside it.
     if (inside) {
         const float w = 0.5f * (m.vr - m.vl), h = 0.5f * (m.vt - m.vb);
         const bool upright = locbar <= 16;
-        const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
-                              locbar == 25;  // the right side, or the top
         if (upright && xb - xa > w) {
             if (near_end) xa = xb - w; else xb = xa + w;
         } else if (!upright && yb - ya > h) {
@@ -354,18 +355,15 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     }
     // The box holds the bar's labels: it takes their width (upright) or
     // length (flat) into it, as far as its room allows, before they are
-    // drawn smaller or thinned to it. Its room: for a bar inside the panel,
-    // half of the map across the bar (the box grows into the map); for one
-    // beside or below, the frame and the next panel of the row, or the title
-    // of the panel below.
-    // The labels' last characters keep a quarter of a cell from the box's
-    // outline.
+    // drawn smaller or thinned to it, their last characters a quarter of a
+    // cell from its outline. Its room: for a bar inside the panel, half of
+    // the map across the bar (the box grows into the map); for one beside
+    // or below, the frame and the next panel of the row, or the title of the
+    // panel below.
     const bool flat = xb - xa > yb - ya;
     const float trail = 0.25f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
     const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat, trail);
     if (inside) {
-        const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
-                              locbar == 25;  // at the right side, or the top: it grows the other way
         const float half = flat ? 0.5f * (m.vt - m.vb) : 0.5f * (m.vr - m.vl);
         // Never as far as turning it the other way.
         const float most = std::min(half, flat ? 0.999f * (xb - xa) : 0.999f * (yb - ya));
