@@ -60,18 +60,19 @@ GRIDS = {
     "tall": ("tall", None, "all"),
     "narrow": ("tall", (8, 30, 10, 40), "all"),
     "large": ("large", None, "some"),
-    # Windows narrower or flatter than the label block and the bars: five,
-    # four and three columns of the basin at full height, ten columns of the
-    # globe and eight across its periodic edge, four rows of the basin, a
-    # band of forty rows of the large grid.
+    # Windows narrower or flatter than the label block and the bars: five
+    # and three columns of the basin at full height, ten columns of the
+    # globe, four rows of the basin, a band of forty rows of the large grid;
+    # four columns of the basin, eight columns across the globe's periodic
+    # edge.
     "five columns": ("basin", (18, 1, 5, 0), "some"),
     "three columns": ("basin", (10, 1, 3, 0), "some"),
-    "four columns": ("basin", (10, 1, 4, 0), "some"),
-    # A narrow window across the globe's periodic edge.
-    "globe edge": ("globe", {"quormproc": (176, 31, 8, 40), "tavikproc": (161, 30, 181, 30)}, "some"),
     "globe columns": ("globe", (81, 11, 10, 70), "some"),
     "four rows": ("basin", (1, 10, 40, 4), "some"),
     "large band": ("large", (1, 101, 360, 40), "some"),
+    "four columns": ("basin", (10, 1, 4, 0), "some"),
+    # A narrow window across the globe's periodic edge.
+    "globe edge": ("globe", {"quormproc": (176, 31, 8, 40), "tavikproc": (161, 30, 181, 30)}, "some"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
