@@ -60,8 +60,9 @@ int main() {
     const float qq = contur_colors(a.data(), ii, ii1, jj1, 64);
     const float c = float(rt::nint((conrng.amn + conrng.amx) * 0.5f / qq)) * qq;
     int nquad = 0, ncount = 0;
+    FrameRecord frame;
     horplt(a.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, c - 32 * qq, c + 32 * qq, qq, 0, "bench", 0.0f,
-           nquad, true, 10, 10, 2);
+           nquad, true, 10, 10, 2, frame);
     fram(ncount);
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double ncar = ncar::timing_ncar_seconds();

@@ -31,7 +31,7 @@ void arrow_map(Run& run, const char* title, const float* uu, const float* vv,
     run.label.replace(label_field, label_field_len, fixed_length(title, label_field_len));
     run.work.fill(0.0f);
     horplt(run.work.data(), plon.data(), plat.data(), ii, jj, ii1, jj1, 1.0f, 1.0f, 2.0f, 0, run.label.substr(label_field, label_end - label_field),
-           0.0f, run.nquad, true, run.deck.lalolb, run.deck.lalogr, 0);
+           0.0f, run.nquad, true, run.deck.lalolb, run.deck.lalogr, 0, run.frame);
     auto U = [&](int i, int j) { return uu[(i - 1) + std::int64_t(j - 1) * ii]; };
     auto V = [&](int i, int j) { return vv[(i - 1) + std::int64_t(j - 1) * ii]; };
     const float rth = static_cast<float>(run.deck.i_th);
@@ -44,8 +44,8 @@ void arrow_map(Run& run, const char* title, const float* uu, const float* vv,
                    static_cast<float>(j) + dv, rth);
     });
     overlay(run);
-    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.deck.region), run.csb}});
-    legend1(run.xlabv, run.ylabv, run.thresh, rth);
+    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.deck.region), run.csb}}, run.frame);
+    legend1(run.xlabv, run.ylabv, run.thresh, rth, run.frame);
     advance_if_full(run);
 }
 

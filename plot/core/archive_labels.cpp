@@ -35,16 +35,16 @@ std::string label_text(std::string_view cf, std::initializer_list<float> values)
 }  // namespace
 
 // Region name, interval and range texts of the label block.
-void label_block(const Run& run, const MapRoad& m) {
+void label_block(Run& run, const MapRoad& m) {
     region_label(run.deck.region, run.xlab0, run.ylab0, run.csb, run.qq, run.xlab1, run.ylab1, m.cf1, m.cu, conrng.amn,
-                 conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn);
+                 conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn, run.frame);
 }
 
 // Region name, interval text and range text beside the panel, each at the
 // width its format gives; a tracer map's texts lose their trailing blanks
 // and its two formats go to the log. A tracer's integer format shows its
 // values rounded.
-void label_texts(const Run& run, const MapRoad& m) {
+void label_texts(Run& run, const MapRoad& m) {
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
     const std::string ci = label_text(m.ci_text, {run.qq});
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
@@ -55,7 +55,8 @@ void label_texts(const Run& run, const MapRoad& m) {
                                   : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
                   {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
-                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}});
+                  {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}},
+                 run.frame);
 }
 
 }  // namespace core

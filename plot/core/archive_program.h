@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "frame_layout.h"
 #include "program_io.h"
 #include "rt/array.h"
 
@@ -86,7 +87,7 @@ struct MapStyle {
     // Derived fields.
     bool mixed_weight_positive = false;  // smoothed mixed-layer velocity 0 where its weight is 0 or below (else where 0)
     // The labels beside a map: region name, interval and range (a label block or label texts).
-    void (*labels)(const Run& run, const MapRoad& m) = nullptr;
+    void (*labels)(Run& run, const MapRoad& m) = nullptr;
     // A program's own maps of a layer, between the tracers and the stream function.
     void (*layer_extra)(Run& run, int k, int kf, int kin) = nullptr;
 };
@@ -188,6 +189,9 @@ struct Run {
     // Map state: title (the fields of `label` below), panels, frames.
     std::string label = std::string(label_end, ' ');
     int nquad = -1, ncount = 0;
+    // The boxes of the frame being drawn (its layout, the panel's place,
+    // texts and bar), handed to each map panel, label block and legend.
+    FrameRecord frame;
     float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
 
     // Interval and centre values of the layer maps, read at a group's first
@@ -237,8 +241,8 @@ std::string date_by_archive_type(const Run& run);
 std::string date_by_model_year(const Run& run);
 // The labels beside a map: the label block (region_label), or the label
 // texts each at its format's width.
-void label_block(const Run& run, const MapRoad& m);
-void label_texts(const Run& run, const MapRoad& m);
+void label_block(Run& run, const MapRoad& m);
+void label_texts(Run& run, const MapRoad& m);
 // A layer's kinetic energy map (archive types other than instantaneous).
 void layer_ke_map(Run& run, int k, int kf, int kin);
 

@@ -56,7 +56,8 @@ namespace {
 // The panel with the palette range chosen, the overlay, the label block and the frame advance.
 void draw_map(Run& run, const MapRoad& m, const float* field, int pi, int pj, float offset) {
     horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, run.qqmn, run.qqmx, run.qq, m.stream ? -495 : 0,
-           panel_title(run, m.eddy), offset, run.nquad, true, run.deck.lalolb, run.deck.lalogr, run.deck.kpalet);
+           panel_title(run, m.eddy), offset, run.nquad, true, run.deck.lalolb, run.deck.lalogr, run.deck.kpalet,
+           run.frame);
     overlay(run);
     run.style.labels(run, m);
     advance_if_full(run);
@@ -83,7 +84,7 @@ void road(Run& run, const MapRoad& m, const float* field, float qqin) {
     if (m.line_pass) {
         const float q5 = 0.2f * run.qq;
         horplt(field, plon.data(), plat.data(), ii, jj, pi, pj, q5, q5, q5, 495, blank, offset, run.nquad, false,
-               run.deck.lalolb, run.deck.lalogr, 0);
+               run.deck.lalolb, run.deck.lalogr, 0, run.frame);
     }
 
     const float half = run.qq * 0.5f * (run.deck.kpalet >= 0 ? run.deck.cntrs(run.deck.kpalet) : 0.0f);

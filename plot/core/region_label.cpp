@@ -96,7 +96,7 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
 
 void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
                   std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
-                  std::string_view cf2, float csn) {
+                  std::string_view cf2, float csn, FrameRecord& frame) {
     const RegionLabelTexts t = region_label_texts(qq, cf1, cu, amn, amx, cf2);
     const RegionLabelTexts drawn = region_label_drawn_texts(qq, cf1, cu, amn, amx, cf2);
 
@@ -106,5 +106,6 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
 
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
                   {xlab1, ylab1, trim_right(drawn.textc), csn, true},
-                  {xlab2, ylab2, trim_right(drawn.textm), csn, true}});
+                  {xlab2, ylab2, trim_right(drawn.textm), csn, true}},
+                 frame);
 }

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "frame_layout.h"
+
 void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
                   std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
-                  std::string_view cf2, float csn);
+                  std::string_view cf2, float csn, FrameRecord& frame);
 
 // The interval line and the range line of the block as the log echoes
 // them, 24 characters each: "ci " with the interval and its units, and

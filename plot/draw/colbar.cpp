@@ -58,18 +58,7 @@ std::string fixed_label(float v, int d, int w) {
 // The decimals of the fixed-point labels, chosen by the contour interval.
 int fixed_decimals(float qinc) { return qinc >= 0.1f ? 1 : qinc >= 0.01f ? 2 : qinc >= 0.001f ? 3 : 4; }
 
-// A box thinner than twice its inset would turn the bar's viewport over
-// (a flat sub-domain gives such boxes): a side below the smallest bar the
-// layouts draw is widened about its centre.
-constexpr float min_side = 0.04f;
-void widen(float& a, float& b) {
-    if (b - a >= min_side) return;
-    const float c = 0.5f * (a + b);
-    a = c - 0.5f * min_side;
-    b = c + 0.5f * min_side;
-}
-
-float bar_size() { return perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f); }
+float bar_size() { return bar_label_size(perframe.nperfr); }
 
 // Label step: the first of 1, 2, 5 times a power of ten giving at most 12
 // steps; 0 when there is none.
@@ -211,42 +200,81 @@ void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step
     ls = std::move(kept);
 }
 
+// A label's first character keeps lead cells of clear space from the
+// ramp's edge before it, counted from the start of its cell (a minus sign
+// is drawn out to its cell's edge), so that it does not read as a tick.
+constexpr float lead = 0.3f;
+
+// Where the labels stand across the bar: the labels start at the fraction
+// inside of the ramp's width across (0.1 upright: at 1.9 of the ramp's
+// 1..2; 0.2 flat: at 1.2), or further out where a first character would
+// stand closer to the ramp's edge than lead cells.
+struct Across {
+    float inside;
+    const std::vector<Label>& ls;
+    // The labels' start from the ramp's edge outward with a ramp w across.
+    float start(float w) const {
+        float s = -inside * w;
+        for (const Label& l : ls) {
+            const auto first = l.text.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const float c = ncar::pcloqu_cell(l.size);
+            s = std::max(s, (lead - float(first)) * c);
+        }
+        return s;
+    }
+    // How far outward from the ramp's edge the labels reach.
+    float beyond(float w) const {
+        float end = 0.0f;
+        for (const Label& l : ls)
+            if (l.text.find_first_not_of(' ') != std::string::npos) end = std::max(end, label_need(l));
+        return start(w) + end;
+    }
+    // The labels' height (their cell): the least width across that a
+    // ramp's colours read from.
+    float height() const {
+        float c = 0.0f;
+        for (const Label& l : ls) c = std::max(c, ncar::pcloqu_cell(l.size));
+        return c;
+    }
+    // The ramp's width across in an inset box inner across whose ramp and
+    // labels have room from the ramp's start to the box's far side: 0.3 of
+    // the inset box, and no less than the labels' height where the box has
+    // the room for the labels beside it (as much of it as there is).
+    float ramp(float inner, float room) const {
+        const float w = 0.3f * inner, c = height();
+        if (w >= c) return w;
+        if (c + beyond(c) <= room + 1e-6f) return c;
+        return std::min(c, std::max(w, room - beyond(w)));
+    }
+    // The least side across of a box whose labels lie inside it, after
+    // them the room after: the inset, the ramp, the labels and that room.
+    float least_side(float after) const {
+        const float c = height();
+        float side = 0.015f + c + beyond(c) + after;
+        if (0.3f * (side - 0.03f) <= c) return side;
+        for (int k = 0; k < 40; ++k) {
+            const float w = 0.3f * (side - 0.03f);
+            side = 0.015f + w + beyond(w) + after;
+        }
+        return side;
+    }
+};
+
 }  // namespace
 
-float colbar_upright_width(float qlo, float qhi, float qinc) {
-    float reach = 0.0f;
-    if (qlo != qhi) {
-        const float q = label_step(qlo, qhi);
-        if (q != 0.0f)
-            for (const Label& l : labels(qlo, qhi, qinc, q, false, bar_size())) {
-                const auto last = l.text.find_last_not_of(' ');
-                if (last != std::string::npos)
-                    reach = std::max(reach, (float(last + 1) - 0.1f) * ncar::pcloqu_cell(l.size));
-            }
-    }
-    // The labels start 0.27 of the inset box in (0.9 of the bar's 0.3).
-    return (0.015f - 0.27f * 0.03f + reach) / 0.73f;
+float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after) {
+    if (qlo == qhi) return 0.0f;
+    const float q = label_step(qlo, qhi);
+    if (q == 0.0f) return 0.0f;
+    const std::vector<Label> ls = labels(qlo, qhi, qinc, q, flat, bar_size());
+    return Across{flat ? 0.2f : 0.1f, ls}.least_side(after);
 }
 
-float colbar_overhang(float xa, float xb, float ya, float yb) {
-    widen(xa, xb);
-    widen(ya, yb);
-    const float reach = 6.0f * ncar::pcloqu_cell(bar_size());
-    const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
-    const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
-    if (xb - xa > yb - ya) {
-        const float bottom = 0.3f * ay1 + 0.7f * ay2;
-        return std::max(0.0f, ya - (bottom + 0.2f * (ay2 - bottom) - reach));
-    }
-    return std::max(0.0f, ax1 + 0.27f * (ax2 - ax1) + reach - xb);
-}
-
-void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet) {
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet, BarRecord& rec) {
     if (!cellplot_build) colbar_save = ColbarSave{xa, xb, ya, yb, qlo, qhi, qinc};
-    FrameRecord& rec = frame_record;
-    rec.bar_drawn = false;
+    rec.drawn = false;
     const float right_limit = rec.label_right, bottom_limit = rec.label_bottom;
-    rec.label_right = rec.label_bottom = std::nanf("");
 
     if (qlo == qhi) {
         rt::fmt_write(6, "(a,1p,2e9.1)", {"error -- contur=0 in colbar", qhi, qlo});
@@ -255,8 +283,8 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 
     const float size = bar_size();
     const ncar::Mapping caller = ncar::getset();
-    widen(xa, xb);
-    widen(ya, yb);
+    bar_box_widen(xa, xb);
+    bar_box_widen(ya, yb);
 
     const float x0 = std::max(0.0f, xa), x1 = std::min(1.0f, xb);
     const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);
@@ -266,9 +294,9 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
-    rec.bar_drawn = true;
-    rec.bar = rec.bar_reach = {x0, x1, y0, y1};
-    FrameBox& reach = rec.bar_reach;
+    rec.drawn = true;
+    rec.box = rec.reach = {x0, x1, y0, y1};
+    FrameBox& reach = rec.reach;
 
     static const float bx[5] = {0, 1, 1, 0, 0};
     static const float by[5] = {0, 0, 1, 1, 0};
@@ -292,30 +320,39 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     // the frame (and would leave the whole frame mapped), so the bar's own
     // viewport is cut to the frame as well.
     auto in01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
-    if (horizontal)
-        ncar::set(in01(ax1), in01(ax2), in01(0.3f * ay1 + 0.7f * ay2), in01(ay2), 1.0f, 35.0f, 1.0f, 2.0f, 1);
-    else
-        ncar::set(in01(ax1), in01(0.7f * ax1 + 0.3f * ax2), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
-
     std::vector<Label> ls = labels(qlo, qhi, qinc, q, horizontal, size);
-    // Labels of a flat bar start at 1.2, within the ramp; one whose first
-    // character stands there (a minus sign, or five digits) would meet the
-    // ramp's edge and read as a tick: the labels all start lower, so that
-    // each first character keeps a quarter of a cell below the edge.
-    float label_y = 1.2f;
-    if (horizontal) {
-        const float start = ncar::cufy(1.2f), edge = ncar::cufy(1.0f);
-        float lift = 0.0f;
-        for (const Label& l : ls) {
-            const auto first = l.text.find_first_not_of(' ');
-            if (first == std::string::npos) continue;
-            const float c = ncar::pcloqu_cell(l.size);
-            lift = std::max(lift, start - (float(first) + 0.1f) * c - (edge - 0.25f * c));
+    // The ramp takes 0.3 of the inset box across (the top of a flat bar's,
+    // the left of an upright bar's), and where that is narrower than the
+    // labels' height, as much more as the box has room for beside its
+    // labels, up to that height.
+    const Across across{horizontal ? 0.2f : 0.1f, ls};
+    const float w0 = horizontal ? 0.3f * (ay2 - ay1) : 0.3f * (ax2 - ax1);
+    const float far = horizontal ? (std::isnan(bottom_limit) ? ya : std::max(ya, bottom_limit))
+                                 : (std::isnan(right_limit) ? xb : std::min(xb, right_limit));
+    const float w = across.ramp(horizontal ? ay2 - ay1 : ax2 - ax1, horizontal ? ay2 - far : far - ax1);
+    if (horizontal)
+        ncar::set(in01(ax1), in01(ax2), in01(w == w0 ? 0.3f * ay1 + 0.7f * ay2 : ay2 - w), in01(ay2), 1.0f, 35.0f,
+                  1.0f, 2.0f, 1);
+    else
+        ncar::set(in01(ax1), in01(w == w0 ? 0.7f * ax1 + 0.3f * ax2 : ax1 + w), in01(ay1), in01(ay2), 1.0f, 2.0f,
+                  1.0f, 35.0f, 1);
+
+    // The labels start within the ramp (at 1.2 below a flat bar, reading
+    // down; at 1.9 beside an upright one), or further out where a first
+    // character (a minus sign, or five digits) would stand closer to the
+    // ramp's edge than lead cells and read as a tick: all of them alike.
+    float label_x = 1.9f, label_y = 1.2f;
+    {
+        const float lift = across.start(w) + across.inside * w;
+        if (lift > 0.0f) {
+            if (horizontal)
+                label_y = ncar::cfuy(ncar::cufy(1.2f) - lift);
+            else
+                label_x = ncar::cfux(ncar::cufx(1.9f) + lift);
         }
-        if (lift > 0.0f) label_y = ncar::cfuy(start - lift);
     }
     {
-        const float start = horizontal ? ncar::cufy(label_y) : ncar::cufx(1.9f);
+        const float start = horizontal ? ncar::cufy(label_y) : ncar::cufx(label_x);
         const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
         fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
     }
@@ -329,8 +366,8 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
             reach.x0 = std::min(reach.x0, fx - 0.5f * c), reach.x1 = std::max(reach.x1, fx + 0.5f * c);
             reach.y0 = std::min(reach.y0, fy - a1), reach.y1 = std::max(reach.y1, fy - a0);
         } else {
-            ncar::pcloqu(1.9f, l.p, l.text, -l.size, 0.0f, -1.0f);
-            const auto [a0, a1] = ncar::pcloqu_extent(ncar::cufx(1.9f), l.text, l.size, -1.0f);
+            ncar::pcloqu(label_x, l.p, l.text, -l.size, 0.0f, -1.0f);
+            const auto [a0, a1] = ncar::pcloqu_extent(ncar::cufx(label_x), l.text, l.size, -1.0f);
             const float fy = ncar::cufy(l.p);
             reach.x0 = std::min(reach.x0, a0), reach.x1 = std::max(reach.x1, a1);
             reach.y0 = std::min(reach.y0, fy - 0.5f * c), reach.y1 = std::max(reach.y1, fy + 0.5f * c);
@@ -355,5 +392,6 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
 
 void colbar_redraw(int ipalet) {
     const ColbarSave s = colbar_save;
-    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s, ipalet);
+    BarRecord bar;  // no room set: the labels at their own size
+    colbar(s.xa_s, s.xb_s, s.ya_s, s.yb_s, s.qlo_s, s.qhi_s, s.qinc_s, ipalet, bar);
 }

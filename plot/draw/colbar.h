@@ -4,20 +4,20 @@
 // fractional frame coordinates. The caller's mapping is kept.
 #pragma once
 
+#include "frame_layout.h"
+
 struct ColbarSave {
     float xa_s = 0, xb_s = 0, ya_s = 0, yb_s = 0, qlo_s = 0, qhi_s = 0, qinc_s = 0;
 };
 inline ColbarSave colbar_save;
 
-void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet);
-// The bar's box and the box that holds it with its labels go to the
-// frame's record (frame_layout.h), whose label room holds for the next bar.
+// bar: the room its labels may take (in), and the bar's box and the box
+// that holds it with its labels (out).
+void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc, int ipalet, BarRecord& bar);
 // Draws the last bar again from colbar_save, with palette ipalet.
 void colbar_redraw(int ipalet);
-// How far the labels of the bar drawn in the box reach beyond the box's
-// far side (right of a vertical bar, below a horizontal one) when they are
-// up to six characters long: the room a caller keeps free beside the box.
-float colbar_overhang(float xa, float xb, float ya, float yb);
-// The least width of the box of an upright bar from qlo to qhi (interval
-// qinc) whose labels all lie inside the box.
-float colbar_upright_width(float qlo, float qhi, float qinc);
+// The least side across (the width of an upright bar, the height of a flat
+// one) of the box of a bar from qlo to qhi (interval qinc) that holds its
+// ramp and its labels at their own size, and after the labels the room
+// after before its far side; 0 where the bar has no labels.
+float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after);

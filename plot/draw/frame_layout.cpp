@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "colbar.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/fortran.h"
@@ -149,6 +148,29 @@ float label_reach(float u, float w, float pw, float widest) {
 }
 
 float bar_offset(int nperfr, float reach) { return reach > bar_gap(nperfr) ? reach + clearance : bar_gap(nperfr); }
+
+float bar_label_size(int nperfr) { return nperfr < 4 ? 0.9f : (nperfr == 4 ? 0.7f : 0.4f); }
+
+void bar_box_widen(float& a, float& b) {
+    constexpr float min_side = 0.04f;
+    if (b - a >= min_side) return;
+    const float c = 0.5f * (a + b);
+    a = c - 0.5f * min_side;
+    b = c + 0.5f * min_side;
+}
+
+float colbar_overhang(float xa, float xb, float ya, float yb) {
+    bar_box_widen(xa, xb);
+    bar_box_widen(ya, yb);
+    const float reach = 6.0f * ncar::pcloqu_cell(bar_label_size(perframe.nperfr));
+    const float ax1 = xa + 0.015f, ax2 = xb - 0.015f;
+    const float ay1 = ya + 0.015f, ay2 = yb - 0.015f;
+    if (xb - xa > yb - ya) {
+        const float bottom = 0.3f * ay1 + 0.7f * ay2;
+        return std::max(0.0f, ya - (bottom + 0.2f * (ay2 - bottom) - reach));
+    }
+    return std::max(0.0f, ax1 + 0.27f * (ax2 - ax1) + reach - xb);
+}
 
 // The panel's half-size: the layout's, made smaller only where the panel
 // would not fit. Two maps a frame keep to their half of the frame with

@@ -31,6 +31,17 @@ constexpr float clearance = 0.005f;
 float label_reach(float u, float w, float pw, float widest);
 // The room a colour bar beside the panel keeps right of it.
 float bar_offset(int nperfr, float reach);
+// The PLOTCHAR size (magnitude) of a colour bar's labels at nperfr maps a
+// frame.
+float bar_label_size(int nperfr);
+// A bar's box thinner than twice its inset would turn the bar's viewport
+// over (a flat sub-domain gives such boxes): a side [a, b] below the
+// smallest bar the layouts draw is widened about its centre.
+void bar_box_widen(float& a, float& b);
+// How far the labels of the bar drawn in the box reach beyond the box's
+// far side (right of a vertical bar, below a horizontal one) when they are
+// up to six characters long: the room the layout keeps free beside the box.
+float colbar_overhang(float xa, float xb, float ya, float yb);
 
 // What the frame's layout needs of its panels besides the maps per frame:
 // the label unit, the grid's aspect (r, s), how far the row labels reach
@@ -98,25 +109,32 @@ int panel_below(const FrameParts& f, int n);
 float panel_left_edge(const FrameParts& f, int n);
 float panel_title_top(const FrameParts& f, int n);
 
+// A colour bar's part of the frame's record: the room its labels may
+// take, which the caller sets before the bar is drawn (NaN: none), the
+// frame x they may reach on the right when it stands upright and the
+// frame y they may reach down to when it lies flat; and what the bar
+// drew: its box, and the box that holds it with its labels.
+struct BarRecord {
+    float label_right = std::nanf(""), label_bottom = std::nanf("");
+    bool drawn = false;
+    FrameBox box{}, reach{};
+};
+
 // The boxes of the frame being drawn, in fractional frame coordinates: the
 // frame's layout as the panel drawn last found it and that panel's place,
 // map, row labels and other texts (title, column labels, the label block
 // and legend written on it since), and its colour bar with the room its
-// labels may take. The map panel starts it for each panel it draws; the
-// colour bar, the label block and the arrow legend read it and add to it.
+// labels may take. Its owner (the run that draws the frame) hands it to the
+// map panel, which starts it for each panel it draws, and to the label
+// block and the arrow legend, which read it and add to it; the map panel
+// hands its bar's part to the colour bar.
 struct FrameRecord {
     FrameParts parts{};
     PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
     FrameBox map{0.0f, 1.0f, 0.0f, 1.0f};
     std::vector<FrameBox> rows, texts;
-    bool bar_drawn = false;
-    FrameBox bar{}, bar_reach{};  // the bar's box, and the box that holds it with its labels
-    // The room of the labels of the next bar drawn (NaN: none): the frame x
-    // they may reach on the right when it stands upright, the frame y they
-    // may reach down to when it lies flat. Holds for that one bar.
-    float label_right = std::nanf(""), label_bottom = std::nanf("");
+    BarRecord bar;
 };
-inline FrameRecord frame_record;
 
 // The record's texts, row labels first.
 std::vector<FrameBox> frame_texts(const FrameRecord& r);

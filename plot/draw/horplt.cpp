@@ -27,10 +27,6 @@ namespace {
 // Labels keep this far from the frame edge.
 constexpr float edge = 0.0f;
 
-// The frame's boxes (frame_layout.h): the layout, the panel's place, its
-// texts and its bar.
-FrameRecord& rec = frame_record;
-
 // The frame box of a text drawn at the user point (x, y) in the mapping in
 // force.
 TextBox box_of(float x, float y, std::string_view text, float size, float centre) {
@@ -56,7 +52,7 @@ float x_in_frame(float x, std::string_view text, float size, float centre) {
 // A column label: drawn, and its box kept, unless it would meet a row
 // label at the panel's corner (the row label is kept) or a column label
 // drawn before it.
-void column_label(float x, float y, std::string_view text, float size) {
+void column_label(FrameRecord& rec, float x, float y, std::string_view text, float size) {
     x = x_in_frame(x, text, size, 0.0f);
     const TextBox b = box_of(x, y, text, size, 0.0f);
     // Above or below a row label it keeps a line's pitch away, and beside
@@ -75,7 +71,7 @@ void column_label(float x, float y, std::string_view text, float size) {
 // A row label: drawn, and its box kept, unless it would stand closer to a
 // row label drawn before it than a line's pitch (rows closer than that
 // show every other, or every third, ...).
-void row_label(float x, float y, std::string_view text, float size, float centre) {
+void row_label(FrameRecord& rec, float x, float y, std::string_view text, float size, float centre) {
     x = x_in_frame(x, text, size, centre);
     const TextBox b = box_of(x, y, text, size, centre);
     const float g = ncar::pcloqu_gap(size);
@@ -86,9 +82,11 @@ void row_label(float x, float y, std::string_view text, float size, float centre
     rec.rows.push_back(b);
 }
 
-// What the phases of one map panel share: the call's grid and labels, and
-// the panel's place and mapping as the frame's layout gave them.
+// What the phases of one map panel share: the frame's boxes (the layout,
+// the panel's place, its texts and its bar), the call's grid and labels,
+// and the panel's place and mapping as the frame's layout gave them.
 struct MapPanel {
+    FrameRecord& rec;
     rt::View2<const float> lon, lat;
     int idm, ii1, ii, jj;
     int nperfr;
@@ -135,6 +133,7 @@ std::vector<std::pair<float, std::string>> row_labels(const MapPanel& p, int ico
 
 // The frame's layout and the panel's place in it; the panel's mapping set.
 void lay_out_panel(MapPanel& p, int lp) {
+    FrameRecord& rec = p.rec;
     const int ii = p.ii, jj = p.jj;
     const float offset = p.offset;
     const float r = std::min(1.0f, float(ii - 1) / float(jj - 1));
@@ -176,6 +175,7 @@ void lay_out_panel(MapPanel& p, int lp) {
 // The title at its size, or smaller where it would run out of the
 // frame (one panel) or into the neighbouring column (u: the label unit).
 void panel_title(const MapPanel& p, float u) {
+    FrameRecord& rec = p.rec;
     const float xt = float(p.ii / 2);
     const float half = p.whole || p.nperfr == 2 ? 0.5f : (p.nperfr == 9 ? 0.165f : 0.25f);
     const float csb = p.pl.csb;
@@ -203,6 +203,7 @@ void panel_title(const MapPanel& p, float u) {
 // smaller on the side with more room. The room right of the panel before
 // a bar beside it.
 float panel_row_labels(const MapPanel& p, float u) {
+    FrameRecord& rec = p.rec;
     const int ii = p.ii;
     const float offset = p.offset, csn = p.pl.csn;
     float bar_at = bar_gap(p.nperfr);
@@ -229,7 +230,7 @@ float panel_row_labels(const MapPanel& p, float u) {
     }
     const float xrow = right ? xr : xl;
     const float crow = right ? -1.0f : 1.0f;
-    for (const auto& [y, t] : rows) row_label(xrow, y, t, rsize, crow);
+    for (const auto& [y, t] : rows) row_label(rec, xrow, y, t, rsize, crow);
     if (right) {
         float w = 0.0f;
         for (const auto& [y, t] : rows) w = std::max(w, ncar::pcloqu_extent(0.0f, t, rsize, -1.0f).second);
@@ -258,14 +259,14 @@ void panel_column_labels(const MapPanel& p, float u) {
             const int l = rt::mod(rt::nint(t) + 1260, 360) - 180;
             const std::string lab = rt::fmt_string("(i3,a1)", {std::abs(l), l < 0 ? "W" : "E"});
             const std::string_view text = rt::trim_left(lab);
-            column_label(float(i) + f, ycol, text, csn);
+            column_label(p.rec, float(i) + f, ycol, text, csn);
         }
     } else if (p.lalolb < 0) {
         const std::int64_t w = -std::int64_t(p.lalolb);  // also for -2^31
         for (std::int64_t k = 1; k <= p.ii / w; ++k) {
             const std::int64_t index = k * w;
             const std::string text = std::string(rt::trim_left(rt::fmt_string("(i4)", {index})));
-            column_label(float(index), ycol, text, csn);
+            column_label(p.rec, float(index), ycol, text, csn);
         }
     }
 }
@@ -274,6 +275,7 @@ void panel_column_labels(const MapPanel& p, float u) {
 // panel's mapping; bar_at: the room right of the panel before a bar beside
 // it).
 FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, int lp) {
+    FrameRecord& rec = p.rec;
     const int nperfr = p.nperfr;
     const float ymid = p.ymid;
     const float g = bar_share(nperfr);
@@ -323,18 +325,20 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
 // The panel's colour bar: at its place, kept to the panel where it must,
 // its labels to their room.
 void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
+    FrameRecord& rec = p.rec;
     rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
     const ncar::Mapping m = ncar::getset();
     auto [xa, xb, ya, yb] = bar_place_box(p, m, bar_at, lp);
     const int locbar = rec.parts.locbar;
     const bool inside = locbar != 10 && locbar != 20;
+    // A bar inside the panel at its right side or its top: it is kept to,
+    // and grows from, that side.
+    const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 || locbar == 25;
     // A bar inside the panel takes at most half of the map across it, so
     // that the map stays in sight beside it.
     if (inside) {
         const float w = 0.5f * (m.vr - m.vl), h = 0.5f * (m.vt - m.vb);
         const bool upright = locbar <= 16;
-        const bool near_end = locbar == 11 || locbar == 12 || locbar == 15 || locbar == 21 || locbar == 24 ||
-                              locbar == 25;  // the right side, or the top
         if (upright && xb - xa > w) {
             if (near_end) xa = xb - w; else xb = xa + w;
         } else if (!upright && yb - ya > h) {
@@ -349,22 +353,43 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
         xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
         ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
     }
-    // The bar's labels keep to their room: inside the bar's box for a bar
-    // inside the panel; for one beside or below, the frame and the next
-    // panel of the row, or the title of the panel below.
+    // The box holds the bar's labels: it takes their width (upright) or
+    // length (flat) into it, as far as its room allows, before they are
+    // drawn smaller or thinned to it, their last characters a quarter of a
+    // cell from its outline. Its room: for a bar inside the panel, half of
+    // the map across the bar (the box grows into the map); for one beside
+    // or below, the frame and the next panel of the row, or the title of the
+    // panel below.
+    const bool flat = xb - xa > yb - ya;
+    const float trail = 0.25f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
+    const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat, trail);
     if (inside) {
-        rec.label_right = xb, rec.label_bottom = ya;
+        const float half = flat ? 0.5f * (m.vt - m.vb) : 0.5f * (m.vr - m.vl);
+        // Never as far as turning it the other way.
+        const float most = std::min(half, flat ? 0.999f * (xb - xa) : 0.999f * (yb - ya));
+        float& lo = flat ? ya : xa;
+        float& hi = flat ? yb : xb;
+        if (need > hi - lo && most > hi - lo) {
+            const float side = std::min(need, most), lo0 = lo, hi0 = hi;
+            if (near_end) lo = hi - side; else hi = lo + side;
+            // Not over a text around the map (a bar wider than the map).
+            for (const TextBox& t : frame_texts(rec))
+                if (overlaps({xa, xb, ya, yb}, t, 0.001f)) lo = lo0, hi = hi0;
+        }
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
-        rec.label_right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
-        rec.label_bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
+        const float right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
+        const float bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
+        if (!flat && need > xb - xa) xb = std::max(xb, std::min({xa + need, right, 0.999f * (yb - ya) + xa}));
+        if (flat && need > yb - ya) ya = std::min(ya, std::max({yb - need, bottom, yb - 0.999f * (xb - xa)}));
     }
-    colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet);
+    rec.bar.label_right = xb - trail, rec.bar.label_bottom = ya + trail;
+    colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet, rec.bar);
 }
 
 }  // namespace
 
-void horplt_mask(const MapRequest& m, int& nquad) {
+void horplt_mask(const MapRequest& m, int& nquad, FrameRecord& rec) {
     const float *array = m.array, *plon = m.plon, *plat = m.plat, *amask = m.amask;
     const int idm = m.idm, jdm = m.jdm, ii1 = m.ii1, jj1 = m.jj1, ldash = m.ldash;
     const float qlo = m.qlo, qhi = m.qhi, qq = m.qq, offset = m.offset;
@@ -384,13 +409,13 @@ void horplt_mask(const MapRequest& m, int& nquad) {
         rt::fmt_write(lp, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", nperfr});
         rt::stop("(horplt)");
     }
-    MapPanel p{rt::View2<const float>(plon, idm, jdm), rt::View2<const float>(plat, idm, jdm), idm, ii1, ii, jj,
+    MapPanel p{rec, rt::View2<const float>(plon, idm, jdm), rt::View2<const float>(plat, idm, jdm), idm, ii1, ii, jj,
                nperfr, nquad, nquad < 0 || nperfr == 1, offset, lalolb, lalogr, ipalet, label, float(jj - 1) + offset};
 
     if (outln) {
         rec.rows.clear();
         rec.texts.clear();
-        rec.bar_drawn = false;
+        rec.bar.drawn = false;
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
         nquad = rt::mod(nquad + 1, nperfr);
     }
@@ -420,12 +445,12 @@ void horplt_mask(const MapRequest& m, int& nquad) {
 
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-            bool outln, int lalolb, int lalogr, int ipalet) {
+            bool outln, int lalolb, int lalogr, int ipalet, FrameRecord& frame) {
     static const float dummy[1] = {0.0f};
     horplt_mask({.array = array, .plon = plon, .plat = plat, .idm = idm, .jdm = jdm, .ii1 = ii1, .jj1 = jj1,
                  .qlo = qlo, .qhi = qhi, .qq = qq, .ldash = ldash, .label = label, .offset = offset, .outln = outln,
                  .lalolb = lalolb, .lalogr = lalogr, .amask = dummy, .lmskplt = false, .ipalet = ipalet},
-                nquad);
+                nquad, frame);
 }
 
 float longitude_beside(float a, float b) {
@@ -441,7 +466,7 @@ float longitude_beside(float a, float b) {
     return b;
 }
 
-void horplt_texts(std::initializer_list<PanelText> texts) {
+void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& rec) {
     std::vector<BlockLine> lines;
     for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size, t.value});
     const std::vector<PlacedLine> at = label_block_place(lines, rec);

@@ -34,10 +34,12 @@ struct MapRequest {
     bool lmskplt;
     int ipalet;
 };
-void horplt_mask(const MapRequest& m, int& nquad);
+// frame: the frame's boxes (frame_layout.h), which the panel starts (a
+// normal panel) and adds its place, texts and bar to.
+void horplt_mask(const MapRequest& m, int& nquad, FrameRecord& frame);
 void horplt(const float* array, const float* plon, const float* plat, int idm, int jdm, int ii1, int jj1,
             float qlo, float qhi, float qq, int ldash, std::string_view label, float offset, int& nquad,
-            bool outln, int lalolb, int lalogr, int ipalet);
+            bool outln, int lalolb, int lalogr, int ipalet, FrameRecord& frame);
 
 // A text that the caller writes on the panel drawn last (the label block of
 // a map, the region name of an arrow map), centred at (x, y) in the
@@ -51,9 +53,10 @@ struct PanelText {
     bool value = false;
 };
 // Writes the texts of one block where the block's placement puts them
-// (label_block.h), on a box of the background colour; texts it cannot
-// place legibly are left out.
-void horplt_texts(std::initializer_list<PanelText> texts);
+// (label_block.h) among the frame's boxes, on a box of the background
+// colour, and adds them to the frame's texts; texts it cannot place
+// legibly are left out.
+void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& frame);
 
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
 // within a turn of a, as the labels compare neighbouring columns.

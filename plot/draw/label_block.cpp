@@ -12,6 +12,18 @@ constexpr float margin = 0.005f;  // from the edge of the panel's part of the fr
 
 bool blank(const BlockLine& t) { return t.text.find_first_not_of(' ') == std::string_view::npos; }
 
+// The box of a line of the block, centred at (fx, fy). A leading minus sign
+// is drawn out to its cell's edge, where beside the map's border, a bar's
+// outline or the land under the block's box it would read as a tick: the
+// box takes in its cell and a third of a cell before it, so that the line
+// keeps its gap from the ink before it from there.
+FrameBox block_line_box(float fx, float fy, std::string_view text, float size) {
+    FrameBox b = line_box(fx, fy, text, size);
+    const auto first = text.find_first_not_of(' ');
+    if (first != std::string_view::npos && text[first] == '-') b.x0 -= 0.4f * ncar::pcloqu_cell(size);
+    return b;
+}
+
 // The factor on the block's sizes at its own place: lines side by side in
 // x that stand closer than their pitch (a panel drawn smaller than the
 // layout's size) are drawn smaller, all alike, so that they keep apart;
@@ -46,7 +58,7 @@ struct Search {
     } at;
 
     float size(const BlockLine& t) const { return at.scale < 1.0f ? t.size * at.scale : t.size; }
-    FrameBox line(const BlockLine& t) const { return line_box(t.fx, t.fy, t.text, size(t)); }
+    FrameBox line(const BlockLine& t) const { return block_line_box(t.fx, t.fy, t.text, size(t)); }
     // The block's box moved by (dx, dy).
     FrameBox block(float dx, float dy) const {
         FrameBox b{1.0f, 0.0f, 1.0f, 0.0f};
@@ -83,7 +95,9 @@ struct Search {
             if (meets(b, r, g, c)) return false;
         for (const FrameBox& r : boxes.texts)
             if (meets(b, r, g, c)) return false;
-        return !(boxes.bar_drawn && overlaps(b, boxes.bar_reach));
+        // A bar and its labels keep it a blank's width away beside them, a
+        // line's pitch above and below.
+        return !(boxes.bar.drawn && overlaps({b.x0 - c, b.x1 + c, b.y0 - g, b.y1 + g}, boxes.bar.reach));
     }
     bool clear() const { return clear(at.dx, at.dy); }
 
@@ -132,9 +146,9 @@ struct Search {
             if (e != 0.0f && !clear(d, e)) e = 0.0f;
         }
         at.dy = e;
-        if (!boxes.bar_drawn) return;
+        if (!boxes.bar.drawn) return;
         const FrameBox b = block(d, e);
-        const FrameBox& bar = boxes.bar;
+        const FrameBox& bar = boxes.bar.box;
         if (!(b.x0 < b.x1 && overlaps(b, bar))) return;
         const float moves[4][2] = {{0.0f, bar.y0 - gap - b.y1}, {0.0f, bar.y1 + gap - b.y0},
                                    {bar.x0 - gap - b.x1, 0.0f}, {bar.x1 + gap - b.x0, 0.0f}};
@@ -172,7 +186,7 @@ struct Search {
                 };
                 for (const FrameBox& t : boxes.rows) past(t);
                 for (const FrameBox& t : boxes.texts) past(t);
-                if (boxes.bar_drawn) past(boxes.bar_reach);
+                if (boxes.bar.drawn) past(boxes.bar.reach);
                 if (move == 0.0f) move = float(way) * gap;  // off the frame's edge: no way on
                 dy += move;
                 const FrameBox n = block(d, dy);
@@ -299,7 +313,7 @@ FrameBox label_block_box(const std::vector<BlockLine>& lines, const std::vector<
     for (std::size_t k = 0; k < lines.size() && k < at.size(); ++k) {
         const BlockLine& t = lines[k];
         if (!at[k].kept || blank(t)) continue;
-        const FrameBox tb = line_box(t.fx, t.fy, t.text, at[k].size);
+        const FrameBox tb = block_line_box(t.fx, t.fy, t.text, at[k].size);
         const float dx = at[k].dx, dy = at[k].dy;
         b = {std::min(b.x0, tb.x0 + dx), std::max(b.x1, tb.x1 + dx), std::min(b.y0, tb.y0 + dy),
              std::max(b.y1, tb.y1 + dy)};

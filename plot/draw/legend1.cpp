@@ -46,7 +46,7 @@ float into(float lo, float hi, float a, float b) {
 
 }  // namespace
 
-void legend1(float x, float y, float thresh, float fullgth) {
+void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& rec) {
     const float csn0 = perframe.nperfr == 4 ? -0.63f : -0.9f;
     const ncar::Mapping m = ncar::getset();
     const float e = (m.wt - m.wb) * 0.012f / (m.vt - m.vb) * 2.5f;
@@ -59,7 +59,6 @@ void legend1(float x, float y, float thresh, float fullgth) {
     // it must, away from a text it would meet (the other way where its part
     // of the frame ends); where it finds no such place, its texts are drawn
     // smaller, step by step.
-    const FrameRecord& rec = frame_record;
     const TextBox room = rec.place.room;
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;

@@ -2,4 +2,7 @@
 // cm/s) with their speeds, centred on (x, y) in user coordinates.
 #pragma once
 
-void legend1(float x, float y, float thresh, float fullgth);
+#include "frame_layout.h"
+
+// frame: the frame's boxes (frame_layout.h) the legend keeps clear of.
+void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& frame);

@@ -58,7 +58,7 @@ constexpr float depth_reach = 0.008f + 3.9f * 16.0f / 1024.0f;
 // the bar's label size, so that most keys of a frame take the same room.
 float bar_room(float qlo, float qhi, float qq) {
     const float size = perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f);
-    return std::max(colbar_upright_width(qlo, qhi, qq),
+    return std::max(colbar_least_side(qlo, qhi, qq, false, 0.0f),
                     (0.015f - 0.27f * 0.03f + 4.9f * ncar::pcloqu_cell(size)) / 0.73f) +
            margin;
 }
@@ -213,7 +213,7 @@ bool bar_place(const SectionPanel& s, const Interval& in, Place& pl) {
         four_panel_place(pl.xmid < 0.5f, bar_room(in.qlo, in.qhi, in.qq), pl.vl, pl.vr, pl.xcbl, pl.xcbh);
         return true;
     }
-    if (colbar_upright_width(in.qlo, in.qhi, in.qq) > pl.xcbh - pl.xcbl) {
+    if (colbar_least_side(in.qlo, in.qhi, in.qq, false, 0.0f) > pl.xcbh - pl.xcbl) {
         pl.xcbh = pl.xcbl + bar_room(in.qlo, in.qhi, in.qq);
         pl.vl = pl.xcbh + bar_gap;
         return true;
@@ -246,7 +246,8 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     const int ipalet = std::abs(s.kpalet);
     conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0, ipalet);
     if (ipalet <= 1) return;
-    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq, ipalet);
+    BarRecord bar;  // its labels' room: the bar's own
+    colbar(pl.xcbl, pl.xcbh, pl.ycbl, pl.ycbh, in.qlo, in.qhi, in.qq, ipalet, bar);
     if (s.kpalet > 0) return;
     // Contour lines over the fill.
     const float cn = cntrs(ipalet);

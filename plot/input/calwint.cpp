@@ -5,8 +5,6 @@
 #include "mod_xc.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
-#include "rt/stop.h"
-#include "rt/units.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "rt/chars.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
-#include "rt/stop.h"
 #include "rt/units.h"
 #include "zebra.h"
 

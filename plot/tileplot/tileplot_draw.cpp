@@ -5,7 +5,6 @@
 #include <string>
 
 #include "colbar.h"
-#include "colors.h"
 #include "cpmpxy_cell.h"
 #include "mod_plot.h"
 #include "ncar.h"
@@ -87,10 +86,11 @@ void draw_texts(const Settings& st, const Labels& lb, const std::string& plabel,
 
 void draw_colour_bar(const Settings& st, float qqmn, float qqmx, float qq) {
     const ncar::Mapping m = ncar::getset();
+    BarRecord bar;  // its labels' room: the bar's own
     if (st.locbar == 10)
-        colbar(m.vr + 0.04f, m.vr + 0.12f, m.vb, m.vt, qqmn, qqmx, qq, st.kpalet);
+        colbar(m.vr + 0.04f, m.vr + 0.12f, m.vb, m.vt, qqmn, qqmx, qq, st.kpalet, bar);
     else if (st.locbar == 20)
-        colbar(m.vl, m.vr, m.vb - 0.12f, m.vb - 0.04f, qqmn, qqmx, qq, st.kpalet);
+        colbar(m.vl, m.vr, m.vb - 0.12f, m.vb - 0.04f, qqmn, qqmx, qq, st.kpalet, bar);
 }
 
 }  // namespace tileplot

@@ -292,3 +292,181 @@ def sanitized(build):
             return "SANITIZE:BOOL=ON" in f.read()
     except OSError:
         return False
+
+
+# ---------------------------------------------------------------- the keys
+# Whether a colour bar's key reads as its values, from the same record of a
+# program run: its ramps (the mappings a bar sets over 1..2 by 1..35 or
+# 1..35 by 1..2), its box, its labels, the maps' boxes and every text, in
+# drawing order.
+
+def read_keys(path):
+    """The record as frames, each a dict: "panels" (map boxes, one per
+    map), "texts" (every text in drawing order: dict of box, text, size,
+    angle, the panel it was drawn on (index), the bar it labels (index or
+    None) and whether it came before the panel's bar or label block), and
+    "bars" (dicts of box, ramp and panel index)."""
+    frames = []
+    def new():
+        return {"panels": [], "texts": [], "bars": []}
+    fr, bar_mapped, after = new(), False, False
+    with open(path) as f:
+        for line in f:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            if kind == "frame":
+                frames.append(fr); fr, bar_mapped = new(), False
+            elif kind == "mark":
+                what, *v = rest.split()
+                v = [float(x) for x in v]
+                if what == "panel":
+                    if not fr["panels"] or fr["panels"][-1] != v:
+                        fr["panels"].append(v)
+                    after = False
+                elif what == "bar":
+                    fr["bars"].append({"box": v, "ramp": None, "panel": len(fr["panels"]) - 1})
+                    after = True
+                elif what == "cover":
+                    after = True
+            elif kind == "set":
+                v = [float(x) for x in rest.split()]
+                bar_mapped = v[4] == 1.0 and v[6] == 1.0 and (v[5], v[7]) in ((35.0, 2.0), (2.0, 35.0))
+                if bar_mapped and fr["bars"]:
+                    fr["bars"][-1]["ramp"] = v[:4]
+            elif kind == "text":
+                head, text = rest.split("|", 1)
+                fx, fy, size, angle, centre = (float(x) for x in head.split())
+                text = text[:-1]
+                box = text_box(fx, fy, size, angle, centre, text)
+                if box is None:
+                    continue
+                fr["texts"].append({"box": box, "text": text, "size": abs(size), "angle": angle,
+                                    "panel": len(fr["panels"]) - 1, "after": after,
+                                    "bar": len(fr["bars"]) - 1 if bar_mapped else None})
+    if fr["panels"] or fr["texts"]:
+        frames.append(fr)
+    return frames
+
+
+def edges(box):
+    """The four sides of a box as segments: ("x", X, lo, hi) for an upright
+    side at X from lo to hi, ("y", Y, lo, hi) for a flat one."""
+    x0, x1, y0, y1 = box[:4]
+    return [("x", x0, y0, y1), ("x", x1, y0, y1), ("y", y0, x0, x1), ("y", y1, x0, x1)]
+
+
+def first_ink(t):
+    """Where a text's first character's cell starts (its ink, for a minus
+    sign drawn to its cell's edge), along the way it reads: the frame x of
+    an upright text, the frame y of one reading down."""
+    c = t["size"] * CELL
+    return t["box"][0] - 0.1 * c if t["angle"] == 0.0 else t["box"][3] + 0.1 * c
+
+
+def minus_without_gap(fr, gap=0.3):
+    """Texts that start with a minus sign with less than gap cells of clear
+    space before it to a line (a map's border, a bar's outline, a ramp's
+    edge), or a line across the sign itself: it would read as a tick."""
+    out = []
+    lines = [e for p in fr["panels"] for e in edges(p)]
+    for b in fr["bars"]:
+        lines += edges(b["box"])
+        if b["ramp"]:
+            lines += edges(b["ramp"])
+    for t in fr["texts"]:
+        if not t["text"].strip().startswith("-"):
+            continue
+        c, at, (x0, x1, y0, y1) = t["size"] * CELL, first_ink(t), t["box"]
+        for way, v, lo, hi in lines:
+            if t["angle"] == 0.0 and way == "x" and lo < y1 - TOL and hi > y0 + TOL and at - gap * c + 1e-5 < v < at + c:
+                out.append(("a minus with no gap before it", t["text"], v))
+                break
+            if t["angle"] != 0.0 and way == "y" and lo < x1 - TOL and hi > x0 + TOL and at - c < v < at + gap * c - 1e-5:
+                out.append(("a minus with no gap before it", t["text"], v))
+                break
+    return out
+
+
+def crosses(t, seg, shrink=0.1):
+    """Whether a segment passes through a text's ink: its box (shrunk by a
+    tenth of a cell on every side), a leading minus sign out to its cell's
+    edge."""
+    c = t["size"] * CELL * shrink
+    x0, x1, y0, y1 = t["box"][0] + c, t["box"][1] - c, t["box"][2] + c, t["box"][3] - c
+    if t["text"].strip().startswith("-"):
+        if t["angle"] == 0.0:
+            x0 = first_ink(t) + 0.5 * c
+        else:
+            y1 = first_ink(t) - 0.5 * c
+    way, v, lo, hi = seg
+    if way == "x":
+        return x0 < v < x1 and lo < y1 and hi > y0
+    return y0 < v < y1 and lo < x1 and hi > x0
+
+
+def texts_under_later_lines(fr):
+    """Texts crossed by a line drawn after them: a bar's labels by its
+    ramp's outline (drawn after them), a map's own texts (title, row and
+    column labels) by its border (drawn after them, before its bar and its
+    label block)."""
+    out = []
+    for t in fr["texts"]:
+        later = []
+        if t["bar"] is not None and fr["bars"][t["bar"]]["ramp"]:
+            later += edges(fr["bars"][t["bar"]]["ramp"])
+        elif t["bar"] is None and not t["after"] and t["panel"] >= 0:
+            later += edges(fr["panels"][t["panel"]])
+        for seg in later:
+            if crosses(t, seg):
+                out.append(("a text crossed by a line drawn after it", t["text"], seg))
+                break
+    return out
+
+
+def labels_beyond_box(fr, tol=2e-5):
+    """Bar labels that reach out of their bar's box (its outline crosses
+    or touches them)."""
+    out = []
+    for t in fr["texts"]:
+        if t["bar"] is None:
+            continue
+        x0, x1, y0, y1 = fr["bars"][t["bar"]]["box"]
+        b = t["box"]
+        if b[0] < x0 - tol or b[1] > x1 + tol or b[2] < y0 - tol or b[3] > y1 + tol:
+            out.append(("a label beyond its box", t["text"], b, (x0, x1, y0, y1)))
+    return out
+
+
+def narrow_ramps(fr, spare=0.005):
+    """Ramps narrower across than their labels' height (a colour cannot be
+    told from a hairline) where the box has the room: a bar beside or
+    below its map whose box, with the free room beyond its far side (to the
+    next map, text or the frame's edge), would hold a ramp of that height
+    with its labels beside it."""
+    out = []
+    for k, b in enumerate(fr["bars"]):
+        box, ramp = b["box"], b["ramp"]
+        labels = [t for t in fr["texts"] if t["bar"] == k]
+        if not ramp or not labels or any(overlap(box, p, 0.0) for p in fr["panels"]):
+            continue
+        c = max(t["size"] for t in labels) * CELL
+        upright = ramp[3] - ramp[2] > ramp[1] - ramp[0]
+        others = [p for p in fr["panels"]] + [t["box"] for t in fr["texts"] if t["bar"] != k]
+        if upright:
+            across, far = ramp[1] - ramp[0], box[1]
+            free = min([1.0] + [o[0] for o in others if o[0] >= far - 1e-5 and o[2] < box[3] and o[3] > box[2]])
+            need = ramp[0] + c + (max(t["box"][1] for t in labels) - ramp[1]) + spare
+            room = need <= free
+        else:
+            across, far = ramp[3] - ramp[2], box[2]
+            free = max([0.0] + [o[3] for o in others if o[3] <= far + 1e-5 and o[0] < box[1] and o[1] > box[0]])
+            need = ramp[3] - c - (ramp[2] - min(t["box"][2] for t in labels)) - spare
+            room = need >= free
+        if room and across < 0.99 * c:
+            out.append(("a ramp narrower than its labels' height", round(across, 5), round(c, 5)))
+    return out
+
+
+def key_problems(fr):
+    """Everything about a frame's keys that does not read (a frame of
+    read_keys)."""
+    return minus_without_gap(fr) + texts_under_later_lines(fr) + labels_beyond_box(fr) + narrow_ramps(fr)

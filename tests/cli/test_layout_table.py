@@ -10,7 +10,10 @@ record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
 text, over a colour bar, over another panel's box or under a background box
 drawn after it, no bar over another,
-and every pass of a map in the one box that all panels of its frame share.
+and every pass of a map in the one box that all panels of its frame share;
+and every key reads as its values: no minus sign without a gap before it,
+no text crossed by a line drawn after it, no bar label beyond its box, no
+ramp narrower than its labels' height where its box has the room.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
 """
@@ -24,7 +27,7 @@ from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 import example as ex
 import fixtures as fx
 from build_paths import processors
-from layout_check import sanitized, frame_problems, read_frames
+from layout_check import sanitized, frame_problems, key_problems, read_frames, read_keys
 from pictures import frames
 
 BUILD = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
@@ -59,18 +62,25 @@ GRIDS = {
     "large": ("large", None, "some"),
     # Windows narrower or flatter than the label block and the bars: five
     # and three columns of the basin at full height, ten columns of the
-    # globe, four rows of the basin, a band of forty rows of the large grid.
+    # globe, four rows of the basin, a band of forty rows of the large grid;
+    # four columns of the basin, eight columns across the globe's periodic
+    # edge.
     "five columns": ("basin", (18, 1, 5, 0), "some"),
     "three columns": ("basin", (10, 1, 3, 0), "some"),
     "globe columns": ("globe", (81, 11, 10, 70), "some"),
     "four rows": ("basin", (1, 10, 40, 4), "some"),
     "large band": ("large", (1, 101, 360, 40), "some"),
+    "four columns": ("basin", (10, 1, 4, 0), "some"),
+    # A narrow window across the globe's periodic edge.
+    "globe edge": ("globe", {"quormproc": (176, 31, 8, 40), "tavikproc": (161, 30, 181, 30)}, "some"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
 PINNED = {
     "five columns": ((4, 10), (9, 10), (4, 20), (9, 20)),
-    "three columns": ((1, 10), (4, 10), (1, 20)),
+    "three columns": ((1, 10), (4, 10), (1, 20), (2, 20), (9, 10), (9, 20)),
+    "four columns": ((4, 10), (4, 20), (9, 10), (9, 20)),
+    "globe edge": ((1, 25), (9, 25), (2, 20), (9, 20)),
     "globe columns": ((4, 10), (9, 10)),
     "four rows": ((4, 20), (9, 20), (4, 10), (1, 25)),
     "large band": ((4, 20), (9, 20)),
@@ -156,6 +166,7 @@ def run_case(worlds, program, name, nperfr, locbar, loclab):
         found = None
         if os.path.exists(rec):
             found = [(n + 1, p) for n, fr in enumerate(read_frames(rec)) for p in frame_problems(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(read_keys(rec)) for p in key_problems(fr)]
         return Outcome(r, pictures, found)
     finally:
         shutil.rmtree(d, ignore_errors=True)

@@ -3,13 +3,12 @@ every layout, the log, and the picture itself checked at known points
 (background, below-range values, palette bands, flag holes, the two earth
 colours, the coastline, the colour bar); the workstation opens."""
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 from build_paths import driver
 from pictures import frames, read_ppm, render_pages
+from temp_case import TempCase
 import x11
 
 DRIVER = driver("mapdriver")
@@ -70,13 +69,7 @@ def render(cwd):
     return [Picture(os.path.join(cwd, n)) for n in render_pages(cwd)]
 
 
-class MapLayouts(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="maps")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class MapLayouts(TempCase):
     def test_frame_counts_in_every_layout(self):
         # nperfr, locbar, palette, panels -> frames; two maps a frame suit a
         # sub-domain at least twice as wide as it is tall.
@@ -84,13 +77,13 @@ class MapLayouts(unittest.TestCase):
                  (4, 25, 0, 4, 1), (9, 26, -9, 9, 1), (2, 15, 1, 2, 1)]
         for nperfr, locbar, ipalet, panels, nframes in cases:
             with self.subTest(nperfr=nperfr, locbar=locbar, ipalet=ipalet):
-                for f in os.listdir(self.dir):
-                    os.remove(os.path.join(self.dir, f))
+                for f in os.listdir(self.d):
+                    os.remove(os.path.join(self.d, f))
                 env = {"MAPDRIVER_GRID": "121x41"} if nperfr == 2 else None
-                r = run(["layout", nperfr, locbar, ipalet, panels, 5, 5], self.dir, env=env)
+                r = run(["layout", nperfr, locbar, ipalet, panels, 5, 5], self.d, env=env)
                 self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr)
                 self.assertEqual(r.stderr, "(normal)\n")
-                self.assertEqual(frames(self.dir), nframes)
+                self.assertEqual(frames(self.d), nframes)
                 advances = [l for l in r.stdout.splitlines() if l.startswith(" frame advance no.")]
                 self.assertEqual(advances, [" frame advance no.%4d" % (k + 1) for k in range(nframes)])
                 self.assertEqual(r.stdout.count(" horiz. map: panel"), panels)
@@ -99,31 +92,26 @@ class MapLayouts(unittest.TestCase):
                 self.assertNotIn("ERROR", r.stdout)
 
     def test_workstation_opened_twice(self):
-        r = run(["reopen"], self.dir)
+        r = run(["reopen"], self.d)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(frames(self.dir), 1)
+        self.assertEqual(frames(self.d), 1)
         self.assertNotIn("ERROR", r.stdout)
 
     def test_output_file_from_environment(self):
-        r = run(["layout", 1, 20, 2, 1, 5, 5], self.dir, env={"NCARG_GKS_OUTPUT": "other.cgm"})
+        r = run(["layout", 1, 20, 2, 1, 5, 5], self.d, env={"NCARG_GKS_OUTPUT": "other.cgm"})
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertTrue(os.path.exists(os.path.join(self.dir, "other.cgm")))
-        self.assertFalse(os.path.exists(os.path.join(self.dir, "gmeta")))
+        self.assertTrue(os.path.exists(os.path.join(self.d, "other.cgm")))
+        self.assertFalse(os.path.exists(os.path.join(self.d, "gmeta")))
 
 
-class MapPicture(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="mappic")
+class MapPicture(TempCase):
+    def setUp(self):
+        super().setUp()
         # Palette 4 (blue - white - red), interval 2 from 10 to 30, no labels.
-        r = run(["layout", 1, 20, 4, 1, 0, 5, 0, 2, 10, 30], cls.dir)
-        assert r.returncode == 0, r.stdout + r.stderr
-        cls.log = r.stdout
-        cls.pic = render(cls.dir)[0]
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.dir, ignore_errors=True)
+        r = run(["layout", 1, 20, 4, 1, 0, 5, 0, 2, 10, 30], self.d)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.log = r.stdout
+        self.pic = render(self.d)[0]
 
     def test_log(self):
         self.assertIn("horplt called with idm,jdm,ii1,jj1 =    61    41    60    40", self.log)
@@ -181,17 +169,11 @@ class MapPicture(unittest.TestCase):
         self.assertGreaterEqual(len(colours), 8)
 
 
-class Workstations(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="x11")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
+class Workstations(TempCase):
     def test_x11_without_display(self):
         e = dict(os.environ)
         e.pop("DISPLAY", None)
-        r = subprocess.run([DRIVER_X11, "layout", "1", "20", "2", "1", "5", "5"], cwd=self.dir, env=e,
+        r = subprocess.run([DRIVER_X11, "layout", "1", "20", "2", "1", "5", "5"], cwd=self.d, env=e,
                            capture_output=True, text=True, timeout=60)
         self.assertNotEqual(r.returncode, 0)
         self.assertIn(" calling X11 version of opngks\n", r.stdout)
@@ -200,7 +182,7 @@ class Workstations(unittest.TestCase):
         self.assertEqual(r.stderr, "(opngks)\n")
 
     def x11_run(self, depth):
-        status, out, err, clicks = x11.run([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.dir,
+        status, out, err, clicks = x11.run([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.d,
                                            depth=depth)
         self.assertEqual(status, 0, out[-2000:] + err)
         self.assertEqual(err, "(normal)\n")

@@ -60,6 +60,9 @@
 
 namespace {
 
+// The boxes of the frame the driver draws.
+FrameRecord frame;
+
 void hold_frame(const char* dir, int panel) {
     const std::string path = std::string(dir) + "/drawing-" + std::to_string(panel);
     if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
             const char* own = !input_title.empty() ? input_title.c_str() : std::getenv("MAPDRIVER_TITLE");
             colbar_save = ColbarSave{};
             horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, qlo, qhi, qq, 0,
-                   own ? own : title, 0.0f, nquad, true, lalolb, lalogr, ipalet);
+                   own ? own : title, 0.0f, nquad, true, lalolb, lalogr, ipalet, frame);
             if (hold && !held && ncar::fills_checked()) {
                 held = true;
                 hold_frame(hold, n + 1);
@@ -228,14 +231,14 @@ int main(int argc, char** argv) {
         start(0, 2);
         int nquad = 0;
         horplt(work.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, 1.0f, 1.0f, 2.0f,
-               0, "arrows", 0.0f, nquad, true, 5, 5, 0);
+               0, "arrows", 0.0f, nquad, true, 5, 5, 0, frame);
         for (int j = 4; j < jj - 2; j += 6)
             for (int i = 4; i < ii - 2; i += 6) {
                 const float du = 2.0f * std::cos(float(i + j) / 10.0f) * float(i) / 20.0f;
                 const float dv = 2.0f * std::sin(float(i + j) / 10.0f) * float(i) / 20.0f;
                 arrow1(float(i) - du, float(j) - dv, float(i) + du, float(j) + dv, 4.0f);
             }
-        legend1(50.0f, 36.0f, 10.0f, 4.0f);
+        legend1(50.0f, 36.0f, 10.0f, 4.0f, frame);
         fram(ncount);
         rt::close_graphics();
         rt::stop_success("(normal)");
@@ -249,7 +252,7 @@ int main(int argc, char** argv) {
         start(0, 0);
         int nquad = 0;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), ii, jj, ii - 1, jj - 1, 0, 0, 5, 0, "lines",
-               0.0f, nquad, true, 5, 5, 0);
+               0.0f, nquad, true, 5, 5, 0, frame);
         fram(ncount);
         rt::close_graphics();
         rt::stop_success("(normal)");

@@ -53,8 +53,8 @@ std::vector<Case> cases() {
     }
     {
         FrameRecord r = frame(map);
-        r.bar_drawn = true;
-        r.bar = r.bar_reach = {0.3f, 0.5f, 0.33f, 0.42f};
+        r.bar.drawn = true;
+        r.bar.box = r.bar.reach = {0.3f, 0.5f, 0.33f, 0.42f};
         out.push_back({"on the bar", r, block_at(0.4f, 0.4f), true, {true, true, true}, true});
     }
     // A map too narrow for the block at a legible size: beside it.
@@ -86,8 +86,8 @@ TEST(LabelBlock, PlaceAmongTheFramesBoxes) {
             const FrameBox& room = c.boxes.place.room;
             EXPECT_TRUE(b.x0 >= room.x0 && b.x1 <= room.x1 && b.y0 >= room.y0 && b.y1 <= room.y1);
             for (const FrameBox& t : c.boxes.texts) EXPECT_FALSE(overlap(b, t));
-            if (c.boxes.bar_drawn) {
-                EXPECT_FALSE(overlap(b, c.boxes.bar_reach));
+            if (c.boxes.bar.drawn) {
+                EXPECT_FALSE(overlap(b, c.boxes.bar.reach));
             }
             const FrameBox& m = c.boxes.map;
             const bool inside = b.x0 > m.x0 && b.x1 < m.x1 && b.y0 > m.y0 && b.y1 < m.y1;
@@ -111,6 +111,37 @@ TEST(LabelBlock, PlaceAmongTheFramesBoxes) {
                         all.y1 >= b.y1 - 1e-6f);
         }
     }
+}
+
+// A line that starts with a minus sign keeps a third of a cell before its
+// sign's cell from the map's border (the sign is drawn out to its cell's
+// edge, and against the border it would read as a tick), and the box
+// under the block takes the sign in; the block keeps a blank's width from
+// a bar's labels beside it.
+TEST(LabelBlock, MinusAndBarLabelsKeepTheirGap) {
+    const FrameRecord r = frame({0.1f, 0.5f, 0.1f, 0.5f});
+    const float c = 0.63f * 16.0f / 1024.0f;
+    const std::string_view range = "-1275.7 to 1180.4";
+    // Centred so that its glyphs' box starts at the border's inset.
+    const float x = 0.1f + inset - 0.1f * c + 0.5f * float(range.size()) * c;
+    const std::vector<BlockLine> lines = {{x, 0.2f, range, -0.63f, true}};
+    const std::vector<PlacedLine> at = label_block_place(lines, r);
+    ASSERT_TRUE(at[0].kept);
+    const FrameBox b = placed_box(lines[0], at[0]);
+    const float ink = b.x0 - 0.1f * std::fabs(at[0].size) * 16.0f / 1024.0f;
+    EXPECT_GE(ink, 0.1f + inset + 0.3f * c - 1e-5f);
+    EXPECT_LE(label_block_box(lines, at).x0, ink - 0.3f * c + 1e-5f);
+
+    FrameRecord barred = frame({0.1f, 0.5f, 0.1f, 0.5f});
+    barred.bar.drawn = true;
+    barred.bar.box = {0.38f, 0.42f, 0.15f, 0.45f};
+    barred.bar.reach = {0.38f, 0.45f, 0.15f, 0.45f};
+    const std::vector<BlockLine> beside = {{0.45f + 0.5f * 8.0f * c + 0.0005f, 0.3f, "ci 5.0 m", -0.63f, true}};
+    const std::vector<PlacedLine> moved = label_block_place(beside, barred);
+    ASSERT_TRUE(moved[0].kept);
+    const FrameBox m = placed_box(beside[0], moved[0]);
+    const float cm = std::fabs(moved[0].size) * 16.0f / 1024.0f;
+    EXPECT_FALSE(overlap({m.x0 - cm, m.x1 + cm, m.y0, m.y1}, barred.bar.reach));
 }
 
 // A block whose lines stand closer than their pitch (a map drawn smaller

@@ -14,6 +14,9 @@ using plotfix::Log;
 
 namespace {
 
+// The boxes of the frame the tests draw.
+FrameRecord frame;
+
 struct Stroke {
     float x0, y0, x1, y1;
 };
@@ -88,7 +91,7 @@ TEST_F(Arrows, ShaftBarbsAndHead) {
 TEST_F(Arrows, Legend) {
     perframe.nperfr = 4;
     ncar::record_start();
-    legend1(50, 50, 10, 4);
+    legend1(50, 50, 10, 4, frame);
     ncar::record_stop();
     const auto t = plotfix::of_kind(ncar::Ev::text);
     ASSERT_EQ(t.size(), 3u);
@@ -113,7 +116,7 @@ TEST_F(Arrows, Legend) {
     EXPECT_NEAR(len(s[10]), 2.4f, 1e-4);
     perframe.nperfr = 1;
     ncar::record_start();
-    legend1(50, 50, 10, 4);
+    legend1(50, 50, 10, 4, frame);
     ncar::record_stop();
     EXPECT_EQ(plotfix::of_kind(ncar::Ev::text).at(0).size, -0.9f);
 }
@@ -125,7 +128,7 @@ TEST_F(Arrows, LegendOnClearBox) {
     for (int nperfr : {1, 4}) {
         perframe.nperfr = nperfr;
         ncar::record_start();
-        legend1(50, 50, 10, 4);
+        legend1(50, 50, 10, 4, frame);
         ncar::record_stop();
         const auto& ev = ncar::events();
         std::size_t first_drawing = ev.size(), box = ev.size();

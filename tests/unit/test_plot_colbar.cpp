@@ -28,7 +28,8 @@ protected:
     std::vector<std::string> bar(float xa, float xb, float ya, float yb, float qlo, float qhi, float qinc) {
         Log log;
         ncar::record_start();
-        colbar(xa, xb, ya, yb, qlo, qhi, qinc, 2);
+        BarRecord room;
+        colbar(xa, xb, ya, yb, qlo, qhi, qinc, 2, room);
         ncar::record_stop();
         return log.lines();
     }
@@ -98,6 +99,72 @@ TEST_F(Colbar, FlatLabelsStartBelowTheRamp) {
     }
 }
 
+// An upright bar's labels start within the ramp (1.9); where a first
+// character (a minus sign, five digits) would stand there, all of them
+// start further right, so that each first character's cell keeps a third
+// of a cell from the ramp's edge.
+TEST_F(Colbar, UprightLabelsKeepClearOfTheRamp) {
+    struct Case {
+        float qlo, qhi, qinc;
+        bool moved;
+    } cases[] = {{-5000, 0, 250, true}, {-1500, 1500, 100, true}, {0, 10, 0.5f, false}, {-60, 60, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qlo);
+        bar(0.8f, 0.9f, 0.1f, 0.9f, c.qlo, c.qhi, c.qinc);
+        const auto sets = plotfix::of_kind(ncar::Ev::set);
+        ASSERT_GE(sets.size(), 2u);
+        const float edge = sets[1].v[1];  // the ramp's right edge in the frame
+        bool moved = false;
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+            const auto first = t.text.find_first_not_of(' ');
+            ASSERT_NE(first, std::string::npos);
+            const float cell = std::fabs(t.size) * 16.0f / 1024.0f;
+            EXPECT_GE(t.fx + float(first) * cell, edge + 0.3f * cell - 1e-5f) << t.text;
+            moved = moved || t.x != 1.9f;
+        }
+        EXPECT_EQ(moved, c.moved);
+    }
+}
+
+// A box as wide (or as high) as colbar_least_side holds the ramp and the
+// labels; where the inset box's 0.3 is narrower than the labels' height
+// and the box has the room, the ramp takes that height.
+TEST_F(Colbar, BoxOfTheLeastSideHoldsItsLabels) {
+    perframe.nperfr = 9;
+    const float cell = 0.4f * 16.0f / 1024.0f;
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        const float side = colbar_least_side(-0.025f, 0.04f, 0.001f, flat, 0.0f);
+        ASSERT_GT(side, 0.04f);
+        if (flat)
+            bar(0.1f, 0.9f, 0.5f - side, 0.5f, -0.025f, 0.04f, 0.001f);
+        else
+            bar(0.5f, 0.5f + side, 0.1f, 0.9f, -0.025f, 0.04f, 0.001f);
+        const auto sets = plotfix::of_kind(ncar::Ev::set);
+        ASSERT_GE(sets.size(), 2u);
+        const auto& box = sets[0].v;
+        const auto& ramp = sets[1].v;
+        EXPECT_GE(flat ? ramp[3] - ramp[2] : ramp[1] - ramp[0], cell - 1e-6f);
+        const auto texts = plotfix::of_kind(ncar::Ev::text);
+        ASSERT_FALSE(texts.empty());
+        for (const auto& t : texts) {
+            const auto first = t.text.find_first_not_of(' '), last = t.text.find_last_not_of(' ');
+            const float c = std::fabs(t.size) * 16.0f / 1024.0f;
+            if (flat) {
+                EXPECT_GE(t.fy - (float(last + 1) - 0.1f) * c, box[2] - 1e-5f) << t.text;
+                EXPECT_LE(t.fy - float(first) * c, ramp[2] - 0.3f * c + 1e-5f) << t.text;
+            } else {
+                EXPECT_LE(t.fx + (float(last + 1) - 0.1f) * c, box[1] + 1e-5f) << t.text;
+                EXPECT_GE(t.fx + float(first) * c, ramp[1] + 0.3f * c - 1e-5f) << t.text;
+            }
+        }
+    }
+    // A box of the layouts' 0.04 with no room: the ramp keeps its 0.3.
+    bar(0.5f, 0.54f, 0.1f, 0.9f, -0.025f, 0.04f, 0.001f);
+    const auto sets = plotfix::of_kind(ncar::Ev::set);
+    EXPECT_NEAR(sets[1].v[1] - sets[1].v[0], 0.3f * 0.01f, 1e-6f);
+}
+
 TEST_F(Colbar, LabelForms) {
     struct Case {
         float xa, xb, ya, yb, qlo, qhi, qinc;
@@ -126,7 +193,9 @@ TEST_F(Colbar, LabelForms) {
             EXPECT_EQ(t.angle, c.angle);
             EXPECT_EQ(t.text.size(), 8u);
             if (c.angle == 0) {
-                EXPECT_EQ(t.x, 1.9f);
+                // At 1.9, or further right where a first character would
+                // meet the ramp's edge.
+                EXPECT_GE(t.x, 1.9f);
             }
         }
     }
@@ -237,7 +306,10 @@ TEST_F(Colbar, RedrawRepeatsTheLastBar) {
 }
 
 TEST_F(Colbar, OutsideTheFrameStops) {
-    const auto r = plotfix::run_child([] { colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1, 2); });
+    const auto r = plotfix::run_child([] {
+        BarRecord room;
+        colbar(1.02f, 1.1f, 0.1f, 0.9f, 0, 10, 1, 2, room);
+    });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.log, "\nerror - color bar outside plottable extent\n\n");
 }

@@ -12,12 +12,16 @@
 #include "conrec.h"
 #include "horplt.h"
 #include "mod_plot.h"
+#include "ncar.h"
 #include "plotfix.h"
 
 using plotfix::Log;
 using plotfix::trim;
 
 namespace {
+
+// The boxes of the frame the tests draw.
+FrameRecord frame;
 
 class Horplt : public testing::Test {
 protected:
@@ -51,7 +55,7 @@ protected:
         Log log;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr, ipalet);
+               mod_plot::jj1, qlo, qhi, qq, 0, "title", 0.0f, nquad, outln, lalolb, lalogr, ipalet, frame);
         ncar::record_stop();
         return log.lines();
     }
@@ -61,7 +65,7 @@ protected:
     // The panel without log capture (for child processes).
     void raw_panel(int& nquad, int ipalet) {
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5, ipalet);
+               mod_plot::jj1, 0, 100, 5, 0, "title", 0.0f, nquad, true, 5, 5, ipalet, frame);
     }
 
     std::vector<float> a;
@@ -100,11 +104,11 @@ TEST_F(Horplt, LabelBlockOnClearBox) {
     {
         Log log;
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0, 2);
+               mod_plot::jj1, 0, 100, 10, 0, "title", 0.0f, nquad, true, 0, 0, 2, frame);
         log.lines();
     }
     ncar::record_start();
-    horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}});
+    horplt_texts({{5.0f, 6.0f, "region", -0.9f}, {5.0f, 4.0f, "ci 10.0 m", -0.63f}, {5.0f, 2.0f, "0.0 to 99.0", -0.63f}}, frame);
     ncar::record_stop();
     // The first drawing after the box's mark (the record notes the box).
     std::vector<ncar::Event> ev;
@@ -280,7 +284,7 @@ TEST_F(Horplt, TitleFitsItsPlace) {
         int nquad = 0;
         ncar::record_start();
         horplt(a.data(), mod_plot::plon.data(), mod_plot::plat.data(), mod_plot::ii, mod_plot::jj, mod_plot::ii1,
-               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0, 0);
+               mod_plot::jj1, 0, 0, 10, 0, longer, 0.0f, nquad, true, 0, 0, 0, frame);
         ncar::record_stop();
         const auto t = plotfix::of_kind(ncar::Ev::text).at(0);
         const float w = 49.0f * ncar::pcloqu_cell(t.size);
@@ -369,16 +373,20 @@ TEST_F(Horplt, ColourBarPlaces) {
             panel(nquad, 2, true, 5, 5, 0, 100, 5);
             const auto v = panel_set();
             sets.push_back(v);
+            // The box at its place, its far side moved out as far as its
+            // labels need (and the room allows).
+            const bool flat = locbar == 20;
+            const float need = colbar_least_side(range.fflo, range.ffhi, 5, flat, 0.25f * ncar::pcloqu_cell(0.7f));
             if (locbar == 10) {
                 EXPECT_NEAR(colbar_save.xa_s, v.v[1] + 0.04f, 1e-6);
-                EXPECT_NEAR(colbar_save.xb_s, v.v[1] + 0.12f, 1e-6);
+                EXPECT_GE(colbar_save.xb_s, v.v[1] + 0.12f - 1e-6);
+                EXPECT_NEAR(colbar_save.xb_s, std::max(v.v[1] + 0.12f, std::min(colbar_save.xa_s + need, 0.995f)), 1e-6);
                 EXPECT_EQ(colbar_save.ya_s, v.v[2]);
                 EXPECT_EQ(colbar_save.yb_s, v.v[3]);
-                EXPECT_LE(colbar_save.xb_s, 1.0f);
             } else {
                 EXPECT_EQ(colbar_save.xa_s, v.v[0]);
                 EXPECT_EQ(colbar_save.xb_s, v.v[1]);
-                EXPECT_NEAR(colbar_save.ya_s, v.v[2] - 0.12f, 1e-6);
+                EXPECT_LE(colbar_save.ya_s, v.v[2] - 0.12f + 1e-6);
                 EXPECT_NEAR(colbar_save.yb_s, v.v[2] - 0.04f, 1e-6);
                 EXPECT_GE(colbar_save.ya_s, 0.0f);
             }
@@ -393,10 +401,18 @@ TEST_F(Horplt, ColourBarPlaces) {
         perframe.locbar = c.locbar;
         int nquad = 0;
         panel(nquad, 2, true, 5, 5, 0, 100, 5);
-        EXPECT_NEAR(colbar_save.xa_s, c.xa, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.xb_s, c.xb, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.ya_s, c.ya, 1e-5) << c.locbar;
-        EXPECT_NEAR(colbar_save.yb_s, c.yb, 1e-5) << c.locbar;
+        // At its place; where its labels need more room across it, it grows
+        // into the map from the side it stands on.
+        const bool upright = c.locbar <= 16;
+        const bool near_end = c.locbar == 11 || c.locbar == 12 || c.locbar == 15 || c.locbar == 21 ||
+                              c.locbar == 24 || c.locbar == 25;
+        const float lo = upright ? colbar_save.xa_s : colbar_save.ya_s, hi = upright ? colbar_save.xb_s : colbar_save.yb_s;
+        const float tlo = upright ? c.xa : c.ya, thi = upright ? c.xb : c.yb;
+        EXPECT_NEAR(near_end ? hi : lo, near_end ? thi : tlo, 1e-5) << c.locbar;
+        EXPECT_LE(lo, tlo + 1e-5) << c.locbar;
+        EXPECT_GE(hi, thi - 1e-5) << c.locbar;
+        EXPECT_NEAR(upright ? colbar_save.ya_s : colbar_save.xa_s, upright ? c.ya : c.xa, 1e-5) << c.locbar;
+        EXPECT_NEAR(upright ? colbar_save.yb_s : colbar_save.xb_s, upright ? c.yb : c.xb, 1e-5) << c.locbar;
         EXPECT_EQ(colbar_save.qlo_s, range.fflo);
         // The panel's mapping is back after the bar.
         EXPECT_EQ(ncar::getset().wr, 100.0f);
@@ -408,7 +424,7 @@ TEST_F(Horplt, ColourBarPlaces) {
     panel(nquad, 2, true, 5, 5, 0, 100, 5);
     const auto s = panel_set();
     EXPECT_NEAR(colbar_save.xa_s, s.v[1] + 0.02f, 1e-6);
-    EXPECT_NEAR(colbar_save.xb_s, s.v[1] + 0.06f, 1e-6);
+    EXPECT_GE(colbar_save.xb_s, s.v[1] + 0.06f - 1e-6);
 }
 
 TEST_F(Horplt, MaskOverlay) {
@@ -422,7 +438,7 @@ TEST_F(Horplt, MaskOverlay) {
     horplt_mask({.array = a.data(), .plon = mod_plot::plon.data(), .plat = mod_plot::plat.data(), .idm = 21,
                  .jdm = 11, .ii1 = 20, .jj1 = 10, .qlo = 0, .qhi = 0, .qq = 5, .ldash = 0, .label = "m", .offset = 0.0f,
                  .outln = true, .lalolb = 5, .lalogr = 5, .amask = mask.data(), .lmskplt = true, .ipalet = 0},
-                nquad);
+                nquad, frame);
     ncar::record_stop();
     log.lines();
     ncar::set(panel_set().v[0], panel_set().v[1], panel_set().v[2], panel_set().v[3], 1, 20, 1, 10, 1);
