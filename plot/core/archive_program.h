@@ -189,6 +189,10 @@ struct Run {
     std::string label = std::string(label_end, ' ');
     int nquad = -1, ncount = 0;
     float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
+    // The map's field drawn as a constant one (the contouring found no
+    // interval, or the palette's levels fell together): its range line
+    // reads as the formats leave it, its ends alike.
+    bool drawn_constant = false;
 
     // Interval and centre values of the layer maps, read at a group's first
     // layer and held for the others.
