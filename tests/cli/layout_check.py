@@ -7,7 +7,9 @@ through its box. From a
 record with the laid-out boxes and frames (record_lines.h), frame by
 frame: also no text over another text or over another panel's box, no text
 under a background box drawn after it, no text (a bar's labels among them)
-smaller than the layouts' smallest labels, no bar over another bar or another
+smaller than the layouts' smallest labels, no labels stacked in a column
+(row labels, the legend's) that touch, no range line whose ends read alike
+on a field that is not constant, no bar over another bar or another
 panel's box, and every pass of a map (every
 mapping a panel sets) in its panel's box, one box size a frame."""
 

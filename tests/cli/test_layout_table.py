@@ -3,13 +3,17 @@ maps (decimal bar keys such as "0.035" and "-.015", arrow maps and their
 legend, line passes over colour maps) on a basin, a small grid, a band of a
 periodic 2-degree globe and its seam and fold windows, a tall grid, a
 narrow window of it and a large grid, and windows narrower or flatter than
-the label block and the bars (five and three columns, four rows, a band), with every maps-per-frame count,
+the label block and the bars (five and three columns, four rows, a band),
+the globe's southern rows (latitude labels closer than their height) and
+the basin with a field of 0.048 to 0.0486 (a range line that its formats
+write "0.05 to 0.05"), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
 text, over a colour bar, over another panel's box or under a background box
-drawn after it, no bar over another,
+drawn after it, no stacked labels touching, no range line whose ends read
+alike on a field that is not constant, no bar over another,
 and every pass of a map in the one box that all panels of its frame share.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
