@@ -3,7 +3,10 @@
 //   text FX FY SIZE ANGLE CENTRE |TEXT|
 //   set VL VR VB VT WL WR WB WT
 //   mark WHAT X0 X1 Y0 Y1      (a map panel's box, a colour bar's box, the
-//                               background box under a label block or legend)
+//                               background box under a label block or legend;
+//                               "range": the field's minimum and maximum that
+//                               a range line shows, to nine digits, and 1 where
+//                               the map is drawn as a constant field, then 0)
 //   frame
 #pragma once
 
@@ -19,6 +22,8 @@ inline void write_record_lines(std::FILE* f) {
         else if (e.kind == ncar::Ev::set)
             std::fprintf(f, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5],
                          e.v[6], e.v[7]);
+        else if (e.kind == ncar::Ev::mark && e.text == "range")
+            std::fprintf(f, "mark range %.9g %.9g %.9g %.9g\n", e.v[0], e.v[1], e.v[2], e.v[3]);
         else if (e.kind == ncar::Ev::mark)
             std::fprintf(f, "mark %s %.5f %.5f %.5f %.5f\n", e.text.c_str(), e.v[0], e.v[1], e.v[2], e.v[3]);
         else if (e.kind == ncar::Ev::frame)

@@ -10,6 +10,7 @@
 
 #include "horplt.h"
 #include "label_digits.h"
+#include "ncar.h"
 #include "records.h"
 #include "region_label.h"
 #include "rt/fmt.h"
@@ -22,8 +23,8 @@ namespace {
 // as asterisks or a non-zero value as zero, the text is written again with
 // the descriptors made to show the values and its runs of blanks made one,
 // so that the picture shows the numbers.
-std::string label_text(std::string_view cf, std::initializer_list<float> values) {
-    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()));
+std::string label_text(std::string_view cf, std::initializer_list<float> values, bool constant = false) {
+    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()), {}, constant);
     std::string text = rt::fmt_lines(f.format, f.items).at(0);
     if (!f.changed) return text;
     std::string squeezed;
@@ -37,7 +38,7 @@ std::string label_text(std::string_view cf, std::initializer_list<float> values)
 // Region name, interval and range texts of the label block.
 void label_block(Run& run, const MapRoad& m) {
     region_label(run.deck.region, run.xlab0, run.ylab0, run.csb, run.qq, run.xlab1, run.ylab1, m.cf1, m.cu, conrng.amn,
-                 conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn, run.frame);
+                 conrng.amx, run.xlab2, run.ylab2, m.cf2, run.csn, run.frame, run.drawn_constant);
 }
 
 // Region name, interval text and range text beside the panel, each at the
@@ -51,8 +52,10 @@ void label_texts(Run& run, const MapRoad& m) {
     // A field without a value (its range turned over) keeps its format's
     // range text.
     const std::string range = conrng.amn <= conrng.amx
-                                  ? label_text(m.range_text, {conrng.amn, conrng.amx})
+                                  ? label_text(m.range_text, {conrng.amn, conrng.amx}, run.drawn_constant)
                                   : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
+    // For the tests' records: the field's range that the range text shows.
+    ncar::record_mark("range", conrng.amn, conrng.amx, run.drawn_constant ? 1.0f : 0.0f, 0.0f);
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
                   {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
                   {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}},

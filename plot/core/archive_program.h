@@ -193,6 +193,10 @@ struct Run {
     // texts and bar), handed to each map panel, label block and legend.
     FrameRecord frame;
     float qq = 0, qqc = 0, qqmn = 0, qqmx = 0, thresh = 0;
+    // The map's field drawn as a constant one (the contouring found no
+    // interval, or the palette's levels fell together): its range line
+    // reads as the formats leave it, its ends alike.
+    bool drawn_constant = false;
 
     // Interval and centre values of the layer maps, read at a group's first
     // layer and held for the others.

@@ -70,8 +70,10 @@ void road(Run& run, const MapRoad& m, const float* field, float qqin) {
     const int scan_i = m.stream_scan_all ? ii : ii1, scan_j = m.stream_scan_all ? jj : jj1;
     if (run.deck.kpalet >= 2 && qqin == 0.0f && run.style.colour_intervals && m.colour_auto) {
         run.qq = contur_colors(field, ii, ii1, jj1, rt::nint(run.deck.cntrs(run.deck.kpalet)));
+        run.drawn_constant = !(run.qq > 0.0f);
     } else {
         run.qq = contur(field, ii, scan_i, scan_j, qqin);
+        run.drawn_constant = !(run.qq > 0.0f);
         if (!std::isnan(m.lo)) run.qq = std::max(m.lo, run.qq);
         if (!std::isnan(m.hi)) run.qq = std::min(m.hi, run.qq);
     }
@@ -130,6 +132,7 @@ void road(Run& run, const MapRoad& m, const float* field, float qqin) {
         interval_within_rounding(run.qqmn, run.qqmx, run.qq)) {
         constant_field_line(conrng.amx);
         run.qq = run.qqmn = run.qqmx = 0.0f;
+        run.drawn_constant = true;
     }
     draw_map(run, m, field, pi, pj, offset);
 }

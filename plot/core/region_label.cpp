@@ -47,12 +47,26 @@ void trim_zeros(std::string& t) {
 
 // A number of the block as it is drawn: the record's text, or where the
 // label must write it again, the value written by its format made to show
-// it, in a record as long as it needs.
-std::string drawn_number(std::string_view cf, float x, const std::string& record, bool again) {
+// it (and tell it from the values apart), in a record as long as it needs.
+std::string drawn_number(std::string_view cf, float x, const std::string& record, bool again,
+                         std::span<const float> apart = {}) {
     if (!again) return record;
-    const ShowingFormat f = showing_format(cf, std::span(&x, 1));
+    const ShowingFormat f = showing_format(cf, std::span(&x, 1), apart);
     const std::string line = rt::fmt_lines(f.format, f.items).at(0);
     return fixed_length(line, std::max<std::size_t>(line.size(), 10));
+}
+
+// A number written apart without the zeros that end its fraction: the two
+// ends share their decimals, which the lower may not need ("35 to
+// 35.00002", not "35.00 to 35.00002").
+std::string without_end_zeros(std::string t) {
+    if (t.find('.') == std::string::npos || t.find_first_of("EeDdQq") != std::string::npos) return t;
+    const std::size_t last = t.find_last_not_of(' ');
+    std::size_t end = last + 1;
+    while (end > 0 && t[end - 1] == '0') --end;
+    if (end > 0 && t[end - 1] == '.') --end;
+    t.replace(end, last + 1 - end, last + 1 - end, ' ');
+    return t;
 }
 
 // The interval line and the range line from the interval's and the range
@@ -76,7 +90,7 @@ RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_
 }
 
 RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
-                                          std::string_view cf2) {
+                                          std::string_view cf2, bool constant) {
     const std::string records[3] = {record10(cf1, qq), record10(cf2, amn), record10(cf2, amx)};
     const float values[3] = {qq, amn, amx};
     const std::vector<bool> interval_unshown = unshown_values(std::span(records, 1), std::span(values, 1));
@@ -85,8 +99,16 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
     std::vector<bool> range_unshown = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
     if (!(amn <= amx)) range_unshown = {false, false};
     const std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0]);
-    const std::string text2 = drawn_number(cf2, amn, records[1], range_unshown[0]);
-    const std::string text3 = drawn_number(cf2, amx, records[2], range_unshown[1]);
+    std::string text2 = drawn_number(cf2, amn, records[1], range_unshown[0]);
+    std::string text3 = drawn_number(cf2, amx, records[2], range_unshown[1]);
+    // A range whose two ends read alike though the field is not constant:
+    // both ends at the fewest decimals that tell them apart.
+    const std::string ends[2] = {text2, text3};
+    if (!constant && amn <= amx && alike_values(ends, std::span(values + 1, 2))[0]) {
+        text2 = without_end_zeros(drawn_number(cf2, amn, records[1], true, std::span(values + 1, 2)));
+        text3 = without_end_zeros(drawn_number(cf2, amx, records[2], true, std::span(values + 1, 2)));
+        range_unshown = {true, true};
+    }
     // A line that holds a number written again is not cut inside it.
     const std::size_t cutc = interval_unshown[0] ? std::max<std::size_t>(24, 3 + trim_blanks(text1).size()) : 24;
     const std::size_t cutm =
@@ -96,14 +118,17 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
 
 void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
                   std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
-                  std::string_view cf2, float csn, FrameRecord& frame) {
+                  std::string_view cf2, float csn, FrameRecord& frame, bool constant) {
     const RegionLabelTexts t = region_label_texts(qq, cf1, cu, amn, amx, cf2);
-    const RegionLabelTexts drawn = region_label_drawn_texts(qq, cf1, cu, amn, amx, cf2);
+    const RegionLabelTexts drawn = region_label_drawn_texts(qq, cf1, cu, amn, amx, cf2, constant);
 
     rt::fmt_write(6, "(3a)", {"cu    = \"", cu, " \""});
     rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
+    // For the tests' records: the field's range that the range line shows,
+    // and whether it is drawn as a constant field.
+    ncar::record_mark("range", amn, amx, constant ? 1.0f : 0.0f, 0.0f);
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
                   {xlab1, ylab1, trim_right(drawn.textc), csn, true},
                   {xlab2, ylab2, trim_right(drawn.textm), csn, true}},

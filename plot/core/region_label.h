@@ -9,7 +9,7 @@
 
 void region_label(std::string_view region, float xlab0, float ylab0, float csb, float qq, float xlab1, float ylab1,
                   std::string_view cf1, std::string_view cu, float amn, float amx, float xlab2, float ylab2,
-                  std::string_view cf2, float csn, FrameRecord& frame);
+                  std::string_view cf2, float csn, FrameRecord& frame, bool constant = false);
 
 // The interval line and the range line of the block as the log echoes
 // them, 24 characters each: "ci " with the interval and its units, and
@@ -22,6 +22,9 @@ RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_
 // The two lines as the block draws them: where a number's format writes
 // it as asterisks, or a line's non-zero numbers all as zero, the number
 // written with the fewest digits that show it (and the line not cut inside
-// it); the range of a field without a value as the lines above.
+// it); where the two range numbers then read alike though they differ,
+// both at the fewest decimals that tell them apart, unless the field is
+// drawn as a constant one (constant); the range of a field without a value
+// as the lines above.
 RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
-                                          std::string_view cf2);
+                                          std::string_view cf2, bool constant = false);

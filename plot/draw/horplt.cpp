@@ -68,13 +68,14 @@ void column_label(FrameRecord& rec, float x, float y, std::string_view text, flo
     rec.texts.push_back(b);
 }
 
-// A row label: drawn, and its box kept, unless it would stand closer to a
-// row label drawn before it than a line's pitch (rows closer than that
+// A row label: drawn, and its box kept, unless it would leave less than a
+// third of its height and a stroke between it and a row label drawn
+// before it, so that stacked labels never touch (rows closer than that
 // show every other, or every third, ...).
 void row_label(FrameRecord& rec, float x, float y, std::string_view text, float size, float centre) {
     x = x_in_frame(x, text, size, centre);
     const TextBox b = box_of(x, y, text, size, centre);
-    const float g = ncar::pcloqu_gap(size);
+    const float g = ncar::pcloqu_cell(size) / 3.0f + ncar::pcloqu_pitch(0.0f);
     const TextBox reach{b.x0, b.x1, b.y0 - g, b.y1 + g};
     for (const TextBox& r : rec.rows)
         if (overlaps(reach, r)) return;

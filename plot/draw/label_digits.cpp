@@ -47,6 +47,29 @@ bool reads_zero(std::string_view text) {
            text.find('0') != std::string_view::npos;
 }
 
+// Whether the character the format cf writes right before its value
+// descriptor k (a value of xs each, in order) is one that is not blank:
+// the last of a quoted text, or of the number before it. The text before
+// the descriptor is written with a marker after it, so that positioning
+// descriptors count as the blanks they leave.
+bool after_text(const std::string& cf, const std::vector<rt::FmtValueDescriptor>& ds, std::span<const float> xs,
+                std::size_t k) {
+    std::string head = cf.substr(0, ds[k].at);
+    while (!head.empty() && head.back() == ',') head.pop_back();
+    if (head == "(") return false;
+    head += ",'|')";
+    if (!rt::fmt_check(head)) return false;
+    std::vector<rt::FmtArg> items;
+    for (std::size_t n = 0; n < k; ++n) {
+        const std::string item = "(" + cf.substr(ds[n].at, ds[n].len) + ")";
+        items.push_back(rt::fmt_item_value(item, xs[n]));
+    }
+    const std::vector<std::string> lines = rt::fmt_lines(head, items);
+    if (lines.empty()) return false;
+    const std::string& line = lines.back();
+    return line.size() >= 2 && line[line.size() - 2] != ' ';
+}
+
 }  // namespace
 
 bool shows_value(std::string_view text, float x) {
@@ -98,7 +121,21 @@ int shown_decimals(std::span<const float> xs, int d, DigitsForm form, bool disti
     return std::max(d, max_decimals);
 }
 
-ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
+std::vector<bool> alike_values(std::span<const std::string> texts, std::span<const float> xs) {
+    std::vector<bool> out(xs.size(), false);
+    std::vector<double> read(xs.size(), 0.0);
+    std::vector<bool> number(xs.size(), false);
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        number[k] = std::isfinite(xs[k]) && texts[k].find('*') == std::string::npos &&
+                    rt::read_real_text(rt::trim_blanks(texts[k]), true, &read[k]);
+    for (std::size_t a = 0; a < xs.size(); ++a)
+        for (std::size_t b = a + 1; b < xs.size(); ++b)
+            if (number[a] && number[b] && xs[a] != xs[b] && read[a] == read[b]) out[a] = out[b] = true;
+    return out;
+}
+
+ShowingFormat showing_format(std::string_view own, std::span<const float> xs, std::span<const float> apart,
+                             bool constant) {
     ShowingFormat out{std::string(own), {}, false};
     // Blanks outside quoted texts mean nothing in a format.
     std::string cf;
@@ -125,14 +162,14 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
         texts.push_back(rt::fmt_string(item, {rt::fmt_item_value(item, xs[k])}));
     }
     const std::vector<bool> unshown = unshown_values(texts, xs);
-    // Each F and I descriptor as it shows its value.
+    // Each F and I descriptor as it shows its value, or the values of
+    // group apart.
     std::vector<rt::FmtValueDescriptor> shown = ds;
-    for (std::size_t k = 0; k < ds.size(); ++k) {
+    auto write_again = [&](std::size_t k, std::span<const float> group) {
         rt::FmtValueDescriptor& dk = shown[k];
         const float x = xs[k];
-        if ((dk.kind != 'i' && dk.kind != 'f') || !unshown[k]) continue;
         const bool integer = dk.kind == 'i';
-        const int d = shown_decimals(std::span(&x, 1), integer ? 0 : dk.d, DigitsForm::fixed, false);
+        const int d = shown_decimals(group, integer ? 0 : dk.d, DigitsForm::fixed, group.size() > 1);
         // An integer beyond what an I descriptor takes is written in F.
         if (d > 0 || !(std::fabs(x) < 1e15f)) dk.kind = 'f';
         const std::string need = dk.kind == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
@@ -140,7 +177,36 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs) {
         dk.d = d;
         dk.len = 0;  // written anew
         out.changed = true;
+    };
+    auto fixed = [&](std::size_t k) { return shown[k].kind == 'i' || shown[k].kind == 'f'; };
+    for (std::size_t k = 0; k < ds.size(); ++k)
+        if (fixed(k) && (unshown[k] || !apart.empty()))
+            write_again(k, apart.empty() ? std::span(&xs[k], 1) : apart);
+    // The descriptor text as it stands now (not yet a column wider).
+    auto descriptor = [&](std::size_t k) {
+        const rt::FmtValueDescriptor& dk = shown[k];
+        if (dk.len != 0) return cf.substr(ds[k].at, ds[k].len);
+        return dk.kind + std::to_string(dk.w) + (dk.kind == 'f' ? "." + std::to_string(dk.d) : "");
+    };
+    // Values that still read alike: told apart.
+    if (apart.empty() && !constant) {
+        std::vector<std::string> now;
+        for (std::size_t k = 0; k < ds.size(); ++k) {
+            const std::string item = "(" + descriptor(k) + ")";
+            now.push_back(rt::fmt_string(item, {rt::fmt_item_value(item, xs[k])}));
+        }
+        const std::vector<bool> alike = alike_values(now, xs);
+        std::vector<float> group;
+        for (std::size_t k = 0; k < ds.size(); ++k)
+            if (alike[k] && fixed(k)) group.push_back(xs[k]);
+        if (group.size() > 1)
+            for (std::size_t k = 0; k < ds.size(); ++k)
+                if (alike[k] && fixed(k)) write_again(k, group);
     }
+    // A number that would fill its field right after a character that is
+    // not blank runs into it: the descriptors are written a column wider.
+    for (std::size_t k = 0; k < ds.size() && !out.changed; ++k)
+        if (fixed(k) && !texts[k].empty() && texts[k].front() != ' ' && after_text(cf, ds, xs, k)) out.changed = true;
     // Written again, every F and I descriptor takes a column more, so that
     // no number runs into the text or number before it.
     std::string f;

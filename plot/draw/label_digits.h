@@ -1,9 +1,10 @@
 // Numbers that a label's own format cannot show. Where the format would
 // write a value as asterisks, a text's non-zero values as zero, or two
-// different values of one key alike, the label writes it with the fewest digits that
+// different values of one key or one range alike, the label writes it with the fewest digits that
 // show it: the format's decimals, or the fewest more that show every value
-// to its first significant digit, in a field as wide as the number needs. Everywhere else a label keeps
-// its format's text.
+// to its first significant digit (and tell the values apart), in a field as wide as the number needs.
+// A number that fills its field right after a text gets a blank before it.
+// Everywhere else a label keeps its format's text.
 #pragma once
 
 #include <span>
@@ -29,6 +30,12 @@ bool shows_value(std::string_view text, float x);
 // "-0.0 to 0.0").
 std::vector<bool> unshown_values(std::span<const std::string> texts, std::span<const float> xs);
 
+// Which numbers of one label text, as it is drawn, read alike though
+// their values differ: two finite values apart whose texts read as the
+// same number ("0.05 to 0.05" for a range of 0.0479 to 0.0486). Texts
+// with asterisks read as no number.
+std::vector<bool> alike_values(std::span<const std::string> texts, std::span<const float> xs);
+
 // x with d decimals in the form, without blanks. At 0 decimals the fixed
 // form is x rounded to an integer, halves away from zero.
 std::string digits_text(float x, int d, DigitsForm form);
@@ -50,8 +57,16 @@ struct ShowingFormat {
 // descriptor a value of xs, in order) with every F and I descriptor whose
 // value unshown_values names made one that shows it: the decimals of the rule,
 // the width the number needs where the descriptor's is too small; an I
-// descriptor that needs decimals becomes an F descriptor. An I descriptor
-// takes its value rounded to an integer. A format whose descriptors do not
-// match the values one to one (another data descriptor, a repeat count or
-// a repeated group among them) is left as it is.
-ShowingFormat showing_format(std::string_view cf, std::span<const float> xs);
+// descriptor that needs decimals becomes an F descriptor. Values that then
+// read alike (alike_values) are written at the fewest decimals that tell
+// them apart, but for the values of a field drawn as a constant one
+// (constant); with apart given (values to tell apart, its own among them:
+// the numbers of one range, each written with a format of its own), every
+// F and I descriptor is. A descriptor whose number would fill its field
+// right after a character that is not blank is written a column wider
+// ("27.200 to 27.200", not "27.200 to27.200"). An I descriptor takes its
+// value rounded to an integer. A format whose descriptors do not match the
+// values one to one (another data descriptor, a repeat count or a repeated
+// group among them) is left as it is.
+ShowingFormat showing_format(std::string_view cf, std::span<const float> xs, std::span<const float> apart = {},
+                             bool constant = false);

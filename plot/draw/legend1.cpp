@@ -15,14 +15,14 @@ namespace {
 // The legend's extent in the frame when drawn at (x, y): the three arrows
 // (shafts of 1.2, 1.2 and 0.6 times fullgth, the top one with a barb of a
 // fifth of its shaft, heads 0.1 fullgth to either side) and their labels
-// with a margin.
+// with a margin of half a cell, the room between the lines of a label
+// block, so that the arrows of the map beside the box stop clear of the
+// labels' last letters.
 TextBox legend_box(float x, float y, float e, float fullgth, float csn, float width) {
     const float cell = ncar::pcloqu_cell(csn);
     TextBox b;
     b.x0 = ncar::cufx(x - 0.6f * fullgth);
-    // The labels keep a fifth of a cell of the box around them, so that the
-    // arrows of the map beside the box do not touch their last letter.
-    const float pad = 0.2f * cell;
+    const float pad = 0.5f * cell;
     b.x1 = std::max(ncar::cufx(x + 0.6f * fullgth), ncar::cufx(x + 1.5f * fullgth) + width + pad);
     b.y0 = std::min(ncar::cufy(y - e - 0.1f * fullgth), ncar::cufy(y - e) - 0.5f * cell - pad);
     b.y1 = std::max(ncar::cufy(y + e + 0.24f * fullgth), ncar::cufy(y + e) + 0.5f * cell + pad);
@@ -102,18 +102,19 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
             dy += s, b.y0 += s, b.y1 += s;
         }
         TextBox start = b;
-        // Its texts keep a line's pitch from the texts above and below.
-        const float g = ncar::pcloqu_gap(csn);
+        // Its box keeps from the texts above and below a little less than
+        // the margins of both background boxes, so that the two overlap and
+        // no arrow of the map shows between the legend and a label block.
+        const float g = 1.5f * ncar::pcloqu_pitch(0.0f);
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {
-            constexpr float gap = 0.004f;
             b = start;
             for (bool moved = true; moved;) {
                 moved = false;
                 for (const TextBox& t : texts) {
                     if (!meets(b, t, g)) continue;
-                    const float step = way > 0 ? t.y1 + gap - b.y0 : t.y0 - gap - b.y1;
+                    const float step = way > 0 ? t.y1 + g - b.y0 : t.y0 - g - b.y1;
                     b.y0 += step, b.y1 += step;
                     moved = true;
                 }

@@ -9,6 +9,7 @@
 #include "colors.h"
 #include "conrec.h"
 #include "contur.h"
+#include "frame_layout.h"
 #include "label_mask.h"
 #include "linepr.h"
 #include "ncar.h"
@@ -222,15 +223,29 @@ bool bar_place(const SectionPanel& s, const Interval& in, Place& pl) {
 }
 
 // The title over the panel, at size 1.5 or the largest size that keeps
-// it in its column.
+// it in its column; where that is below the least legible size, the field
+// name is cut (after its last word that fits) so that the title fits at
+// that size, the section's place and date whole.
 void draw_title(const SectionPanel& s, const Place& pl, const ncar::Mapping& panel, const std::string& title) {
     const float pc = 0.5f * (pl.vl + pl.vr);
     const bool left = pl.xmid < 0.5f;
     const float room = s.nsecfr == 4 ? 2.0f * (std::min(pc - (left ? 0.0f : 0.5f), (left ? 0.5f : 1.0f) - pc) - margin)
                                      : ncar::centred_room(pc, 0.5f);
-    const float tsize = ncar::pcloqu_fit(title, -1.5f, room);
+    std::string drawn = title;
+    float tsize = ncar::pcloqu_fit(title, -1.5f, room);
+    const std::size_t name = std::min(s.ctitle.size(), title.size());
+    const std::size_t fits = std::size_t(std::max(0.0f, room / ncar::pcloqu_cell(legible_size)));
+    const std::size_t rest = title.size() - name;  // the blank, the place and the date
+    if (std::fabs(tsize) < legible_size && fits > rest) {
+        // At the end of a word where the part that fits holds one.
+        std::string_view kept = std::string_view(title).substr(0, std::min(name, fits - rest));
+        if (kept.size() < name && title[kept.size()] != ' ' && kept.find_last_of(' ') != std::string_view::npos)
+            kept = kept.substr(0, kept.find_last_of(' '));
+        drawn = std::string(rt::trim_right(kept)) + title.substr(name);
+        tsize = -std::max(std::fabs(ncar::pcloqu_fit(drawn, -1.5f, room)), legible_size);
+    }
     ncar::set(panel);
-    ncar::pcloqu(0.5f * static_cast<float>(s.ia + s.ib + s.ja + s.jb), 1.06f * s.depth, title, tsize, 0.0f, 0.0f);
+    ncar::pcloqu(0.5f * static_cast<float>(s.ia + s.ib + s.ja + s.jb), 1.06f * s.depth, drawn, tsize, 0.0f, 0.0f);
     set_level_window(s, pl);
 }
 

@@ -7,11 +7,15 @@ through its box. From a
 record with the laid-out boxes and frames (record_lines.h), frame by
 frame: also no text over another text or over another panel's box, no text
 under a background box drawn after it, no text (a bar's labels among them)
-smaller than the layouts' smallest labels, no bar over another bar or another
+smaller than the layouts' smallest labels, no labels stacked in a column
+(row labels, the legend's) that touch, no range line whose ends read alike
+on a field that is not constant, no bar over another bar or another
 panel's box, and every pass of a map (every
 mapping a panel sets) in its panel's box, one box size a frame."""
 
+import math
 import os
+import re
 
 CELL = 16.0 / 1024.0  # PCLOQU's character advance per unit of |size|
 TOL = 1e-3
@@ -158,12 +162,14 @@ def read_frames(path):
     and its bar's labels (box, text; their sizes in "bar_sizes" as (size,
     text)), and what it drew in order ("drawn":
     ("text", box, text) and ("cover", box) for a background box, its bar's
-    or one under a label block or legend). Texts before a frame's first
+    or one under a label block or legend, and ("range", (amn, amx,
+    constant)) for the field's range that the range line drawn next shows,
+    constant 1 where the map is drawn as a constant field). Texts before a frame's first
     panel (a section frame) form a panel without a box."""
     frames, panels, bar_mapped = [], [], False
     def new_panel(box):
         panels.append({"box": box, "bar": None, "sets": [], "texts": [], "bar_labels": [], "bar_sizes": [],
-                       "drawn": []})
+                       "aligned": [], "drawn": []})
     with open(path) as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
@@ -179,6 +185,8 @@ def read_frames(path):
                     panels[-1]["drawn"].append(("cover", v))
                 elif what == "cover" and panels:
                     panels[-1]["drawn"].append(("cover", v))
+                elif what == "range" and panels:
+                    panels[-1]["drawn"].append(("range", v[:3]))
             elif kind == "set":
                 v = [float(x) for x in rest.split()]
                 bar_mapped = v[4] == 1.0 and v[6] == 1.0 and (v[5], v[7]) in ((35.0, 2.0), (2.0, 35.0))
@@ -195,6 +203,8 @@ def read_frames(path):
                 panels[-1]["bar_labels" if bar_mapped else "texts"].append((box, text[:-1]))
                 if bar_mapped:
                     panels[-1]["bar_sizes"].append((abs(size), text[:-1]))
+                elif angle == 0.0 and abs(centre) == 1.0:
+                    panels[-1]["aligned"].append((box, text[:-1]))
                 panels[-1]["drawn"].append(("text", box, text[:-1]))
     if panels:
         frames.append(panels)
@@ -211,6 +221,41 @@ def lines_meet(a, b):
         return False  # only lines of one size along x: a block's or a column's
     pitch = 1.2 * ha + 0.001
     return abs(0.5 * (a[2] + a[3]) - 0.5 * (b[2] + b[3])) < pitch - 1e-5
+
+
+RANGE = re.compile(r"^\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s+to\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*$")
+
+
+def range_lines(drawn):
+    """The range lines of a panel's drawn list: each the first text "A to
+    B" after a "range" record, with the record's (amn, amx)."""
+    out, pending = [], None
+    for d in drawn:
+        if d[0] == "range":
+            pending = d[1]
+        elif d[0] == "text" and pending is not None and RANGE.match(d[2]):
+            out.append((d[2], pending))
+            pending = None
+    return out
+
+
+def alike_ends(text):
+    """Whether the two ends of a range line "A to B" read as one number."""
+    m = RANGE.match(text)
+    return bool(m) and float(m.group(1)) == float(m.group(2))
+
+
+def labels_touch(a, b):
+    """Whether two texts of one size stacked in one column (sharing some of
+    x) leave less than a third of their height and a stroke (0.001 of the
+    frame) between their cells."""
+    if not (a[0] < b[1] - TOL and b[0] < a[1] - TOL):
+        return False
+    ha, hb = a[3] - a[2], b[3] - b[2]
+    if abs(ha - hb) > 1e-6:
+        return False
+    apart = abs(0.5 * (a[2] + a[3]) - 0.5 * (b[2] + b[3]))
+    return ha + 1e-5 < apart < (4.0 / 3.0) * ha + 0.001 - 1e-5
 
 
 def same(a, b, tol=1e-4):
@@ -273,6 +318,20 @@ def frame_problems(panels):
         for e in drawn[n + 1:]:
             if e[0] == "cover" and overlap(d[1], e[1]):
                 out.append(("text under a box drawn after it", d[2], e[1]))
+    # A range line reads as its field: where the field is not constant
+    # (nor drawn as a constant one), its two ends read as different numbers.
+    for p in panels:
+        for what, (amn, amx, constant) in range_lines(p["drawn"]):
+            if alike_ends(what) and math.isfinite(amn) and math.isfinite(amx) and amn < amx and not constant:
+                out.append(("a range line whose ends read alike on a field that is not constant", what, amn, amx))
+    # Labels of one size stacked in a column, aligned at one end (a map's
+    # row labels, the arrow legend's), keep a third of their height and a
+    # stroke clear between them.
+    for p in panels:
+        for n, (b, t) in enumerate(p["aligned"]):
+            for b2, t2 in p["aligned"][n + 1:]:
+                if labels_touch(b, b2):
+                    out.append(("labels touching", t, t2))
     # One size to the record's rounding (its boxes have five decimals).
     sizes = [(p["box"][1] - p["box"][0], p["box"][3] - p["box"][2]) for p in panels if p["box"]]
     if any(abs(w - sizes[0][0]) > 2e-4 or abs(h - sizes[0][1]) > 2e-4 for w, h in sizes):

@@ -1,7 +1,8 @@
 """Both archive programs label values that their label formats cannot show:
 a field of about 1e8 (its range too wide for the range format), one of
 about 1e-6 (interval, range and key levels that the formats write as zero)
-and one above 49 whose key steps by halves (integer labels alike). In the
+and one above 49 whose key steps by halves (integer labels alike) and one of
+0.048 to 0.0486 (a range whose ends its formats write alike). In the
 record of what a run draws, the label block's interval and range lines
 show the log's numbers to the decimals they are written with, and the key's
 labels are levels one step apart that read as themselves; the log keeps
@@ -37,6 +38,8 @@ CASES = {
     "1e8": (0.0, 1e8, None, "********** to 83664504"),
     "1e-6": (0.0, 1e-6, (1e-7, 0.0), "-0 to 0"),
     "half step above 49": (65.0, 2.5, (0.1, 65.0), "62.9 to 67.1"),
+    # A range that the formats' decimals write alike at both ends.
+    "0.048 to 0.0486": (0.0483, 0.0003, (1e-5, 0.0483), "0 to 0"),
 }
 
 
@@ -132,6 +135,9 @@ class LabelValues(unittest.TestCase):
                     low, high = texts[texts.index(next(t for t in texts if t.strip() == ci)) + 1].split(" to")
                     self.check_number(low.strip(), amn)
                     self.check_number(high.strip(), amx)
+                    # Ends apart where the field's are.
+                    if amn != amx:
+                        self.assertNotEqual(float(low), float(high), (low, high))
                     # Every deck puts the bar beside the map (locbar 10).
                     self.check_key([t for p in first for _, t in p["bar_labels"]])
                     self.assertEqual(frame_problems(first), [])

@@ -3,13 +3,17 @@ maps (decimal bar keys such as "0.035" and "-.015", arrow maps and their
 legend, line passes over colour maps) on a basin, a small grid, a band of a
 periodic 2-degree globe and its seam and fold windows, a tall grid, a
 narrow window of it and a large grid, and windows narrower or flatter than
-the label block and the bars (five and three columns, four rows, a band), with every maps-per-frame count,
+the label block and the bars (five and three columns, four rows, a band),
+the globe's southern rows (latitude labels closer than their height) and
+the basin with a field of 0.048 to 0.0486 (a range line that its formats
+write "0.05 to 0.05"), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
 text, over a colour bar, over another panel's box or under a background box
-drawn after it, no bar over another,
+drawn after it, no stacked labels touching, no range line whose ends read
+alike on a field that is not constant, no bar over another,
 and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
 no text crossed by a line drawn after it, no bar label beyond its box, no
@@ -17,6 +21,7 @@ ramp narrower than its labels' height where its box has the room.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
 """
+import math
 import os
 import shutil
 import subprocess
@@ -44,6 +49,9 @@ WORLDS = {
     "globe": (180, 90, lambda: fx.uniform_grid_fields(180, 90, lon0=0.0, lat0=-89.0, dlon=2.0, dlat=2.0)),
     "tall": (24, 100, None),
     "large": (400, 300, lambda: fx.uniform_grid_fields(400, 300, lat0=-70.0, dlat=0.45)),
+    # The basin with a field of 0.048 to 0.0486 that the range formats'
+    # decimals write alike at both ends (see write_world).
+    "flux": (40, 30, None),
 }
 # name: (world, window (iorign, jorign, idmp, jdmp), by program where they
 # differ, or None for the whole grid, the share of the table it takes:
@@ -73,6 +81,12 @@ GRIDS = {
     "four columns": ("basin", (10, 1, 4, 0), "some"),
     # A narrow window across the globe's periodic edge.
     "globe edge": ("globe", {"quormproc": (176, 31, 8, 40), "tavikproc": (161, 30, 181, 30)}, "some"),
+    # The globe's southern rows, at 4 maps a frame a band whose latitude
+    # labels stand closer than their height.
+    "globe south": ("globe", (1, 1, 180, 20), "some"),
+    # The basin whose surface heat flux (the older program: its sea-surface
+    # height) spans 0.048 to 0.0486, at every layout.
+    "basin flux": ("flux", None, "all"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
@@ -84,8 +98,16 @@ PINNED = {
     "globe columns": ((4, 10), (9, 10)),
     "four rows": ((4, 20), (9, 20), (4, 10), (1, 25)),
     "large band": ((4, 20), (9, 20)),
+    "globe south": ((4, 10), (4, 20)),
 }
 JOBS = processors()
+
+
+def narrow_field(idm, jdm):
+    """A field of 0.048 to 0.0486 over the basin's sea: its range reads
+    "0.05 to 0.05" at the range formats' own decimals."""
+    return lambda i, j: 0.0483 + 0.0003 * math.sin(2.0 * math.pi * (i - 1.0) / (idm - 1.0)) * \
+        math.cos(math.pi * (j - 1.0) / (jdm - 1.0))
 
 
 def write_world(d, name):
@@ -95,8 +117,20 @@ def write_world(d, name):
     depth = fx.example_depth(idm, jdm)
     fx.write_depth(d, idm, jdm, depth)
     fx.write_mask(d, idm, jdm, lambda i, j: 1.0 if depth(i, j) > 0.0 else 0.0)
-    ex.write_example_archive(d, idm=idm, jdm=jdm, override=ex.bundled_fluxes(idm, jdm))
-    ex.write_older_example(os.path.join(d, "tavik.example.pk"), idm=idm, jdm=jdm)
+    fluxes, older = ex.bundled_fluxes(idm, jdm), None
+    if name == "flux":
+        narrow = narrow_field(idm, jdm)
+
+        def fluxes(field, layer, i, j, salt=fluxes):
+            if field == "surflx" and depth(i, j) > 0.0:
+                return narrow(i, j)
+            return salt(field, layer, i, j)
+
+        def older(target, layer, i, j):
+            # The sea-surface height in cm, as the reader derives it.
+            return narrow(i, j) * 0.09806 if target == "srfht" and depth(i, j) > 0.0 else None
+    ex.write_example_archive(d, idm=idm, jdm=jdm, override=fluxes)
+    ex.write_older_example(os.path.join(d, "tavik.example.pk"), idm=idm, jdm=jdm, override=older)
 
 
 def deck(program, name, nperfr, locbar, loclab):

@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from build_paths import driver
-from layout_check import problems, read_panels
+from layout_check import LEAST, problems, read_panels
 from pictures import frames, read_ppm, render_pages
 from temp_case import TempCase
 
@@ -119,6 +119,36 @@ class SectionPictures(TempCase):
                 depths = [t for q in panels for _, t in q["texts"] if t.strip().isdigit()]
                 self.assertGreater(len(depths), 0)
                 self.assertEqual(problems(panels, bar_under_panel=True), [])
+
+    def test_long_field_names_cut_not_shrunk(self):
+        # A field name of 80 characters in the titles of 1, 2 and 4 panels a
+        # frame: each title at the least legible size or larger, inside its
+        # column, the name cut at its end where the title would not fit,
+        # the section's place and date whole. A short name keeps its title.
+        rec = os.path.join(self.d, "rec")
+        long_name = "passive tracer of the deep western boundary current, released at the sill, ppbv."
+        self.assertEqual(len(long_name), 80)
+        for name in (long_name, "temp."):
+            for nsecfr in (1, 2, 4):
+                with self.subTest(name=name[:8], nsecfr=nsecfr):
+                    p = draw(self.d, nsecfr, nsecfr, 2, env={"XSECDRIVER_RECORD": rec, "XSECDRIVER_TITLE": name})
+                    self.assertEqual(p.returncode, 0, p.stderr)
+                    panels = read_panels(rec)
+                    titles = [(b, t) for q in panels for b, t in q["texts"] if "jan 15 2001" in t]
+                    self.assertEqual(len(titles), nsecfr)
+                    logged = [ln[len(" cross section: "):] for ln in p.stdout.splitlines()
+                              if ln.startswith(" cross section: ")]
+                    for (box, text), full in zip(titles, logged):
+                        self.assertGreaterEqual(box[3] - box[2], LEAST - 1e-6, text)
+                        self.assertTrue(box[0] >= 0.0 and box[1] <= 1.0, text)
+                        place = full[len(name):]
+                        self.assertTrue(text.endswith(place), text)
+                        self.assertTrue(name.startswith(text[:-len(place)]), text)
+                        if nsecfr == 1 or name != long_name:
+                            self.assertEqual(text, full)
+                        if nsecfr == 4 and name == long_name:
+                            self.assertLess(len(text), len(full))
+                    self.assertEqual(problems(panels, bar_under_panel=True), [])
 
     def test_pictures_render(self):
         draw(self.d, 4, 4, -5)

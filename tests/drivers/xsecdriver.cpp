@@ -5,6 +5,7 @@
 //       NPANELS panels of the same section, frames ended as the panel
 //       counter returns to 0 and at the end.
 // XSECDRIVER_NPERFR sets the maps per frame (the colour bar's label size);
+// XSECDRIVER_TITLE the field name of the panels' titles (else "temp.");
 // XSECDRIVER_RECORD=FILE writes, per panel, "bar XA XB YA YB" (or "panel"
 // without a bar) and then the texts and mappings it drew, in fractional
 // frame coordinates:
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= kk; ++k) crlabl[std::size_t(k - 1)] = std::to_string(k);
 
     if (const char* n = std::getenv("XSECDRIVER_NPERFR")) perframe.nperfr = std::atoi(n);
+    const char* ctitle = std::getenv("XSECDRIVER_TITLE") ? std::getenv("XSECDRIVER_TITLE") : "temp.";
     std::FILE* record = nullptr;
     if (const char* f = std::getenv("XSECDRIVER_RECORD")) record = std::fopen(f, "w");
     int nquad = 0, ncount = 0;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     for (int n = 0; n < npanels; ++n) {
         if (record) ncar::record_start();
         xsecij({.p = p.data(), .kk = kk, .dpbl = dpbl.data(), .dpml = dpml.data(), .xlonlat0 = 26.5f,
-                .xlonlat1 = 26.5f, .plotbl = true, .plotml = true, .th = th.data(), .ctitle = "temp.", .uv = uv.data(),
+                .xlonlat1 = 26.5f, .plotbl = true, .plotml = true, .th = th.data(), .ctitle = ctitle, .uv = uv.data(),
                 .iuv = iuv, .kuv = kuv, .ia = ia, .ib = ib, .ja = ja, .jb = jb, .topsec = topsec, .depth = depth,
                 .date = "jan 15 2001", .kpalet = kpalet, .nsecfr = nsecfr, .qqiso = qqiso, .crlabl = crlabl},
                nquad);

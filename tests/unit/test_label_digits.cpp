@@ -47,6 +47,27 @@ TEST(LabelDigits, NumbersOfATextToWriteAgain) {
     for (const auto& c : cases) EXPECT_EQ(unshown_values(c.texts, c.xs), c.again) << c.texts.front();
 }
 
+TEST(LabelDigits, NumbersOfATextThatReadAlike) {
+    struct Case {
+        std::vector<std::string> texts;
+        std::vector<float> xs;
+        std::vector<bool> alike;
+    } cases[] = {
+        {{"0.05", "0.05"}, {0.0479f, 0.0486f}, {true, true}},
+        {{"  0.050", " 0.05"}, {0.0479f, 0.0486f}, {true, true}},
+        {{"0.00003", "0.00003"}, {3.11e-5f, 3.19e-5f}, {true, true}},
+        // A constant field reads alike as it is.
+        {{"27.200", "27.200"}, {27.2f, 27.2f}, {false, false}},
+        {{"-0", "0"}, {-0.0f, 0.0f}, {false, false}},
+        // Apart, or no number.
+        {{"0.048", "0.049"}, {0.0479f, 0.0486f}, {false, false}},
+        {{"*****", "*****"}, {1e9f, 2e9f}, {false, false}},
+        {{"NaN", "NaN"}, {std::nanf(""), std::nanf("")}, {false, false}},
+        {{"1.0", "2.0", "1.0"}, {1.0f, 2.0f, 1.04f}, {true, false, true}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(alike_values(c.texts, c.xs), c.alike) << c.texts.front();
+}
+
 TEST(LabelDigits, DigitsTexts) {
     struct Case {
         float x;
@@ -129,6 +150,20 @@ TEST(LabelDigits, FormatsMadeToShowTheirValues) {
         {"( f6.2 ,' to', f7.2 )", {0.0f, 1e-5f}, "(f7.2,' to',f8.5)", "   0.00 to 0.00001"},
         // E and G descriptors show every value themselves.
         {"(e10.3,' to',f4.1)", {1e-9f, 1e6f}, "(e10.3,' to',f10.1)", " 0.100E-08 to 1000000.0"},
+        // A range whose ends read alike on a field that is not constant:
+        // the fewest decimals that tell them apart.
+        {"(f7.1,' to',f8.1)", {0.0479f, 0.0486f}, "(f8.3,' to',f9.3)", "   0.048 to    0.049"},
+        {"(f7.1,' to',f8.1)", {3.11e-5f, 3.19e-5f}, "(f9.6,' to',f9.6)", " 0.000031 to 0.000032"},
+        {"(f6.1,' to',f7.1)", {12.31f, 12.34f}, "(f7.2,' to',f8.2)", "  12.31 to   12.34"},
+        {"(i5,' to',i5)", {3.2f, 3.4f}, "(f6.1,' to',f6.1)", "   3.2 to   3.4"},
+        // A constant field reads alike.
+        {"(f6.2,' to',f7.2)", {12.3f, 12.3f}, "(f6.2,' to',f7.2)", " 12.30 to  12.30"},
+        // A number that fills its field after a text gets a blank before
+        // it; a blank of a positioning descriptor is one.
+        {"(f6.3,' to',f6.3)", {27.2f, 27.2f}, "(f7.3,' to',f7.3)", " 27.200 to 27.200"},
+        {"(f6.1,' to',f6.1)", {-999.5f, -100.5f}, "(f7.1,' to',f7.1)", " -999.5 to -100.5"},
+        {"('ci',1xf5.2)", {20.0f}, "('ci',1xf5.2)", "ci 20.00"},
+        {"('ci',f5.2)", {20.0f}, "('ci',f6.2)", "ci 20.00"},
         // Descriptors that do not match the values: left alone.
         {"(2f6.1)", {1e9f, 2e9f}, "(2f6.1)", "************"},
     };
@@ -138,6 +173,20 @@ TEST(LabelDigits, FormatsMadeToShowTheirValues) {
         EXPECT_EQ(f.changed, std::string(c.cf) != c.format) << c.cf;
         EXPECT_EQ(written(f), c.text) << c.cf;
     }
+    // The values of a field drawn as a constant one keep reading alike.
+    const float near[2] = {35.0f, 35.00002f};
+    const ShowingFormat kept = showing_format("(f6.2,' to',f7.2)", near, {}, true);
+    EXPECT_FALSE(kept.changed);
+    EXPECT_EQ(written(kept), " 35.00 to  35.00");
+    EXPECT_EQ(written(showing_format("(f6.2,' to',f7.2)", near)), " 35.00000 to 35.00002");
+    // A range's numbers each with a format of its own, told apart from
+    // both ends.
+    const float ends[2] = {0.0479f, 0.0486f};
+    const ShowingFormat low = showing_format("(f10.2)", std::span(ends, 1), ends);
+    EXPECT_EQ(low.format, "(f11.3)");
+    EXPECT_EQ(written(low), "      0.048");
+    const ShowingFormat high = showing_format("(f10.2)", std::span(ends + 1, 1), ends);
+    EXPECT_EQ(written(high), "      0.049");
 }
 
 }  // namespace

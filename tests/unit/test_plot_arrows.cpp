@@ -122,8 +122,8 @@ TEST_F(Arrows, Legend) {
 }
 
 // The legend stands on a box of the background colour, filled before its
-// arrows and texts, that covers them all: the map's own arrows under it
-// never cross its digits.
+// arrows and texts, that covers them all with half a cell around the
+// texts: the map's own arrows under it never cross or touch its digits.
 TEST_F(Arrows, LegendOnClearBox) {
     for (int nperfr : {1, 4}) {
         perframe.nperfr = nperfr;
@@ -148,12 +148,14 @@ TEST_F(Arrows, LegendOnClearBox) {
             EXPECT_LE(std::max(s.y0, s.y1), *y1) << nperfr;
         }
         for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
-            // 10 characters left-aligned at x: the box reaches past their end.
+            // 10 characters left-aligned at x, their last glyph's ink ending
+            // a tenth of a cell before the tenth cell: the box reaches half
+            // a cell past the ink, and past the cells above and below.
             const float cell = std::fabs(t.size) * 16.0f / 1024.0f * 100.0f / 0.8f;
             EXPECT_GE(t.x, *x0) << nperfr;
-            EXPECT_GE(*x1, t.x + 9.8f * cell) << nperfr;
-            EXPECT_GE(t.y - 0.5f * cell, *y0) << nperfr;
-            EXPECT_LE(t.y + 0.5f * cell, *y1) << nperfr;
+            EXPECT_GE(*x1, t.x + 10.4f * cell - 1e-3f) << nperfr;
+            EXPECT_GE(t.y - cell + 1e-3f, *y0) << nperfr;
+            EXPECT_LE(t.y + cell - 1e-3f, *y1) << nperfr;
         }
     }
     perframe.nperfr = 1;

@@ -82,6 +82,14 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
         // A range whose other end shows digits keeps its zero.
         {0.1f, "(f10.2)", " ", 0.00060916f, 9.94f, "(f10.2)", "ci 0.10", "0 to 9.94"},
         {0.5f, "(f10.1)", " cm/s", -3e-16f, 4.5f, "(f10.1)", "ci 0.5 cm/s", "-0 to 4.5"},
+        // A range whose ends read alike on a field that is not constant:
+        // both ends at the fewest decimals that tell them apart.
+        {1.0f, "(f10.1)", " w/m^2", 0.048f, 0.0486f, "(f10.1)", "ci 1.0 w/m^2", "0.048 to 0.049"},
+        {0.1f, "(f10.2)", " w/m^2", 0.0479f, 0.0486f, "(f10.2)", "ci 0.10 w/m^2", "0.048 to 0.049"},
+        {1e-6f, "(f10.1)", " m", 3.11e-5f, 3.19e-5f, "(f10.1)", "ci 0.000001 m", "0.000031 to 0.000032"},
+        {0.5f, "(f10.1)", " deg", 12.31f, 12.34f, "(f10.1)", "ci 0.5 deg", "12.31 to 12.34"},
+        // A constant field reads alike.
+        {0.1f, "(f10.2)", " m", 0.05f, 0.05f, "(f10.2)", "ci 0.10 m", "0.05 to 0.05"},
         // A format wider than the record.
         {1.0f, "(f10.1)", " m", 1.0f, 2.0f, "(f12.3)", "ci 1.0 m", "1 to 2"},
         // An integer format: widened, or decimals where it shows zero.
@@ -102,6 +110,12 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
         EXPECT_EQ(rtrim(t.textc), c.textc) << c.qq;
         EXPECT_EQ(rtrim(t.textm), c.textm) << c.amn;
     }
+    // A field drawn as a constant one (constant but for rounding) keeps
+    // its ends as they read.
+    EXPECT_EQ(rtrim(region_label_drawn_texts(0.1f, "(f10.3)", " psu", 35.0f, 35.00002f, "(f10.3)", true).textm),
+              "35 to 35");
+    EXPECT_EQ(rtrim(region_label_drawn_texts(0.1f, "(f10.3)", " psu", 35.0f, 35.00002f, "(f10.3)").textm),
+              "35 to 35.00002");
     // The log's lines keep the formats' texts.
     const auto log = region_label_texts(5e-8f, "(f10.1)", " w/m^2", -9.758285e-7f, 9.758285e-7f, "(f10.1)");
     EXPECT_EQ(rtrim(log.textc), "ci 0.0 w/m^2");
