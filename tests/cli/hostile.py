@@ -104,7 +104,7 @@ class HostileCase(QuormCase):
                 if fd is not None:
                     os.close(fd)
             if stdout == "head":
-                reader.wait()
+                reader.wait(timeout=120)
         out = ""
         if stdout == "capture":
             with open(outpath, errors="replace") as f:

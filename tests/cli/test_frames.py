@@ -526,7 +526,7 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=No
                     f.write(data)
             except BrokenPipeError:
                 pass  # a reader that stopped reading (an array file is not read from a FIFO)
-        writer = threading.Thread(target=write_once)
+        writer = threading.Thread(target=write_once, daemon=True)
         writer.start()
     else:
         with open(os.path.join(d, "kept-plain"), "wb") as f:
@@ -551,7 +551,11 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=No
             # A run that did not open the FIFO, or did not read it to its
             # end, leaves the writer waiting: what it writes is read away.
             release = os.open(os.path.join(d, name), os.O_RDONLY | os.O_NONBLOCK)
+            deadline = time.monotonic() + 120
             while writer.is_alive():
+                if time.monotonic() > deadline:
+                    os.close(release)
+                    raise AssertionError("the FIFO's writer never ended")
                 try:
                     os.read(release, 1 << 16)
                 except BlockingIOError:
@@ -927,7 +931,7 @@ class DriverFrames(SameOutput, TempCase):
             p = subprocess.Popen([DRIVER] + list(layout), stdin=deck, cwd=self.d, env=e,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         result = {}
-        reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())))
+        reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())), daemon=True)
         reader.start()
         try:
             deadline = time.monotonic() + 120
@@ -945,9 +949,10 @@ class DriverFrames(SameOutput, TempCase):
         finally:
             if p.poll() is None:
                 p.kill()
-            reader.join()
             for marker in os.listdir(hold):
                 os.remove(os.path.join(hold, marker))
+            reader.join(120)
+        self.assertFalse(reader.is_alive(), "the run's outputs never ended")
         self.assertTrue(changed, "the 2nd frame's process never held")
         meta = b""
         if os.path.exists(gmeta):
