@@ -356,13 +356,15 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     }
     // The box holds the bar's labels: it takes their width (upright) or
     // length (flat) into it, as far as its room allows, before they are
-    // drawn smaller or thinned to it, their last characters a quarter of a
-    // cell from its outline. Its room: for a bar inside the panel, half of
-    // the map across the bar (the box grows into the map); for one beside
-    // or below, the frame and the next panel of the row, or the title of the
+    // drawn smaller or thinned to it, the end of their last character's
+    // cell a quarter of a cell from its outline (a label's extent ends a
+    // tenth of a cell before its last cell does, and a digit's strokes
+    // reach that end). Its room: for a bar inside the panel, half of the
+    // map across the bar (the box grows into the map); for one beside or
+    // below, the frame and the next panel of the row, or the title of the
     // panel below.
     const bool flat = xb - xa > yb - ya;
-    const float trail = 0.25f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
+    const float trail = 0.35f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
     const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat, trail);
     if (inside) {
         const float half = flat ? 0.5f * (m.vt - m.vb) : 0.5f * (m.vr - m.vl);

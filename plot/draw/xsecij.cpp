@@ -58,7 +58,7 @@ constexpr float depth_reach = 0.008f + 3.9f * 16.0f / 1024.0f;
 // of the range qlo..qhi at interval qq, and at least five characters at
 // the bar's label size, so that most keys of a frame take the same room.
 float bar_room(float qlo, float qhi, float qq) {
-    const float size = perframe.nperfr < 4 ? 0.9f : (perframe.nperfr == 4 ? 0.7f : 0.4f);
+    const float size = bar_label_size(perframe.nperfr);
     return std::max(colbar_least_side(qlo, qhi, qq, false, 0.0f),
                     (0.015f - 0.27f * 0.03f + 4.9f * ncar::pcloqu_cell(size)) / 0.73f) +
            margin;

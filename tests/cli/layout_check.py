@@ -481,17 +481,22 @@ def texts_under_later_lines(fr):
     return out
 
 
-def labels_beyond_box(fr, tol=2e-5):
+def labels_beyond_box(fr, tol=2e-5, after=0.2):
     """Bar labels that reach out of their bar's box (its outline crosses
-    or touches them)."""
+    or touches them), or whose last character's cell ends closer to the
+    box's far side (right of an upright label, below one reading down)
+    than after cells: a digit's strokes reach its cell's end, which lies a
+    tenth of a cell beyond the text's box."""
     out = []
     for t in fr["texts"]:
         if t["bar"] is None:
             continue
         x0, x1, y0, y1 = fr["bars"][t["bar"]]["box"]
-        b = t["box"]
+        b, c = t["box"], t["size"] * CELL
         if b[0] < x0 - tol or b[1] > x1 + tol or b[2] < y0 - tol or b[3] > y1 + tol:
             out.append(("a label beyond its box", t["text"], b, (x0, x1, y0, y1)))
+        elif (b[1] + (0.1 + after) * c > x1 + tol) if t["angle"] == 0.0 else (b[2] - (0.1 + after) * c < y0 - tol):
+            out.append(("a label against its box's outline", t["text"], b, (x0, x1, y0, y1)))
     return out
 
 

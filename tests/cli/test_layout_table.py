@@ -16,8 +16,9 @@ drawn after it, no stacked labels touching, no range line whose ends read
 alike on a field that is not constant, no bar over another,
 and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
-no text crossed by a line drawn after it, no bar label beyond its box, no
-ramp narrower than its labels' height where its box has the room.
+no text crossed by a line drawn after it, no bar label beyond its box or
+against its outline, no ramp narrower than its labels' height where its
+box has the room.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
 """

@@ -70,57 +70,41 @@ TEST_F(Colbar, IntegerLabelsHorizontal) {
     EXPECT_EQ(last.v[5], 50.0f);
 }
 
-// A flat bar's labels start below the ramp: the first character of each
-// (a minus sign, a five-digit value, a blank) keeps clear of the ramp's
-// bottom edge, so that it does not read as a tick; labels with a leading
-// blank stay where the bar puts them (1.2).
-TEST_F(Colbar, FlatLabelsStartBelowTheRamp) {
+// A bar's labels start within the ramp (at 1.2 below a flat bar, at 1.9
+// beside an upright one); where a first character (a minus sign, five
+// digits) would stand there, all of them start further out, so that each
+// first character's cell keeps a third of a cell from the ramp's edge and
+// does not read as a tick; labels with a leading blank stay where the bar
+// puts them.
+TEST_F(Colbar, LabelsKeepClearOfTheRamp) {
     struct Case {
+        bool flat;
         float qlo, qhi, qinc;
         bool moved;
-    } cases[] = {{-5000, 0, 250, true}, {10000, 40000, 2000, true}, {0, 10, 0.5f, false}, {-60, 60, 5, false}};
+    } cases[] = {{true, -5000, 0, 250, true},  {true, 10000, 40000, 2000, true}, {true, 0, 10, 0.5f, false},
+                 {true, -60, 60, 5, false},    {false, -5000, 0, 250, true},     {false, -1500, 1500, 100, true},
+                 {false, 0, 10, 0.5f, false},  {false, -60, 60, 5, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.qlo);
-        bar(0.05f, 0.95f, 0.05f, 0.15f, c.qlo, c.qhi, c.qinc);
+        SCOPED_TRACE(std::to_string(c.flat) + " " + std::to_string(c.qlo));
+        if (c.flat)
+            bar(0.05f, 0.95f, 0.05f, 0.15f, c.qlo, c.qhi, c.qinc);
+        else
+            bar(0.8f, 0.9f, 0.1f, 0.9f, c.qlo, c.qhi, c.qinc);
         const auto sets = plotfix::of_kind(ncar::Ev::set);
         ASSERT_GE(sets.size(), 2u);
-        const float edge = sets[1].v[2];  // the ramp's bottom edge in the frame
+        // The ramp's edge the labels start from: the bottom of a flat one,
+        // the right of an upright one.
+        const float edge = c.flat ? sets[1].v[2] : sets[1].v[1];
         bool moved = false;
         for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
             const auto first = t.text.find_first_not_of(' ');
             ASSERT_NE(first, std::string::npos);
             const float cell = std::fabs(t.size) * 16.0f / 1024.0f;
-            // Reading downward from fy: the first glyph's top.
-            const float top = t.fy - (float(first) + 0.1f) * cell;
-            EXPECT_LE(top, edge - 0.2f * cell) << t.text;
-            moved = moved || t.y != 1.2f;
-        }
-        EXPECT_EQ(moved, c.moved);
-    }
-}
-
-// An upright bar's labels start within the ramp (1.9); where a first
-// character (a minus sign, five digits) would stand there, all of them
-// start further right, so that each first character's cell keeps a third
-// of a cell from the ramp's edge.
-TEST_F(Colbar, UprightLabelsKeepClearOfTheRamp) {
-    struct Case {
-        float qlo, qhi, qinc;
-        bool moved;
-    } cases[] = {{-5000, 0, 250, true}, {-1500, 1500, 100, true}, {0, 10, 0.5f, false}, {-60, 60, 5, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.qlo);
-        bar(0.8f, 0.9f, 0.1f, 0.9f, c.qlo, c.qhi, c.qinc);
-        const auto sets = plotfix::of_kind(ncar::Ev::set);
-        ASSERT_GE(sets.size(), 2u);
-        const float edge = sets[1].v[1];  // the ramp's right edge in the frame
-        bool moved = false;
-        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
-            const auto first = t.text.find_first_not_of(' ');
-            ASSERT_NE(first, std::string::npos);
-            const float cell = std::fabs(t.size) * 16.0f / 1024.0f;
-            EXPECT_GE(t.fx + float(first) * cell, edge + 0.3f * cell - 1e-5f) << t.text;
-            moved = moved || t.x != 1.9f;
+            if (c.flat)  // reading downward from fy
+                EXPECT_LE(t.fy - float(first) * cell, edge - 0.3f * cell + 1e-5f) << t.text;
+            else
+                EXPECT_GE(t.fx + float(first) * cell, edge + 0.3f * cell - 1e-5f) << t.text;
+            moved = moved || (c.flat ? t.y != 1.2f : t.x != 1.9f);
         }
         EXPECT_EQ(moved, c.moved);
     }

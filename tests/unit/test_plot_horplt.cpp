@@ -374,9 +374,10 @@ TEST_F(Horplt, ColourBarPlaces) {
             const auto v = panel_set();
             sets.push_back(v);
             // The box at its place, its far side moved out as far as its
-            // labels need (and the room allows).
+            // labels need with a quarter of a cell after their last cell
+            // (and the room allows).
             const bool flat = locbar == 20;
-            const float need = colbar_least_side(range.fflo, range.ffhi, 5, flat, 0.25f * ncar::pcloqu_cell(0.7f));
+            const float need = colbar_least_side(range.fflo, range.ffhi, 5, flat, 0.35f * ncar::pcloqu_cell(0.7f));
             if (locbar == 10) {
                 EXPECT_NEAR(colbar_save.xa_s, v.v[1] + 0.04f, 1e-6);
                 EXPECT_GE(colbar_save.xb_s, v.v[1] + 0.12f - 1e-6);
