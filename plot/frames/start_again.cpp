@@ -286,7 +286,7 @@ void read_hand_over(Run& run) {
         // The run started again writes into memory files until it takes
         // over the log and error text.
         const int own_log = ::memfd_create("log", 0), own_err = ::memfd_create("err", 0);
-        if (deck >= 0 && own_log >= 0 && own_err >= 0 && out >= 0 && err >= 0 && argv.size() > 1) {
+        if (deck >= 0 && own_log >= 0 && own_err >= 0 && out >= 0 && err >= 0 && meta >= 0 && argv.size() > 1) {
             ::dup2(deck, 0);
             ::dup2(own_log, 1);
             ::dup2(own_err, 2);
