@@ -120,7 +120,7 @@ void getdepth(rt::Array2<float>& work) {
     // Bathymetry header: five preamble lines, then the min/max line.
     const std::string base(rt::trim_right(dpthfil));
     const std::string fileb = base + ".b";
-    if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::io_error("can't open " + fileb, rt::open_failure(fileb, errno));
+    if (!rt::text_open(iunit, fileb, rt::TextMode::read)) rt::open_error(fileb);
     std::string preambl[5];
     for (auto& line : preambl) line = rt::fixed_length(read_line(fileb), 79);
     for (const auto& line : preambl) rt::fmt_write(lp, "(a79)", {line});
@@ -169,7 +169,7 @@ void getdepth(rt::Array2<float>& work) {
     constexpr int gunit = mod_xc::grid_b_unit;
     int head = 2;
     if (!rt::text_is_open(gunit)) {
-        if (!rt::text_open(gunit, gridb, rt::TextMode::read)) rt::io_error("can't open " + gridb, rt::open_failure(gridb, errno));
+        if (!rt::text_open(gunit, gridb, rt::TextMode::read)) rt::open_error(gridb);
         head = 0;
     }
     mod_za::zaiopf("regional.grid.a", "old", iunit);

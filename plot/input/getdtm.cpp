@@ -189,7 +189,7 @@ void getdtm(std::string_view flnm, double& time, bool initl, float thbase) {
 
     if (initl) {
         const std::string name(rt::trim_right(flnm));
-        if (!rt::text_open(ni, name, rt::TextMode::read)) rt::io_error("can't open " + name, rt::open_failure(name, errno));
+        if (!rt::text_open(ni, name, rt::TextMode::read)) rt::open_error(name);
     }
 
     ctitle[0] = "TAVIK archive converted to QUORM 2.0 ";

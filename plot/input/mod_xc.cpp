@@ -53,8 +53,7 @@ void xcspmd() {
     linepr.lp = 6;
     const int lp = linepr.lp;
 
-    if (!rt::text_open(grid_b_unit, "regional.grid.b", rt::TextMode::read))
-        rt::io_error("can't open regional.grid.b", rt::open_failure("regional.grid.b", errno));
+    if (!rt::text_open(grid_b_unit, "regional.grid.b", rt::TextMode::read)) rt::open_error("regional.grid.b");
     std::string cvarin;
     read_head_line(grid_b_unit, idm, cvarin);
     if (cvarin != "idm   ") name_error(cvarin, " but should be idm   ");

@@ -393,6 +393,11 @@ std::string open_failure(std::string_view name, int err) {
     return "error - can't open " + std::string(name) + ": " + std::strerror(err);
 }
 
+void open_error(const std::string& name) {
+    const int err = errno;
+    io_error("can't open " + name, open_failure(name, err));
+}
+
 std::string env_value(const char* name, int maxlen) {
     const char* v = std::getenv(name);
     if (!v) return "";

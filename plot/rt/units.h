@@ -58,6 +58,9 @@ void text_flush_all();
 // Each stop that names a file it cannot open ends with it, after the log's
 // own message.
 std::string open_failure(std::string_view name, int err);
+// A file that cannot be opened for reading, the error of its open in errno:
+// "can't open NAME" as io_error reports it, with open_failure's stop text.
+[[noreturn]] void open_error(const std::string& name);
 
 // Standard input was closed when the program started (reads stop the run
 // with "cannot read").
