@@ -863,14 +863,15 @@ void sections_of_kind(const Kind& kind, int count, Setup& s, std::span<const Fie
 
 void draw_sections(Setup& s, std::vector<Field>& fields, int& nquad, int& ncount) {
     int noisec = 0, nojsec = 0, nsplot = 0;
-    // The depth transform's window is checked once sections are asked: a
-    // run without sections ends normally on any sub-domain.
+    // The depth transform's window is checked once, where the first count
+    // asks for sections: a run without sections ends normally on any
+    // sub-domain.
     const bool transforms = transforms_any(fields, s);
     blkini(noisec, at_i.count_name);
     if (noisec > 0 && transforms) check_transform();
     sections_of_kind(at_i, noisec, s, fields, nquad, ncount, nsplot);
     blkini(nojsec, at_j.count_name);
-    if (nojsec > 0 && transforms) check_transform();
+    if (nojsec > 0 && noisec <= 0 && transforms) check_transform();
     // A single i-section of one panel shares its frame with a single j-section.
     if (!(nsplot < 2 && noisec == 1 && nojsec == 1)) {
         if (nquad >= 1) fram(ncount);
