@@ -12,6 +12,7 @@
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "records.h"
+#include "rt/env_files.h"
 #include "rt/fmt.h"
 #include "rt/units.h"
 
@@ -113,7 +114,7 @@ void read_subdomain() {
                    std::int64_t(jorign) + jj - 1});
     log_flush();
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
-    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+    if (ii < 3 || jj < 3) fail_said({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
 }
 
 namespace {
@@ -153,6 +154,10 @@ void deck_head(Deck& deck, const MapStyle& style) {
         // what it holds (the frames drawn side by side too).
         deck.tracks = program_io::read_track_settings();
     }
+    // Read after the maps, at the sections; a name too long for them stops
+    // the run now, as a track file's does.
+    if (style.depth_files)
+        for (const char* variable : {"MIXED_LAYER", "BND_LAYER"}) rt::env_file(variable);
 
     deck.region = fixed_length(read_plain_line("region name"), style.region_width);
     rt::fmt_write(6, "(2a)", {style.region_echo, deck.region});

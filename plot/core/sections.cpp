@@ -16,6 +16,7 @@
 #include "psmoo.h"
 #include "rt/array.h"
 #include "rt/chars.h"
+#include "rt/env_files.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
@@ -93,7 +94,7 @@ void optional_interval(Field& opt, std::string_view opt_name, const std::string&
     }
 }
 
-std::string cross_label_value() { return std::string(rt::trim_right(rt::env_value("CROSS_LABEL", 240))); }
+std::string cross_label_value() { return rt::env_file("CROSS_LABEL"); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ncar.h"
-#include "rt/chars.h"
+#include "rt/env_files.h"
 #include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
@@ -192,7 +192,7 @@ void scaled(int& nbase, int* ibase, std::string_view name, const std::vector<Rgb
 }
 
 // The file named by PALETTE, "" when it is unset or blank.
-std::string palette_file() { return std::string(rt::trim_blanks(rt::env_value("PALETTE", 256))); }
+std::string palette_file() { return rt::env_file("PALETTE"); }
 
 // What the palette file gives: its colours on the 0..255 scale, and the
 // fault that keeps palette 20 from being drawn ("" when none). The file

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "frames_state.h"
-#include "rt/chars.h"
+#include "rt/env_files.h"
 
 namespace frames {
 
@@ -36,17 +36,13 @@ void keep(Run& run, Input input) {
 }
 
 // The files the environment names that the run opens later, at their first
-// use (the palette file, the layer-label file, the track files, the mixed
-// and boundary layer files), each name as its reader takes it: the
-// palette's without blanks on either side, the others without trailing
-// blanks. None of them may be anything but a plain file or absent.
+// use, each name as its reader takes it. None of them may be anything but
+// a plain file or absent.
 bool later_inputs_plain() {
-    for (const auto& [name, both] : {std::pair{"PALETTE", true}, std::pair{"CROSS_LABEL", false},
-                                     std::pair{"TRACKS", false}, std::pair{"TRACKS_XY", false},
-                                     std::pair{"MIXED_LAYER", false}, std::pair{"BND_LAYER", false}}) {
-        const char* v = std::getenv(name);
+    for (const rt::EnvFile& file : rt::env_files) {
+        const char* v = std::getenv(file.variable);
         if (!v) continue;
-        const std::string path(both ? rt::trim_blanks(v) : rt::trim_right(v));
+        const std::string path(rt::env_file_trim(file, v));
         struct stat st{};
         if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     }

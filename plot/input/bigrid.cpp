@@ -1,7 +1,6 @@
 #include "bigrid.h"
 
 #include "mod_plot.h"
-#include "mod_xc.h"
 #include "ranvex.h"
 #include "ranvey.h"
 #include "rt/fmt.h"

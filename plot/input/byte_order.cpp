@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "mod_plot.h"
 #include "rt/fortran.h"
 
 namespace byte_order {
@@ -20,8 +19,8 @@ bool plain_depth(float x) {
 
 bool plain_value(float x) { return plain_depth(x) || (x >= rt::spval_half && std::isfinite(x)); }
 
-bool in_other_byte_order(const rt::Array2<float>& field, bool (*plain)(float)) {
-    using mod_plot::ii, mod_plot::jj, mod_plot::ip;
+bool in_other_byte_order(const rt::Array2<float>& field, const rt::Array2<int>& ip, int ii, int jj,
+                         bool (*plain)(float)) {
     bool as_read = true, reversed = true;
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i)

@@ -21,8 +21,9 @@ bool plain_depth(float x);
 // missing value.
 bool plain_value(float x);
 
-// field (ii by jj, the sub-domain) at the sea points (ip 1): not all plain
+// field (ii by jj, the sub-domain) at its sea points (ip 1): not all plain
 // as read, but all plain with the bytes of each reversed.
-bool in_other_byte_order(const rt::Array2<float>& field, bool (*plain)(float));
+bool in_other_byte_order(const rt::Array2<float>& field, const rt::Array2<int>& ip, int ii, int jj,
+                         bool (*plain)(float));
 
 }  // namespace byte_order

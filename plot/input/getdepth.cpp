@@ -1,7 +1,9 @@
 #include "getdepth.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "extrct.h"
@@ -144,9 +146,12 @@ void getdepth(rt::Array2<float>& work) {
     rt::fmt_write(lp, "('read ',a,' into ',a)", {name8, "depths  "});
     rt::text_flush(lp);
 
-    // Land mask: the file's values, or the bathymetry's sea/land pattern.
-    std::error_code ec;
-    if (!std::filesystem::exists("regional.mask.a", ec)) {
+    // Land mask: the file's values, or, where there is no such file, the
+    // bathymetry's sea/land pattern. A mask that is there but cannot be
+    // looked at (a link into a loop, a folder that may not be searched)
+    // goes to the open, which stops naming it and why.
+    struct stat mask_stat;
+    if (::stat("regional.mask.a", &mask_stat) != 0 && errno == ENOENT) {
         for (int j = 1; j <= jj; ++j)
             for (int i = 1; i <= ii; ++i) coast(i, j) = depths(i, j) > 0.0f ? 1.0f : 0.0f;
         rt::fmt_write(lp, "('mask ',a,' into ',a)", {name8, "coast   "});

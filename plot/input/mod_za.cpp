@@ -29,7 +29,6 @@
 #include "rt/inputs.h"
 #include "rt/stop.h"
 #include "rt/units.h"
-#include "zh.h"
 
 namespace mod_za {
 
@@ -284,12 +283,31 @@ bool all_finite(const float* a, std::int64_t n) {
 
 namespace {
 
-// The stop of a record that cannot be read (missing, cut short, or an I/O error).
+// Why record irec of a unit could not be read, for the stop text: the
+// file ends before it, the file is a pipe or FIFO (an array file is read
+// by the place of its records), or the I/O error.
+std::string read_failure(int irec, int iaunit, int ios) {
+    const Connection& c = conn[iaunit];
+    std::string text = "error - can't read record " + std::to_string(irec) + " of " +
+                       (c.fd < 0 ? "array I/O unit " + std::to_string(iaunit) + " (no file)"
+                                 : c.name.empty() ? std::string("a temporary file") : c.name) + ": ";
+    struct stat sb;
+    if (ios == -1)
+        text += "the file ends before it";
+    else if (c.fd >= 0 && fstat(c.fd, &sb) == 0 && (S_ISFIFO(sb.st_mode) || S_ISSOCK(sb.st_mode)))
+        text += "it is a pipe or FIFO, and an array file is read by the place of its records";
+    else
+        text += std::strerror(ios);
+    return text;
+}
+
+// The stop of a record that cannot be read (missing, cut short, or an I/O
+// error): the log's message, and on standard error the file and why.
 [[noreturn]] void read_failed(int irec, int iaunit, int ios) {
     rt::fmt_write(6, "(/ /10x,'error in zaiord -  can''t read record',i4,' on array I/O unit ',i3,'.'/ /)",
                   {irec, iaunit});
     rt::free_write(6, {"ios = ", ios});
-    fail();
+    fail(read_failure(irec, iaunit, ios));
 }
 
 // Reads total bytes at off into the pieces of iov (advanced as they fill);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "rt/chars.h"
+#include "rt/env_files.h"
 #include "rt/freefmt.h"
 #include "rt/units.h"
 
@@ -15,6 +16,10 @@ void log_flush() { rt::text_flush(6); }
 
 void fail(std::initializer_list<rt::FmtArg> items) { rt::free_stop(6, items); }
 
+void fail_said(std::initializer_list<rt::FmtArg> items) {
+    rt::free_stop(6, items, rt::trim_left(rt::free_line(items)));
+}
+
 std::string read_plain_line(const char* what) {
     std::string line;
     if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);
@@ -23,12 +28,12 @@ std::string read_plain_line(const char* what) {
 
 TrackSettings read_track_settings() {
     TrackSettings t;
-    t.flnmtr = rt::fixed_length(rt::env_value("TRACKS", 240), 240);
+    t.flnmtr = rt::fixed_length(rt::env_file("TRACKS"), 240);
     t.ltrack = !trim(t.flnmtr).empty();
     if (t.ltrack) {
         rt::fmt_write(6, "(2a)", {"tracks   file: ", trim(t.flnmtr)});
     } else {
-        t.flnmtr = rt::fixed_length(rt::env_value("TRACKS_XY", 240), 240);
+        t.flnmtr = rt::fixed_length(rt::env_file("TRACKS_XY"), 240);
         t.ltrack = t.ltrack_xy = !trim(t.flnmtr).empty();
         if (t.ltrack_xy) rt::fmt_write(6, "(2a)", {"tracksxy file: ", trim(t.flnmtr)});
     }

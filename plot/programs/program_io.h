@@ -19,6 +19,8 @@ std::string trim(std::string_view s);
 void log_flush();
 // A message between blank lines, then an error stop.
 [[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
+// The same, the message's line also on standard error (the stop text).
+[[noreturn]] void fail_said(std::initializer_list<rt::FmtArg> items);
 // One deck line read as text; the end of the deck stops the run naming what.
 std::string read_plain_line(const char* what);
 

@@ -16,7 +16,7 @@
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "rt/array.h"
-#include "rt/chars.h"
+#include "rt/env_files.h"
 #include "rt/fmt.h"
 #include "rt/fortran.h"
 #include "rt/freefmt.h"
@@ -34,7 +34,7 @@ using sections::Source;
 // the environment variable env (metres), logging its ranges.
 void depth_from_file(const char* env, const char* need, const char* head, const char* name,
                      rt::Array2<float>& field) {
-    const std::string file(rt::trim_right(rt::env_value(env, 240)));
+    const std::string file = rt::env_file(env);
     if (file.empty()) rt::free_stop(6, {need});
     rt::fmt_write(6, "(/2a)", {head, file});
     rt::text_flush(6);
@@ -55,9 +55,11 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     workin.dealloc();
     rt::fmt_write(6, "(a,2f8.2)", {std::string("new ") + name + " total  min,max =", hmina, hmaxa});
     rt::text_flush(6);
-    if (byte_order::in_other_byte_order(field, byte_order::plain_depth))
-        rt::free_stop(6, {"error - " + std::string(env) + " file " + file +
-                              " is in the other byte order: its values are depths only with the bytes of each reversed"});
+    if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_depth)) {
+        const std::string why = "error - " + std::string(env) + " file " + file +
+                                " is in the other byte order: its values are depths only with the bytes of each reversed";
+        rt::free_stop(6, {why}, why);
+    }
     // A depth that is no number, or the data void, at a sea point has no
     // place on a section: the file is refused.
     for (int j = 1; j <= jj; ++j)

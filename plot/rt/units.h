@@ -78,8 +78,8 @@ void log_error(int err);
 int log_errno();
 
 // Environment: the value of a variable, or "" when it is unset. A value
-// longer than maxlen stops the run with a message naming the variable
-// (maxlen < 0: no limit).
+// longer than maxlen stops the run with a message naming the variable, on
+// the log and on standard error (maxlen < 0: no limit).
 std::string env_value(const char* name, int maxlen = -1);
 bool env_is_set(const char* name);
 

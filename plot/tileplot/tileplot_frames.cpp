@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "blkin.h"
 #include "byte_order.h"
@@ -47,14 +48,27 @@ int read_record_number(const Settings& st, std::string_view name, int unit) {
         fail({"error - " + trim(name) + " = 0: records are numbered from 1 (a negative number ends the run)"});
     const std::int64_t nrecs = mod_za::zaiocn(unit);
     if (nrecs >= 0 && n > nrecs)
-        fail({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
+        fail_said({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
               trim(unit == in_unit ? st.flnm : st.flnm2) + ", which holds " + std::to_string(nrecs) + " records"});
     return n;
 }
 
+// The sea points of field that hold a NaN and those that hold an infinity.
+std::pair<int, int> not_finite_at_sea() {
+    int nans = 0, infinities = 0;
+    for (int j = 1; j <= jj; ++j)
+        for (int i = 1; i <= ii; ++i)
+            if (ip(i, j) == 1) {
+                nans += std::isnan(field(i, j)) ? 1 : 0;
+                infinities += std::isinf(field(i, j)) ? 1 : 0;
+            }
+    return {nans, infinities};
+}
+
 // Record nrec of an array I/O unit into field: forward from the last
 // record read, or from the start again. A record written in the other byte
-// order is refused, naming its file, before its values reach a picture.
+// order, or one holding a NaN or an infinity at a sea point, is refused,
+// naming its file, before its values reach a picture.
 void read_record(const Settings& st, Cells& c, int unit, int nrec, int& nold) {
     if (nrec <= nold) {
         mod_za::zaiorw(unit);
@@ -65,10 +79,16 @@ void read_record(const Settings& st, Cells& c, int unit, int nrec, int& nold) {
     mod_za::zaiord(c.work.data(), nullptr, false, hmin, hmax, unit);
     extrct_p(c.work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, field.data(), ii, jj);
     nold = nrec;
-    if (byte_order::in_other_byte_order(field, byte_order::plain_value))
-        fail({"error - " + std::string(unit == in_unit ? "input" : "overlay") + " file " +
-                  trim(unit == in_unit ? st.flnm : st.flnm2) + " record " + std::to_string(nrec) +
-                  " is in the other byte order: its sea values are field values only with the bytes of each reversed"});
+    const std::string record = std::string(unit == in_unit ? "input" : "overlay") + " file " +
+                               trim(unit == in_unit ? st.flnm : st.flnm2) + " record " + std::to_string(nrec);
+    if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_value))
+        fail_said({"error - " + record +
+                   " is in the other byte order: its sea values are field values only with the bytes of each reversed"});
+    const auto [nans, infinities] = not_finite_at_sea();
+    if (nans + infinities > 0)
+        fail_said({"error - " + record + " holds values that are not finite numbers at " +
+                   std::to_string(nans + infinities) + " of its sea points (" + std::to_string(nans) + " NaN, " +
+                   std::to_string(infinities) + " infinite)"});
 }
 
 void mismatch_warning(int ibads, int ibadl) {
@@ -81,15 +101,15 @@ void mismatch_warning(int ibads, int ibadl) {
     log_flush();
 }
 
-// Land and missing sea values become the data void (a value that is not a
-// number is missing too); sea values are scaled.
+// Land and missing sea values become the data void; sea values are scaled
+// (a value the scaling takes beyond a real is missing too).
 void mark_field(float qscale) {
     int ibads = 0, ibadl = 0;
     for (int j = 1; j <= jj; ++j)
         for (int i = 1; i <= ii; ++i) {
             float& v = field(i, j);
             if (ip(i, j) == 1) {
-                if (v >= rt::spval_half || !std::isfinite(v)) {
+                if (v >= rt::spval_half) {
                     v = rt::spval;
                     ++ibads;
                 } else {
@@ -129,7 +149,7 @@ void draw_overlay(const Settings& st, Cells& c, int nrec2, int& nold2) {
         for (int i = 1; i <= ii; ++i) {
             float& v = field(i, j);
             if (ip(i, j) == 1) {
-                if (v > rt::spval_half || !std::isfinite(v)) {
+                if (v > rt::spval_half) {
                     v = rt::flag;
                     ++ibads;
                 }

@@ -154,11 +154,6 @@ class EnvironmentTest(HostileCase):
             ("TRACKS a directory", deck, {"TRACKS": self.d}, r"error - cannot open track file " + self.d),
             ("TRACKS /dev/zero", deck, {"TRACKS": "/dev/zero"},
              r"error - a line of /dev/zero is longer than 1048576 characters"),
-            # Longer than the file name buffer: named, not cut to a missing file.
-            ("TRACKS longer than 240", deck, {"TRACKS": "/tmp/" + "t" * 236},
-             r"(?m)^error - environment variable TRACKS longer than 240 characters$"),
-            ("TRACKS_XY longer than 240", deck, {"TRACKS_XY": "x" * 241},
-             r"(?m)^error - environment variable TRACKS_XY longer than 240 characters$"),
             ("TRACKS_PLTHICK negative", deck, {"TRACKS": track, "TRACKS_PLTHICK": "-1"},
              r"(?m)^error in tracks - TRACKS_PLTHICK = -1 out of range$"),
             ("TRACKS_TXTSIZE 0", deck, {"TRACKS": track, "TRACKS_TXTSIZE": "0"},
@@ -167,16 +162,6 @@ class EnvironmentTest(HostileCase):
              r"error in tracks - cannot read TRACKS_XEDGE = nan"),
             ("TRACKS_PLTHICK abc", deck, {"TRACKS": track, "TRACKS_PLTHICK": "abc"},
              r"(?m)^error in tracks - cannot read TRACKS_PLTHICK = abc$"),
-            # NCAR Graphics' path buffers hold 1024 characters, the database's
-            # file names included: refused before the library sees the value.
-            ("NCARG_DATABASE longer than 1008", deck, {"NCARG_DATABASE": "/" * 1100},
-             r"(?m)^error - environment variable NCARG_DATABASE longer than 1008 characters$"),
-            ("NCARG_ROOT longer than 1023", deck, {"NCARG_ROOT": "/" * 5000},
-             r"(?m)^error - environment variable NCARG_ROOT longer than 1023 characters$"),
-            # NCAR adds "/database/Earth..3.areas" to NCARG_NCARG in the same
-            # buffer: a value of 1015 to 1023 characters would abort it.
-            ("NCARG_NCARG of 1020 characters", deck, {"NCARG_NCARG": "/tmp/" + "n" * 1015},
-             r"(?m)^error - environment variable NCARG_NCARG longer than 999 characters$"),
             ("PALETTE a directory", deck20, {"PALETTE": self.d}, r"(?m)^error - can't open palette file " + self.d + "$"),
             ("PALETTE missing", deck20, {"PALETTE": "/nonexistent/pal"},
              r"(?m)^error - can't open palette file /nonexistent/pal$"),
@@ -201,6 +186,37 @@ class EnvironmentTest(HostileCase):
                     after = r.out[r.out.index("tracks   file: " + track) + 1:]
                     self.assertEqual(after[0], "")
                     self.assertRegex(after[1], message)
+
+    def test_values_too_long(self):
+        # A value longer than its reader takes: named, not cut to a missing
+        # file, on the log and on standard error, before anything is drawn.
+        # The mixed and boundary layer files, read at the sections after
+        # every map, are checked at start-up as the track files are, also
+        # in a run that draws no section.
+        self.archive()
+        deck = full_deck()
+        cases = [
+            # Longer than the file name buffers.
+            ("TRACKS", "/tmp/" + "t" * 236, deck, 240),
+            ("TRACKS_XY", "x" * 241, deck, 240),
+            ("CROSS_LABEL", "c" * 241, deck, 240),
+            ("MIXED_LAYER", "m" * 241, deck, 240),
+            ("BND_LAYER", "/tmp/" + "b" * 300, deck, 240),
+            ("PALETTE", "p" * 257, full_deck(kpalet=20), 256),
+            # NCAR Graphics' path buffers hold 1024 characters, the database's
+            # file names included: refused before the library sees the value.
+            ("NCARG_DATABASE", "/" * 1100, deck, 1008),
+            ("NCARG_ROOT", "/" * 5000, deck, 1023),
+            # NCAR adds "/database/Earth..3.areas" to NCARG_NCARG in the same
+            # buffer: a value of 1015 to 1023 characters would abort it.
+            ("NCARG_NCARG", "/tmp/" + "n" * 1015, deck, 999),
+        ]
+        for variable, value, d, limit in cases:
+            with self.subTest(variable):
+                r = self.hostile(d, env={variable: value})
+                message = "error - environment variable %s longer than %d characters" % (variable, limit)
+                self.check_stop(r, "(?m)^" + re.escape(message) + "$", frames=0, on="log")
+                self.assertEqual(r.err.splitlines()[-1], message)
 
     def test_palette_files(self):
         # Blank lines hold no colour: a palette file with them draws the

@@ -79,6 +79,9 @@ class ErrorStopTest(QuormCase):
             ("idmp -2^31", self.head(idmp=-2 ** 31), r"^ error - idmp and jdmp must not be negative"),
             ("idmp negative", self.head(idmp=-4), r"^ error - idmp and jdmp must not be negative"),
             ("sub-domain 2 wide", self.head(idmp=2), r"^ error - the sub-domain must be at least 3 by 3"),
+            # Wider than the grid (a periodic sub-domain may be), 2 rows.
+            ("2-row window", self.head(idmp=40, jdmp=2),
+             r"^ error - the sub-domain must be at least 3 by 3 points, ii,jj = 40 2$"),
             ("loclab 7", self.head(loclab=7), r"^ error - unknown loclab =\s+7"),
         ]
         del tracer
@@ -87,6 +90,9 @@ class ErrorStopTest(QuormCase):
                 r = self.run_deck(deck)
                 self.check(r, message)
                 self.assertFalse(os.path.exists(os.path.join(self.d, "gmeta")) and r.frames())
+                if "3 by 3" in message:
+                    # Said on standard error too: the log's line.
+                    self.assertEqual(" " + r.stop_text(), [ln for ln in r.out if re.match(message, ln)][0])
         # The deck's idm one too large: jdm and kdm still read, thbase not.
         r = self.run_deck(self.head(idm=IDM + 1))
         self.assertIn(qm.blkini("kdm", KDM), r.out)

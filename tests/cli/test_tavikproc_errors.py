@@ -60,9 +60,12 @@ class DeckHead(TavikCase):
                 r = self.run_deck(deck(head))
                 self.assert_stop(r, message, frames=0)
                 self.assertFalse(os.path.exists(os.path.join(self.d, "gmeta")) and r.frames() > 0)
+                n = [i for i, ln in enumerate(r.out) if message in ln][0]
                 if before:
-                    n = [i for i, ln in enumerate(r.out) if message in ln][0]
                     self.assertTrue(any(before in ln for ln in r.out[:n]), before)
+                if "3 by 3" in message:
+                    # Said on standard error too: the log's line.
+                    self.assertEqual(" " + r.err.splitlines()[-1], r.out[n])
                 os.path.exists(os.path.join(self.d, "gmeta")) and os.remove(os.path.join(self.d, "gmeta"))
 
     def test_tracer_count(self):

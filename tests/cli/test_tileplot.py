@@ -107,6 +107,10 @@ class TileCase(TempCase):
             self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
         self.assertEqual(r.pages(), pages)
 
+    def said(self, r, message):
+        """The stop's line on the log said on standard error too."""
+        self.assertEqual(" " + r.stop_text(), [ln for ln in r.out if re.search(message, ln)][0])
+
 
 def frames(*nrecs, **kw):
     d = []
@@ -195,16 +199,14 @@ class LogTest(TileCase):
         self.normal(r, 0)
 
     def test_sea_point_without_value_and_land_with_one(self):
-        # Two sea points void, one NaN (a data void too), one land point
-        # with a value: point (1, 1), counted twice, as the sub-domain's
-        # extra column wraps onto column 1.
+        # Three sea points void, one land point with a value: point (1, 1),
+        # counted twice, as the sub-domain's extra column wraps onto column
+        # 1. (A NaN at a sea point is refused: test_not_finite_values_refused.)
         depth = fx.example_depth(IDM, JDM)
 
         def rec(i, j):
-            if (i, j) in ((10, 10), (11, 10)):
+            if (i, j) in ((10, 10), (11, 10), (12, 10)):
                 return SPVAL
-            if (i, j) == (12, 10):
-                return float("nan")
             return 5.0
 
         self.world(records=[rec])
@@ -397,6 +399,8 @@ class ErrorStopTest(TileCase):
             with self.subTest(name):
                 r = self.run_deck(ex.cell_head() + body)
                 self.stopped(r, message, pages=1, blank_around=False)
+                if "past the end" in name:
+                    self.said(r, message)
 
     def test_overlay_record_stops_keep_pages(self):
         self.world(overlay=[const(1.0), const(2.0)])
@@ -412,6 +416,8 @@ class ErrorStopTest(TileCase):
                 deck = head + first + ex.cell_frame(2, "stops", qq=1.0, center=20.0, nrec2=nrec2, qq2=0.5) + END
                 r = self.run_deck(deck, OVERLAY="CONTOUR")
                 self.stopped(r, message, pages=1)
+                if "past the end" in name:
+                    self.said(r, message)
 
     def test_other_byte_order_refused(self):
         # A field or overlay file written in the other byte order: refused
@@ -436,8 +442,57 @@ class ErrorStopTest(TileCase):
                                      for f in records], swapped=True)
                 r = self.run_deck(head + body + END, **env)
                 self.stopped(r, message, pages=pages)
+                self.said(r, message)
                 summary = " field = " if path == "field.a" else " overlay = "
                 self.assertFalse([ln for ln in r.out if ln.startswith(summary)])
+                self.assertNotIn(" warning - wrong bathymetry for this field", r.out)
+
+    def test_not_finite_values_refused(self):
+        # A field or overlay record holding NaN or infinities at sea points
+        # is no field: refused when its record is read, naming the file, the
+        # record and what it holds, before its values are drawn or summed
+        # up on the log; the page begun is kept. At land points, where every
+        # value is dropped, they are no fault.
+        sea = fx.example_depth(IDM, JDM)
+        at_sea = [(i, j) for j in range(1, JDM + 1) for i in range(1, IDM + 1) if sea(i, j) > 0.0]
+        land = [(i, j) for j in range(1, JDM + 1) for i in range(1, IDM + 1) if sea(i, j) <= 0.0]
+        self.assertGreater(len(at_sea), 80)
+
+        def record(bad, base=lambda i, j: 10.0 + i + 0.5 * j):
+            """base at sea, the void on land, bad's values at its points."""
+            return lambda i, j: bad.get((i, j), base(i, j) if sea(i, j) > 0.0 else SPVAL)
+
+        over = ex.cell_head(overlay="over.a")
+        over_frames = ex.cell_frame(1, "drawn", qq=1.0, center=20.0, nrec2=1, qq2=0.5) \
+            + ex.cell_frame(2, "second", qq=1.0, center=20.0, nrec2=2, qq2=0.5)
+        mixed = dict.fromkeys(at_sea[:3], math.nan)
+        mixed[at_sea[7]] = math.inf
+        message = "error - %s record %d holds values that are not finite numbers at %d of its sea points (%s)"
+        cases = [
+            # name, file, its records, deck, environment, pages, the log's message (None: drawn)
+            ("80 NaN in the field's record 1", "field.a", [record(dict.fromkeys(at_sea[:80], math.nan))],
+             ex.cell_head(), frames(1), {}, 0, message % ("input file field.a", 1, 80, "80 NaN, 0 infinite")),
+            ("infinities in the field's record 2", "field.a",
+             [record({}), record({at_sea[3]: math.inf, at_sea[4]: -math.inf})], ex.cell_head(), frames(1, 2), {},
+             1, message % ("input file field.a", 2, 2, "0 NaN, 2 infinite")),
+            # The overlay is read after the cells of its page are drawn.
+            ("NaN and an infinity in the overlay's record 2", "over.a", [const(1.0), record(mixed, const(2.0))],
+             over, over_frames, {"OVERLAY": "CONTOUR"}, 2, message % ("overlay file over.a", 2, 4, "3 NaN, 1 infinite")),
+            ("NaN at land points only", "field.a", [record(dict.fromkeys(land, math.nan))], ex.cell_head(),
+             frames(1), {}, 1, None),
+        ]
+        for name, path, records, head, body, env, pages, message in cases:
+            with self.subTest(name):
+                self.world(overlay=[const(1.0), const(2.0)])
+                fx.write_array_file(os.path.join(self.d, path), IDM, JDM, records)
+                r = self.run_deck(head + body + END, **env)
+                if message is None:
+                    self.normal(r, pages)
+                    continue
+                self.stopped(r, "^ " + re.escape(message) + "$", pages=pages)
+                self.said(r, "^ " + re.escape(message) + "$")
+                summary = " field = " if path == "field.a" else " overlay = "
+                self.assertEqual(len([ln for ln in r.out if ln.startswith(summary)]), len(r.advances()))
                 self.assertNotIn(" warning - wrong bathymetry for this field", r.out)
 
     def test_map_set_up_names_the_first_error(self):
