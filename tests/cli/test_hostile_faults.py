@@ -216,7 +216,7 @@ class EnvironmentTest(HostileCase):
                 r = self.hostile(d, env={variable: value})
                 message = "error - environment variable %s longer than %d characters" % (variable, limit)
                 self.check_stop(r, "(?m)^" + re.escape(message) + "$", frames=0, on="log")
-                self.assertEqual(r.err.splitlines()[-1], message)
+                self.assertEqual(r.err.splitlines()[-1:], [message])
 
     def test_palette_files(self):
         # Blank lines hold no colour: a palette file with them draws the

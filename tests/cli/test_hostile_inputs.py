@@ -581,6 +581,30 @@ class ArchiveThroughPipeTest(HostileCase):
                         self.assertEqual(f.read(), pictures)
 
 
+class ArrayFileThroughPipeTest(HostileCase):
+    """An array file is read by the place of its records: through a pipe or
+    a named FIFO it is refused at its first record, the log's message
+    saying which record and unit, standard error the file and why."""
+
+    def test_array_archive_through_a_fifo(self):
+        self.archive()
+        fifo = os.path.join(self.d, "fifo.a")
+        os.rename(os.path.join(self.d, "archv.case.a"), os.path.join(self.d, "archive.a"))
+        os.rename(os.path.join(self.d, "archv.case.b"), os.path.join(self.d, "fifo.b"))
+        os.mkfifo(fifo)
+        feeder = subprocess.Popen(["sh", "-c", 'exec cat "$0" > "$1" 2>/dev/null', os.path.join(self.d, "archive.a"),
+                                   fifo])
+        try:
+            r = self.hostile(full_deck(archive="fifo.a"))
+        finally:
+            feeder.kill()
+            feeder.wait()
+        self.check_stop(r, r"(?m)^          error in zaiord -  can't read record   1 on array I/O unit  14\.$",
+                        frames=0, on="log")
+        self.assertEqual(r.err.splitlines()[-1:], ["error - can't read record 1 of fifo.a: it is a pipe or FIFO, "
+                                                  "and an array file is read by the place of its records"])
+
+
 class DeckTest(HostileCase):
     """32-bit extremes of the deck-head values that pass their checks: the
     run draws what the reference deck draws and ends normally, with no GKS
@@ -653,6 +677,48 @@ class GridTest(HostileCase):
                 mut()
                 r = self.hostile(full_deck())
                 self.check_stop(r, msg, frames=0, on="log")
+
+    def test_mask(self):
+        # regional.mask.a is optional: absent (also a link to nothing), the
+        # bathymetry gives the mask. One that is there but cannot be opened
+        # stops at its open, naming the file and why on standard error.
+        self.archive()
+        mask = os.path.join(self.d, "regional.mask.a")
+        os.remove(mask)
+        reference = self.hostile(full_deck())
+        self.assertEqual(reference.rc, 0, reference.err)
+        self.assertTrue([ln for ln in reference.out if ln.startswith("mask ") and ln.endswith(" into coast   ")])
+
+        def link(target):
+            def mut():
+                os.symlink(target, mask)
+            return mut
+
+        def loop():
+            os.symlink("mask.loop", mask)
+            os.symlink("regional.mask.a", os.path.join(self.d, "mask.loop"))
+
+        cases = [
+            ("a link to nothing", link("nowhere.a"), None),
+            ("a link into a loop", loop, "Too many levels of symbolic links"),
+            ("a link to itself", link("regional.mask.a"), "Too many levels of symbolic links"),
+            ("a directory", lambda: os.mkdir(mask), "Is a directory"),
+        ]
+        for name, mut, why in cases:
+            with self.subTest(name):
+                for f in (mask, os.path.join(self.d, "mask.loop")):
+                    if os.path.isdir(f) and not os.path.islink(f):
+                        os.rmdir(f)
+                    elif os.path.lexists(f):
+                        os.remove(f)
+                mut()
+                r = self.hostile(full_deck())
+                if why is None:
+                    self.assertEqual((r.rc, r.out, r.frames()), (0, reference.out, reference.frames()))
+                    continue
+                self.check_stop(r, r"(?m)^          error in zaiopf -  can't open unit   9, for array I/O\.\n"
+                                   r"          cfile = regional\.mask\.a$", frames=0, on="log")
+                self.assertEqual(r.err.splitlines()[-1:], ["error - can't open regional.mask.a: " + why])
 
 
 if __name__ == "__main__":

@@ -65,7 +65,7 @@ class DeckHead(TavikCase):
                     self.assertTrue(any(before in ln for ln in r.out[:n]), before)
                 if "3 by 3" in message:
                     # Said on standard error too: the log's line.
-                    self.assertEqual(" " + r.err.splitlines()[-1], r.out[n])
+                    self.assertEqual([" " + ln for ln in r.err.splitlines()[-1:]], [r.out[n]])
                 os.path.exists(os.path.join(self.d, "gmeta")) and os.remove(os.path.join(self.d, "gmeta"))
 
     def test_tracer_count(self):
