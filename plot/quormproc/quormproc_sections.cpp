@@ -57,7 +57,8 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     rt::text_flush(6);
     if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_depth)) {
         const std::string why = "error - " + std::string(env) + " file " + file +
-                                " is in the other byte order: its values are depths only with the bytes of each reversed";
+                                " is in the other byte order: its values are depths only with the bytes of each"
+                                " reversed";
         rt::free_stop(6, {why}, why);
     }
     // A depth that is no number, or the data void, at a sea point has no

@@ -83,7 +83,8 @@ void read_record(const Settings& st, Cells& c, int unit, int nrec, int& nold) {
                                trim(unit == in_unit ? st.flnm : st.flnm2) + " record " + std::to_string(nrec);
     if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_value))
         fail_said({"error - " + record +
-                   " is in the other byte order: its sea values are field values only with the bytes of each reversed"});
+                   " is in the other byte order: its sea values are field values only with the bytes of each"
+                   " reversed"});
     const auto [nans, infinities] = not_finite_at_sea();
     if (nans + infinities > 0)
         fail_said({"error - " + record + " holds values that are not finite numbers at " +
