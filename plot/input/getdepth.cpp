@@ -146,10 +146,10 @@ void getdepth(rt::Array2<float>& work) {
     rt::fmt_write(lp, "('read ',a,' into ',a)", {name8, "depths  "});
     rt::text_flush(lp);
 
-    // Land mask: the file's values, or, where there is no such file, the
-    // bathymetry's sea/land pattern. A mask that is there but cannot be
-    // looked at (a link into a loop, a folder that may not be searched)
-    // goes to the open, which stops naming it and why.
+    // Land mask: the file's values, or, where there is no such file (nor a
+    // file a link names), the bathymetry's sea/land pattern. A mask that is
+    // there but cannot be opened (a link into a loop, a folder) goes to the
+    // open, which stops naming it and why.
     struct stat mask_stat;
     if (::stat("regional.mask.a", &mask_stat) != 0 && errno == ENOENT) {
         for (int j = 1; j <= jj; ++j)

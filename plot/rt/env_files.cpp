@@ -1,7 +1,5 @@
 #include "rt/env_files.h"
 
-#include <cstdlib>
-
 #include "rt/chars.h"
 #include "rt/stop.h"
 #include "rt/units.h"
