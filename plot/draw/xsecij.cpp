@@ -256,7 +256,8 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     const int m = pl.m;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", in.qq, in.qlo, in.qhi});
     rt::text_flush(lp);
-    check_levels(in.qlo, in.qhi, in.qq, title);
+    // The lines over the fill, at a multiple of the interval, pass too.
+    check_field_levels(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, title);
 
     const int ipalet = std::abs(s.kpalet);
     conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0, ipalet);
@@ -283,6 +284,7 @@ void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
     const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});
     rt::text_flush(lp);
+    check_field_levels(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, "");
     conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0, -2, label_mask::label_map());
 }
 
