@@ -219,9 +219,9 @@ namespace {
 // Levels that 32-bit reals round to one value (past a power of two, where
 // the steps double) bound no band: CONPACK refuses an area map whose equal
 // levels carry other identifiers. A run of them is drawn as one level: the
-// band below its first level under it, and over it the band of the last
-// level whose exact value (flo + (i-1) finc, with limits) lies at or below
-// the run's value, the band that holds that value.
+// band below its first level under it, and over it, up to the next level,
+// the band of the last level whose exact value (flo + (i-1) finc, with
+// limits) lies at or below the run's value, the band that holds that value.
 template <class ValueOf>
 void join_equal_levels(int ncl, bool limits, float flo, float finc, const ValueOf& value_of) {
     for (int first = 1; first < ncl;) {
@@ -237,6 +237,11 @@ void join_equal_levels(int ncl, bool limits, float flo, float finc, const ValueO
             ncar::cpseti("PAI", above);
             const int aia = ncar::cpgeti("AIA");
             for (int i = first; i <= last; ++i) level_ids(i, aia, aib);
+            // The band over the run, up to the next level.
+            if (last < ncl) {
+                ncar::cpseti("PAI", last + 1);
+                ncar::cpseti("AIB", aia);
+            }
         }
         first = last + 1;
     }
