@@ -37,6 +37,21 @@ protected:
         hi = to;
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
     }
+    // A field of n points along x in plateaus base + unit * round(k i / (n - 1)),
+    // 3 rows, on the same mapping.
+    void steps(int n, float base, float unit, int k = 3) {
+        ni = n;
+        z.assign(std::size_t(n) * 3, 0.0f);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(float(k) * float(i) / float(n - 1));
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
+    }
+    // The outlines drawn of one kind.
+    static std::vector<std::pair<std::vector<float>, std::vector<float>>> drawn(ncar::Ev kind) {
+        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
+        for (const ncar::Event& e : plotfix::of_kind(kind)) out.emplace_back(e.xs, e.ys);
+        return out;
+    }
     // User x where the field has value v.
     float x_of(float v) const { return 1.0f + (v - lo) / (hi - lo) * float(ni - 1); }
     int colour_of(float v) const { return fill_at(x_of(v), 2.0f); }
@@ -315,26 +330,14 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
     // levels. Labelled lines lie at the same places.
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
     const int n = 41;
-    auto steps = [&](float base, float unit) {
-        ni = n;
-        z.assign(std::size_t(n) * 3, 0.0f);
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(3.0f * float(i) / float(n - 1));
-        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
-    };
-    auto drawn = [](ncar::Ev kind) {
-        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
-        for (const ncar::Event& e : plotfix::of_kind(kind)) out.emplace_back(e.xs, e.ys);
-        return out;
-    };
     for (const int interval : {1, 2})
         for (const int ipalet : {-9, 0, 2}) {
             const ncar::Ev kind = ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour;
-            steps(0.0f, 1.0f);
+            steps(n, 0.0f, 1.0f);
             draw(ipalet, 0, 0, float(interval));
             const auto counted = drawn(kind);
             const float fflo = range.fflo, ffhi = range.ffhi;
-            steps(35.0f, ulp);
+            steps(n, 35.0f, ulp);
             draw(ipalet, 0, 0, float(interval) * ulp);
             ASSERT_FALSE(counted.empty()) << interval << " " << ipalet;
             if (ipalet == 0) {
@@ -356,10 +359,10 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
             }
         }
     // With the palette's limits around the field.
-    steps(0.0f, 1.0f);
+    steps(n, 0.0f, 1.0f);
     draw(2, -4, 4, 1);
     const auto counted = drawn(ncar::Ev::fill);
-    steps(35.0f, ulp);
+    steps(n, 35.0f, ulp);
     draw(2, 35.0f - 4.0f * ulp, 35.0f + 4.0f * ulp, ulp);
     EXPECT_EQ(drawn(ncar::Ev::fill), counted);
     EXPECT_EQ(range.fflo, 35.0f - 4.0f * ulp);
@@ -386,18 +389,6 @@ TEST_F(Conrec, LevelsThatFallTogetherPastAPowerOfTwo) {
     // of its level, no level that falls together drawn apart (CONPACK
     // refuses them with other area identifiers).
     const int n = 41;
-    auto steps = [&](float base, float unit) {
-        ni = n;
-        z.assign(std::size_t(n) * 3, 0.0f);
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(3.0f * float(i) / float(n - 1));
-        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
-    };
-    auto fills = [] {
-        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
-        for (const ncar::Event& e : plotfix::of_kind(ncar::Ev::fill)) out.emplace_back(e.xs, e.ys);
-        return out;
-    };
     for (const float power : {64.0f, -64.0f, 1024.0f})
         for (const float above : {1.0f, 16.0f}) {
             // One step below |power|, counted from the far side of it.
@@ -405,14 +396,14 @@ TEST_F(Conrec, LevelsThatFallTogetherPastAPowerOfTwo) {
             const float unit = power > 0.0f ? step : -step;
             // The levels in steps from the field's first value.
             const float lower = power > 0.0f ? -4.0f : -3.0f - above, upper = power > 0.0f ? 3.0f + above : 4.0f;
-            steps(0.0f, power > 0.0f ? 1.0f : -1.0f);
+            steps(n, 0.0f, power > 0.0f ? 1.0f : -1.0f);
             draw(2, lower, upper, 1);
-            const auto counted = fills();
+            const auto counted = drawn(ncar::Ev::fill);
             ASSERT_FALSE(counted.empty()) << power << " " << above;
-            steps(power - 3.0f * unit, unit);
+            steps(n, power - 3.0f * unit, unit);
             const float base = power - 3.0f * unit;
             draw(2, base + lower * step, base + upper * step, step);
-            EXPECT_EQ(fills(), counted) << power << " " << above;
+            EXPECT_EQ(drawn(ncar::Ev::fill), counted) << power << " " << above;
         }
     // A field across the power of two at that interval (the colour bar's
     // ramp over such levels), in plateaus: each value in the band that
@@ -424,12 +415,8 @@ TEST_F(Conrec, LevelsThatFallTogetherPastAPowerOfTwo) {
         const float unit = power > 0.0f ? step : -step;
         const float base = power - 3.0f * unit;
         const int k = 9;  // plateaus of base + j unit, j = 0..9, rounded past the power
-        ni = n;
-        z.assign(std::size_t(n) * 3, 0.0f);
+        steps(n, base, unit, k);
         auto plateau = [&](int i) { return int(std::lround(float(k) * float(i) / float(n - 1))); };
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * float(plateau(i));
-        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
         const float flo = std::min(base - 4.0f * step, base + 13.0f * unit), finc = step;
         const float fhi = std::max(base - 4.0f * step, base + 13.0f * unit);
         draw(2, flo, fhi, finc);
