@@ -186,8 +186,11 @@ bool levels_apart(float flo, float fhi, float finc, float lo, float hi) {
     if (flo == 0.0f && fhi == 0.0f) return true;  // levels at multiples of finc: CONPACK checks its range
     if (lo <= hi) {
         // The step of the values themselves: the spacing below their
-        // largest magnitude.
-        const float big = std::max(std::fabs(lo), std::fabs(hi));
+        // largest magnitude, of the values the levels reach (the field's
+        // range within the levels' own; values beyond lie in the first or
+        // the last band).
+        const float a = std::min(std::max(lo, flo), fhi), b = std::max(std::min(hi, fhi), flo);
+        const float big = std::max(std::fabs(a), std::fabs(b));
         return !(finc < big - std::nextafter(big, 0.0f));
     }
     const float big = std::max(std::fabs(flo), std::fabs(fhi));

@@ -51,8 +51,10 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
 
 // Contour levels flo, flo + finc, ... up to fhi that 32-bit reals can tell
 // apart where a field's values lie: an interval of at least one step of
-// 32-bit reals at the values' largest magnitude (the spacing below it, so
-// that a field up to 64 may be drawn at the step below 64). Levels beyond
+// 32-bit reals at the largest magnitude of the values within the levels'
+// range (the spacing below it, so that a field up to 64 may be drawn at
+// the step below 64; values beyond the levels lie in the first or the
+// last band, and the levels' end counts for them). Levels beyond
 // the values, past a power of two where the steps double, may fall
 // together: they bound no band that holds a value, and conrec draws them
 // as one. An interval of 0.001 at 20000 cannot tell the values apart, nor
