@@ -170,11 +170,29 @@ float* area_scratch(int m, int n, int planes) {
     return kept.data();
 }
 
-bool levels_apart(float flo, float fhi, float finc) {
+namespace {
+
+// Limits and an interval that CONPACK can form levels from.
+bool levels_formable(float flo, float fhi, float finc) {
     if (std::isnan(finc) || finc <= 0.0f) return true;  // CONPACK chooses the levels
-    if (!std::isfinite(finc) || !std::isfinite(flo) || !std::isfinite(fhi)) return false;
-    if (finc < FLT_MIN) return false;
+    return std::isfinite(finc) && std::isfinite(flo) && std::isfinite(fhi) && finc >= FLT_MIN;
+}
+
+}  // namespace
+
+bool levels_apart(float flo, float fhi, float finc, float lo, float hi) {
+    if (!levels_formable(flo, fhi, finc)) return false;
+    if (!(finc > 0.0f)) return true;
     if (flo == 0.0f && fhi == 0.0f) return true;  // levels at multiples of finc: CONPACK checks its range
+    if (lo <= hi) {
+        // The step of the values themselves: the spacing below their
+        // largest magnitude, of the values the levels reach (the field's
+        // range within the levels' own; values beyond lie in the first or
+        // the last band).
+        const float a = std::min(std::max(lo, flo), fhi), b = std::max(std::min(hi, fhi), flo);
+        const float big = std::max(std::fabs(a), std::fabs(b));
+        return !(finc < big - std::nextafter(big, 0.0f));
+    }
     const float big = std::max(std::fabs(flo), std::fabs(fhi));
     if (finc < std::nextafter(big, INFINITY) - big) return false;
     // The levels as CONPACK forms them; it keeps at most 256.
@@ -201,17 +219,47 @@ namespace {
     rt::stop();
 }
 
-}  // namespace
-
-void check_levels(float flo, float fhi, float finc, std::string_view what) {
-    if (!levels_apart(flo, fhi, finc)) levels_fault(flo, fhi, finc, what);
+// Levels that 32-bit reals round to one value (past a power of two, where
+// the steps double) bound no band: CONPACK refuses an area map whose equal
+// levels carry other identifiers. A run of them is drawn as one level: the
+// band below its first level under it, and over it, up to the next level,
+// the band of the last level whose exact value (flo + (i-1) finc, with
+// limits) lies at or below the run's value, the band that holds that value.
+template <class ValueOf>
+void join_equal_levels(int ncl, bool limits, float flo, float finc, const ValueOf& value_of) {
+    for (int first = 1; first < ncl;) {
+        const float v = value_of(first);
+        int last = first;
+        while (last < ncl && value_of(last + 1) == v) ++last;
+        if (last > first) {
+            int above = first;
+            for (int i = first + 1; i <= last; ++i)
+                if (!limits || double(flo) + double(i - 1) * double(finc) <= double(v)) above = i;
+            ncar::cpseti("PAI", first);
+            const int aib = ncar::cpgeti("AIB");
+            ncar::cpseti("PAI", above);
+            const int aia = ncar::cpgeti("AIA");
+            for (int i = first; i <= last; ++i) level_ids(i, aia, aib);
+            // The band over the run, up to the next level.
+            if (last < ncl) {
+                ncar::cpseti("PAI", last + 1);
+                ncar::cpseti("AIB", aia);
+            }
+        }
+        first = last + 1;
+    }
 }
+
+}  // namespace
 
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what) {
-    if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) return check_levels(flo, fhi, finc, what);
     float lo, hi;
     field_range(z, k, m, n, lo, hi);
+    if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) {
+        if (!levels_apart(flo, fhi, finc, lo, hi)) levels_fault(flo, fhi, finc, what);
+        return;
+    }
     if (!(lo < hi)) return;  // no value, or a constant field: no levels
     // CONPACK's levels: multiples of finc from the first at or above the
     // minimum, at most 256 of them.
@@ -227,7 +275,11 @@ void check_field_levels(const float* z, int k, int m, int n, float flo, float fh
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
             int ndash, int ipalet, int* label_map) {
-    check_levels(flo, fhi, finc, "");
+    // The callers check their levels against their fields (the colour
+    // bar's ramp has its map's levels); levels CONPACK cannot form at all
+    // stop here.
+    if (!levels_formable(flo, fhi, finc)) levels_fault(flo, fhi, finc, "");
+    const bool limits = flo != 0.0f || fhi != 0.0f;
     std::vector<float> copy;
     const float* z = without_voids(field, k, m, n, copy);
     const bool lines = ipalet < 2;
@@ -316,6 +368,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
         for (int i = 3; i <= ncl; ++i) level_ids(i, 0, 0);
         level_ids(1, c, 0);
         if (ncl >= 2) level_ids(2, 0, c);
+        join_equal_levels(ncl, limits, flo, finc, value_of);
         if (drawn) ncar::cpclam(z, rwork, iwork, iam);
     } else if (ipalet >= 1) {
         for (int i = 1; i <= ncl; ++i) level_ids(i, 0, 0);
@@ -366,6 +419,7 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
             range.fflo = std::min({range.fflo, v, next});
             range.ffhi = std::max({range.ffhi, v, next});
         }
+        join_equal_levels(ncl, limits, flo, finc, value_of);
         if (drawn) ncar::cpclam(z, rwork, iwork, iam);
     }
 

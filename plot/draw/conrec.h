@@ -50,15 +50,21 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
             int ndash, int ipalet, int* label_map = nullptr);
 
 // Contour levels flo, flo + finc, ... up to fhi that 32-bit reals can tell
-// apart (an interval of 0.001 at 20000 cannot be, nor one below the
-// smallest normal real): CONPACK ends the run on levels that fall
-// together. check_levels stops the run with a message naming the map
-// (what) when they cannot; conrec checks its own levels the same way.
-bool levels_apart(float flo, float fhi, float finc);
-void check_levels(float flo, float fhi, float finc, std::string_view what);
-// The same for a panel of z (leading dimension k, extent m by n): with flo
-// and fhi both 0 CONPACK takes the levels at multiples of finc over the
-// field's range, which is checked instead.
+// apart where a field's values lie: an interval of at least one step of
+// 32-bit reals at the largest magnitude of the values within the levels'
+// range (the spacing below it, so that a field up to 64 may be drawn at
+// the step below 64; values beyond the levels lie in the first or the
+// last band, and the levels' end counts for them). Levels beyond
+// the values, past a power of two where the steps double, may fall
+// together: they bound no band that holds a value, and conrec draws them
+// as one. An interval of 0.001 at 20000 cannot tell the values apart, nor
+// one below the smallest normal real; a field without a value is measured
+// at its levels, which must all rise. check_field_levels stops the run
+// with a message naming the map (what) when the levels of z (leading
+// dimension k, extent m by n) cannot tell its values apart; with flo and
+// fhi both 0 CONPACK takes the levels at multiples of finc over the
+// field's range, which must rise.
+bool levels_apart(float flo, float fhi, float finc, float lo, float hi);
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what);
 

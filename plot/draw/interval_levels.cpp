@@ -16,13 +16,12 @@ std::vector<IntervalLevel> interval_levels(float lo, float hi, float flo, float 
     std::vector<IntervalLevel> out;
     if (!(finc > 0.0f) || !std::isfinite(finc) || lis < 1) return out;
     if (flo != 0.0f || fhi != 0.0f) {
-        float prev = 0.0f;
+        // Levels that fall together (past a power of two) are kept: conrec
+        // draws each run of them as one level.
         for (int i = 0; i < most_levels; ++i) {
             const float v = flo + finc * float(i);
             if (!(v <= fhi)) break;
-            if (i > 0 && !(v > prev)) return {};
             out.push_back({v, i % lis == 0});
-            prev = v;
         }
         return out;
     }

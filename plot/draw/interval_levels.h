@@ -18,10 +18,11 @@ struct IntervalLevel {
 // The levels at the interval finc (> 0) over a field from lo to hi, as
 // CONPACK forms them (a positive level-selection flag and interval): with
 // limits (flo and fhi not both 0) flo + finc*i for i = 0, 1, ... up to fhi,
-// labelled where i is a multiple of lis; without them the multiples finc*k
-// strictly between lo and hi, labelled where k is a multiple of lis. At
-// most 256 levels (CONPACK's); none where k passes the integers 32-bit
-// reals hold or the levels fall together.
+// labelled where i is a multiple of lis, levels that fall together kept;
+// without them the multiples finc*k strictly between lo and hi, labelled
+// where k is a multiple of lis. At most 256 levels (CONPACK's); without
+// limits none where k passes the integers 32-bit reals hold or the levels
+// fall together.
 std::vector<IntervalLevel> interval_levels(float lo, float hi, float flo, float fhi, float finc, int lis);
 
 // Label texts of the values: each with the fewest decimals that show every

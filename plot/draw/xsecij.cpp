@@ -164,6 +164,13 @@ std::string panel_title(const SectionPanel& s, int lp) {
     return title;
 }
 
+// The automatic interval: contur's interval qq (> 0) halved until the
+// palette's c colours span the range amn..amx.
+float halved_interval(float qq, float amn, float amx, float c) {
+    while (std::round((amx - amn) / qq) <= 0.5f * c) qq = qq * 0.5f;
+    return qq;
+}
+
 // The field's interval and range: the deck's, or the automatic interval
 // halved until the palette's colours span the field, its range rounded to
 // twice the interval, for the colours of palette |kpalet|.
@@ -171,22 +178,26 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
     Interval in;
     in.qq = contur(uvc, s.iuv, m, s.kuv, s.qqin);
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - contour    = ", in.qq, conrng.amn, conrng.amx});
-    if (s.qqin != 0.0f) {
+    // A constant field has no interval to halve; one whose halved
+    // interval lies within the rounding of its values is constant but for
+    // rounding.
+    const float c = cntrs(std::abs(s.kpalet));
+    const bool has_interval = in.qq > 0.0f && std::isfinite(in.qq);
+    if (has_interval) in.qq = halved_interval(in.qq, conrng.amn, conrng.amx, c);
+    // An anomaly whose values lie within the rounding of the values it was
+    // taken from (its halved interval within it, or no range at all): the
+    // noise that the column means of a constant field leave, constant at
+    // any interval.
+    const bool noise = s.reach > 0.0f && (has_interval ? interval_within_rounding(s.reach, s.reach, in.qq)
+                                                       : !(conrng.amx > conrng.amn));
+    if (s.qqin != 0.0f && !noise) {
         in.qq = s.qqin;
         in.qlo = s.qlin;
         in.qhi = s.qhin;
         return in;
     }
-    // A constant field has no interval to halve; one whose halved
-    // interval lies within the rounding of its values (of an anomaly,
-    // those it was taken from) is constant but for rounding.
-    const float c = cntrs(std::abs(s.kpalet));
-    in.constant = !(in.qq > 0.0f) || !std::isfinite(in.qq);
-    if (!in.constant) {
-        while (std::round((conrng.amx - conrng.amn) / in.qq) <= 0.5f * c) in.qq = in.qq * 0.5f;
-        in.constant = interval_within_rounding(conrng.amn, conrng.amx, in.qq) ||
-                      (s.reach > 0.0f && interval_within_rounding(s.reach, s.reach, in.qq));
-    }
+    in.constant = s.qqin != 0.0f || !has_interval || noise ||
+                  interval_within_rounding(conrng.amn, conrng.amx, in.qq);
     if (!in.constant) {
         const float q2 = 2.0f * in.qq;
         const float amx = rt::nint_real(conrng.amx / q2) * q2, amn = rt::nint_real(conrng.amn / q2) * q2;
@@ -256,7 +267,8 @@ void draw_field(const SectionPanel& s, const Place& pl, const Interval& in, cons
     const int m = pl.m;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", in.qq, in.qlo, in.qhi});
     rt::text_flush(lp);
-    check_levels(in.qlo, in.qhi, in.qq, title);
+    // The lines over the fill, at a multiple of the interval, pass too.
+    check_field_levels(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, title);
 
     const int ipalet = std::abs(s.kpalet);
     conrec(uvc, s.iuv, m, s.kuv, in.qlo, in.qhi, in.qq, 1, -1, 0, ipalet);
@@ -283,6 +295,7 @@ void draw_isolines(const SectionPanel& s, const float* thc, int m, int lp) {
     const float hi = (rt::int_real(conrng.amx / s.qqiso) + 1.0f) * s.qqiso;
     rt::fmt_write(lp, "(a,1p,3e12.4)", {"xsecij - qq,qlo,qhi = ", s.qqiso, lo, hi});
     rt::text_flush(lp);
+    check_field_levels(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, "");
     conrec(thc, s.iuv, m, s.kuv, lo, hi, s.qqiso, 1, -1, 0, -2, label_mask::label_map());
 }
 

@@ -21,6 +21,12 @@ SEA = fx.example_depth(IDM, JDM)
 TRACER2 = ("tracer2", "f6.2", " mg/l", "second tracer")
 
 
+def drawn_pictures(d):
+    """The pictures of the metafile in d as drawn (its bytes may differ
+    where nothing drawn does)."""
+    return subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=d, capture_output=True, check=True).stdout
+
+
 # A sea point of the example basin, away from every edge and the island.
 SEA_I, SEA_J = 4, 3
 
@@ -193,25 +199,28 @@ class ConstantButForRoundingTest(HostileCase):
     rounding, as does the transform of a salinity of 35.0 in every layer onto
     the section levels. Each such field is drawn as a constant field is:
     the constant-field line, no fill and no lines, and the run draws every
-    picture of the run with the example's own salinity and ends normally."""
+    picture of the run with the example's own salinity and ends normally.
+    A section anomaly of a salinity of 35.0 in every layer (the rounding
+    noise of its column means) is constant at the deck's interval too, its
+    pictures those of the automatic interval."""
 
     def test_constant_after_rounding(self):
-        def quorm_deck(sections=False, **head):
+        def quorm_deck(sections=False, salqq=(0.0, 35.0), **head):
             h = dict(tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
             h.update(head)
             items = ex.surface_items() + ex.group_items(-2, -2, ntracr=1) + [("kf", 0)]
             deck = ex.deck_head("archv.case.a", **h) + ex.deck_body(h.get("kpalet", 4), items)
             if sections:
-                deck += ex.section_lines(ex.section_items(isecs=(8,), jsecs=(6,)))
+                deck += ex.section_lines(ex.section_items(isecs=(8,), jsecs=(6,), salqq=salqq))
             return deck
 
-        def tavik_deck(sections=False, **head):
+        def tavik_deck(sections=False, salqq=(0.0, 35.0), **head):
             h = dict(tracers=(), idm=IDM, jdm=JDM, kdm=KDM)
             h.update(head)
             items = ex.tavik_surface_items() + ex.group_items(-2, -2) + [("kf", 0)]
             deck = ex.tavik_deck_head("tavik.pk", **h) + ex.deck_body(h.get("kpalet", 4), items)
             if sections:
-                deck += ex.section_lines(ex.section_items(tracers=(), isecs=(8,), jsecs=(6,)))
+                deck += ex.section_lines(ex.section_items(tracers=(), isecs=(8,), jsecs=(6,), salqq=salqq))
             return deck
 
         def array(layers):
@@ -224,8 +233,12 @@ class ConstantButForRoundingTest(HostileCase):
 
         constant_map = r" field to be contoured is constant \.\.\.  3\.50000E\+01"
         constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
+        # Each salinity anomaly panel: constant.
+        constant_anomaly = r" cross section: salinity\.anom .*\n(?:(?! cross section: ).*\n)*?" + constant_section + "\n"
+        every = tuple(range(1, KDM + 1))
         cases = [
-            # name, program, archive writer, deck, environment, the line the run writes
+            # name, program, archive writer, deck, environment, the lines the run writes (each
+            # panel's, for an anomaly), the deck whose pictures the run's equal (or None)
             ("quormproc, smoothed, colour map", META, array((2,)), quorm_deck(smooth=1), {}, constant_map),
             ("quormproc, smoothed, contour lines", META, array((2,)), quorm_deck(smooth=1, kpalet=0), {},
              constant_map),
@@ -236,8 +249,14 @@ class ConstantButForRoundingTest(HostileCase):
              constant_map),
             ("tavikproc, section panels", TAVIK, older((1, 2, 3)), tavik_deck(sections=True),
              {"CROSS_LABEL": None}, constant_section),
+            ("quormproc, section anomaly at the deck's interval", META, array(every),
+             quorm_deck(sections=True, salqq=(0.1, 0.0)), {"CROSS_LABEL": None}, constant_anomaly,
+             quorm_deck(sections=True, salqq=(0.0, 0.0))),
+            ("tavikproc, section anomaly at the deck's interval", TAVIK, older(every),
+             tavik_deck(sections=True, salqq=(0.1, 0.0)), {"CROSS_LABEL": None}, constant_anomaly,
+             tavik_deck(sections=True, salqq=(0.0, 0.0))),
         ]
-        for name, prog, write, deck, env, line in cases:
+        for name, prog, write, deck, env, line, *automatic in cases:
             with self.subTest(name):
                 write(False)
                 reference = self.hostile(deck, env=env, prog=prog)
@@ -247,7 +266,17 @@ class ConstantButForRoundingTest(HostileCase):
                 self.assertEqual(r.rc, 0, r.out[-5:])
                 self.assertIn("(normal", r.err)
                 self.assertFalse(any("told apart" in ln for ln in r.out), r.out[-5:])
-                self.assertTrue(any(re.fullmatch(line, ln) for ln in r.out), name)
+                log = "\n".join(r.out) + "\n"
+                if automatic:
+                    # Every salinity anomaly panel, and its pictures as at
+                    # the automatic interval.
+                    self.assertEqual(len(re.findall(line, log)), log.count("cross section: salinity.anom"), name)
+                    self.assertGreater(log.count("cross section: salinity.anom"), 0)
+                    drawn = drawn_pictures(self.d)
+                    self.assertEqual(self.hostile(automatic[0], env=env, prog=prog).rc, 0)
+                    self.assertEqual(drawn, drawn_pictures(self.d))
+                else:
+                    self.assertTrue(any(re.fullmatch(line, ln) for ln in r.out), name)
                 self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
                 self.assertIsNone(SANITIZER.search(r.err), r.err[-3000:])
                 self.assertEqual(r.frames(), reference.frames())
@@ -266,7 +295,9 @@ class ConstantButForRoundingTest(HostileCase):
         below a step of the values it was taken from) is constant too. The
         rule is the automatic interval's: a deck interval of a step or more
         draws its levels also over a field of 3 steps, which the contouring
-        library itself takes for constant."""
+        library itself takes for constant, and so does the step below a
+        power of two (64, -64, 1024) over a field below it, whose palette
+        levels past it fall together, on a section and on a colour map."""
         def ramp(base, steps):
             ulp = math.ulp(fx.f32(base)) * 2.0 ** 29  # the spacing of 32-bit reals at base
             return lambda i, j: fx.f32(fx.f32(base) + round(steps * (i - 3) / (IDM - 5)) * ulp)
@@ -310,6 +341,7 @@ class ConstantButForRoundingTest(HostileCase):
 
         constant = r" field to be contoured is constant \.\.\.  %s"
         step35 = math.ulp(fx.f32(35.0)) * 2.0 ** 29  # 3.8146973e-06
+        step64, step1024 = 2.0 ** -18, 2.0 ** -14  # the steps below 64 and 1024 (half those above)
         three_steps = r"min  3\.50E\+01 at    3    3  max  3\.50E\+01 at   13    3  intvl\.,lines  1\.00E-06   11"
         constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
         cases = [
@@ -353,6 +385,25 @@ class ConstantButForRoundingTest(HostileCase):
             ("quormproc, zonal section of 3 steps above 35 at the deck's interval of one step", META, array,
              (1, 2, 3), lambda q: quorm_deck(4, sections=(step35, 35.0)), 35.0, 3,
              r"xsecij - qq,qlo,qhi =   3\.8147E-06  3\.5000E\+01  3\.5000E\+01", "other", None),
+            # One step below a power of two: the palette's levels past it fall
+            # together where no value lies, and the field is drawn as at 35.
+            ("quormproc, zonal section of 3 steps up to 64 at the deck's interval of one step below it", META,
+             array, (1, 2, 3), lambda q: quorm_deck(4, sections=(step64, 64.0)), 64.0 - 3 * step64, 3,
+             r"xsecij - qq,qlo,qhi =   3\.8147E-06  6\.4000E\+01  6\.4000E\+01", "other", None),
+            ("quormproc, zonal section of a step above -64 at the deck's interval of one step there", META,
+             array, (1, 2, 3), lambda q: quorm_deck(4, sections=(step64, -64.0)), -64.0 + 3 * step64, 1,
+             r"xsecij - qq,qlo,qhi =   3\.8147E-06 -6\.4000E\+01 -6\.4000E\+01", "other", None),
+            ("quormproc, zonal section of 3 steps up to 1024 at the deck's interval of one step below it", META,
+             array, (1, 2, 3), lambda q: quorm_deck(4, sections=(step1024, 1024.0)), 1024.0 - 3 * step1024, 3,
+             r"xsecij - qq,qlo,qhi =   6\.1035E-05  1\.0240E\+03  1\.0240E\+03", "other", None),
+            ("quormproc, zonal section of 20 steps across 64 at two steps below it: levels between the steps",
+             META, array, (1, 2, 3), lambda q: quorm_deck(4, sections=(2.0 * step64, 64.0 - 3 * step64)),
+             64.0 - 3 * step64, 20, r"xsecij - qq,qlo,qhi =   7\.6294E-06  6\.4000E\+01  6\.4000E\+01", "other",
+             None),
+            ("quormproc, 3 steps up to 64, colours at the deck's interval of one step below it around 64", META,
+             array, (2,), lambda q: quorm_deck(4, step64, centre=64.0), 64.0 - 3 * step64, 3,
+             r"min  6\.40E\+01 at    3    3  max  6\.40E\+01 at   13    3  intvl\.,lines  1\.00E-06   11", "other",
+             None),
         ]
         for name, prog, write, layers, deck, base, steps, line, pictures, given in cases:
             with self.subTest(name):
@@ -367,10 +418,7 @@ class ConstantButForRoundingTest(HostileCase):
                     self.assertIn("(normal", r.err)
                     self.assertNotIn("GKS ERROR", "\n".join(r.out) + r.err)
                     self.assertFalse(any("told apart" in ln for ln in r.out), r.out[-5:])
-                    # The pictures as drawn (the metafile's bytes may differ
-                    # where nothing drawn does).
-                    runs[kind] = (r, subprocess.run(["ctrans", "-d", "ps.color", "gmeta"], cwd=self.d,
-                                                    capture_output=True, check=True).stdout)
+                    runs[kind] = (r, drawn_pictures(self.d))
                 r = runs["ramp"][0]
                 self.assertTrue(any(re.fullmatch(line, ln) for ln in r.out),
                                 [ln for ln in r.out if ln.startswith(("min ", " field", "xsecij - qq", "warning"))])

@@ -37,6 +37,21 @@ protected:
         hi = to;
         ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
     }
+    // A field of n points along x in plateaus base + unit * round(k i / (n - 1)),
+    // 3 rows, on the same mapping.
+    void steps(int n, float base, float unit, int k = 3) {
+        ni = n;
+        z.assign(std::size_t(n) * 3, 0.0f);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(float(k) * float(i) / float(n - 1));
+        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
+    }
+    // The outlines drawn of one kind.
+    static std::vector<std::pair<std::vector<float>, std::vector<float>>> drawn(ncar::Ev kind) {
+        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
+        for (const ncar::Event& e : plotfix::of_kind(kind)) out.emplace_back(e.xs, e.ys);
+        return out;
+    }
     // User x where the field has value v.
     float x_of(float v) const { return 1.0f + (v - lo) / (hi - lo) * float(ni - 1); }
     int colour_of(float v) const { return fill_at(x_of(v), 2.0f); }
@@ -315,26 +330,14 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
     // levels. Labelled lines lie at the same places.
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
     const int n = 41;
-    auto steps = [&](float base, float unit) {
-        ni = n;
-        z.assign(std::size_t(n) * 3, 0.0f);
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < n; ++i) z[i + j * n] = base + unit * std::round(3.0f * float(i) / float(n - 1));
-        ncar::set(0.1f, 0.9f, 0.1f, 0.9f, 1.0f, float(n), 1.0f, 3.0f, 1);
-    };
-    auto drawn = [](ncar::Ev kind) {
-        std::vector<std::pair<std::vector<float>, std::vector<float>>> out;
-        for (const ncar::Event& e : plotfix::of_kind(kind)) out.emplace_back(e.xs, e.ys);
-        return out;
-    };
     for (const int interval : {1, 2})
         for (const int ipalet : {-9, 0, 2}) {
             const ncar::Ev kind = ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour;
-            steps(0.0f, 1.0f);
+            steps(n, 0.0f, 1.0f);
             draw(ipalet, 0, 0, float(interval));
             const auto counted = drawn(kind);
             const float fflo = range.fflo, ffhi = range.ffhi;
-            steps(35.0f, ulp);
+            steps(n, 35.0f, ulp);
             draw(ipalet, 0, 0, float(interval) * ulp);
             ASSERT_FALSE(counted.empty()) << interval << " " << ipalet;
             if (ipalet == 0) {
@@ -356,10 +359,10 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
             }
         }
     // With the palette's limits around the field.
-    steps(0.0f, 1.0f);
+    steps(n, 0.0f, 1.0f);
     draw(2, -4, 4, 1);
     const auto counted = drawn(ncar::Ev::fill);
-    steps(35.0f, ulp);
+    steps(n, 35.0f, ulp);
     draw(2, 35.0f - 4.0f * ulp, 35.0f + 4.0f * ulp, ulp);
     EXPECT_EQ(drawn(ncar::Ev::fill), counted);
     EXPECT_EQ(range.fflo, 35.0f - 4.0f * ulp);
@@ -376,6 +379,91 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
             EXPECT_TRUE(plotfix::of_kind(ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour).empty()) << limit;
             EXPECT_EQ(range.fflo, -7.0f) << limit << " " << ipalet;
         }
+}
+
+TEST_F(Conrec, LevelsThatFallTogetherPastAPowerOfTwo) {
+    // A field 3 steps of 32-bit reals up to 64.0 (and down to -64.0, up to
+    // 1024.0) at the interval of one step below it, the palette's limits
+    // reaching past it, where the steps double and levels fall together:
+    // drawn as the same field counted in steps is, each value in the band
+    // of its level, no level that falls together drawn apart (CONPACK
+    // refuses them with other area identifiers).
+    const int n = 41;
+    for (const float power : {64.0f, -64.0f, 1024.0f})
+        for (const float above : {1.0f, 16.0f}) {
+            // One step below |power|, counted from the far side of it.
+            const float step = std::fabs(power) - std::nextafter(std::fabs(power), 0.0f);
+            const float unit = power > 0.0f ? step : -step;
+            // The levels in steps from the field's first value.
+            const float lower = power > 0.0f ? -4.0f : -3.0f - above, upper = power > 0.0f ? 3.0f + above : 4.0f;
+            steps(n, 0.0f, power > 0.0f ? 1.0f : -1.0f);
+            draw(2, lower, upper, 1);
+            const auto counted = drawn(ncar::Ev::fill);
+            ASSERT_FALSE(counted.empty()) << power << " " << above;
+            steps(n, power - 3.0f * unit, unit);
+            const float base = power - 3.0f * unit;
+            draw(2, base + lower * step, base + upper * step, step);
+            EXPECT_EQ(drawn(ncar::Ev::fill), counted) << power << " " << above;
+        }
+    // A field across the power of two at that interval (the colour bar's
+    // ramp over such levels), in plateaus: each value in the band that
+    // holds it, above the last level whose exact value (flo + i finc) lies
+    // at or below it.
+    const int b1 = colopt.ibase(1, 2), b2 = colopt.ibase(2, 2);
+    for (const float power : {64.0f, -64.0f, 1024.0f}) {
+        const float step = std::fabs(power) - std::nextafter(std::fabs(power), 0.0f);
+        const float unit = power > 0.0f ? step : -step;
+        const float base = power - 3.0f * unit;
+        const int k = 9;  // plateaus of base + j unit, j = 0..9, rounded past the power
+        steps(n, base, unit, k);
+        auto plateau = [&](int i) { return int(std::lround(float(k) * float(i) / float(n - 1))); };
+        const float flo = std::min(base - 4.0f * step, base + 13.0f * unit), finc = step;
+        const float fhi = std::max(base - 4.0f * step, base + 13.0f * unit);
+        draw(2, flo, fhi, finc);
+        // The plateaus between the first and the last (a value on a level
+        // at the field's extreme draws no line there).
+        for (int p = 1; p < k; ++p) {
+            int first = n, last = -1;
+            for (int i = 0; i < n; ++i)
+                if (plateau(i) == p) first = std::min(first, i), last = std::max(last, i);
+            const float v = z[std::size_t(first)];
+            int band = 0;
+            for (int l = 0; flo + float(l) * finc <= fhi; ++l)
+                if (double(flo) + double(l) * double(finc) <= double(v)) band = l + 1;
+            const int want = band == 0 ? -1 : std::min(b1 + band, b2);
+            EXPECT_EQ(fill_at(1.0f + 0.5f * float(first + last), 2.0f), want) << power << " value " << v;
+        }
+    }
+}
+
+TEST(LevelsApart, TheStepOfTheFieldsOwnValues) {
+    const float h64 = 64.0f - std::nextafter(64.0f, 0.0f);  // 2^-18, half the step above 64
+    const float h1024 = 1024.0f - std::nextafter(1024.0f, 0.0f);
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float flo, fhi, finc, lo, hi;
+        bool apart;
+    } cases[] = {
+        {"field below 64 at the step below it", 64 - 16 * h64, 64 + 16 * h64, h64, 64 - 3 * h64, 64 - 2 * h64, true},
+        {"field up to 64 at the step below it", 64 - 16 * h64, 64 + 16 * h64, h64, 64 - 3 * h64, 64, true},
+        {"field past 64 at the step below it", 64 - 16 * h64, 64 + 16 * h64, h64, 64 - 3 * h64, 64 + 2 * h64, false},
+        {"field past 64 at the step above it", 64 - 16 * h64, 64 + 16 * h64, 2 * h64, 64 - 3 * h64, 64 + 2 * h64, true},
+        {"field above -64 at the step there", -64 - 16 * h64, -64 + 16 * h64, h64, -64, -64 + 3 * h64, true},
+        {"field below 1024 at the step there", 1024 - 16 * h1024, 1024 + 16 * h1024, h1024, 1024 - 3 * h1024, 1024,
+         true},
+        {"0.001 at 20000", 19999.968f, 20000.032f, 0.001f, 19999.98f, 20000.02f, false},
+        {"0.001 at 20000 below a field of 0 to 100", 19999.968f, 20000.032f, 0.001f, 0, 100, false},
+        {"0.001 around 0 in a field up to 20000", -0.032f, 0.032f, 0.001f, -20000, 20000, true},
+        {"the step below 64 past a field above 64", 64 - 16 * h64, 64 - h64, h64, 64, 70, true},
+        {"no value: the levels past 64", 64 - 16 * h64, 64 + 16 * h64, h64, INFINITY, -INFINITY, false},
+        {"no value: the levels below 64", 64 - 32 * h64, 64 - h64, h64, INFINITY, -INFINITY, true},
+        {"below the smallest normal real", -1e-37f, 1e-37f, 1e-39f, -1e-37f, 1e-37f, false},
+        {"limits not a number", nan, 1, 0.1f, 0, 1, false},
+        {"CONPACK's own interval", 0, 1, -1, 0, 1, true},
+        {"multiples of the interval", 0, 0, 1e-3f, 19999.98f, 20000.02f, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(levels_apart(c.flo, c.fhi, c.finc, c.lo, c.hi), c.apart) << c.what;
 }
 
 }  // namespace
