@@ -106,6 +106,11 @@ bool overlaps(const FrameBox& a, const FrameBox& b, float tol) {
     return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
 }
 
+bool reaches_ink(const FrameBox& box, const FrameBox& text) {
+    const float ink = 0.5f * ncar::pcloqu_pitch(0.0f);
+    return box.x0 < text.x1 + ink && text.x0 - ink < box.x1 && box.y0 < text.y1 + ink && text.y0 - ink < box.y1;
+}
+
 bool on_map(const FrameBox& b, const FrameBox& m) {
     return b.x0 >= m.x0 + inset && b.x1 <= m.x1 - inset && b.y0 >= m.y0 + inset && b.y1 <= m.y1 - inset;
 }

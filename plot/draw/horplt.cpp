@@ -294,6 +294,10 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
             xa = m.vr + bar_at;
             xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
             ya = m.vb, yb = m.vt;
+            // Row labels that reach the bar at its gap: it stands the
+            // clearance right of them, as of labels that reach further.
+            for (const TextBox& t : rec.rows)
+                if (reaches_ink({xa, xb, ya, yb}, t)) xa = t.x1 + clearance;
             break;
         case 20: {
             // Below the column labels, where they reach further down than
@@ -349,7 +353,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     // A bar inside the panel keeps to it where, on a panel smaller than
     // the bar, it would cover the title or the labels around the panel.
     bool covers = false;
-    for (const TextBox& t : frame_texts(rec)) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
+    for (const TextBox& t : frame_texts(rec)) covers = covers || reaches_ink({xa, xb, ya, yb}, t);
     if (inside && covers) {
         xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
         ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
@@ -377,7 +381,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
             if (near_end) lo = hi - side; else hi = lo + side;
             // Not over a text around the map (a bar wider than the map).
             for (const TextBox& t : frame_texts(rec))
-                if (overlaps({xa, xb, ya, yb}, t, 0.001f)) lo = lo0, hi = hi0;
+                if (reaches_ink({xa, xb, ya, yb}, t)) lo = lo0, hi = hi0;
         }
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
