@@ -33,8 +33,8 @@ TextBox box_of(float x, float y, std::string_view text, float size, float centre
     return line_box(ncar::cufx(x), ncar::cufy(y), text, size, centre);
 }
 
-// The x of a label at the user point (x, y), moved in by as much as it
-// would cross the frame edge.
+}  // namespace
+
 float x_in_frame(float x, std::string_view text, float size, float centre) {
     const auto [lo, hi] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
     float d = 0.0f;
@@ -48,6 +48,8 @@ float x_in_frame(float x, std::string_view text, float size, float centre) {
     }
     return x;
 }
+
+namespace {
 
 // A column label: drawn, and its box kept, unless it would meet a row
 // label at the panel's corner (the row label is kept) or a column label
