@@ -355,7 +355,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     // A bar inside the panel keeps to it where, on a panel smaller than
     // the bar, it would cover the title or the labels around the panel.
     bool covers = false;
-    for (const TextBox& t : frame_texts(rec)) covers = covers || reaches_ink({xa, xb, ya, yb}, t);
+    for (const TextBox& t : frame_texts(rec)) covers = covers || overlaps({xa, xb, ya, yb}, t, 0.001f);
     if (inside && covers) {
         xa = std::max(xa, m.vl), xb = std::min(xb, m.vr);
         ya = std::max(ya, m.vb), yb = std::min(yb, m.vt);
@@ -383,7 +383,7 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
             if (near_end) lo = hi - side; else hi = lo + side;
             // Not over a text around the map (a bar wider than the map).
             for (const TextBox& t : frame_texts(rec))
-                if (reaches_ink({xa, xb, ya, yb}, t)) lo = lo0, hi = hi0;
+                if (overlaps({xa, xb, ya, yb}, t, 0.001f)) lo = lo0, hi = hi0;
         }
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
@@ -391,6 +391,14 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
         const float bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
         if (!flat && need > xb - xa) xb = std::max(xb, std::min({xa + need, right, 0.999f * (yb - ya) + xa}));
         if (flat && need > yb - ya) ya = std::min(ya, std::max({yb - need, bottom, yb - 0.999f * (xb - xa)}));
+    }
+    // A bar inside the panel that reaches a text around it by a sliver
+    // gives the sliver back: it is drawn after the text.
+    if (inside) {
+        FrameBox box{xa, xb, ya, yb};
+        for (const TextBox& t : frame_texts(rec))
+            if (reaches_ink(box, t)) clear_of_ink(box, t);
+        xa = box.x0, xb = box.x1, ya = box.y0, yb = box.y1;
     }
     rec.bar.label_right = xb - trail, rec.bar.label_bottom = ya + trail;
     colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet, rec.bar);
