@@ -20,11 +20,13 @@ namespace core {
 namespace {
 
 // A label text written with its format; where the format writes a value
-// as asterisks or a non-zero value as zero, the text is written again with
+// as asterisks or a non-zero value as zero (with whole: as a number that
+// does not read as the value), the text is written again with
 // the descriptors made to show the values and its runs of blanks made one,
 // so that the picture shows the numbers.
-std::string label_text(std::string_view cf, std::initializer_list<float> values, bool constant = false) {
-    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()), {}, constant);
+std::string label_text(std::string_view cf, std::initializer_list<float> values, bool constant = false,
+                       bool whole = false) {
+    const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()), {}, constant, whole);
     std::string text = rt::fmt_lines(f.format, f.items).at(0);
     if (!f.changed) return text;
     std::string squeezed;
@@ -47,7 +49,8 @@ void label_block(Run& run, const MapRoad& m) {
 // values rounded.
 void label_texts(Run& run, const MapRoad& m) {
     if (m.tracer) rt::fmt_write(6, "(a)", {m.ci_text});
-    const std::string ci = label_text(m.ci_text, {run.qq});
+    // The interval reads as its value (0.05, not 0.1).
+    const std::string ci = label_text(m.ci_text, {run.qq}, false, true);
     if (m.tracer) rt::fmt_write(6, "(a)", {m.range_text});
     // A field without a value (its range turned over) keeps its format's
     // range text.

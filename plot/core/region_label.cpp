@@ -47,11 +47,12 @@ void trim_zeros(std::string& t) {
 
 // A number of the block as it is drawn: the record's text, or where the
 // label must write it again, the value written by its format made to show
-// it (and tell it from the values apart), in a record as long as it needs.
+// it (and tell it from the values apart, or with whole, read as it), in a
+// record as long as it needs.
 std::string drawn_number(std::string_view cf, float x, const std::string& record, bool again,
-                         std::span<const float> apart = {}) {
+                         std::span<const float> apart = {}, bool whole = false) {
     if (!again) return record;
-    const ShowingFormat f = showing_format(cf, std::span(&x, 1), apart);
+    const ShowingFormat f = showing_format(cf, std::span(&x, 1), apart, false, whole);
     const std::string line = rt::fmt_lines(f.format, f.items).at(0);
     return fixed_length(line, std::max<std::size_t>(line.size(), 10));
 }
@@ -93,12 +94,15 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
                                           std::string_view cf2, bool constant) {
     const std::string records[3] = {record10(cf1, qq), record10(cf2, amn), record10(cf2, amx)};
     const float values[3] = {qq, amn, amx};
-    const std::vector<bool> interval_unshown = unshown_values(std::span(records, 1), std::span(values, 1));
+    // The interval reads as its value, as the lines stand apart (0.05, not
+    // 0.1).
+    const std::vector<bool> interval_unshown = {unshown_values(std::span(records, 1), std::span(values, 1))[0] ||
+                                                !reads_as_value(records[0], qq)};
     // A field without a value (its range turned over) keeps the record's
     // texts of its range.
     std::vector<bool> range_unshown = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
     if (!(amn <= amx)) range_unshown = {false, false};
-    const std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0]);
+    const std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0], {}, true);
     std::string text2 = drawn_number(cf2, amn, records[1], range_unshown[0]);
     std::string text3 = drawn_number(cf2, amx, records[2], range_unshown[1]);
     // A range whose two ends read alike though the field is not constant:

@@ -106,6 +106,28 @@ bool overlaps(const FrameBox& a, const FrameBox& b, float tol) {
     return a.x0 < b.x1 - tol && b.x0 < a.x1 - tol && a.y0 < b.y1 - tol && b.y0 < a.y1 - tol;
 }
 
+bool reaches_ink(const FrameBox& box, const FrameBox& text) {
+    const float ink = 0.5f * ncar::pcloqu_pitch(0.0f);
+    return box.x0 < text.x1 + ink && text.x0 - ink < box.x1 && box.y0 < text.y1 + ink && text.y0 - ink < box.y1;
+}
+
+void clear_of_ink(FrameBox& box, const FrameBox& text) {
+    const float clear = 0.75f * ncar::pcloqu_pitch(0.0f);
+    // How far each side would move in to leave the ink and a quarter of a
+    // stroke beyond it outside the box: the least of them.
+    const float left = text.x1 + clear - box.x0, right = box.x1 - (text.x0 - clear);
+    const float bottom = text.y1 + clear - box.y0, top = box.y1 - (text.y0 - clear);
+    const float least = std::min({left, right, bottom, top});
+    if (least == left)
+        box.x0 += left;
+    else if (least == right)
+        box.x1 -= right;
+    else if (least == bottom)
+        box.y0 += bottom;
+    else
+        box.y1 -= top;
+}
+
 bool on_map(const FrameBox& b, const FrameBox& m) {
     return b.x0 >= m.x0 + inset && b.x1 <= m.x1 - inset && b.y0 >= m.y0 + inset && b.y1 <= m.y1 - inset;
 }

@@ -68,6 +68,14 @@ constexpr float legible_size = 0.36f;
 // Whether two boxes share more than a sliver (tol) in both directions.
 bool overlaps(const FrameBox& a, const FrameBox& b, float tol = 0.0f);
 
+// Whether a box drawn after a text reaches the text's ink: its glyphs'
+// strokes reach half a stroke's width past its cell.
+bool reaches_ink(const FrameBox& box, const FrameBox& text);
+// Moves in the one side of the box that clears the text's ink (and a
+// quarter of a stroke beyond it) the least way: a box that reaches the
+// text by a sliver gives that sliver back.
+void clear_of_ink(FrameBox& box, const FrameBox& text);
+
 // A text block stands inside the map's border or off the map, never across
 // it: inside, it keeps inset from the border (the box it stands on reaches
 // a stroke's width beyond its texts); off it, inset away from it.

@@ -33,8 +33,8 @@ TextBox box_of(float x, float y, std::string_view text, float size, float centre
     return line_box(ncar::cufx(x), ncar::cufy(y), text, size, centre);
 }
 
-// The x of a label at the user point (x, y), moved in by as much as it
-// would cross the frame edge.
+}  // namespace
+
 float x_in_frame(float x, std::string_view text, float size, float centre) {
     const auto [lo, hi] = ncar::pcloqu_extent(ncar::cufx(x), text, size, centre);
     float d = 0.0f;
@@ -48,6 +48,8 @@ float x_in_frame(float x, std::string_view text, float size, float centre) {
     }
     return x;
 }
+
+namespace {
 
 // A column label: drawn, and its box kept, unless it would meet a row
 // label at the panel's corner (the row label is kept) or a column label
@@ -294,6 +296,10 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
             xa = m.vr + bar_at;
             xb = bar_at == bar_gap(nperfr) ? m.vr + (big ? 0.12f : 0.06f) : xa + bar_width(nperfr);
             ya = m.vb, yb = m.vt;
+            // Row labels that reach the bar at its gap: it stands the
+            // clearance right of them, as of labels that reach further.
+            for (const TextBox& t : rec.rows)
+                if (reaches_ink({xa, xb, ya, yb}, t)) xa = t.x1 + clearance;
             break;
         case 20: {
             // Below the column labels, where they reach further down than
@@ -385,6 +391,14 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
         const float bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
         if (!flat && need > xb - xa) xb = std::max(xb, std::min({xa + need, right, 0.999f * (yb - ya) + xa}));
         if (flat && need > yb - ya) ya = std::min(ya, std::max({yb - need, bottom, yb - 0.999f * (xb - xa)}));
+    }
+    // A bar inside the panel that reaches a text around it by a sliver
+    // gives the sliver back: it is drawn after the text.
+    if (inside) {
+        FrameBox box{xa, xb, ya, yb};
+        for (const TextBox& t : frame_texts(rec))
+            if (reaches_ink(box, t)) clear_of_ink(box, t);
+        xa = box.x0, xb = box.x1, ya = box.y0, yb = box.y1;
     }
     rec.bar.label_right = xb - trail, rec.bar.label_bottom = ya + trail;
     colbar(xa, xb, ya, yb, range.fflo, range.ffhi, qq, p.ipalet, rec.bar);

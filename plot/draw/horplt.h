@@ -61,6 +61,12 @@ void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& frame);
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
 // within a turn of a, as the labels compare neighbouring columns.
 float longitude_beside(float a, float b);
+
+// The user x of a text drawn at user x with PCLOQU's size and centring in
+// the mapping in force, moved in by as much as the text would cross the
+// frame edge.
+float x_in_frame(float x, std::string_view text, float size, float centre);
+
 // A box of the frame (left, right, bottom, top).
 using TextBox = FrameBox;
 // Fills the frame box b (and a stroke's width around it) in the background

@@ -78,6 +78,13 @@ bool shows_value(std::string_view text, float x) {
     return x == 0.0f || nonzero_digit(text);
 }
 
+bool reads_as_value(std::string_view text, float x) {
+    if (!std::isfinite(x)) return true;
+    double v = 0.0;
+    if (text.find('*') != std::string_view::npos || !rt::read_real_text(rt::trim_blanks(text), true, &v)) return false;
+    return std::fabs(v - double(x)) <= 1e-6 * std::fabs(double(x));
+}
+
 std::vector<bool> unshown_values(std::span<const std::string> texts, std::span<const float> xs) {
     std::vector<bool> out(xs.size(), false);
     bool all_zero = true, nonzero = false;
@@ -135,7 +142,7 @@ std::vector<bool> alike_values(std::span<const std::string> texts, std::span<con
 }
 
 ShowingFormat showing_format(std::string_view own, std::span<const float> xs, std::span<const float> apart,
-                             bool constant) {
+                             bool constant, bool whole) {
     ShowingFormat out{std::string(own), {}, false};
     // Blanks outside quoted texts mean nothing in a format.
     std::string cf;
@@ -169,7 +176,8 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs, st
         rt::FmtValueDescriptor& dk = shown[k];
         const float x = xs[k];
         const bool integer = dk.kind == 'i';
-        const int d = shown_decimals(group, integer ? 0 : dk.d, DigitsForm::fixed, group.size() > 1);
+        int d = shown_decimals(group, integer ? 0 : dk.d, DigitsForm::fixed, group.size() > 1);
+        while (whole && d < max_decimals && !reads_as_value(digits_text(x, d, DigitsForm::fixed), x)) ++d;
         // An integer beyond what an I descriptor takes is written in F.
         if (d > 0 || !(std::fabs(x) < 1e15f)) dk.kind = 'f';
         const std::string need = dk.kind == 'i' ? digits_text(x, 0, DigitsForm::fixed) : wide_text(x, d, DigitsForm::fixed);
@@ -180,7 +188,7 @@ ShowingFormat showing_format(std::string_view own, std::span<const float> xs, st
     };
     auto fixed = [&](std::size_t k) { return shown[k].kind == 'i' || shown[k].kind == 'f'; };
     for (std::size_t k = 0; k < ds.size(); ++k)
-        if (fixed(k) && (unshown[k] || !apart.empty()))
+        if (fixed(k) && (unshown[k] || !apart.empty() || (whole && !reads_as_value(texts[k], xs[k]))))
             write_again(k, apart.empty() ? std::span(&xs[k], 1) : apart);
     // The descriptor text as it stands now (not yet a column wider).
     auto descriptor = [&](std::size_t k) {

@@ -23,6 +23,11 @@ enum class DigitsForm {
 // a non-zero x not as zero. A value that is not finite counts as shown.
 bool shows_value(std::string_view text, float x);
 
+// Whether text, a number as a format wrote it, reads as x to a 32-bit
+// real's precision (within a millionth of it): an interval of 0.05 written
+// "0.1" does not. A value that is not finite counts as read.
+bool reads_as_value(std::string_view text, float x);
+
 // Which numbers of one label text, written by their formats as texts,
 // the label must write again: those written as asterisks and, where every
 // number of the text reads as zero, those that are not zero (a range of
@@ -68,5 +73,8 @@ struct ShowingFormat {
 // value rounded to an integer. A format whose descriptors do not match the
 // values one to one (another data descriptor, a repeat count or a repeated
 // group among them) is left as it is.
+// With whole, every F and I descriptor whose text does not read as its
+// value (reads_as_value) also writes it with the fewest decimals, its own
+// or more, at which it does: an interval, whose lines stand that far apart.
 ShowingFormat showing_format(std::string_view cf, std::span<const float> xs, std::span<const float> apart = {},
-                             bool constant = false);
+                             bool constant = false, bool whole = false);

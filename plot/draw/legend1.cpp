@@ -29,10 +29,9 @@ TextBox legend_box(float x, float y, float e, float fullgth, float csn, float wi
     return b;
 }
 
-// Whether two boxes meet: they share some of x and stand less than g
-// apart in y.
+// Whether two boxes meet: they stand less than g apart both ways.
 bool meets(const TextBox& a, const TextBox& b, float g) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 + g && b.y0 < a.y1 + g;
+    return a.x0 < b.x1 + g && b.x0 < a.x1 + g && a.y0 < b.y1 + g && b.y0 < a.y1 + g;
 }
 
 constexpr float margin = 0.005f;
@@ -102,10 +101,13 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
             dy += s, b.y0 += s, b.y1 += s;
         }
         TextBox start = b;
-        // Its box keeps from the texts above and below a little less than
-        // the margins of both background boxes, so that the two overlap and
-        // no arrow of the map shows between the legend and a label block.
-        const float g = 1.5f * ncar::pcloqu_pitch(0.0f);
+        // Its box keeps from the texts around it a little less than the
+        // margins of both background boxes, so that the two overlap and no
+        // arrow of the map shows between the legend and a label block, but
+        // more than its own: its background box, drawn after those texts,
+        // stops three quarters of a stroke's width short of them, clear of
+        // the half a stroke that their glyphs reach past their cells.
+        const float g = 1.75f * ncar::pcloqu_pitch(0.0f);
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "horplt.h"
 #include "ncar.h"
 #include "records.h"
 #include "rt/array.h"
@@ -255,7 +256,9 @@ void draw_file(const TrackFile& file, const Settings& s, Place place, Start star
                     }
                 } else {
                     flush();
-                    ncar::pcloqu(x, y, tail(line_old), txtsize, 0.0f, 0.0f);
+                    // Centred at its point, but inside the frame.
+                    const std::string text = tail(line_old);
+                    ncar::pcloqu(x_in_frame(x, text, txtsize, 0.0f), y, text, txtsize, 0.0f, 0.0f);
                 }
                 line_old = nxt;
                 if (rd.eof) break;

@@ -534,3 +534,31 @@ def key_problems(fr):
     """Everything about a frame's keys that does not read (a frame of
     read_keys)."""
     return minus_without_gap(fr) + texts_under_later_lines(fr) + labels_beyond_box(fr) + narrow_ramps(fr)
+
+
+# ------------------------------------------------------- boxes over texts
+# A glyph's strokes (about 0.001 of the frame wide) reach half their width
+# past its cell; a box drawn after a text (a colour bar's, the background
+# box of a label block or of the arrow legend) keeps clear of that ink, or
+# it paints the text's edge over. The record's five decimals leave a
+# rounding of up to 2e-5.
+INK = 0.0005
+
+
+def boxes_over_texts(panels):
+    """Texts of a frame of read_frames whose ink a box drawn after them
+    reaches (the bars and background boxes of every panel's drawn list, in
+    drawing order), as (what, text, box) tuples: one for each text, the
+    first box that reaches it."""
+    out = []
+    drawn = [d for p in panels for d in p["drawn"]]
+    for n, d in enumerate(drawn):
+        if d[0] != "text":
+            continue
+        b = d[1]
+        ink = (b[0] - INK, b[1] + INK, b[2] - INK, b[3] + INK)
+        for e in drawn[n + 1:]:
+            if e[0] == "cover" and overlap(ink, e[1], -2e-5):
+                out.append(("a box drawn over a text drawn before it", d[2], e[1]))
+                break
+    return out

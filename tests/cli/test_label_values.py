@@ -2,9 +2,11 @@
 a field of about 1e8 (its range too wide for the range format), one of
 about 1e-6 (interval, range and key levels that the formats write as zero)
 and one above 49 whose key steps by halves (integer labels alike) and one of
-0.048 to 0.0486 (a range whose ends its formats write alike). In the
+0.048 to 0.0486 (a range whose ends its formats write alike), and an
+interval of 0.05 that the formats write as 0.1. In the
 record of what a run draws, the label block's interval and range lines
-show the log's numbers to the decimals they are written with, and the key's
+show the log's numbers to the decimals they are written with (the
+interval to all the decimals it needs to read as itself), and the key's
 labels are levels one step apart that read as themselves; the log keeps
 its formats; every text of the frame can be read."""
 import math
@@ -40,6 +42,8 @@ CASES = {
     "half step above 49": (65.0, 2.5, (0.1, 65.0), "62.9 to 67.1"),
     # A range that the formats' decimals write alike at both ends.
     "0.048 to 0.0486": (0.0483, 0.0003, (1e-5, 0.0483), "0 to 0"),
+    # An interval that the formats' one decimal write as 0.1.
+    "interval 0.05": (0.0, 0.3, (0.05, 0.0), "-0.3 to 0.3"),
 }
 
 
@@ -132,6 +136,8 @@ class LabelValues(unittest.TestCase):
                     ci = next(t.strip() for t in texts if t.strip().startswith("ci "))
                     interval = NUMBER.findall(ci[3:])[0]
                     self.check_number(interval, qq)
+                    # The interval reads as itself, as the lines stand apart.
+                    self.assertLessEqual(abs(float(interval) - qq), 1e-6 * abs(qq), ci)
                     low, high = texts[texts.index(next(t for t in texts if t.strip() == ci)) + 1].split(" to")
                     self.check_number(low.strip(), amn)
                     self.check_number(high.strip(), amx)

@@ -12,7 +12,8 @@ table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
 text, over a colour bar, over another panel's box or under a background box
-drawn after it, no stacked labels touching, no range line whose ends read
+drawn after it, no box (a bar's, a label block's or the arrow legend's)
+reaching the ink of a text drawn before it, no stacked labels touching, no range line whose ends read
 alike on a field that is not constant, no bar over another,
 and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
@@ -33,7 +34,7 @@ from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 import example as ex
 import fixtures as fx
 from build_paths import processors
-from layout_check import sanitized, frame_problems, key_problems, read_frames, read_keys
+from layout_check import boxes_over_texts, sanitized, frame_problems, key_problems, read_frames, read_keys
 from pictures import frames
 
 BUILD = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
@@ -101,6 +102,14 @@ PINNED = {
     "large band": ((4, 20), (9, 20)),
     "globe south": ((4, 10), (4, 20)),
 }
+# The arrow legend below the map (the bundled example's layout at one and
+# two maps a frame; the 40-by-4 window at four) and beside it (the five-
+# and three-column windows at one, two and four), next to longitude and
+# latitude labels that have no box of their own: (program, grid, nperfr,
+# locbar, loclab), taken besides the table's own turn.
+LEGEND = (("quormproc", "basin", 1, 10, 3), ("quormproc", "basin", 2, 10, 3), ("quormproc", "four rows", 4, 20, 0),
+          ("tavikproc", "three columns", 1, 20, 2), ("quormproc", "five columns", 2, 13, 2),
+          ("quormproc", "three columns", 2, 12, 2), ("quormproc", "five columns", 4, 20, 2))
 JOBS = processors()
 
 
@@ -162,7 +171,8 @@ def table_cases(build):
     them so that each corner meets every count and every place; on a grid
     of share "some" every place comes once, with the counts and corners in
     turn, and the layouts pinned for it. The sanitizer build takes every
-    third case of the first, and the pinned ones."""
+    third case of the first, and the pinned ones; both take the legend's
+    cases (LEGEND)."""
     cases = []
     for p, program in enumerate(PROGRAMS):
         for g, (name, (_, _, share)) in enumerate(GRIDS.items()):
@@ -174,7 +184,7 @@ def table_cases(build):
                     if sanitized(build) and (share != "all" or (n + m + g) % 3) and not pinned:
                         continue
                     cases.append((program, name, nperfr, locbar, LOCLAB[(p + g + n + m) % len(LOCLAB)]))
-    return cases
+    return cases + [c for c in LEGEND if c not in cases]
 
 
 class Outcome:
@@ -202,6 +212,7 @@ def run_case(worlds, program, name, nperfr, locbar, loclab):
         if os.path.exists(rec):
             found = [(n + 1, p) for n, fr in enumerate(read_frames(rec)) for p in frame_problems(fr)]
             found += [(n + 1, p) for n, fr in enumerate(read_keys(rec)) for p in key_problems(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(read_frames(rec)) for p in boxes_over_texts(fr)]
         return Outcome(r, pictures, found)
     finally:
         shutil.rmtree(d, ignore_errors=True)
@@ -233,6 +244,37 @@ class LayoutTable(unittest.TestCase):
                     self.assertEqual(r.problems[:5], [])
         finally:
             shutil.rmtree(worlds, ignore_errors=True)
+
+
+class TrackTextAtTheEdge(unittest.TestCase):
+    def test_text_at_the_left_edge_stays_in_the_frame(self):
+        """A track text at a point by the whole globe's left edge, one map a
+        frame: on every map, inside the frame and near its point."""
+        d = tempfile.mkdtemp(prefix="tracktext")
+        try:
+            write_world(d, "globe")
+            idm, jdm, _ = WORLDS["globe"]
+            head = ex.deck_head("archv.example.a", idm=idm, jdm=jdm, nperfr=1, locbar=10)
+            with open(os.path.join(d, "deck"), "w") as f:
+                f.write("\n".join(head + ex.deck_body(4, ex.surface_items() + [("kf", 0)])) + "\n")
+            with open(os.path.join(d, "track.txt"), "w") as f:
+                f.write("*** seam\n1.0 30.0\n")
+            env = {k: v for k, v in os.environ.items() if k not in ("NCARG_GKS_OUTPUT", "FRAME_WORKERS", "TRACKS_XY")}
+            env.update(RECORD_FILE=os.path.join(d, "rec"), CROSS_LABEL="NONE", TRACKS="track.txt")
+            with open(os.path.join(d, "deck")) as f:
+                r = subprocess.run([PROGRAMS["quormproc"]], stdin=f, cwd=d, env=env, capture_output=True, text=True,
+                                   timeout=600)
+            self.assertEqual((r.returncode, r.stderr), (0, "(normal: no cross-sections)\n"), r.stdout[-2000:])
+            maps = read_frames(os.path.join(d, "rec"))
+            seams = [b for fr in maps for p in fr for b, t in p["texts"] if t == " seam"]
+            self.assertEqual(len(seams), len(maps))
+            for fr, b in zip(maps, seams):
+                self.assertGreaterEqual(b[0], 0.0, b)
+                # Moved in no further than the frame's edge asks: it starts there.
+                self.assertLess(b[0], 1e-4, b)
+                self.assertEqual([p for p in frame_problems(fr) if p[0] == "text leaves the frame"], [])
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -189,4 +189,35 @@ TEST(LabelDigits, FormatsMadeToShowTheirValues) {
     EXPECT_EQ(written(high), "      0.049");
 }
 
+// An interval is written to read as itself: where its descriptor rounds
+// it, with the decimals it needs; elsewhere as its format writes it.
+TEST(LabelDigits, IntervalsReadAsThemselves) {
+    struct Case {
+        const char* cf;
+        float x;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"('ci ',f4.1,' cm/s')", 0.05f, "('ci ',f5.2,' cm/s')", "ci  0.05 cm/s"},
+        {"('ci ',f4.1,' sv')", 0.25f, "('ci ',f5.2,' sv')", "ci  0.25 sv"},
+        {"('ci ',f4.1,' sv')", 2.5f, "('ci ',f4.1,' sv')", "ci  2.5 sv"},
+        {"('ci ',f5.3,' psu')", 0.0125f, "('ci ',f7.4,' psu')", "ci  0.0125 psu"},
+        {"('ci ',i3)", 2.5f, "('ci ',f4.1)", "ci  2.5"},
+        {"('ci ',f4.1,' m')", 0.0f, "('ci ',f4.1,' m')", "ci  0.0 m"},
+        // A value a 32-bit real holds a little off its decimals reads as them.
+        {"('ci ',f4.1,' m')", 0.049999997f, "('ci ',f5.2,' m')", "ci  0.05 m"},
+    };
+    for (const auto& c : cases) {
+        const ShowingFormat f = showing_format(c.cf, std::span(&c.x, 1), {}, false, true);
+        EXPECT_EQ(f.format, c.format) << c.cf << " " << c.x;
+        EXPECT_EQ(written(f), c.text) << c.cf << " " << c.x;
+    }
+    // Without whole, the format's rounding stays.
+    const float x = 0.05f;
+    EXPECT_EQ(written(showing_format("('ci ',f4.1,' cm/s')", std::span(&x, 1))), "ci  0.1 cm/s");
+    EXPECT_TRUE(reads_as_value("0.05", 0.05f));
+    EXPECT_FALSE(reads_as_value(" 0.1", 0.05f));
+    EXPECT_FALSE(reads_as_value("****", 0.05f));
+}
+
 }  // namespace

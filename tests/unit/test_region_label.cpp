@@ -99,11 +99,18 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
         {1.0f, "(f10.1)", " m", 1e25f, -1e25f, "(f10.1)", "ci 1.0 m", "********** to **********"},
         // A line is cut at 24 characters, but not inside a number written
         // again.
-        {1.5e-9f, "(f10.1)", " cm^2/s^2", -1e9f, 1e9f, "(f10.1)", "ci 0.000000002 cm^2/s^2",
+        {1.5e-9f, "(f10.1)", " cm^2/s^2", -1e9f, 1e9f, "(f10.1)", "ci 0.0000000015 cm^2/s^2",
          "-1000000000 to 1000000000"},
         {123456.7f, "(f10.1)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.7 cm^2/s^2 and", "0 to 1"},
         {123456.7f, "(f10.8)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.70312500 cm^2/", "0 to 1"},
         {1e-21f, "(f10.1)", " m", 0, 1, "(f10.1)", "ci 0.000000000000000000001", "0 to 1"},
+        // An interval that its format rounds: with the decimals it needs
+        // to read as itself.
+        {0.05f, "(f10.1)", " cm/s", 0.28813836f, 4.9626427f, "(f10.1)", "ci 0.05 cm/s", "0.3 to 5"},
+        {0.25f, "(f10.1)", " sv", -1.0f, 1.0f, "(f10.1)", "ci 0.25 sv", "-1 to 1"},
+        {0.005f, "(f10.2)", " m", 0.0f, 1.0f, "(f10.2)", "ci 0.005 m", "0 to 1"},
+        {2.5f, "(f10.1)", " cm/s", 0.0f, 1.0f, "(f10.1)", "ci 2.5 cm/s", "0 to 1"},
+        {0.0f, "(f10.1)", " m", 0.0f, 1.0f, "(f10.1)", "ci 0.0 m", "0 to 1"},
     };
     for (const auto& c : cases) {
         const auto t = region_label_drawn_texts(c.qq, c.cf1, c.cu, c.amn, c.amx, c.cf2);
@@ -120,6 +127,8 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
     const auto log = region_label_texts(5e-8f, "(f10.1)", " w/m^2", -9.758285e-7f, 9.758285e-7f, "(f10.1)");
     EXPECT_EQ(rtrim(log.textc), "ci 0.0 w/m^2");
     EXPECT_EQ(rtrim(log.textm), "-0 to 0");
+    EXPECT_EQ(rtrim(region_label_texts(0.05f, "(f10.1)", " cm/s", 0.28813836f, 4.9626427f, "(f10.1)").textc),
+              "ci 0.1 cm/s");
 }
 
 }  // namespace
