@@ -652,8 +652,9 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=No
             os.close(release)
 
 
-# The system call that forks a process, as /proc/PID/syscall numbers it.
-CLONE_CALL = {"x86_64": 56, "aarch64": 220}.get(os.uname().machine)
+# The system calls that fork a process and that execute a program, as
+# /proc/PID/syscall numbers them.
+CALLS = {"x86_64": {"clone": 56, "execve": 59}, "aarch64": {"clone": 220, "execve": 221}}.get(os.uname().machine)
 
 
 def in_call(pid, call):
@@ -665,14 +666,27 @@ def in_call(pid, call):
         return False
 
 
-def rewritten_run(prog, d, deck, name, variable, data, new, env, fork):
-    """A run at 2 frames at once (as nobody), held by strace for 3 seconds
-    where it forks its fork-th frame's process: meanwhile the input `name`
-    (the variable's value) is rewritten in place with new, its size kept
-    and its modification time put back, and the deck is made one the run's
-    user cannot open by its name, so that this frame's process cannot
-    reopen it and the run starts again in one process where that frame is
-    joined, the frames before it joined. (status, log, error text,
+def running(pid, prog):
+    """Whether the process runs the program (strace's own, before it
+    executes the program, does not)."""
+    try:
+        return os.path.samefile("/proc/%d/exe" % pid, prog)
+    except OSError:
+        return False
+
+
+def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when):
+    """A run at 2 frames at once (as nobody), held by strace for 2 seconds
+    at its when-th call of call (strace counts from where the program
+    starts, and again where it executes it again): meanwhile the input `name` (the variable's
+    value) is rewritten in place with new, its size kept and its
+    modification time put back. Held where it forks a frame's process, the
+    deck is made one the run's user cannot open by its name, so that this
+    frame's process cannot reopen it and the run starts again in one
+    process where that frame is joined, the frames before it joined; held
+    where it executes the program again (its first fork fails, so that it
+    starts again where it forks its first frame's process), the run
+    started again reads the input rewritten. (status, log, error text,
     metafile)."""
     env = dict(env or {}, CROSS_LABEL=None, FRAME_RESUME=None, FRAME_WORKERS="2")
     env[variable] = name
@@ -687,32 +701,35 @@ def rewritten_run(prog, d, deck, name, variable, data, new, env, fork):
     with open(deck_path, "w") as f:
         f.write("\n".join(deck) + "\n")
     os.chmod(deck_path, 0o644)
-    cmd = ["strace", "-o", "/dev/null", "-e", "trace=clone",
-           "-e", "inject=clone:delay_enter=3000000:when=%d" % fork, prog]
+    cmd = ["strace", "-o", "/dev/null", "-e", "trace=clone,execve",
+           "-e", "inject=%s:delay_enter=2000000:when=%d" % (call, when), prog]
+    if call == "execve":
+        cmd[5:5] = ["-e", "inject=clone:error=EAGAIN:when=1"]
     try:
         with open(deck_path) as f, open(os.path.join(d, "out"), "wb") as out, \
                 open(os.path.join(d, "err"), "wb") as err:
             p = subprocess.Popen(cmd, stdin=f, stdout=out, stderr=err, cwd=d, env=e, preexec_fn=as_nobody)
-        # Held in the fork half a second on end: the fork strace holds (the
+        # Held in the call half a second on end: the call strace holds (the
         # others it stops in only for a moment).
         deadline = time.monotonic() + 120
         traced, since = None, None
         while since is None or time.monotonic() - since < 0.5:
             if p.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError("the run never forked its frame's process")
+                raise AssertionError("the run was never held in " + call)
             try:
                 with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as f:
                     traced = int(f.read().split()[0])
             except (OSError, IndexError, ValueError):
                 pass
-            held = traced is not None and in_call(traced, CLONE_CALL)
+            held = traced is not None and in_call(traced, CALLS[call]) and (call == "clone" or running(traced, prog))
             since = (since or time.monotonic()) if held else None
             time.sleep(0.005)
         st = os.stat(path)
         with open(path, "r+b") as f:
             f.write(new)
         os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
-        os.chmod(deck_path, 0)
+        if call == "clone":
+            os.chmod(deck_path, 0)
         p.wait(timeout=300)
     finally:
         if p.poll() is None:
@@ -800,7 +817,7 @@ class QuormprocFaults(FaultFrames, QuormCase):
         its metafile those frames, ended. Before, the run started again drew
         the new contents with status 0 (the mixed layer's late: a picture's
         end without its beginning)."""
-        if CLONE_CALL is None or not shutil.which("strace"):
+        if CALLS is None or not shutil.which("strace"):
             self.skipTest("the run is held where it forks with strace, on x86_64 or aarch64")
         data = text if isinstance(text, bytes) else text.encode()
         if kpalet == "layers":
@@ -819,18 +836,20 @@ class QuormprocFaults(FaultFrames, QuormCase):
                                                            mxlflg=9 if kpalet else 6))
         line = ("error - frames: the run cannot start again in one process: kept-input is no longer the file "
                 "it read (removed, replaced or written to)\n").encode()
-        # The first frame's process (the first frame is the main process's
-        # own), and the fourth.
-        for when, d, fork in (("first", deck, 1), ("late", late_deck, 4)):
+        # At the first frame's process (the first frame is the main
+        # process's own), at the fourth, and after the check, where the run
+        # started again begins.
+        for when, d, call, count in (("first", deck, "clone", 1), ("late", late_deck, "clone", 4),
+                                     ("after the check", deck, "execve", 1)):
             with self.subTest(variable=variable, rewritten=when):
                 full = input_run(prog, self.d, d, 1, "kept-input", variable, data, "file", False, env)
                 self.assertEqual(full[0], 0, full[2])
-                got = rewritten_run(prog, self.d, d, "kept-input", variable, data, new, env, fork)
+                got = rewritten_run(prog, self.d, d, "kept-input", variable, data, new, env, call, count)
                 self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
                 self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
                 self.assertTrue(full[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
                 frames = got[1].count(b" frame advance no.")
-                self.assertTrue(frames == 1 if fork == 1 else frames >= 2, frames)
+                self.assertTrue(frames >= 2 if when == "late" else frames == 1, frames)
                 assert_pictures_in_turn(self, got[1], got[3])
                 self.assertTrue(full[3].startswith(got[3][:-1440]), "not the one-process run's frames")
 
