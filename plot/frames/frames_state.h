@@ -83,7 +83,6 @@ struct HandOver {
     std::vector<Input> inputs;
 };
 
-
 // A file open for writing that the process was started with: the
 // caller's (GNU time -o FILE, exec 3>file).
 struct CallerFile {

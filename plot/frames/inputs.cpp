@@ -153,6 +153,8 @@ bool inputs_plain(const Run& run) {
            later_inputs_plain();
 }
 
+namespace {
+
 // The first input that is no longer the file the run read: removed,
 // replaced, grown, emptied or written to (or not a plain file); none when
 // every input can be read again.
@@ -164,6 +166,8 @@ const Input* changed_among(const std::vector<Input>& inputs) {
     }
     return nullptr;
 }
+
+}  // namespace
 
 const Input* input_changed(const Run& run) {
     if (const Input* changed = changed_among(run.inputs)) return changed;
