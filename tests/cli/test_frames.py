@@ -690,6 +690,8 @@ def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when):
     metafile)."""
     env = dict(env or {}, CROSS_LABEL=None, FRAME_RESUME=None, FRAME_WORKERS="2")
     env[variable] = name
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # strace counts the leak check's fork
     e = qp_run.run_environment(env, ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
     path = os.path.join(d, name)
     with open(path, "wb") as f:
