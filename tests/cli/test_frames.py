@@ -808,17 +808,19 @@ class QuormprocFaults(FaultFrames, QuormCase):
                         self.assertEqual(one[0], 1, one[2])
                     got = input_run(prog, self.d, deck, 4, name, variable, text, how, True, env)
                     assert_same_result(self, got, one)
-            self.check_rewritten(prog, variable, kpalet, text, env, deck, ones["kept-input", "file"])
+            self.check_rewritten(prog, variable, kpalet, text, env, deck)
 
-    def check_rewritten(self, prog, variable, kpalet, text, env, deck, one):
+    def check_rewritten(self, prog, variable, kpalet, text, env, deck):
         """The input rewritten in place, its size and modification time
-        kept, after the run read it, before the run starts again (within the
-        first frame, where the first frame's process is forked, and at a
-        later frame's, a few frames joined): the run stops naming the input,
+        kept, after the run read it: before the run starts again (where the
+        first frame's process is forked, the first frame joined, and where a
+        later frame's is, more frames joined) or where the run started again
+        begins, after the check before it. The run stops naming the input,
         status 1, its log the one-process run's up to the frames joined and
-        its metafile those frames, ended. Before, the run started again drew
-        the new contents with status 0 (the mixed layer's late: a picture's
-        end without its beginning)."""
+        its metafile those frames, their pictures begun and ended in turn and
+        the metafile ended. Before, the run started again drew the new
+        contents with status 0 (the mixed layer's late: a picture's end
+        without its beginning)."""
         if CALLS is None or not shutil.which("strace"):
             self.skipTest("the run is held where it forks with strace, on x86_64 or aarch64")
         data = text if isinstance(text, bytes) else text.encode()
