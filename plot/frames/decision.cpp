@@ -47,15 +47,15 @@ int workers() {
 }
 
 // What the frames need of the system: /proc (each process reopens the
-// run's files through /proc/self/fd, a run started again executes
-// /proc/self/exe with /proc/self/cmdline) and descriptors for at least two
-// frames waiting to be joined (three memory files each) besides those of
-// the run and of a start again. The frames waiting are kept to what the
+// run's files through /proc/self/fd, which it must be let do, a run
+// started again executes /proc/self/exe with /proc/self/cmdline) and
+// descriptors for at least two frames waiting to be joined (three memory
+// files each) besides those of the run and of a start again. The frames waiting are kept to what the
 // descriptors allow.
 bool system_suffices(Run& run) {
     if (::access("/proc/self/exe", X_OK) != 0 || ::access("/proc/self/cmdline", R_OK) != 0) return false;
     const int open_now = open_descriptors(run);
-    if (open_now < 0) return false;
+    if (open_now < 0 || !files_reopen(run)) return false;
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
     const rlim_t most = std::min<rlim_t>(files.rlim_max, 1 << 16);

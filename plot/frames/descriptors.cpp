@@ -129,6 +129,33 @@ std::vector<OpenFile> open_files(Run& run) {
     return files;
 }
 
+// Whether a frame's process could reopen the deck and each file open for
+// reading now (through /proc/self/fd, which asks the file's own mode): a
+// file opened for the run by another user (a deck the run's user may not
+// read by its name) could not be.
+bool files_reopen(Run& run) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return false;
+    const int own = ::dirfd(dir);
+    bool all = true;
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long n = std::strtol(e->d_name, &end, 10);
+        if (!end || *end != '\0' || end == e->d_name || n == own || (n != 0 && ours(run, int(n)))) continue;
+        struct stat st{};
+        const int fl = ::fcntl(int(n), F_GETFL);
+        if (::fstat(int(n), &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || (fl & O_ACCMODE) != O_RDONLY) continue;
+        const int fd = ::open(fd_path(int(n)).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            all = false;
+            break;
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return all;
+}
+
 void reopen(Run& run, const OpenFile& f) {
     const int fd = ::open(fd_path(f.fd).c_str(), O_RDONLY);
     if (fd < 0 || ::lseek(fd, f.at, SEEK_SET) != f.at || ::dup2(fd, f.fd) < 0) frame_process_failed(run);

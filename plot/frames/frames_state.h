@@ -44,6 +44,21 @@ struct Frame {
     bool reaped = false;
 };
 
+// A file the run opened to read (name empty: the deck, standard input),
+// as it was when it was opened: a run started again reads it anew, which
+// gives what the run read only while it is still that file, unchanged.
+// Its change time, which the system sets at every write and which no
+// user can set back, tells a file rewritten in place with its size and
+// modification time kept.
+struct Input {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime{}, ctime{};
+    bool plain = false;  // a plain file (not a pipe, a FIFO, a terminal...)
+};
+
 // A run started again in one process: the log and error text it takes over,
 // and how much of them the frames joined before had written (the frames
 // joined and the bytes), which it does not write again. Until it takes
@@ -63,6 +78,9 @@ struct HandOver {
     off_t head_log = 0, head_err = 0;
     off_t frame_log = 0, frame_err = 0;
     long frames_seen = 0;
+    // The inputs of the run before it, as it read them: each must still be
+    // that file where this run opens it and where it takes over.
+    std::vector<Input> inputs;
 };
 
 // A file open for writing that the process was started with: the
@@ -71,18 +89,6 @@ struct CallerFile {
     int fd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
-};
-
-// A file the run opened to read (name empty: the deck, standard input),
-// as it was when it was opened: a run started again reads it anew, which
-// gives what the run read only while it is still that file, unchanged.
-struct Input {
-    std::string name;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    struct timespec mtime{};
-    bool plain = false;  // a plain file (not a pipe, a FIFO, a terminal...)
 };
 
 // The route's one record: the main process's decision and state, the
@@ -136,8 +142,11 @@ struct Run {
     Join join;
     // In a frame's process: its frame.
     int frame = -1;
-    // The files the run opened to read, in the order they were opened.
+    // The files the run opened to read, in the order they were opened, and
+    // a digest of the bytes the deck gave (a deck removed while the run
+    // reads it has its change time set, and is still the deck it read).
     std::vector<Input> inputs;
+    std::uint64_t deck_digest = 0xcbf29ce484222325u;
     HandOver hand_over;
 };
 
@@ -155,6 +164,7 @@ struct OpenFile {
 };
 int open_descriptors(Run& run);
 std::vector<OpenFile> open_files(Run& run);
+bool files_reopen(Run& run);
 void reopen(Run& run, const OpenFile& f);
 void close_frame(Frame& f);
 
@@ -180,9 +190,14 @@ struct FileBytes {
 // inputs.cpp
 void input_opened(Run& run, int fd, const std::string& name);
 void deck_read(Run& run);
+void deck_line(Run& run, const std::string& line, bool cr, bool newline);
 bool inputs_plain(const Run& run);
 const Input* input_changed(const Run& run);
+const Input* handed_input_changed(const Run& run);
 std::string input_named(const Input& input);
+std::string changed_line(const Input& input);
+std::string inputs_text(const Run& run);
+bool read_inputs_text(const std::string& text, std::vector<Input>& inputs);
 
 // decision.cpp
 bool prepare(Run& run);
@@ -195,6 +210,7 @@ void start(Run& run);
 
 // start_again.cpp
 void read_hand_over(Run& run);
+[[noreturn]] void read_otherwise(Run& run, const Input& input);
 bool hand_over_at_load(Run& run);
 void resume(Run& run);
 [[noreturn]] void metafile_not_opened();

@@ -4,29 +4,96 @@
 // frames go side by side only while every input is a plain file (one
 // given through a pipe, a named FIFO or a terminal would give that second
 // read nothing or make it wait), and a run starts again only while each is
-// still the file it read, unchanged.
+// still the file it read, unchanged; so does the run started again, at
+// each of them it opens and where it takes over.
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "frames_state.h"
 #include "rt/env_files.h"
+#include "rt/units.h"
 
 namespace frames {
 
 namespace {
 
 Input identity(std::string name, const struct stat& st) {
-    return {std::move(name), st.st_dev, st.st_ino, st.st_size, st.st_mtim, S_ISREG(st.st_mode)};
+    return {std::move(name), st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, S_ISREG(st.st_mode)};
 }
 
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The deck's change time is not asked: it is set when the deck is removed,
+// which leaves the run its file; the bytes it gave are (deck_unchanged).
 bool same(const Input& a, const Input& b) {
-    return a.plain && b.plain && a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
-           a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+    return a.plain && b.plain && a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
+           (a.name.empty() || same_time(a.ctime, b.ctime));
+}
+
+// FNV-1a, 64 bits.
+std::uint64_t digest(std::uint64_t h, const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3u;
+    return h;
+}
+
+// Whether the deck still holds the bytes it gave, from where it began.
+bool deck_unchanged(const Run& run) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    char buf[1 << 16];
+    for (std::uint64_t done = 0, total = rt::text_input_bytes(); done < total;) {
+        const ssize_t got = ::pread(0, buf, std::size_t(std::min<std::uint64_t>(sizeof buf, total - done)),
+                                    run.deck_start + off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        h = digest(h, buf, std::size_t(got));
+        done += std::uint64_t(got);
+    }
+    return h == run.deck_digest;
+}
+
+bool before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The system stamps a write with its clock's coarse time, so a file written
+// in the tick it is opened in could be written again within that tick and
+// keep its change time: the read waits until the tick has passed (a few
+// milliseconds, only for a file written just then and only where frames
+// may go side by side). A time ahead of the clock by more is not waited for.
+void past_the_change(const struct stat& st) {
+    const char* workers = std::getenv(workers_variable);
+    if (!S_ISREG(st.st_mode) || !workers || !*workers || std::string(workers) == "1") return;
+    struct timespec tick{}, now{};
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return;
+    for (int waits = 0; waits < 20; ++waits) {
+        if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || before(st.st_ctim, now)) return;
+        const long ahead_ns = (st.st_ctim.tv_sec - now.tv_sec) * 1000000000L + (st.st_ctim.tv_nsec - now.tv_nsec);
+        if (ahead_ns > 2 * (tick.tv_sec * 1000000000L + tick.tv_nsec)) return;
+        const struct timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// The inputs recorded under a name: whether one of them is this file.
+bool recorded_as(const std::vector<Input>& inputs, const Input& input, bool& named) {
+    named = false;
+    for (const Input& i : inputs) {
+        if (i.name != input.name) continue;
+        named = true;
+        if (same(i, input)) return true;
+    }
+    return false;
 }
 
 void keep(Run& run, Input input) {
@@ -51,16 +118,30 @@ bool later_inputs_plain() {
 
 }  // namespace
 
+// A run started again stops where it opens an input of the run before it
+// that is no longer the file that run read.
 void input_opened(Run& run, int fd, const std::string& name) {
     struct stat st{};
     if (::fstat(fd, &st) != 0) st = {};
-    keep(run, identity(name, st));
+    past_the_change(st);
+    Input input = identity(name, st);
+    bool named = false;
+    if (run.hand_over.valid && !recorded_as(run.hand_over.inputs, input, named) && named) read_otherwise(run, input);
+    keep(run, std::move(input));
+}
+
+void deck_line(Run& run, const std::string& line, bool cr, bool newline) {
+    run.deck_digest = digest(run.deck_digest, line.data(), line.size());
+    if (cr) run.deck_digest = digest(run.deck_digest, "\r", 1);
+    if (newline) run.deck_digest = digest(run.deck_digest, "\n", 1);
 }
 
 // The deck (standard input) as the route is taken.
 void deck_read(Run& run) {
     struct stat st{};
-    if (::fstat(0, &st) == 0) keep(run, identity("", st));
+    if (::fstat(0, &st) != 0) return;
+    past_the_change(st);
+    keep(run, identity("", st));
 }
 
 bool inputs_plain(const Run& run) {
@@ -68,11 +149,13 @@ bool inputs_plain(const Run& run) {
            later_inputs_plain();
 }
 
+namespace {
+
 // The first input that is no longer the file the run read: removed,
 // replaced, grown, emptied or written to (or not a plain file); none when
 // every input can be read again.
-const Input* input_changed(const Run& run) {
-    for (const Input& input : run.inputs) {
+const Input* changed_among(const std::vector<Input>& inputs) {
+    for (const Input& input : inputs) {
         struct stat st{};
         const int got = input.name.empty() ? ::fstat(0, &st) : ::stat(input.name.c_str(), &st);
         if (got != 0 || !same(input, identity(input.name, st))) return &input;
@@ -80,8 +163,68 @@ const Input* input_changed(const Run& run) {
     return nullptr;
 }
 
+}  // namespace
+
+const Input* input_changed(const Run& run) {
+    if (const Input* changed = changed_among(run.inputs)) return changed;
+    for (const Input& input : run.inputs)
+        if (input.name.empty() && !deck_unchanged(run)) return &input;
+    return nullptr;
+}
+
+// In a run started again: the first input of the run before it that is
+// no longer the file that run read.
+const Input* handed_input_changed(const Run& run) { return changed_among(run.hand_over.inputs); }
+
 std::string input_named(const Input& input) {
     return input.name.empty() ? std::string("the deck (standard input)") : input.name;
+}
+
+std::string changed_line(const Input& input) {
+    return "error - frames: the run cannot start again in one process: " + input_named(input) +
+           " is no longer the file it read (removed, replaced or written to)";
+}
+
+// The record handed to a run started again: a line of numbers for each
+// input, then its name on a line of its own (its length given first, as a
+// name may hold any byte but NUL).
+std::string inputs_text(const Run& run) {
+    std::string text;
+    for (const Input& i : run.inputs) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%llu %llu %lld %lld %ld %lld %ld %d %zu\n",
+                      static_cast<unsigned long long>(i.dev), static_cast<unsigned long long>(i.ino),
+                      static_cast<long long>(i.size), static_cast<long long>(i.mtime.tv_sec), i.mtime.tv_nsec,
+                      static_cast<long long>(i.ctime.tv_sec), i.ctime.tv_nsec, i.plain ? 1 : 0, i.name.size());
+        text += line + i.name + "\n";
+    }
+    return text;
+}
+
+bool read_inputs_text(const std::string& text, std::vector<Input>& inputs) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) return false;
+        unsigned long long dev = 0, ino = 0;
+        long long size = 0, msec = 0, csec = 0;
+        long mnsec = 0, cnsec = 0;
+        int plain = 0;
+        std::size_t length = 0;
+        char rest = 0;
+        if (std::sscanf(text.substr(at, eol - at).c_str(), "%llu %llu %lld %lld %ld %lld %ld %d %zu %c", &dev, &ino,
+                        &size, &msec, &mnsec, &csec, &cnsec, &plain, &length, &rest) != 9 ||
+            length > text.size() - eol - 1 || eol + 1 + length >= text.size() || text[eol + 1 + length] != '\n')
+            return false;
+        Input i;
+        i.name = text.substr(eol + 1, length);
+        i.dev = dev_t(dev), i.ino = ino_t(ino), i.size = off_t(size);
+        i.mtime = {time_t(msec), mnsec}, i.ctime = {time_t(csec), cnsec};
+        i.plain = plain != 0;
+        inputs.push_back(std::move(i));
+        at = eol + 2 + length;
+    }
+    return true;
 }
 
 }  // namespace frames

@@ -10,9 +10,11 @@ namespace {
 
 Run run;
 
-// Every file the run opens to read goes into the record (inputs.cpp).
+// Every file the run opens to read goes into the record (inputs.cpp), and
+// so do the deck's lines.
 void heard(int fd, const std::string& name) { input_opened(run, fd, name); }
-[[maybe_unused]] const bool inputs_heard = (rt::set_input_listener(heard), true);
+void deck_heard(const std::string& line, bool cr, bool newline) { deck_line(run, line, cr, newline); }
+[[maybe_unused]] const bool inputs_heard = (rt::set_input_listener(heard), rt::set_deck_listener(deck_heard), true);
 
 // A run started again takes its hand-over as the program is loaded.
 [[maybe_unused]] const bool resumed_from_start = hand_over_at_load(run);

@@ -79,22 +79,6 @@ int take_over(HandOver& hand_over, off_t log_from, off_t err_from, bool keep_str
     return lost;
 }
 
-// The metafile handed over: what GKS wrote into the run's memory file past
-// the frames joined before goes to it, and GKS writes on into it.
-void take_over_metafile(Run& run) {
-    HandOver& hand_over = run.hand_over;
-    if (hand_over.meta < 0) return;
-    if (run.gks_fd >= 0 && run.main_meta >= 0) {
-        const std::string bytes = read_file(run.main_meta);
-        if (off_t(bytes.size()) > hand_over.meta_bytes)
-            write_all(hand_over.meta, bytes.data() + hand_over.meta_bytes,
-                      bytes.size() - std::size_t(hand_over.meta_bytes));
-        ::dup2(hand_over.meta, run.gks_fd);
-        ::close(run.main_meta), run.main_meta = -1;
-    }
-    ::close(hand_over.meta), hand_over.meta = -1;
-}
-
 // The metafile ended after its first bytes (the frames joined), as GKS
 // ends a metafile: END METAFILE over the record before it, read back
 // through a description of its own (the one written through may not read).
@@ -120,13 +104,56 @@ void end_handed_metafile(HandOver& hand_over) {
     ::close(hand_over.meta), hand_over.meta = -1;
 }
 
+// The metafile handed over: what GKS wrote into the run's memory file past
+// the frames joined before goes to it, and GKS writes on into it. That is
+// right only where this run drew the frames joined as they are there
+// (the metafile read back through a description of its own; one that
+// cannot be read back is taken as it is): a run that drew them otherwise
+// would leave its pictures' ends after their beginnings. False then.
+bool take_over_metafile(Run& run) {
+    HandOver& hand_over = run.hand_over;
+    if (hand_over.meta < 0) return true;
+    if (run.gks_fd >= 0 && run.main_meta >= 0) {
+        const std::string bytes = read_file(run.main_meta);
+        const int back = ::open(fd_path(hand_over.meta).c_str(), O_RDONLY | O_CLOEXEC);
+        if (back >= 0) {
+            const std::string joined = read_file(back);
+            ::close(back);
+            if (off_t(bytes.size()) < hand_over.meta_bytes || off_t(joined.size()) < hand_over.meta_bytes ||
+                bytes.compare(0, std::size_t(hand_over.meta_bytes), joined, 0, std::size_t(hand_over.meta_bytes)) != 0)
+                return false;
+        }
+        if (off_t(bytes.size()) > hand_over.meta_bytes)
+            write_all(hand_over.meta, bytes.data() + hand_over.meta_bytes,
+                      bytes.size() - std::size_t(hand_over.meta_bytes));
+        ::dup2(hand_over.meta, run.gks_fd);
+        ::close(run.main_meta), run.main_meta = -1;
+    }
+    ::close(hand_over.meta), hand_over.meta = -1;
+    return true;
+}
+
+// The run started again stops before it takes over: the log and error text
+// end with the frames joined and the line, the metafile with the frames
+// joined, ended.
+[[noreturn]] void stop_before_take_over(HandOver& hand_over, const std::string& text) {
+    end_handed_metafile(hand_over);
+    const std::string line = text + "\n";
+    write_all(hand_over.out, line.data(), line.size());
+    write_all(hand_over.err, line.data(), line.size());
+    ::_exit(1);
+}
+
 // Where its text goes on from what the frames joined had written, and its
 // metafile from the frames joined. A log that cannot take its text stops
 // the run as the write of one process would.
 void take_over_at_hand_over(Run& run) {
     HandOver& hand_over = run.hand_over;
     const off_t log_from = hand_over.head_log + hand_over.log_bytes, err_from = hand_over.head_err + hand_over.err_bytes;
-    take_over_metafile(run);
+    if (const Input* changed = handed_input_changed(run)) read_otherwise(run, *changed);
+    if (!take_over_metafile(run))
+        stop_before_take_over(hand_over, "error - frames: the run started again in one process did not draw "
+                                         "the frames joined as they were drawn");
     if (const int lost = take_over(hand_over, log_from, err_from, true)) rt::log_failed(lost);
 }
 
@@ -137,6 +164,8 @@ void take_over_at_hand_over(Run& run) {
 // frames joined before and ends.
 void ended_early() {
     HandOver& hand_over = hooked->hand_over;
+    if (hand_over.out >= 0)
+        if (const Input* changed = handed_input_changed(*hooked)) read_otherwise(*hooked, *changed);
     end_handed_metafile(hand_over);
     if (const int lost = take_over(hand_over, hand_over.frame_log, hand_over.frame_err, false)) {
         const std::string line = rt::log_failure(lost) + "\n";
@@ -177,10 +206,9 @@ void resume_here() {
 // An input is no longer the file the run read: the run cannot start again.
 // It stops with the frames joined, its metafile ended there, the message
 // on the log and on standard error.
-[[noreturn]] void cannot_start_again(Run& run, const Input& input) {
+[[noreturn]] void cannot_start_again(Run& run, const std::string& text) {
     end_metafile(run.target_fd, run.meta_bytes);
-    const std::string line = "error - frames: the run cannot start again in one process: " + input_named(input) +
-                             " is no longer the file it read (removed, replaced or written to)\n";
+    const std::string line = text + "\n";
     write_all(run.out, line.data(), line.size());
     write_all(run.err, line.data(), line.size());
     ::_exit(1);
@@ -219,16 +247,21 @@ void read_hand_over(Run& run) {
     if (n <= 0 || std::string(link, std::size_t(n)).rfind(want, 0) != 0) return;
     const std::string text = read_file(int(fd));
     ::close(int(fd));
+    const std::size_t eol = text.find('\n');
+    if (eol == std::string::npos) return;
     long pid = 0, out = -1, err = -1, frames = 0, meta = -1;
     long long log_bytes = 0, err_bytes = 0, meta_bytes = 0;
     char rest = 0;
-    if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %lld %lld %ld %lld %c", &pid, &out, &err, &frames, &log_bytes,
-                    &err_bytes, &meta, &meta_bytes, &rest) != 8)
+    std::vector<Input> inputs;
+    if (std::sscanf(text.substr(0, eol).c_str(), "%ld %ld %ld %ld %lld %lld %ld %lld %c", &pid, &out, &err, &frames,
+                    &log_bytes, &err_bytes, &meta, &meta_bytes, &rest) != 8 ||
+        !read_inputs_text(text.substr(eol + 1), inputs))
         return;
     if (pid != ::getpid() || out < 3 || err < 3 || out == err || frames < 0 || log_bytes < 0 || err_bytes < 0 ||
         ::fcntl(int(out), F_GETFD) < 0 || ::fcntl(int(err), F_GETFD) < 0)
         return;
     hand_over.valid = true;
+    hand_over.inputs = std::move(inputs);
     hand_over.out = int(out), hand_over.err = int(err);
     hand_over.frames = frames;
     hand_over.log_bytes = off_t(log_bytes), hand_over.err_bytes = off_t(err_bytes);
@@ -261,9 +294,13 @@ void read_hand_over(Run& run) {
     run.joined_records.used = 0;
     (void)!::ftruncate(run.target_fd, run.meta_bytes);
     ::lseek(run.target_fd, run.meta_bytes, SEEK_SET);
-    if (const Input* changed = input_changed(run)) cannot_start_again(run, *changed);
-    const int deck = ::open(fd_path(0).c_str(), O_RDONLY | O_CLOEXEC);
-    if (deck >= 0) ::lseek(deck, run.deck_start, SEEK_SET);
+    if (const Input* changed = input_changed(run)) cannot_start_again(run, changed_line(*changed));
+    // The deck is read again through the descriptor it came in, from where
+    // it began: a deck the run's user may not open by its name (a file
+    // opened for it by a scheduler) is read as the run read it.
+    if (::lseek(0, run.deck_start, SEEK_SET) != run.deck_start)
+        cannot_start_again(run, std::string("error - frames: the run cannot start again: the deck (standard input) "
+                                            "cannot be read from its start: ") + std::strerror(errno));
     // Without close-on-exec.
     const int out = ::dup(run.out), err = ::dup(run.err), meta = ::dup(run.target_fd);
     std::string cmdline;
@@ -279,25 +316,40 @@ void read_hand_over(Run& run) {
     const std::string text = std::to_string(::getpid()) + " " + std::to_string(out) + " " + std::to_string(err) +
                              " " + std::to_string(run.joined) + " " + std::to_string(run.log_bytes) + " " +
                              std::to_string(run.err_bytes) + " " + std::to_string(meta) + " " +
-                             std::to_string(run.meta_bytes) + "\n";
-    if (handed >= 0 && write_all(handed, text.data(), text.size())) {
+                             std::to_string(run.meta_bytes) + "\n" + inputs_text(run);
+    int failed = handed < 0 ? errno : 0;
+    if (handed >= 0 && !write_all(handed, text.data(), text.size())) failed = errno;
+    if (failed == 0) {
         ::setenv(resume_variable, std::to_string(handed).c_str(), 1);
         ::setenv(workers_variable, "1", 1);
         // The run started again writes into memory files until it takes
         // over the log and error text.
-        const int own_log = ::memfd_create("log", 0), own_err = ::memfd_create("err", 0);
-        if (deck >= 0 && own_log >= 0 && own_err >= 0 && out >= 0 && err >= 0 && meta >= 0 && argv.size() > 1) {
-            ::dup2(deck, 0);
+        const int own_log = ::memfd_create("log", 0);
+        const int own_err = own_log >= 0 ? ::memfd_create("err", 0) : -1;
+        if (own_log < 0 || own_err < 0 || out < 0 || err < 0 || meta < 0) {
+            failed = errno;
+        } else if (argv.size() > 1) {
             ::dup2(own_log, 1);
             ::dup2(own_err, 2);
             ::close(own_log), ::close(own_err);
             ::execv("/proc/self/exe", argv.data());
+            failed = errno;
         }
     }
-    const std::string line = std::string("error - frames: the run cannot start again: ") + std::strerror(errno) + "\n";
-    end_metafile(run.target_fd, run.meta_bytes);
-    write_all(run.err, line.data(), line.size());
-    ::_exit(1);
+    // On the log and on standard error, as the route's other stops.
+    cannot_start_again(run, std::string("error - frames: the run cannot start again: ") +
+                                std::strerror(failed != 0 ? failed : EINVAL));
+}
+
+// A run started again finds an input of the run before it no longer the
+// file that run read: before it takes over, it stops as that run would
+// have (the frames joined, the line); after, as one process stops, the
+// line on the log and as the stop text.
+[[noreturn]] void read_otherwise(Run& run, const Input& input) {
+    HandOver& hand_over = run.hand_over;
+    if (hand_over.out >= 0) stop_before_take_over(hand_over, changed_line(input));
+    rt::fmt_write(6, "(a)", {changed_line(input)});
+    rt::stop(changed_line(input));
 }
 
 // A run started again in one process takes over its log and error text

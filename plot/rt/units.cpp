@@ -44,6 +44,7 @@ struct TextUnit {
     bool blocks = false;
     std::vector<char> rbuf;
     std::size_t rpos = 0, rend = 0;
+    bool cr_dropped = false;  // the last line read ended in a carriage return, taken off
 };
 
 TextUnit g_units[max_unit + 1];
@@ -115,7 +116,8 @@ long get_block_line(TextUnit& u, std::string& line) {
             break;
         }
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    u.cr_dropped = !line.empty() && line.back() == '\r';
+    if (u.cr_dropped) line.pop_back();
     return n;
 }
 
@@ -144,7 +146,8 @@ long get_line(TextUnit& u, std::string& line) {
     }
     line.append(block, k);
     if (c == EOF && std::ferror(f)) read_failed(u);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    u.cr_dropped = !line.empty() && line.back() == '\r';
+    if (u.cr_dropped) line.pop_back();
     return n;
 }
 
@@ -248,7 +251,12 @@ bool text_read(int unit, std::string& line) {
             u.at_eof = true;
             return false;
         }
-        if (unit == 5) g_stdin_bytes += std::uint64_t(n);
+        if (unit == 5) {
+            g_stdin_bytes += std::uint64_t(n);
+            // The bytes the line took, as they stand in the deck.
+            const std::size_t ends = std::size_t(n) - line.size();
+            deck_given(line, ends > 0 && u.cr_dropped, ends > std::size_t(u.cr_dropped));
+        }
         u.kept.push_back(line);
         u.next = u.kept.size();
         return true;

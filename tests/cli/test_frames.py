@@ -60,6 +60,50 @@ def pictures(meta):
     return sum(1 for r in range(0, len(meta), 1440) if meta[r + 2] & 0x08)
 
 
+def delimiters(meta):
+    """The delimiter elements (class 0) of an NCAR CGM metafile, in order:
+    "B" BEGIN PICTURE, "E" END PICTURE, "M" END METAFILE. Each record of
+    1440 bytes holds a count of data bytes (its first two) and elements: a
+    2-byte header (class, id, a length of 0 to 30 or 31 for a long form, a
+    2-byte word whose top bit says another partition follows), the data, a
+    pad byte after an odd length; partitions go on across records."""
+    found, want, left, more, pad = [], "header", 0, False, False
+    for r in range(0, len(meta) - 1439, 1440):
+        rec = meta[r:r + 1440]
+        end = 4 + (rec[0] << 8 | rec[1])
+        i = 4
+        while i < end:
+            if want == "header":
+                h = rec[i] << 8 | rec[i + 1]
+                i += 2
+                if h >> 12 == 0 and (h >> 5) & 0x7f in (2, 3, 5):
+                    found.append({2: "M", 3: "B", 5: "E"}[(h >> 5) & 0x7f])
+                if h & 31 == 31:
+                    want = "length"
+                    continue
+                want, left, more, pad = "data", h & 31, False, h & 1 == 1
+            elif want == "length":
+                w = rec[i] << 8 | rec[i + 1]
+                i += 2
+                want, left, more, pad = "data", w & 0x7fff, bool(w & 0x8000), bool(w & 1)
+            take = min(left, end - i)
+            i += take
+            left -= take
+            if left > 0:
+                break
+            if pad and i < end:
+                i += 1
+            want = "length" if more else "header"
+    return "".join(found)
+
+
+def assert_pictures_in_turn(test, log, meta):
+    """The metafile's pictures begin and end in turn, END METAFILE last, as
+    many as the log counts frame advances."""
+    frames = log.count(b" frame advance no.")
+    test.assertEqual(delimiters(meta), "BE" * frames + "M")
+
+
 def assert_same_result(test, got, one):
     """got, a run's result, is one's: status, error text, log, pictures and
     metafile, byte for byte."""
@@ -256,8 +300,15 @@ class Mounts:
 def fault_run(prog, d, deck, workers, fault):
     """One run under a fault: (status, log, error text, metafile bytes).
     fault: env, log (a folder for the log file), meta (the metafile's
-    name), files (descriptor limit), no_proc (run without /proc)."""
+    name), files (descriptor limit), no_proc (run without /proc), prog (the
+    program to run in place of prog), other_user (the deck a file the run's
+    user cannot open by its name: the run runs as nobody, the deck root's
+    of mode 600, or the user's own of mode 0 when not run as root),
+    forks_fail (the run, as nobody, cannot fork), read_line (the caller has
+    read the deck's first line, which is not the run's)."""
     env = dict(fault.get("env", {}), FRAME_WORKERS=None if workers is None else str(workers))
+    if fault.get("forks_fail") and "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # the leak check forks
     e = qp_run.run_environment(env, lambda k: k in ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY",
                                                     "PALETTE") or (k == "FRAME_RESUME" and k not in env))
     meta = fault.get("meta", os.path.join(d, "gmeta"))
@@ -268,18 +319,29 @@ def fault_run(prog, d, deck, workers, fault):
     else:
         e["NCARG_GKS_OUTPUT"] = meta
     path = os.path.join(d, "deck")
+    caller = "a line the caller reads\n" if fault.get("read_line") else ""
     with open(path, "w") as f:
-        f.write("\n".join(deck) + "\n")
-    cmd = [prog]
+        f.write(caller + "\n".join(deck) + "\n")
+    cmd = [fault.get("prog", prog)]
     if fault.get("no_proc"):
         cmd = ["unshare", "-m", "--propagation", "private", "sh", "-c", 'mount -t tmpfs none /proc && exec "$0"',
                prog]
     files = fault.get("files")
     pre = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))) if files else None
+    if fault.get("other_user"):
+        pre = as_nobody
+    if fault.get("forks_fail"):
+        pre = forks_fail
     log = os.path.join(fault.get("log", d), "log")
-    with open(path) as f, open(log, "wb") as out:
-        p = subprocess.run(cmd, stdin=f, stdout=out, stderr=subprocess.PIPE, cwd=d, env=e, timeout=300,
-                           preexec_fn=pre)
+    try:
+        with open(path) as f, open(log, "wb") as out:
+            os.lseek(f.fileno(), len(caller), os.SEEK_SET)
+            if fault.get("other_user"):
+                os.chmod(path, 0o600 if os.geteuid() == 0 else 0)
+            p = subprocess.run(cmd, stdin=f, stdout=out, stderr=subprocess.PIPE, cwd=d, env=e, timeout=300,
+                               preexec_fn=pre)
+    finally:
+        os.chmod(path, 0o644)
     with open(log, "rb") as f:
         text = f.read()
     os.remove(log)
@@ -344,7 +406,28 @@ class FaultFrames(Mounts):
             # What the frames need is not there: drawn in one process.
             ("16 descriptors", {"files": 16}, 0, "(normal", None),
             ("no /proc", lambda: self.no_proc(), 0, "(normal", None),
+            # A deck its user cannot open by its name (a file a scheduler
+            # opened for the run), which the frames' processes could not
+            # reopen: drawn in one process from its start, at 4 and 8 frames
+            # at once too. Before, the run started again stopped after its
+            # first frame ("the run cannot start again: Permission denied").
+            ("deck its user cannot open", lambda: dict(self.as_nobody(), other_user=True, workers=(None, 4, 8)), 0,
+             "(normal", None),
+            # The caller has read the deck's first line, the frames' processes
+            # cannot be forked: the run started again reads the deck from
+            # where the run began, as one process does.
+            ("deck read past its first line, started again", lambda: dict(self.as_nobody(), forks_fail=True,
+                                                                          read_line=True), 0, "(normal", None),
         ]
+
+    def as_nobody(self):
+        """The program where nobody may run it (the build may stand in a
+        folder only its owner can enter) and a folder nobody may write."""
+        os.chmod(self.d, 0o777)
+        prog = os.path.join(self.d, os.path.basename(self.prog))
+        shutil.copy2(self.prog, prog)
+        os.chmod(prog, 0o755)
+        return {"prog": prog}
 
     def no_proc(self):
         if os.geteuid() != 0 or subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
@@ -382,7 +465,7 @@ class FaultFrames(Mounts):
                     self.assertTrue(one[3] == full[3], "the metafile differs from the full run's")
                 # NCAR's message of a metafile it cannot write comes once.
                 self.assertLessEqual(one[2].count(b"Error in flswks_()"), 1)
-                for workers in (None, 3):
+                for workers in fault.get("workers", (None, 3)):
                     with self.subTest(workers=workers):
                         got = fault_run(prog, self.d, deck, workers, fault)
                         self.assertEqual(got[0], one[0], got[2][-2000:])
@@ -485,14 +568,19 @@ FILE_INPUTS = ("archv.case.b", "archv.case.a", "regional.grid.b", "regional.grid
 KEPT_FD = 7
 
 
-def forks_fail():
-    """In the run's process before the program: a limit of one process for
-    its user, so that it cannot fork (root, whom the limit does not hold,
-    runs it as nobody)."""
+def as_nobody():
+    """In the run's process before the program, as root: the user nobody."""
     if os.geteuid() == 0:
         os.setgroups([])
         os.setgid(65534)
         os.setuid(65534)
+
+
+def forks_fail():
+    """In the run's process before the program: a limit of one process for
+    its user, so that it cannot fork (root, whom the limit does not hold,
+    runs it as nobody)."""
+    as_nobody()
     resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
 
 
@@ -564,6 +652,103 @@ def input_run(prog, d, deck, workers, name, variable, text, how, limited, env=No
             os.close(release)
 
 
+# The system calls that fork a process and that execute a program, as
+# /proc/PID/syscall numbers them.
+CALLS = {"x86_64": {"clone": 56, "execve": 59}, "aarch64": {"clone": 220, "execve": 221}}.get(os.uname().machine)
+
+
+def in_call(pid, call):
+    """Whether the process is stopped in (or waits in) the system call."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[0] == str(call)
+    except (OSError, IndexError):
+        return False
+
+
+def running(pid, prog):
+    """Whether the process runs the program (strace's own, before it
+    executes the program, does not)."""
+    try:
+        return os.path.samefile("/proc/%d/exe" % pid, prog)
+    except OSError:
+        return False
+
+
+def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when):
+    """A run at 2 frames at once (as nobody), held by strace for 2 seconds
+    at its when-th call of call (strace counts from where the program
+    starts, and again where it executes it again): meanwhile the input `name` (the variable's
+    value) is rewritten in place with new, its size kept and its
+    modification time put back. Held where it forks a frame's process, the
+    deck is made one the run's user cannot open by its name, so that this
+    frame's process cannot reopen it and the run starts again in one
+    process where that frame is joined, the frames before it joined; held
+    where it executes the program again (its first fork fails, so that it
+    starts again where it forks its first frame's process), the run
+    started again reads the input rewritten. (status, log, error text,
+    metafile)."""
+    env = dict(env or {}, CROSS_LABEL=None, FRAME_RESUME=None, FRAME_WORKERS="2")
+    env[variable] = name
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # strace counts the leak check's fork
+    e = qp_run.run_environment(env, ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
+    path = os.path.join(d, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    gmeta = os.path.join(d, "gmeta")
+    if os.path.exists(gmeta):
+        os.remove(gmeta)
+    deck_path = os.path.join(d, "deck")
+    with open(deck_path, "w") as f:
+        f.write("\n".join(deck) + "\n")
+    os.chmod(deck_path, 0o644)
+    cmd = ["strace", "-o", "/dev/null", "-e", "trace=clone,execve",
+           "-e", "inject=%s:delay_enter=2000000:when=%d" % (call, when), prog]
+    if call == "execve":
+        cmd[5:5] = ["-e", "inject=clone:error=EAGAIN:when=1"]
+    try:
+        with open(deck_path) as f, open(os.path.join(d, "out"), "wb") as out, \
+                open(os.path.join(d, "err"), "wb") as err:
+            p = subprocess.Popen(cmd, stdin=f, stdout=out, stderr=err, cwd=d, env=e, preexec_fn=as_nobody)
+        # Held in the call half a second on end: the call strace holds (the
+        # others it stops in only for a moment).
+        deadline = time.monotonic() + 120
+        traced, since = None, None
+        while since is None or time.monotonic() - since < 0.5:
+            if p.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the run was never held in " + call)
+            try:
+                with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as f:
+                    traced = int(f.read().split()[0])
+            except (OSError, IndexError, ValueError):
+                pass
+            held = traced is not None and in_call(traced, CALLS[call]) and (call == "clone" or running(traced, prog))
+            since = (since or time.monotonic()) if held else None
+            time.sleep(0.005)
+        st = os.stat(path)
+        with open(path, "r+b") as f:
+            f.write(new)
+        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+        if call == "clone":
+            os.chmod(deck_path, 0)
+        p.wait(timeout=300)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        os.chmod(deck_path, 0o644)
+    with open(os.path.join(d, "out"), "rb") as f:
+        log = f.read()
+    with open(os.path.join(d, "err"), "rb") as f:
+        errors = f.read()
+    meta = b""
+    if os.path.exists(gmeta):
+        with open(gmeta, "rb") as f:
+            meta = f.read()
+    return p.returncode, log, errors, meta
+
+
 class QuormprocFaults(FaultFrames, QuormCase):
     log_fills_later = 28 << 10
 
@@ -623,6 +808,54 @@ class QuormprocFaults(FaultFrames, QuormCase):
                         self.assertEqual(one[0], 1, one[2])
                     got = input_run(prog, self.d, deck, 4, name, variable, text, how, True, env)
                     assert_same_result(self, got, one)
+            self.check_rewritten(prog, variable, kpalet, text, env, deck)
+
+    def check_rewritten(self, prog, variable, kpalet, text, env, deck):
+        """The input rewritten in place, its size and modification time
+        kept, after the run read it: before the run starts again (where the
+        first frame's process is forked, the first frame joined, and where a
+        later frame's is, more frames joined) or where the run started again
+        begins, after the check before it. The run stops naming the input,
+        status 1, its log the one-process run's up to the frames joined and
+        its metafile those frames, their pictures begun and ended in turn and
+        the metafile ended. Before, the run started again drew the new
+        contents with status 0 (the mixed layer's late: a picture's end
+        without its beginning)."""
+        if CALLS is None or not shutil.which("strace"):
+            self.skipTest("the run is held where it forks with strace, on x86_64 or aarch64")
+        data = text if isinstance(text, bytes) else text.encode()
+        if kpalet == "layers":
+            new = layer_depths(lambda i, j: 25.0 + i + 2.0 * j)
+        elif variable == "PALETTE":
+            new = b"".join(reversed(data.splitlines(True)))
+        else:
+            new = data.translate(bytes.maketrans(b"12", b"21"))
+        self.assertEqual(len(new), len(data))
+        self.assertNotEqual(new, data)
+        late_deck = deck
+        if kpalet in (None, "layers"):
+            # More sections, so that frames are left to fork after the third.
+            late_deck = deck[:-len(ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4)))]
+            late_deck += ex.section_lines(ex.section_items(isecs=(8, 9, 10, 11), jsecs=(6, 7, 8), kpalet=4,
+                                                           mxlflg=9 if kpalet else 6))
+        line = ("error - frames: the run cannot start again in one process: kept-input is no longer the file "
+                "it read (removed, replaced or written to)\n").encode()
+        # At the first frame's process (the first frame is the main
+        # process's own), at the fourth, and after the check, where the run
+        # started again begins.
+        for when, d, call, count in (("first", deck, "clone", 1), ("late", late_deck, "clone", 4),
+                                     ("after the check", deck, "execve", 1)):
+            with self.subTest(variable=variable, rewritten=when):
+                full = input_run(prog, self.d, d, 1, "kept-input", variable, data, "file", False, env)
+                self.assertEqual(full[0], 0, full[2])
+                got = rewritten_run(prog, self.d, d, "kept-input", variable, data, new, env, call, count)
+                self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(full[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                frames = got[1].count(b" frame advance no.")
+                self.assertTrue(frames >= 2 if when == "late" else frames == 1, frames)
+                assert_pictures_in_turn(self, got[1], got[3])
+                self.assertTrue(full[3].startswith(got[3][:-1440]), "not the one-process run's frames")
 
     def test_files_through_a_fifo(self):
         # The archive's pair, the grid, the bathymetry and the mask, each a
@@ -871,7 +1104,8 @@ class DriverFrames(SameOutput, TempCase):
 
     def test_an_input_changed_before_the_run_starts_again(self):
         # The run's input (its panels' title, read as it starts) is removed,
-        # emptied, replaced or written to while the frames' processes draw
+        # emptied, replaced, written to or rewritten in place with its size
+        # and modification time kept while the frames' processes draw
         # (each holds at its first panel until the test lets it go), before
         # the run starts again at the 9th frame's end: the run stops with a
         # message naming the input, status 1, its log and metafile holding
@@ -882,11 +1116,26 @@ class DriverFrames(SameOutput, TempCase):
         # the file it has open): removed, it is still that file.
         layout = ("layout", "1", "11", "4", "10", "5", "5")
         title = "title from the input\n"
+
+        def rewritten(p):
+            # In place, its size and modification time kept.
+            st = os.stat(p)
+            with open(p, "r+") as f:
+                f.write("T")
+            os.utime(p, ns=(st.st_atime_ns, st.st_mtime_ns))
+
         changes = (("unchanged", "input", None), ("removed", "input", lambda p: os.remove(p)),
                    ("emptied", "input", lambda p: open(p, "w").close()),
                    ("replaced", "input", lambda p: (open(p + ".new", "w").write(title), os.rename(p + ".new", p))),
                    ("written to", "input", lambda p: (open(p, "r+").write("T"), os.utime(p, ns=(0, 0)))),
-                   ("deck removed", "deck", None), ("deck written to", "deck", lambda p: open(p, "a").write("\n")))
+                   ("rewritten, size and time kept", "input", rewritten),
+                   ("deck removed", "deck", None), ("deck written to", "deck", lambda p: open(p, "a").write("\n")),
+                   # The start again itself fails: the program can no longer
+                   # be run. Its line is on the log too, as the other stops'.
+                   ("program not to be run", "mapdriver", lambda p: os.chmod(p, 0)))
+        program = os.path.join(self.d, "mapdriver")
+        shutil.copy2(DRIVER, program)
+        os.chmod(program, 0o755)
         for name, what, change in changes:
             with self.subTest(change=name):
                 path = os.path.join(self.d, what)
@@ -897,7 +1146,10 @@ class DriverFrames(SameOutput, TempCase):
                 self.assertEqual(one[0], 0, one[2])
                 if name == "deck removed":
                     change = os.remove
-                got = self.held_run(layout, env, lambda: change and change(path))
+                try:
+                    got = self.held_run(layout, env, lambda: change and change(path), program)
+                finally:
+                    os.chmod(program, 0o755)
                 if name in ("unchanged", "deck removed"):
                     self.assertEqual(got[:3], one[:3])
                     self.assertTrue(got[3] == one[3], "the metafiles differ")
@@ -905,15 +1157,18 @@ class DriverFrames(SameOutput, TempCase):
                 named = b"the deck (standard input)" if what == "deck" else b"input"
                 line = b"error - frames: the run cannot start again in one process: " + named + \
                        b" is no longer the file it read (removed, replaced or written to)\n"
+                if what == "mapdriver":
+                    line = b"error - frames: the run cannot start again: Permission denied\n"
                 self.assertEqual((got[0], got[2]), (1, line))
                 self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
                 self.assertTrue(one[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
                 self.assertGreaterEqual(got[1].count(b" frame advance no."), 1)
-                with open(path, "w") as f:
-                    f.write(title)
+                if what != "mapdriver":
+                    with open(path, "w") as f:
+                        f.write(title)
                 self.assert_frames_kept(got, layout, {"MAPDRIVER_INPUT": "input"})
 
-    def held_run(self, layout, env, change):
+    def held_run(self, layout, env, change, prog=DRIVER):
         """A run at 2 frames at once whose frames' processes each hold at
         their first panel: change() is called once the 2nd frame's process
         holds (the main process cannot pass the 7th frame before it is let
@@ -928,7 +1183,7 @@ class DriverFrames(SameOutput, TempCase):
         with open(os.path.join(self.d, "deck"), "w"):
             pass
         with open(os.path.join(self.d, "deck")) as deck:
-            p = subprocess.Popen([DRIVER] + list(layout), stdin=deck, cwd=self.d, env=e,
+            p = subprocess.Popen([prog] + list(layout), stdin=deck, cwd=self.d, env=e,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         result = {}
         reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())), daemon=True)
