@@ -1,0 +1,87 @@
+"""The layout table's reference: for every case of the table, frame by
+frame, the share of each map that boxes drawn inside it covered and the
+values each colour key showed, as the builds before a layout change drew
+them. The layout table holds every case against it: no map covered more,
+no key showing fewer values, unless an exception of the table says why.
+
+Run as a program it writes the reference anew from two record builds:
+
+    python3 tests/cli/layout_reference.py OLDER_BUILD BEFORE_BUILD > tests/cli/layout_reference.txt
+
+BEFORE_BUILD is the build before the change; OLDER_BUILD one before that
+whose flat bars inside a map covered less of it (the covers of BEFORE_BUILD
+are kept, its flat bars inside a map at the older build's box where that
+covers less). A key's reference is the fewer of the values the two
+showed. A line of the file: program|grid|nperfr|locbar|loclab|frames, the
+frames separated by ";", each the maps' shares (four decimals, rounded
+up) and, after "/", the keys' value counts, both in drawing order."""
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PATH = os.path.join(HERE, "layout_reference.txt")
+
+
+def case_key(case):
+    return "|".join(str(x) for x in case)
+
+
+def up4(x):
+    """A share rounded up to four decimals."""
+    return math.ceil(round(x * 1e4, 3)) / 1e4
+
+
+def reference_frame(before, older):
+    """The reference of one frame from its boxes and key counts at the
+    build before the change and the older build: ((maps, bars, covers),
+    counts) each, as run_case gives them."""
+    from layout_check import overlap, shares_of
+    (maps, bars, covers), counts = before
+    (_, bars_old, _), counts_old = older if older else ((None, [], None), counts)
+    boxes = list(covers)
+    for n, (bar, own) in enumerate(bars):
+        if own is not None and bar[1] - bar[0] > bar[3] - bar[2] and overlap(bar, maps[own]) and n < len(bars_old):
+            old = bars_old[n][0]
+            if shares_of([maps[own]], [old])[0] < shares_of([maps[own]], [bar])[0]:
+                bar = old
+        boxes.append(bar)
+    keys = [min(a, b) for a, b in zip(counts, counts_old)] if len(counts_old) == len(counts) else list(counts)
+    return [up4(s) for s in shares_of(maps, boxes)], keys
+
+
+def read(path=PATH):
+    """The reference: case key -> list of frames (shares, key counts)."""
+    out = {}
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            *head, frames = line.rstrip("\n").split("|")
+            out["|".join(head)] = [
+                ([float(x) for x in a.split(",") if x], [int(x) for x in b.split(",") if x])
+                for a, b in (fr.split("/") for fr in frames.split(";"))] if frames else []
+    return out
+
+
+def write(older_build, before_build, out):
+    import test_layout_table as t
+    cases = t.table_cases(before_build)
+    runs = {}
+    for build in (older_build, before_build):
+        runs[build] = t.run_table(cases, t.record_programs(build))
+    out.write("# The layout table's reference (tests/cli/layout_reference.py): per case, frame by frame,\n"
+              "# the maps' covered shares and the keys' value counts.\n")
+    for case, old, new in zip(cases, runs[older_build], runs[before_build]):
+        if new.shown is None:
+            continue
+        frames = []
+        for n, fr in enumerate(new.shown):
+            shares, keys = reference_frame(fr, old.shown[n] if old.shown and n < len(old.shown) else None)
+            frames.append(",".join("%.4f" % s for s in shares) + "/" + ",".join(str(k) for k in keys))
+        out.write(case_key(case) + "|" + ";".join(frames) + "\n")
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, HERE)
+    write(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.stdout)
