@@ -90,8 +90,10 @@ struct Label {
 // decimals that show every one of them, integers as fixed-point labels,
 // and small levels the exponent form where fixed point would not fit.
 // widest: the characters a fixed-point label may take before the small
-// levels take the exponent form.
-std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size, int widest = 8) {
+// levels take the exponent form; least: the fewest decimals of an
+// exponent label.
+std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size, int widest = 8,
+                          int least = 1) {
     enum Form { exponent, integer, fixed };
     std::vector<Label> out;
     std::vector<Form> forms;
@@ -108,7 +110,7 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         forms.push_back(f);
         of[f].push_back(v);
     }
-    const int own[3] = {1, 0, fixed_decimals(qinc)};
+    const int own[3] = {least, 0, fixed_decimals(qinc)};
     int d[3], w[3] = {0, 0, 0};
     for (int f = exponent; f <= fixed; ++f) {
         d[f] = shown_decimals(of[f], own[f], f == exponent ? DigitsForm::exponent : DigitsForm::fixed, true);
@@ -126,7 +128,7 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         std::vector<float> nonzero;
         for (const float v : of[fixed])
             if (v != 0.0f) nonzero.push_back(v);
-        de = shown_decimals(nonzero, 1, DigitsForm::exponent, true);
+        de = shown_decimals(nonzero, least, DigitsForm::exponent, true);
     }
     for (std::size_t n = 0; n < out.size(); ++n) {
         const Form f = forms[n];
@@ -147,7 +149,43 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     return out;
 }
 
-void thin_labels(std::vector<Label>& ls, float step, float q, bool short_room);
+// The distinct values the labels show (labels that read alike show one).
+std::size_t shown_values(const std::vector<Label>& ls) {
+    std::vector<std::string> vs;
+    for (const Label& l : ls) {
+        const auto a = l.text.find_first_not_of(' ');
+        if (a != std::string::npos) vs.push_back(l.text.substr(a, l.text.find_last_not_of(' ') + 1 - a));
+    }
+    std::sort(vs.begin(), vs.end());
+    return std::size_t(std::unique(vs.begin(), vs.end()) - vs.begin());
+}
+
+// Thins labels along the bar (every k-th of the multiples of the step q,
+// 0 among them) where neighbours would stand closer than a line's pitch
+// (step: the frame distance between neighbours); short_room: where that
+// leaves fewer than two values, the k-th labels from the first of the
+// others that shows most.
+void thin_labels(std::vector<Label>& ls, float step, float q, bool short_room) {
+    float need = 0.0f;
+    for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
+    if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
+    const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
+    auto every = [&ls, q, k](long from) {
+        std::vector<Label> kept;
+        for (const Label& l : ls) {
+            const long i = std::lround(l.v / q);
+            if (((i % k) + k) % k == from) kept.push_back(l);
+        }
+        return kept;
+    };
+    std::vector<Label> kept = every(0);
+    if (short_room && shown_values(kept) < 2)
+        for (long from = 1; from < k; ++from) {
+            std::vector<Label> other = every(from);
+            if (shown_values(other) > shown_values(kept)) kept = std::move(other);
+        }
+    ls = std::move(kept);
+}
 
 // The frame length a label takes from its start to its last character.
 float label_need(const Label& l) {
@@ -256,24 +294,12 @@ struct Across {
     }
 };
 
-// The distinct values the labels show (labels that read alike show one).
-std::size_t shown_values(const std::vector<Label>& ls) {
-    std::vector<std::string> vs;
-    for (const Label& l : ls) {
-        const auto a = l.text.find_first_not_of(' ');
-        if (a != std::string::npos) vs.push_back(l.text.substr(a, l.text.find_last_not_of(' ') + 1 - a));
-    }
-    std::sort(vs.begin(), vs.end());
-    return std::size_t(std::unique(vs.begin(), vs.end()) - vs.begin());
-}
-
 // Labels short of room: where the labels fitted to their room show fewer
 // than two values, they are drawn at the least legible size, the blanks
 // they all start with dropped but one, their first character lead cells
 // (of that size) from the ramp's edge and their last character's cell
-// ending a quarter of a cell inside the box; those that still reach past
-// the box are left out. The labels at that size, and where they start
-// from the ramp's edge outward.
+// ending a quarter of a cell inside the box. The labels at that size, and
+// where they start from the ramp's edge outward.
 struct Short {
     std::vector<Label> ls;
     float start = 0.0f;  // from the ramp's edge outward
@@ -304,38 +330,60 @@ Short short_labels(std::vector<Label> ls) {
     return out;
 }
 
-// Thins labels along the bar (every k-th of the multiples of the step q,
-// 0 among them) where neighbours would stand closer than a line's pitch
-// (step: the frame distance between neighbours); short: where that leaves
-// fewer than two values, the k-th labels from the first of the others
-// that shows most.
-void thin_labels(std::vector<Label>& ls, float step, float q, bool short_room) {
-    float need = 0.0f;
-    for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
-    if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
-    const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
-    auto every = [&ls, q, k](long from) {
-        std::vector<Label> kept;
-        for (const Label& l : ls) {
-            const long i = std::lround(l.v / q);
-            if (((i % k) + k) % k == from) kept.push_back(l);
-        }
-        return kept;
+// The labels of ls that fit beside the ramp short of room, from its edge
+// (frame x upright, y flat) to the box's far side: from each label in
+// turn, the shortest first, as many as fit with the blanks and the start
+// of those kept; the most values that way. from: where they start.
+struct ShortFit {
+    std::vector<Label> ls;
+    float from = 0.0f;
+};
+
+ShortFit short_fit(const std::vector<Label>& ls, bool horizontal, float edge, float far) {
+    std::vector<std::size_t> order(ls.size());
+    for (std::size_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&ls](std::size_t a, std::size_t b) { return label_need(ls[a]) < label_need(ls[b]); });
+    // The labels marked in, at the least size, and where they start, when
+    // they all fit.
+    auto fit = [&](const std::vector<bool>& in, ShortFit& out) {
+        std::vector<Label> sel;
+        for (std::size_t n = 0; n < ls.size(); ++n)
+            if (in[n]) sel.push_back(ls[n]);
+        const Short s = short_labels(sel);
+        const float from = horizontal ? edge - s.start : edge + s.start;
+        const float room = horizontal ? from - (far + s.trail) : (far - s.trail) - from;
+        for (const Label& l : s.ls)
+            if (label_need(l) > room + 1e-6f) return false;
+        out = {s.ls, from};
+        return true;
     };
-    std::vector<Label> kept = every(0);
-    if (short_room && shown_values(kept) < 2)
-        for (long from = 1; from < k; ++from) {
-            std::vector<Label> other = every(from);
-            if (shown_values(other) > shown_values(kept)) kept = std::move(other);
+    ShortFit best{{}, edge};
+    for (const std::size_t seed : order) {
+        if (ls[seed].text.find_first_not_of(' ') == std::string::npos) continue;
+        std::vector<bool> in(ls.size(), false);
+        in[seed] = true;
+        ShortFit got;
+        if (!fit(in, got)) continue;
+        for (const std::size_t k : order) {
+            if (in[k] || ls[k].text.find_first_not_of(' ') == std::string::npos) continue;
+            in[k] = true;
+            if (!fit(in, got)) {
+                in[k] = false;
+                fit(in, got);
+            }
         }
-    ls = std::move(kept);
+        if (shown_values(got.ls) > shown_values(best.ls)) best = std::move(got);
+    }
+    return best;
 }
 
 // The label sets that thin the labels further, after those at step q:
 // at q with the small levels in the exponent form where it is shorter
-// than their fixed-point one, then at twice, 2.5 times and twice again the
-// step before (each also so), as long as two multiples of it can lie on
-// the bar.
+// than their fixed-point one, then with the exponent labels' decimals as
+// few as show the values apart, then at twice, 2.5 times and twice again
+// the step before (each also so), as long as two multiples of it can lie
+// on the bar.
 std::vector<std::pair<float, std::vector<Label>>> thinner_labels(float qlo, float qhi, float qinc, float q, bool flat,
                                                                  float size) {
     std::vector<std::pair<float, std::vector<Label>>> out;
@@ -345,37 +393,36 @@ std::vector<std::pair<float, std::vector<Label>>> thinner_labels(float qlo, floa
         if (!(q <= qhi - qlo) || !std::isfinite(q)) break;
         if (n > 0) out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size));
         out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size, 6));
+        out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size, 6, 0));
     }
     return out;
 }
 
 // The side across holding two values of the labels ls (at step q),
-// short of room; 0 where no two can be shown.
+// short of room: the least over the pairs of labels that read apart and
+// stand a multiple of the thinning's step apart; 0 where no two can be
+// shown.
 float two_values_side(const std::vector<Label>& ls, float qlo, float qhi, float q, float along) {
-    const Short s = short_labels(ls);
-    // The side across that holds each label beside a ramp of 0.3 of the
-    // inset box: inset, ramp, start, label and the room after it.
+    // The side across that holds labels beside a ramp of 0.3 of the inset
+    // box: inset, ramp, start, the longest label and the room after it.
+    auto side = [](const std::vector<Label>& pair) {
+        const Short s = short_labels(pair);
+        float need = 0.0f;
+        for (const Label& l : s.ls) need = std::max(need, label_need(l));
+        return (0.015f - 0.009f + s.start + need + s.trail) / 0.7f;
+    };
     const float step = (along - 0.03f) * q / (qhi - qlo);
     float pitch = 0.0f;
-    for (const Label& l : s.ls) pitch = std::max(pitch, ncar::pcloqu_pitch(l.size));
-    const long k = step > 0.0f && step < pitch ? std::min(long(s.ls.size()), long(std::ceil(pitch / step))) : 1;
+    for (const Label& l : ls) pitch = std::max(pitch, ncar::pcloqu_pitch(l.size * std::min(1.0f, legible_size / l.size)));
+    const long k = step > 0.0f && step < pitch ? std::min(long(ls.size()), long(std::ceil(pitch / step))) : 1;
     float best = 0.0f;
-    for (long from = 0; from < k; ++from) {
-        std::vector<std::pair<float, std::string>> sides;
-        for (const Label& l : s.ls) {
-            const long i = std::lround(l.v / q);
-            const auto a = l.text.find_first_not_of(' ');
-            if (((i % k) + k) % k != from || a == std::string::npos) continue;
-            sides.emplace_back((0.015f - 0.009f + s.start + label_need(l) + s.trail) / 0.7f, l.text.substr(a));
+    for (std::size_t a = 0; a < ls.size(); ++a)
+        for (std::size_t b = a + 1; b < ls.size(); ++b) {
+            const long d = std::lround(ls[b].v / q) - std::lround(ls[a].v / q);
+            if (d % k != 0 || shown_values({ls[a], ls[b]}) < 2) continue;
+            const float s = side({ls[a], ls[b]});
+            if (best == 0.0f || s < best) best = s;
         }
-        std::sort(sides.begin(), sides.end());
-        // The second of those that read apart.
-        for (std::size_t n = 1; n < sides.size(); ++n)
-            if (sides[n].second != sides[0].second) {
-                if (best == 0.0f || sides[n].first < best) best = sides[n].first;
-                break;
-            }
-    }
     return best;
 }
 
@@ -498,11 +545,9 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
             for (auto& set : thinner_labels(qlo, qhi, qinc, q, horizontal, size)) sets.push_back(std::move(set));
             for (std::size_t n = 0; n < sets.size(); ++n) {
                 const float qs = sets[n].first;
-                Short s = short_labels(sets[n].second);
-                const float edge = horizontal ? ncar::cufy(1.0f) : ncar::cufx(2.0f);
-                const float from = horizontal ? edge - s.start : edge + s.start;
-                const float room = horizontal ? from - (y0 + s.trail) : (x1 - s.trail) - from;
-                std::erase_if(s.ls, [room](const Label& l) { return label_need(l) > room + 1e-6f; });
+                ShortFit s = short_fit(sets[n].second, horizontal, horizontal ? ncar::cufy(1.0f) : ncar::cufx(2.0f),
+                                       horizontal ? y0 : x1);
+                const float from = s.from;
                 thin_labels(s.ls, along * qs / (qhi - qlo), qs, true);
                 if (n > 0 && shown_values(s.ls) < 2) continue;
                 ls = std::move(s.ls);

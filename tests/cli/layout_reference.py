@@ -14,7 +14,8 @@ are kept, its flat bars inside a map at the older build's box where that
 covers less). A key's reference is the fewer of the values the two
 showed. A line of the file: program|grid|nperfr|locbar|loclab|frames, the
 frames separated by ";", each the maps' shares (four decimals, rounded
-up) and, after "/", the keys' value counts, both in drawing order."""
+up) and, after "/", the keys' value counts, both in drawing order, and
+"*N" after a frame that N frames alike show."""
 import math
 import os
 import sys
@@ -58,9 +59,12 @@ def read(path=PATH):
             if line.startswith("#") or not line.strip():
                 continue
             *head, frames = line.rstrip("\n").split("|")
-            out["|".join(head)] = [
-                ([float(x) for x in a.split(",") if x], [int(x) for x in b.split(",") if x])
-                for a, b in (fr.split("/") for fr in frames.split(";"))] if frames else []
+            got = []
+            for fr in frames.split(";") if frames else []:
+                fr, _, times = fr.partition("*")
+                a, b = fr.split("/")
+                got += [([float(x) for x in a.split(",") if x], [int(x) for x in b.split(",") if x])] * int(times or 1)
+            out["|".join(head)] = got
     return out
 
 
@@ -78,8 +82,17 @@ def write(older_build, before_build, out):
         frames = []
         for n, fr in enumerate(new.shown):
             shares, keys = reference_frame(fr, old.shown[n] if old.shown and n < len(old.shown) else None)
-            frames.append(",".join("%.4f" % s for s in shares) + "/" + ",".join(str(k) for k in keys))
-        out.write(case_key(case) + "|" + ";".join(frames) + "\n")
+            text = ",".join(short(s) for s in shares) + "/" + ",".join(str(k) for k in keys)
+            if frames and frames[-1][0] == text:
+                frames[-1][1] += 1
+            else:
+                frames.append([text, 1])
+        out.write(case_key(case) + "|" + ";".join(t if n == 1 else "%s*%d" % (t, n) for t, n in frames) + "\n")
+
+
+def short(share):
+    """A share's four decimals without trailing zeros."""
+    return ("%.4f" % share).rstrip("0").rstrip(".")
 
 
 if __name__ == "__main__":
