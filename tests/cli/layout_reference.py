@@ -11,8 +11,8 @@ Run as a program it writes the reference anew from two record builds:
 BEFORE_BUILD is the build before the change; OLDER_BUILD one before that
 whose flat bars inside a map covered less of it (the covers of BEFORE_BUILD
 are kept, its flat bars inside a map at the older build's box where that
-covers less). A key's reference is the fewer of the values the two
-showed. A line of the file: program|grid|nperfr|locbar|loclab|frames, the
+covers less, and such a map may be covered as the older build covered
+it). A key's reference is the fewer of the values the two showed. A line of the file: program|grid|nperfr|locbar|loclab|frames, the
 frames separated by ";", each the maps' shares (four decimals, rounded
 up) and, after "/", the keys' value counts, both in drawing order, and
 "*N" after a frame that N frames alike show."""
@@ -39,16 +39,23 @@ def reference_frame(before, older):
     counts) each, as run_case gives them."""
     from layout_check import overlap, shares_of
     (maps, bars, covers), counts = before
-    (_, bars_old, _), counts_old = older if older else ((None, [], None), counts)
-    boxes = list(covers)
+    (maps_old, bars_old, covers_old), counts_old = older if older else ((maps, bars, covers), counts)
+    boxes, restored = list(covers), set()
     for n, (bar, own) in enumerate(bars):
         if own is not None and bar[1] - bar[0] > bar[3] - bar[2] and overlap(bar, maps[own]) and n < len(bars_old):
             old = bars_old[n][0]
             if shares_of([maps[own]], [old])[0] < shares_of([maps[own]], [bar])[0]:
                 bar = old
+                restored.add(own)
         boxes.append(bar)
+    shares = shares_of(maps, boxes)
+    # A map whose flat bar takes its older box again may be covered as it
+    # was then (a label block moves back beside that bar).
+    if len(maps_old) == len(maps):
+        then = shares_of(maps_old, [b for b, _ in bars_old] + covers_old)
+        shares = [max(s, then[k]) if k in restored else s for k, s in enumerate(shares)]
     keys = [min(a, b) for a, b in zip(counts, counts_old)] if len(counts_old) == len(counts) else list(counts)
-    return [up4(s) for s in shares_of(maps, boxes)], keys
+    return [up4(s) for s in shares], keys
 
 
 def read(path=PATH):

@@ -4,9 +4,11 @@ legend, line passes over colour maps) on a basin, a small grid, a band of a
 periodic 2-degree globe and its seam and fold windows, a tall grid, a
 narrow window of it and a large grid, and windows narrower or flatter than
 the label block and the bars (five and three columns, four rows, a band),
-the globe's southern rows (latitude labels closer than their height) and
+the globe's southern rows (latitude labels closer than their height),
 the basin with a field of 0.048 to 0.0486 (a range line that its formats
-write "0.05 to 0.05"), with every maps-per-frame count,
+write "0.05 to 0.05"), a basin whose fields are all negative, and a globe
+from 80S with a weak salt flux, whole, its southern rows and a window
+across its periodic edge (keys short of room), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
@@ -18,7 +20,10 @@ and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
 no text crossed by a line drawn after it, no bar label beyond its box or
 against its outline, no ramp narrower than its labels' height where its
-box has the room.
+box has the room, and no key with fewer than two values. Against the
+reference of the builds before (layout_reference.txt), frame by frame, no
+map is covered more by the boxes drawn on it and no key shows fewer
+values, but where GROWN says why.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
 """
@@ -292,10 +297,24 @@ def against_reference(case, shown, reference):
     return out
 
 
-# Cases whose maps may be covered more, or whose keys may show fewer
-# values, than their reference, and why: (program, grid, nperfr, locbar).
-EXCEPTIONS = {
+# Cases whose maps a bar inside them covers more than their reference,
+# because only there a key shows two values (at the least legible size):
+# (program, grid, nperfr): (the places of the bar, why).
+NARROW_KEY = "the bathymetry key's labels (-7000 to 0) all take five characters: two show only on a bar wider than half of the narrow map"
+GROWN = {
+    ("tavikproc", "narrow", 2): (range(11, 17), NARROW_KEY),
+    ("tavikproc", "narrow", 4): (range(11, 17), NARROW_KEY),
+    ("quormproc", "globe polar", 1): ((24,), "the evaporation-minus-precipitation key's exponent labels show two values only on a flat bar higher than half of the low map"),
+    ("quormproc", "globe polar", 2): ((25,), "a key of the low maps shows two values only on a flat bar higher than half of the map (none at 218b71b either)"),
+    ("quormproc", "globe edge window", 6): ((13,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
+    ("quormproc", "globe edge window", 9): ((14,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
 }
+
+
+def unexcused(case, found):
+    """What a case shows less than its reference, but where GROWN says why."""
+    places, _ = GROWN.get(case[:3], ((), ""))
+    return [f for f in found if not (case[3] in places and f[1] == "a map covered more than before")]
 
 
 class LayoutTable(unittest.TestCase):
@@ -313,8 +332,7 @@ class LayoutTable(unittest.TestCase):
                 self.assertEqual(r.pictures, len(advances))
                 self.assertIsNotNone(r.problems)
                 self.assertEqual(r.problems[:5], [])
-                if case[:4] not in EXCEPTIONS:
-                    self.assertEqual(against_reference(case, r.shown, reference)[:5], [])
+                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference))[:5], [])
 
 
 if __name__ == "__main__":
