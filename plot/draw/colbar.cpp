@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,7 +89,11 @@ struct Label {
 // show a value as zero or two levels alike, they all take the fewest
 // decimals that show every one of them, integers as fixed-point labels,
 // and small levels the exponent form where fixed point would not fit.
-std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size) {
+// widest: the characters a fixed-point label may take before the small
+// levels take the exponent form; least: the fewest decimals of an
+// exponent label.
+std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizontal, float size, int widest = 8,
+                          int least = 1) {
     enum Form { exponent, integer, fixed };
     std::vector<Label> out;
     std::vector<Form> forms;
@@ -105,7 +110,7 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         forms.push_back(f);
         of[f].push_back(v);
     }
-    const int own[3] = {1, 0, fixed_decimals(qinc)};
+    const int own[3] = {least, 0, fixed_decimals(qinc)};
     int d[3], w[3] = {0, 0, 0};
     for (int f = exponent; f <= fixed; ++f) {
         d[f] = shown_decimals(of[f], own[f], f == exponent ? DigitsForm::exponent : DigitsForm::fixed, true);
@@ -117,13 +122,13 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     }
     // Fixed-point labels of small levels that would need more than a
     // label's 8 characters take the exponent form, the zero level its own.
-    const bool small = w[fixed] > 8;
+    const bool small = w[fixed] > widest;
     int de = 1;
     if (small) {
         std::vector<float> nonzero;
         for (const float v : of[fixed])
             if (v != 0.0f) nonzero.push_back(v);
-        de = shown_decimals(nonzero, 1, DigitsForm::exponent, true);
+        de = shown_decimals(nonzero, least, DigitsForm::exponent, true);
     }
     for (std::size_t n = 0; n < out.size(); ++n) {
         const Form f = forms[n];
@@ -142,6 +147,44 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         }
     }
     return out;
+}
+
+// The distinct values the labels show (labels that read alike show one).
+std::size_t shown_values(const std::vector<Label>& ls) {
+    std::vector<std::string> vs;
+    for (const Label& l : ls) {
+        const auto a = l.text.find_first_not_of(' ');
+        if (a != std::string::npos) vs.push_back(l.text.substr(a, l.text.find_last_not_of(' ') + 1 - a));
+    }
+    std::sort(vs.begin(), vs.end());
+    return std::size_t(std::unique(vs.begin(), vs.end()) - vs.begin());
+}
+
+// Thins labels along the bar (every k-th of the multiples of the step q,
+// 0 among them) where neighbours would stand closer than a line's pitch
+// (step: the frame distance between neighbours); short_room: where that
+// leaves fewer than two values, the k-th labels from the first of the
+// others that shows most.
+void thin_labels(std::vector<Label>& ls, float step, float q, bool short_room) {
+    float need = 0.0f;
+    for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
+    if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
+    const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
+    auto every = [&ls, q, k](long from) {
+        std::vector<Label> kept;
+        for (const Label& l : ls) {
+            const long i = std::lround(l.v / q);
+            if (((i % k) + k) % k == from) kept.push_back(l);
+        }
+        return kept;
+    };
+    std::vector<Label> kept = every(0);
+    if (short_room && shown_values(kept) < 2)
+        for (long from = 1; from < k; ++from) {
+            std::vector<Label> other = every(from);
+            if (shown_values(other) > shown_values(kept)) kept = std::move(other);
+        }
+    ls = std::move(kept);
 }
 
 // The frame length a label takes from its start to its last character.
@@ -187,17 +230,7 @@ void fit_labels(std::vector<Label>& ls, bool horizontal, float start, float step
             std::erase_if(ls, [room](const Label& l) { return label_need(l) > room + 1e-6f; });
     }
     // Labels along the bar stand at least a line's pitch apart.
-    float need = 0.0f;
-    for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
-    if (!(step > 0.0f) || step >= need || ls.size() < 2) return;
-    const long k = std::min(long(ls.size()), long(std::ceil(need / step)));
-    std::vector<Label> kept;
-    for (const Label& l : ls) {
-        // The label's multiple of the step; every k-th is kept, 0 among them.
-        const long i = std::lround(l.v / q);
-        if (i % k == 0) kept.push_back(l);
-    }
-    ls = std::move(kept);
+    thin_labels(ls, step, q, false);
 }
 
 // A label's first character keeps lead cells of clear space from the
@@ -261,7 +294,151 @@ struct Across {
     }
 };
 
+// Labels short of room: where the labels fitted to their room show fewer
+// than two values, they are drawn at the least legible size, the blanks
+// they all start with dropped but one, their first character lead cells
+// (of that size) from the ramp's edge and their last character's cell
+// ending a quarter of a cell inside the box. The labels at that size, and
+// where they start from the ramp's edge outward.
+struct Short {
+    std::vector<Label> ls;
+    float start = 0.0f;  // from the ramp's edge outward
+    float trail = 0.0f;  // the room kept before the box's far side
+};
+
+Short short_labels(std::vector<Label> ls) {
+    float least = 0.0f;
+    for (const Label& l : ls)
+        if (l.size > 0.0f && l.text.find_first_not_of(' ') != std::string::npos)
+            least = std::max(least, std::min(1.0f, legible_size / l.size));
+    std::size_t lead_blanks = std::string::npos;
+    for (const Label& l : ls) lead_blanks = std::min(lead_blanks, l.text.find_first_not_of(' '));
+    Short out;
+    out.start = -std::numeric_limits<float>::infinity();
+    float c = 0.0f;
+    for (Label& l : ls) {
+        l.size *= least;
+        if (lead_blanks != std::string::npos && lead_blanks > 1) l.text.erase(0, lead_blanks - 1);
+        const auto first = l.text.find_first_not_of(' ');
+        const float cl = ncar::pcloqu_cell(l.size);
+        c = std::max(c, cl);
+        if (first != std::string::npos) out.start = std::max(out.start, (lead - float(first)) * cl);
+    }
+    if (!std::isfinite(out.start)) out.start = 0.0f;
+    out.trail = 0.35f * c;
+    out.ls = std::move(ls);
+    return out;
+}
+
+// The labels of ls that fit beside the ramp short of room, from its edge
+// (frame x upright, y flat) to the box's far side: from each label in
+// turn, the shortest first, as many as fit with the blanks and the start
+// of those kept; the most values that way. from: where they start.
+struct ShortFit {
+    std::vector<Label> ls;
+    float from = 0.0f;
+};
+
+ShortFit short_fit(const std::vector<Label>& ls, bool horizontal, float edge, float far) {
+    std::vector<std::size_t> order(ls.size());
+    for (std::size_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&ls](std::size_t a, std::size_t b) { return label_need(ls[a]) < label_need(ls[b]); });
+    // The labels marked in, at the least size, and where they start, when
+    // they all fit.
+    auto fit = [&](const std::vector<bool>& in, ShortFit& out) {
+        std::vector<Label> sel;
+        for (std::size_t n = 0; n < ls.size(); ++n)
+            if (in[n]) sel.push_back(ls[n]);
+        const Short s = short_labels(sel);
+        const float from = horizontal ? edge - s.start : edge + s.start;
+        const float room = horizontal ? from - (far + s.trail) : (far - s.trail) - from;
+        for (const Label& l : s.ls)
+            if (label_need(l) > room + 1e-6f) return false;
+        out = {s.ls, from};
+        return true;
+    };
+    ShortFit best{{}, edge};
+    for (const std::size_t seed : order) {
+        if (ls[seed].text.find_first_not_of(' ') == std::string::npos) continue;
+        std::vector<bool> in(ls.size(), false);
+        in[seed] = true;
+        ShortFit got;
+        if (!fit(in, got)) continue;
+        for (const std::size_t k : order) {
+            if (in[k] || ls[k].text.find_first_not_of(' ') == std::string::npos) continue;
+            in[k] = true;
+            if (!fit(in, got)) {
+                in[k] = false;
+                fit(in, got);
+            }
+        }
+        if (shown_values(got.ls) > shown_values(best.ls)) best = std::move(got);
+    }
+    return best;
+}
+
+// The label sets that thin the labels further, after those at step q:
+// at q with the small levels in the exponent form where it is shorter
+// than their fixed-point one, then with the exponent labels' decimals as
+// few as show the values apart, then at twice, 2.5 times and twice again
+// the step before (each also so), as long as two multiples of it can lie
+// on the bar.
+std::vector<std::pair<float, std::vector<Label>>> thinner_labels(float qlo, float qhi, float qinc, float q, bool flat,
+                                                                 float size) {
+    std::vector<std::pair<float, std::vector<Label>>> out;
+    const float by[3] = {2.0f, 2.5f, 2.0f};
+    for (int n = 0; n < 30; ++n) {
+        if (n > 0) q *= by[(n - 1) % 3];
+        if (!(q <= qhi - qlo) || !std::isfinite(q)) break;
+        if (n > 0) out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size));
+        out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size, 6));
+        out.emplace_back(q, labels(qlo, qhi, qinc, q, flat, size, 6, 0));
+    }
+    return out;
+}
+
+// The side across holding two values of the labels ls (at step q),
+// short of room: the least over the pairs of labels that read apart and
+// stand a multiple of the thinning's step apart; 0 where no two can be
+// shown.
+float two_values_side(const std::vector<Label>& ls, float qlo, float qhi, float q, float along) {
+    // The side across that holds labels beside a ramp of 0.3 of the inset
+    // box: inset, ramp, start, the longest label and the room after it.
+    auto side = [](const std::vector<Label>& pair) {
+        const Short s = short_labels(pair);
+        float need = 0.0f;
+        for (const Label& l : s.ls) need = std::max(need, label_need(l));
+        return (0.015f - 0.009f + s.start + need + s.trail) / 0.7f;
+    };
+    const float step = (along - 0.03f) * q / (qhi - qlo);
+    float pitch = 0.0f;
+    for (const Label& l : ls) pitch = std::max(pitch, ncar::pcloqu_pitch(l.size * std::min(1.0f, legible_size / l.size)));
+    const long k = step > 0.0f && step < pitch ? std::min(long(ls.size()), long(std::ceil(pitch / step))) : 1;
+    float best = 0.0f;
+    for (std::size_t a = 0; a < ls.size(); ++a)
+        for (std::size_t b = a + 1; b < ls.size(); ++b) {
+            const long d = std::lround(ls[b].v / q) - std::lround(ls[a].v / q);
+            if (d % k != 0 || shown_values({ls[a], ls[b]}) < 2) continue;
+            const float s = side({ls[a], ls[b]});
+            if (best == 0.0f || s < best) best = s;
+        }
+    return best;
+}
+
 }  // namespace
+
+float colbar_two_values_side(float qlo, float qhi, float qinc, bool flat, float along) {
+    if (qlo == qhi) return 0.0f;
+    const float q = label_step(qlo, qhi);
+    if (q == 0.0f) return 0.0f;
+    float best = two_values_side(labels(qlo, qhi, qinc, q, flat, bar_size()), qlo, qhi, q, along);
+    for (const auto& [qs, ls] : thinner_labels(qlo, qhi, qinc, q, flat, bar_size())) {
+        const float side = two_values_side(ls, qlo, qhi, qs, along);
+        if (side > 0.0f && (best == 0.0f || side < best)) best = side;
+    }
+    return best;
+}
 
 float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after) {
     if (qlo == qhi) return 0.0f;
@@ -354,7 +531,33 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     {
         const float start = horizontal ? ncar::cufy(label_y) : ncar::cufx(label_x);
         const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
-        fit_labels(ls, horizontal, start, along * q / (qhi - qlo), q, horizontal ? bottom_limit : right_limit);
+        const float step = along * q / (qhi - qlo);
+        const float limit = horizontal ? bottom_limit : right_limit;
+        const std::vector<Label> all = ls;
+        fit_labels(ls, horizontal, start, step, q, limit);
+        if (!std::isnan(limit) && shown_values(ls) < 2) {
+            // Short of room: the gap and the inset at the least legible
+            // size, the labels left out that still reach past the box, the
+            // rest thinned so that two values at least are shown; where
+            // even that shows fewer, thinner label sets, whose values may
+            // need fewer characters, the first that shows two.
+            std::vector<std::pair<float, std::vector<Label>>> sets{{q, all}};
+            for (auto& set : thinner_labels(qlo, qhi, qinc, q, horizontal, size)) sets.push_back(std::move(set));
+            for (std::size_t n = 0; n < sets.size(); ++n) {
+                const float qs = sets[n].first;
+                ShortFit s = short_fit(sets[n].second, horizontal, horizontal ? ncar::cufy(1.0f) : ncar::cufx(2.0f),
+                                       horizontal ? y0 : x1);
+                const float from = s.from;
+                thin_labels(s.ls, along * qs / (qhi - qlo), qs, true);
+                if (n > 0 && shown_values(s.ls) < 2) continue;
+                ls = std::move(s.ls);
+                if (horizontal)
+                    label_y = ncar::cfuy(from);
+                else
+                    label_x = ncar::cfux(from);
+                if (shown_values(ls) >= 2) break;
+            }
+        }
     }
     for (const Label& l : ls) {
         const float c = ncar::pcloqu_cell(l.size);

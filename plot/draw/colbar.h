@@ -21,3 +21,8 @@ void colbar_redraw(int ipalet);
 // ramp and its labels at their own size, and after the labels the room
 // after before its far side; 0 where the bar has no labels.
 float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after);
+// The least side across of the box of a bar from qlo to qhi whose labels,
+// short of room (at the least legible size, closer to the ramp and the
+// outline), show two of its values; along: the box's length along the
+// bar; 0 where no two values can be shown.
+float colbar_two_values_side(float qlo, float qhi, float qinc, bool flat, float along);

@@ -373,24 +373,40 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     const float trail = 0.35f * ncar::pcloqu_cell(bar_label_size(p.nperfr));
     const float need = colbar_least_side(range.fflo, range.ffhi, qq, flat, trail);
     if (inside) {
-        const float half = flat ? 0.5f * (m.vt - m.vb) : 0.5f * (m.vr - m.vl);
+        const float across = flat ? m.vt - m.vb : m.vr - m.vl;
         // Never as far as turning it the other way.
-        const float most = std::min(half, flat ? 0.999f * (xb - xa) : 0.999f * (yb - ya));
+        const float along = flat ? 0.999f * (xb - xa) : 0.999f * (yb - ya);
         float& lo = flat ? ya : xa;
         float& hi = flat ? yb : xb;
-        if (need > hi - lo && most > hi - lo) {
-            const float side = std::min(need, most), lo0 = lo, hi0 = hi;
+        auto grow = [&](float side) {
+            if (!(side > hi - lo)) return;
+            const float lo0 = lo, hi0 = hi;
             if (near_end) lo = hi - side; else hi = lo + side;
             // Not over a text around the map (a bar wider than the map).
             for (const TextBox& t : frame_texts(rec))
                 if (overlaps({xa, xb, ya, yb}, t, 0.001f)) lo = lo0, hi = hi0;
-        }
+        };
+        // An upright bar takes its labels' width, up to half of the map; a
+        // flat one keeps its height and its labels fit by size and
+        // thinning. Either grows, up to the whole map, where its labels
+        // would show fewer than two values.
+        if (!flat && need > hi - lo) grow(std::min({need, 0.5f * across, along}));
+        const float two = colbar_two_values_side(range.fflo, range.ffhi, qq, flat, flat ? xb - xa : yb - ya);
+        if (two > hi - lo) grow(std::min({two, across, along}));
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
         const float right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
         const float bottom = under >= 0 ? panel_title_top(rec.parts, under) + clearance : 0.005f;
         if (!flat && need > xb - xa) xb = std::max(xb, std::min({xa + need, right, 0.999f * (yb - ya) + xa}));
         if (flat && need > yb - ya) ya = std::min(ya, std::max({yb - need, bottom, yb - 0.999f * (xb - xa)}));
+        // Where its labels would show fewer than two values there, it takes
+        // the clearance too, up to a stroke from the next panel's texts.
+        const float two = colbar_two_values_side(range.fflo, range.ffhi, qq, flat, flat ? xb - xa : yb - ya);
+        const float stroke = ncar::pcloqu_pitch(0.0f);
+        if (!flat && two > xb - xa)
+            xb = std::max(xb, std::min({xa + two, right + clearance - stroke, 0.999f * (yb - ya) + xa}));
+        if (flat && two > yb - ya)
+            ya = std::min(ya, std::max({yb - two, bottom - clearance + stroke, yb - 0.999f * (xb - xa)}));
     }
     // A bar inside the panel that reaches a text around it by a sliver
     // gives the sliver back: it is drawn after the text.

@@ -562,3 +562,93 @@ def boxes_over_texts(panels):
                 out.append(("a box drawn over a text drawn before it", d[2], e[1]))
                 break
     return out
+
+
+# ------------------------------------------------------ what a frame shows
+# What each key and each map of a frame show, to be held against the same
+# deck drawn before a change: the values a colour key's labels read, and
+# the share of a map that boxes drawn inside it (a bar's box, the white box
+# under a label block or legend) cover.
+
+def label_value(text):
+    """The value a bar label reads (None for a text that reads as none)."""
+    try:
+        v = float(text.strip())
+    except ValueError:
+        return None
+    return v if math.isfinite(v) else None
+
+
+def key_values(fr):
+    """The distinct values each colour key of a frame of read_keys shows,
+    one sorted list a bar, in drawing order."""
+    out = []
+    for k in range(len(fr["bars"])):
+        vs = {label_value(t["text"]) for t in fr["texts"] if t["bar"] == k}
+        out.append(sorted(v for v in vs if v is not None))
+    return out
+
+
+def keys_without_values(fr, least=2):
+    """Colour keys of a frame of read_keys that show fewer than least
+    distinct values: a key no value can be read from."""
+    return [("a colour key with fewer than two values", k, vs) for k, vs in enumerate(key_values(fr))
+            if len(vs) < least]
+
+
+def covered_area(boxes, area):
+    """The area of the part of the box area (x0, x1, y0, y1) that the boxes
+    cover, each counted once where they overlap."""
+    cut = [(max(b[0], area[0]), min(b[1], area[1]), max(b[2], area[2]), min(b[3], area[3])) for b in boxes]
+    cut = [b for b in cut if b[0] < b[1] and b[2] < b[3]]
+    xs = sorted({x for b in cut for x in b[:2]})
+    total = 0.0
+    for x0, x1 in zip(xs, xs[1:]):
+        spans = sorted((b[2], b[3]) for b in cut if b[0] <= x0 and b[1] >= x1)
+        length, top = 0.0, -math.inf
+        for lo, hi in spans:
+            if hi > top:
+                length += hi - max(lo, top)
+                top = hi
+        total += (x1 - x0) * length
+    return total
+
+
+def covered_shares(boxes):
+    """The share of each map of a frame that the boxes drawn on it (bars
+    and the covers under label blocks and legends) cover, one value a map
+    in drawing order, to five decimals (boxes: frame_boxes of the frame)."""
+    maps, bars, covers = boxes
+    return shares_of(maps, [b for b, _ in bars] + covers)
+
+
+def frame_boxes(panels):
+    """A frame of read_frames as its maps (their boxes, one a map, in
+    drawing order), its bars (box, the map it belongs to) and the other
+    boxes drawn on it (covers under label blocks and legends)."""
+    maps, bars, covers = [], [], []
+    for p in panels:
+        if p["box"] and not any(same(p["box"], m) for m in maps):
+            maps.append(p["box"])
+        own = next((k for k, m in enumerate(maps) if p["box"] and same(p["box"], m)), None)
+        if p["bar"]:
+            bars.append((p["bar"], own))
+        covers += [d[1] for d in p["drawn"] if d[0] == "cover" and d[1] is not p["bar"]]
+    return maps, bars, covers
+
+
+def shares_of(maps, boxes):
+    """The share of each map that the boxes cover, to five decimals."""
+    return [round(covered_area(boxes, m) / ((m[1] - m[0]) * (m[3] - m[2])), 5) for m in maps]
+
+
+def covered_beyond(shares, reference, tol=1e-4):
+    """The maps (index, share, reference share) covered more than their
+    reference share."""
+    return [(k, s, r) for k, (s, r) in enumerate(zip(shares, reference)) if s > r + tol]
+
+
+def values_lost(counts, reference):
+    """The keys (index, values shown, reference) that show fewer values
+    than their reference, or fewer than two."""
+    return [(k, n, r) for k, (n, r) in enumerate(zip(counts, reference)) if n < r]

@@ -4,9 +4,11 @@ legend, line passes over colour maps) on a basin, a small grid, a band of a
 periodic 2-degree globe and its seam and fold windows, a tall grid, a
 narrow window of it and a large grid, and windows narrower or flatter than
 the label block and the bars (five and three columns, four rows, a band),
-the globe's southern rows (latitude labels closer than their height) and
+the globe's southern rows (latitude labels closer than their height),
 the basin with a field of 0.048 to 0.0486 (a range line that its formats
-write "0.05 to 0.05"), with every maps-per-frame count,
+write "0.05 to 0.05"), a basin whose fields are all negative, and a globe
+from 80S with a weak salt flux, whole, its southern rows and a window
+across its periodic edge (keys short of room), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
@@ -19,7 +21,10 @@ and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
 no text crossed by a line drawn after it, no bar label beyond its box or
 against its outline, no ramp narrower than its labels' height where its
-box has the room.
+box has the room, and no key with fewer than two values. Against the
+reference of the builds before (layout_reference.txt), frame by frame, no
+map is covered more by the boxes drawn on it and no key shows fewer
+values, but where GROWN says why.
 The full product of grids, counts, places and corners would take some
 6,000 runs; the table covers every pair of them instead (see table_cases).
 """
@@ -35,11 +40,20 @@ import example as ex
 import fixtures as fx
 from build_paths import processors
 from layout_check import boxes_over_texts, sanitized, frame_problems, key_problems, read_frames, read_keys
+from layout_check import covered_beyond, covered_shares, frame_boxes, key_values, keys_without_values, values_lost
+import layout_reference
 from pictures import frames
 
 BUILD = os.path.abspath(os.environ.get("BUILD_DIR", "build"))
-PROGRAMS = {"quormproc": os.path.join(BUILD, "tests", "quormproc_record"),
-            "tavikproc": os.path.join(BUILD, "tests", "tavikproc_record")}
+
+
+def record_programs(build):
+    """The record builds of both programs in a build folder."""
+    return {"quormproc": os.path.join(build, "tests", "quormproc_record"),
+            "tavikproc": os.path.join(build, "tests", "tavikproc_record")}
+
+
+PROGRAMS = record_programs(BUILD)
 NPERFR = (1, 2, 4, 6, 9)
 LOCBAR = (10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26)
 LOCLAB = (0, 1, 2, 3, 4)
@@ -54,6 +68,11 @@ WORLDS = {
     # The basin with a field of 0.048 to 0.0486 that the range formats'
     # decimals write alike at both ends (see write_world).
     "flux": (40, 30, None),
+    # The basin with every surface field below zero (see write_world).
+    "negative": (40, 30, None),
+    # A periodic globe of 2-degree cells from 0E and 80S, its salt flux weak
+    # (see write_world).
+    "globe86": (180, 86, lambda: fx.uniform_grid_fields(180, 86, lon0=0.0, lat0=-80.0, dlon=2.0, dlat=2.0)),
 }
 # name: (world, window (iorign, jorign, idmp, jdmp), by program where they
 # differ, or None for the whole grid, the share of the table it takes:
@@ -89,6 +108,13 @@ GRIDS = {
     # The basin whose surface heat flux (the older program: its sea-surface
     # height) spans 0.048 to 0.0486, at every layout.
     "basin flux": ("flux", None, "all"),
+    # Keys and bars short of room: the basin whose fields are all negative
+    # (long labels), the whole 80S globe (a flat bar inside a wide, low
+    # map), its southern rows and a window of it across its periodic edge.
+    "basin negative": ("negative", None, "some"),
+    "globe whole": ("globe86", None, "some"),
+    "globe polar": ("globe86", (1, 1, 180, 20), "some"),
+    "globe edge window": ("globe86", {"quormproc": (175, 30, 12, 30), "tavikproc": (1, 30, 180, 30)}, "some"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
@@ -101,6 +127,10 @@ PINNED = {
     "four rows": ((4, 20), (9, 20), (4, 10), (1, 25)),
     "large band": ((4, 20), (9, 20)),
     "globe south": ((4, 10), (4, 20)),
+    "basin negative": ((9, 10), (9, 20), (4, 10)),
+    "globe whole": tuple((6, locbar) for locbar in range(21, 27)),
+    "globe polar": ((4, 25), (4, 21), (4, 26)),
+    "globe edge window": ((2, 25), (2, 21), (4, 25)),
 }
 # The arrow legend below the map (the bundled example's layout at one and
 # two maps a frame; the 40-by-4 window at four) and beside it (the five-
@@ -111,6 +141,8 @@ LEGEND = (("quormproc", "basin", 1, 10, 3), ("quormproc", "basin", 2, 10, 3), ("
           ("tavikproc", "three columns", 1, 20, 2), ("quormproc", "five columns", 2, 13, 2),
           ("quormproc", "three columns", 2, 12, 2), ("quormproc", "five columns", 4, 20, 2))
 JOBS = processors()
+# The surface fields of the negative basin and the value each is near.
+NEGATIVE = {"surflx": -150.0, "salflx": -360.0, "srfht": -2.0, "steric": -1.5, "montg": -1.8}
 
 
 def narrow_field(idm, jdm):
@@ -139,6 +171,23 @@ def write_world(d, name):
         def older(target, layer, i, j):
             # The sea-surface height in cm, as the reader derives it.
             return narrow(i, j) * 0.09806 if target == "srfht" and depth(i, j) > 0.0 else None
+    if name == "globe86":
+        def fluxes(field, layer, i, j, salt=fluxes):
+            # A salt flux so weak that the evaporation-minus-precipitation
+            # key reads in the exponent form.
+            if field == "salflx" and depth(i, j) > 0.0:
+                return 1.2e-8 * math.sin(2.0 * math.pi * (j - 1.0) / (jdm - 1.0)) + 2e-9
+            return salt(field, layer, i, j)
+    if name == "negative":
+        def fluxes(field, layer, i, j):
+            # Every surface field below zero, each over a narrow range.
+            x, y = (i - 1.0) / (idm - 1.0), (j - 1.0) / (jdm - 1.0)
+            wave = math.sin(math.pi * x) * math.sin(math.pi * y)
+            base = NEGATIVE.get(field)
+            return None if base is None or depth(i, j) <= 0.0 else base * (1.0 + 0.02 * wave)
+
+        def older(target, layer, i, j):
+            return -20.0 - 2.0 * math.sin(math.pi * i / idm) if target == "srfht" and depth(i, j) > 0.0 else None
     ex.write_example_archive(d, idm=idm, jdm=jdm, override=fluxes)
     ex.write_older_example(os.path.join(d, "tavik.example.pk"), idm=idm, jdm=jdm, override=older)
 
@@ -188,12 +237,15 @@ def table_cases(build):
 
 
 class Outcome:
-    def __init__(self, r, pictures, problems):
+    def __init__(self, r, pictures, problems, shown):
         self.returncode, self.stdout, self.stderr = r.returncode, r.stdout, r.stderr
-        self.pictures, self.problems = pictures, problems
+        self.pictures, self.problems, self.shown = pictures, problems, shown
 
 
-def run_case(worlds, program, name, nperfr, locbar, loclab):
+def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
+    """A case run by the record build of the program (programs: the
+    record builds by program, PROGRAMS by default): its outcome, the
+    problems its record shows and what each frame shows (shown)."""
     d = tempfile.mkdtemp(prefix="table")
     try:
         world = worlds[GRIDS[name][0]]
@@ -204,46 +256,94 @@ def run_case(worlds, program, name, nperfr, locbar, loclab):
         env = {k: v for k, v in os.environ.items() if k not in ("NCARG_GKS_OUTPUT", "FRAME_WORKERS", "TRACKS")}
         env.update(RECORD_FILE=os.path.join(d, "rec"), CROSS_LABEL="NONE")
         with open(os.path.join(d, "deck")) as f:
-            r = subprocess.run([PROGRAMS[program]], stdin=f, cwd=d, env=env, capture_output=True, text=True,
+            r = subprocess.run([(programs or PROGRAMS)[program]], stdin=f, cwd=d, env=env, capture_output=True, text=True,
                                timeout=600)
         pictures = frames(d) if os.path.exists(os.path.join(d, "gmeta")) else None
         rec = os.path.join(d, "rec")
-        found = None
+        found = shown = None
         if os.path.exists(rec):
-            found = [(n + 1, p) for n, fr in enumerate(read_frames(rec)) for p in frame_problems(fr)]
-            found += [(n + 1, p) for n, fr in enumerate(read_keys(rec)) for p in key_problems(fr)]
-            found += [(n + 1, p) for n, fr in enumerate(read_frames(rec)) for p in boxes_over_texts(fr)]
-        return Outcome(r, pictures, found)
+            frs, keys = read_frames(rec), read_keys(rec)
+            found = [(n + 1, p) for n, fr in enumerate(frs) for p in frame_problems(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(keys) for p in key_problems(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(frs) for p in boxes_over_texts(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(keys) for p in keys_without_values(fr)]
+            shown = [(frame_boxes(a), [len(v) for v in key_values(b)]) for a, b in zip(frs, keys)]
+        return Outcome(r, pictures, found, shown)
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
 
+def run_table(cases, programs=None):
+    """The outcomes of the cases, run side by side on worlds written once
+    (programs: the record builds, PROGRAMS by default)."""
+    worlds = tempfile.mkdtemp(prefix="worlds")
+    try:
+        dirs = {}
+        used = sorted({GRIDS[c[1]][0] for c in cases})
+        for name in used:
+            dirs[name] = os.path.join(worlds, name)
+            os.makedirs(dirs[name])
+        with ProcessPoolExecutor(min(JOBS, len(used))) as pool:
+            list(pool.map(write_world, [dirs[n] for n in used], used))
+        with ThreadPoolExecutor(JOBS) as pool:
+            return list(pool.map(lambda c: run_case(dirs, *c, programs=programs), cases))
+    finally:
+        shutil.rmtree(worlds, ignore_errors=True)
+
+
+def against_reference(case, shown, reference):
+    """Where a case's frames show less than its reference: a map covered
+    more than its reference share, a key showing fewer values than its
+    reference, or another count of frames; (frame, what, detail)."""
+    ref = reference.get(layout_reference.case_key(case))
+    if ref is None:
+        return [(0, "no reference for the case", case)]
+    if len(ref) != len(shown):
+        return [(0, "frames other than the reference's", len(shown), len(ref))]
+    out = []
+    for n, ((boxes, counts), (shares, keys)) in enumerate(zip(shown, ref)):
+        now = covered_shares(boxes)
+        out += [(n + 1, "a map covered more than before", hit) for hit in covered_beyond(now, shares)]
+        out += [(n + 1, "a key showing fewer values than before", hit) for hit in values_lost(counts, keys)]
+    return out
+
+
+# Cases whose maps a bar inside them covers more than their reference,
+# because only there a key shows two values (at the least legible size):
+# (program, grid, nperfr): (the places of the bar, why).
+NARROW_KEY = "the bathymetry key's labels (-7000 to 0) all take five characters: two show only on a bar wider than half of the narrow map"
+GROWN = {
+    ("tavikproc", "narrow", 2): (range(11, 17), NARROW_KEY),
+    ("tavikproc", "narrow", 4): (range(11, 17), NARROW_KEY),
+    ("quormproc", "globe polar", 1): ((24,), "the evaporation-minus-precipitation key's exponent labels show two values only on a flat bar higher than half of the low map"),
+    ("quormproc", "globe polar", 2): ((25,), "a key of the low maps shows two values only on a flat bar higher than half of the map (none at 218b71b either)"),
+    ("quormproc", "globe edge window", 6): ((13,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
+    ("quormproc", "globe edge window", 9): ((14,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
+}
+
+
+def unexcused(case, found):
+    """What a case shows less than its reference, but where GROWN says why."""
+    places, _ = GROWN.get(case[:3], ((), ""))
+    return [f for f in found if not (case[3] in places and f[1] == "a map covered more than before")]
+
+
 class LayoutTable(unittest.TestCase):
     def test_every_layout_of_both_programs(self):
-        worlds = tempfile.mkdtemp(prefix="worlds")
-        try:
-            cases = table_cases(BUILD)
-            dirs = {}
-            used = sorted({GRIDS[c[1]][0] for c in cases})
-            for name in used:
-                dirs[name] = os.path.join(worlds, name)
-                os.makedirs(dirs[name])
-            with ProcessPoolExecutor(min(JOBS, len(used))) as pool:
-                list(pool.map(write_world, [dirs[n] for n in used], used))
-            with ThreadPoolExecutor(JOBS) as pool:
-                outcomes = list(pool.map(lambda c: run_case(dirs, *c), cases))
-            for case, r in zip(cases, outcomes):
-                with self.subTest(program=case[0], grid=case[1], nperfr=case[2], locbar=case[3], loclab=case[4]):
-                    self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr)
-                    self.assertEqual(r.stderr, "(normal: no cross-sections)\n")
-                    self.assertNotIn("GKS ERROR", r.stdout)
-                    advances = [ln for ln in r.stdout.splitlines() if ln.startswith(" frame advance no.")]
-                    self.assertGreater(len(advances), 0)
-                    self.assertEqual(r.pictures, len(advances))
-                    self.assertIsNotNone(r.problems)
-                    self.assertEqual(r.problems[:5], [])
-        finally:
-            shutil.rmtree(worlds, ignore_errors=True)
+        cases = table_cases(BUILD)
+        outcomes = run_table(cases)
+        reference = layout_reference.read()
+        for case, r in zip(cases, outcomes):
+            with self.subTest(program=case[0], grid=case[1], nperfr=case[2], locbar=case[3], loclab=case[4]):
+                self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr)
+                self.assertEqual(r.stderr, "(normal: no cross-sections)\n")
+                self.assertNotIn("GKS ERROR", r.stdout)
+                advances = [ln for ln in r.stdout.splitlines() if ln.startswith(" frame advance no.")]
+                self.assertGreater(len(advances), 0)
+                self.assertEqual(r.pictures, len(advances))
+                self.assertIsNotNone(r.problems)
+                self.assertEqual(r.problems[:5], [])
+                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference))[:5], [])
 
 
 class TrackTextAtTheEdge(unittest.TestCase):

@@ -1,5 +1,6 @@
 // The colour bar: label step and texts for known ranges, positions along
 // the ramp, orientation, clipping, the error paths and the kept arguments.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -147,6 +148,55 @@ TEST_F(Colbar, BoxOfTheLeastSideHoldsItsLabels) {
     bar(0.5f, 0.54f, 0.1f, 0.9f, -0.025f, 0.04f, 0.001f);
     const auto sets = plotfix::of_kind(ncar::Ev::set);
     EXPECT_NEAR(sets[1].v[1] - sets[1].v[0], 0.3f * 0.01f, 1e-6f);
+}
+
+// Keys short of room: on a box of the side that colbar_two_values_side
+// gives, with its labels' room set to the box, a key shows two values or
+// more, at the least legible size or larger, inside the box and a third of
+// a cell clear of the ramp (long fixed-point, exponent, negative and
+// integer labels, upright and flat, at two label sizes).
+TEST_F(Colbar, ShortOfRoomTwoValuesShow) {
+    struct Range {
+        float qlo, qhi, qinc;
+    };
+    const Range ranges[] = {{0.04798f, 0.04862f, 1e-5f}, {-8.9e5f, -8.6e5f, 5e3f}, {-2.5e-5f, 3.5e-5f, 5e-6f},
+                            {-1500.0f, 1000.0f, 100.0f}, {-0.0308f, -0.0302f, 1e-5f}};
+    for (const int nperfr : {2, 9})
+        for (const bool flat : {false, true})
+            for (const Range& r : ranges) {
+                SCOPED_TRACE(testing::Message() << nperfr << " " << flat << " " << r.qlo);
+                perframe.nperfr = nperfr;
+                const float along = 0.2f;
+                const float side = colbar_two_values_side(r.qlo, r.qhi, r.qinc, flat, along);
+                ASSERT_GT(side, 0.03f);
+                const float xa = 0.5f, xb = flat ? xa + along : xa + side, yb = 0.6f, ya = flat ? yb - side : yb - along;
+                ncar::record_start();
+                BarRecord room;
+                room.label_right = xb, room.label_bottom = ya;
+                colbar(xa, xb, ya, yb, r.qlo, r.qhi, r.qinc, 2, room);
+                ncar::record_stop();
+                const auto sets = plotfix::of_kind(ncar::Ev::set);
+                ASSERT_GE(sets.size(), 2u);
+                const auto& ramp = sets[1].v;
+                std::vector<std::string> shown;
+                for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+                    const auto first = t.text.find_first_not_of(' '), last = t.text.find_last_not_of(' ');
+                    if (first == std::string::npos) continue;
+                    shown.push_back(t.text.substr(first, last + 1 - first));
+                    const float c = std::fabs(t.size) * 16.0f / 1024.0f;
+                    EXPECT_GE(std::fabs(t.size), legible_size - 1e-4f) << t.text;
+                    if (flat) {
+                        EXPECT_GE(t.fy - (float(last + 1) + 0.2f) * c, ya - 1e-5f) << t.text;
+                        EXPECT_LE(t.fy - float(first) * c, ramp[2] - 0.3f * c + 1e-5f) << t.text;
+                    } else {
+                        EXPECT_LE(t.fx + (float(last + 1) + 0.2f) * c, xb + 1e-5f) << t.text;
+                        EXPECT_GE(t.fx + float(first) * c, ramp[1] + 0.3f * c - 1e-5f) << t.text;
+                    }
+                }
+                std::sort(shown.begin(), shown.end());
+                shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+                EXPECT_GE(shown.size(), 2u);
+            }
 }
 
 TEST_F(Colbar, LabelForms) {
