@@ -121,14 +121,22 @@ int open_connection(int iaunit, const std::string& name, std::string_view cstat,
     else if (!iequals(st, "old"))
         return EINVAL;
     if (name.empty()) return ENOENT;
-    fd = ::open(name.c_str(), flags, 0666);
+    // A FIFO opened to read waits for a writer: opened without waiting, it
+    // is refused at its first record, as a pipe is.
+    const bool old = iequals(st, "old");
+    fd = ::open(name.c_str(), flags | (old ? O_NONBLOCK : 0), 0666);
     if (fd < 0) return errno;
+    if (old && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
     struct stat sb;
     if (fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
         ::close(fd);
         return EISDIR;
     }
-    if (iequals(st, "old")) rt::input_opened(fd, name);
+    if (old) rt::input_opened(fd, name);
     conn[iaunit].fd = fd;
     conn[iaunit].name = name;
     return 0;

@@ -5,6 +5,7 @@ files are read before the first map)."""
 import math
 import os
 import re
+import shutil
 import struct
 import subprocess
 import unittest
@@ -651,6 +652,27 @@ class ArrayFileThroughPipeTest(HostileCase):
                         frames=0, on="log")
         self.assertEqual(r.err.splitlines()[-1:], ["error - can't read record 1 of fifo.a: it is a pipe or FIFO, "
                                                   "and an array file is read by the place of its records"])
+
+    def test_fifo_without_a_writer(self):
+        # A FIFO that no process writes: refused at its first record as
+        # well, not waited on at its open for ever (the optional mask, the
+        # archive).
+        self.archive()
+        for name, deck in (("regional.mask.a", full_deck()), ("fifo.a", full_deck(archive="fifo.a"))):
+            with self.subTest(name):
+                path = os.path.join(self.d, name)
+                if os.path.lexists(path):
+                    os.remove(path)
+                os.mkfifo(path)
+                if name == "fifo.a":
+                    shutil.copy(os.path.join(self.d, "archv.case.b"), os.path.join(self.d, "fifo.b"))
+                r = self.hostile(deck)
+                self.check_stop(r, r"(?m)^          error in zaiord -  can't read record   1 on array I/O unit +\d+\.$",
+                                frames=0, on="log")
+                self.assertEqual(r.err.splitlines()[-1:], ["error - can't read record 1 of %s: it is a pipe or FIFO, "
+                                                          "and an array file is read by the place of its records"
+                                                          % name])
+                os.remove(path)
 
 
 class DeckTest(HostileCase):
