@@ -114,7 +114,7 @@ void read_subdomain() {
                    std::int64_t(jorign) + jj - 1});
     log_flush();
     if (iorign < 1 || jorign < 1) fail({"error - [ij]orign must be positive"});
-    if (ii < 3 || jj < 3) fail_said({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
+    if (ii < 3 || jj < 3) fail({"error - the sub-domain must be at least 3 by 3 points, ii,jj =", ii, jj});
 }
 
 namespace {

@@ -11,6 +11,6 @@
 void ssort(float* x, float* y, int n, int kflag);
 
 // Writes "XERROR: " and the first nmessg characters of messg on standard
-// output; level 1 or 2 then stops the run (no stop text), any other level
-// returns. nerr is not used.
+// output; level 1 or 2 then stops the run (the message also on standard
+// error), any other level returns. nerr is not used.
 void xerror(std::string_view messg, int nmessg, int nerr, int level);

@@ -16,10 +16,6 @@ void log_flush() { rt::text_flush(6); }
 
 void fail(std::initializer_list<rt::FmtArg> items) { rt::free_stop(6, items); }
 
-void fail_said(std::initializer_list<rt::FmtArg> items) {
-    rt::free_stop(6, items, rt::trim_left(rt::free_line(items)));
-}
-
 std::string read_plain_line(const char* what) {
     std::string line;
     if (!rt::text_read(5, line)) rt::io_error(std::string("end of the parameter deck reading the ") + what);

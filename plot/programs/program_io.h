@@ -17,10 +17,9 @@ namespace program_io {
 std::string trim(std::string_view s);
 // The log (standard output) written out.
 void log_flush();
-// A message between blank lines, then an error stop.
+// A message between blank lines, then an error stop, the message's line
+// also on standard error (the stop text).
 [[noreturn]] void fail(std::initializer_list<rt::FmtArg> items);
-// The same, the message's line also on standard error (the stop text).
-[[noreturn]] void fail_said(std::initializer_list<rt::FmtArg> items);
 // One deck line read as text; the end of the deck stops the run naming what.
 std::string read_plain_line(const char* what);
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "rt/chars.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 
@@ -208,7 +209,7 @@ void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view s
     free_write(unit, items);
     text_write(unit, "");
     text_flush(unit);
-    stop(stop_text);
+    stop(stop_text.empty() ? trim_blanks(free_line(items)) : stop_text);
 }
 
 std::string free_line(std::span<const FmtArg> items) {

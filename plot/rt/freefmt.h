@@ -37,7 +37,7 @@ void free_write(int unit, std::span<const FmtArg> items);
 
 // An error message: the items as one free-format line between blank lines
 // on the unit, the unit flushed, then an error stop with the stop text
-// (none when empty).
+// (the message's line when empty).
 [[noreturn]] void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view stop_text = "");
 
 }  // namespace rt

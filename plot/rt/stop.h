@@ -16,9 +16,11 @@
 
 namespace rt {
 
-// Error stop without a text.
+// Error stop without a text of its own: the line on standard error is the
+// log's last error message (see log_message), so that a stop the log
+// explains says it there too; none where the log gave none.
 [[noreturn]] void stop();
-// Error stop with a text.
+// Error stop with a text (an empty one as stop()).
 [[noreturn]] void stop(std::string_view text);
 // Stop with a number (always an error stop).
 [[noreturn]] void stop_code(int n);
@@ -31,6 +33,10 @@ namespace rt {
 // a no-op while none is registered); every stop calls close_graphics().
 void set_graphics_closer(void (*closer)());
 void close_graphics();
+
+// A line written on the log: one that starts (after blanks) with "error"
+// or "XERROR" is kept as the message an error stop without a text repeats.
+void log_message(std::string_view line);
 
 // True once a stop has begun (while graphics are being closed).
 bool stopping();

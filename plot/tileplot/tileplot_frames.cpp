@@ -48,7 +48,7 @@ int read_record_number(const Settings& st, std::string_view name, int unit) {
         fail({"error - " + trim(name) + " = 0: records are numbered from 1 (a negative number ends the run)"});
     const std::int64_t nrecs = mod_za::zaiocn(unit);
     if (nrecs >= 0 && n > nrecs)
-        fail_said({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
+        fail({"error - " + trim(name) + " = " + std::to_string(n) + " is past the end of " +
               trim(unit == in_unit ? st.flnm : st.flnm2) + ", which holds " + std::to_string(nrecs) + " records"});
     return n;
 }
@@ -82,12 +82,12 @@ void read_record(const Settings& st, Cells& c, int unit, int nrec, int& nold) {
     const std::string record = std::string(unit == in_unit ? "input" : "overlay") + " file " +
                                trim(unit == in_unit ? st.flnm : st.flnm2) + " record " + std::to_string(nrec);
     if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_value))
-        fail_said({"error - " + record +
+        fail({"error - " + record +
                    " is in the other byte order: its sea values are field values only with the bytes of each"
                    " reversed"});
     const auto [nans, infinities] = not_finite_at_sea();
     if (nans + infinities > 0)
-        fail_said({"error - " + record + " holds values that are not finite numbers at " +
+        fail({"error - " + record + " holds values that are not finite numbers at " +
                    std::to_string(nans + infinities) + " of its sea points (" + std::to_string(nans) + " NaN, " +
                    std::to_string(infinities) + " infinite)"});
 }

@@ -122,6 +122,15 @@ def head_lines(archive, region, iexpt, yrflag, tracers, tracer_form, idm, jdm, k
     return out
 
 
+
+def said(text):
+    """The line on standard error of an error stop without a text of its
+    own: the log's last error message, blanks cut; "" where it gave none."""
+    for ln in reversed(text.splitlines()):
+        if ln.strip().startswith(("error", "XERROR")):
+            return ln.strip()
+    return ""
+
 class Sequence:
     """The map sequence of one run, walked as the program reads its deck.
 
@@ -447,7 +456,7 @@ class Sections:
 
     def error(self, text):
         self.out.append(text)
-        self.stopped = ""
+        self.stopped = said(text)
 
     def run(self):
         if self.nquad > 0:

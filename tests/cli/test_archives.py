@@ -457,7 +457,7 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             got, err = self.run_case(mut)
             self.assertEqual(free(got[-3:]), free(["", "error in getdat - input %s but should be %s" % (name, should),
                                                    ""]))
-            self.assertEqual(err, "")
+            self.assertEqual(err, got[-2].strip() + "\n")
 
     def test_grid_size_mismatch(self):
         def mut(d, case):
@@ -575,7 +575,7 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             self.edit_b(d, lambda ls: ls[:n] + [ls[n].replace("u-vel.  ", "u_vel.  ")] + ls[n + 1:])
         got, err = self.run_case(mut)
         self.assertEqual(free(got[-3:]), free(["", "error in getdat - layer 1 does not exist (kk= 2 )", ""]))
-        self.assertEqual(err, "")
+        self.assertEqual(err, got[-2].strip() + "\n")
 
     def test_fewer_tracers_than_requested(self):
         got, err = self.run_case(ntracr=3, tracers=("tracer", "q2"))
@@ -952,7 +952,7 @@ class OlderArchiveTest(unittest.TestCase):
         got, err, rc, _ = self.read(recs, 1)
         self.assertNotEqual(rc, 0)
         self.assertEqual(free(got[-3:]), free(["", "error in getdtm - layer 1 does not exist (kk= 1 )", ""]))
-        self.assertEqual(err, "")
+        self.assertEqual(err, got[-2].strip() + "\n")
         # The end of the file: "(e-o-f)" with no message.
         recs = fx.older_records(IDM, JDM, 1)[:7]
         got, err, rc, _ = self.read(recs, 1)

@@ -86,7 +86,7 @@ GOOD = [
 ]
 
 # (reader arguments, deck, expected log lines) for a wrong name: exit 1,
-# no stop text.
+# the message also on standard error.
 WRONG = [
     # Echo first, then the error (single-name and integer readers).
     (["i", "kpalet"], "2 'kpale'\n", ["blkini: kpale  =     2"] + error_lines("blkini", "kpale ", "kpalet")),
@@ -142,7 +142,8 @@ class DeckReaders(unittest.TestCase):
             with self.subTest(args=args, deck=deck):
                 out, err, rc = run(args, deck)
                 self.assertEqual(out, want)
-                self.assertEqual(err, "")  # stop with no stop text
+                # The log's message also on standard error.
+                self.assertEqual(err, [ln.strip() for ln in want if ln.strip()][-1] + "\n")
                 self.assertEqual(rc, 1)
 
     def test_unreadable_decks(self):

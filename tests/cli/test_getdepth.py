@@ -252,7 +252,7 @@ class GetdepthTest(TempCase):
 
     def assert_stops(self, r, tail):
         self.assertEqual(r.status, 1)
-        self.assertEqual(r.err, "")
+        self.assertEqual(r.err, "error - .a and .b files not consistent:\n")
         self.assertEqual(r.log()[-len(tail):], tail)
         self.assertEqual(r.arrays, {})
 
@@ -294,7 +294,7 @@ class GetdepthTest(TempCase):
         fx.write_array_file(self.path("regional.depth.a"), IDM, JDM, [values])
         r = self.run_driver("field", 1, 1, 4, 4)
         self.assertEqual(r.status, 1)
-        self.assertEqual(r.err, "")
+        self.assertEqual(r.err, "error - .a and .b files not consistent:\n")
         lo, hi = (f32(float(t)) for t in fx.minmax_text(*self.depth_range).split())
         nan14 = "%14s" % "NaN"
         self.assertEqual(r.log()[-5:], ["", "error - .a and .b files not consistent:",
@@ -336,7 +336,7 @@ class GetdepthTest(TempCase):
                 fx.write_text(self.path(name), lines())
                 r = self.run_driver("field", 1, 1, 4, 4)
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
+                self.assertEqual(r.err, msg + "\n")
                 self.assertEqual(r.log()[-2], msg)
         with self.subTest("min/max line without numbers"):
             self.setUp()
@@ -371,8 +371,8 @@ class GetdepthTest(TempCase):
             with self.subTest(origin=(io, jo)):
                 r = self.run_driver("field", io, jo, 4, 4)
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
                 log = r.log()
+                self.assertEqual(r.err, log[1].strip() + "\n")
                 self.assertEqual(log[0], "")
                 self.assertEqual(log[1].split(), "error in getdepth - sub-domain origin below 1: iorign,jorign =".split()
                                  + [str(io), str(jo)])

@@ -115,7 +115,7 @@ class Archive(TavikCase):
         r = self.run_deck(deck({"mthin": 1}))
         self.assert_stop(r, "error - subregion point i,j =    7    5 is sea in the bathymetry but land in the archive",
                          frames=0)
-        self.assertEqual(r.stop_text(), "")
+        self.assertEqual(r.stop_text(), "error - subregion point i,j =    7    5 is sea in the bathymetry but land in the archive")
         # Without mthin the same archive draws.
         self.assertEqual(self.run_deck(deck()).rc, 0)
 
@@ -127,12 +127,13 @@ class WhileDrawing(TavikCase):
         arrows = ex.tavik_surface_items(mthrsh=10.0)
         cases = [
             ("yrflag 4", dict(yrflag=4), None, "error in forday - unsupported yrflag value", "(forday)"),
-            ("i_th 0 at the mixed-layer arrows", dict(i_th=0), arrows, "error - i_th must be at least 1", ""),
+            ("i_th 0 at the mixed-layer arrows", dict(i_th=0), arrows, "error - i_th must be at least 1",
+             "error - i_th must be at least 1 for velocity arrows, i_th = 0"),
             ("i_th -2 at the barotropic arrows", dict(i_th=-2),
              ex.tavik_surface_items(barotropic=(("bspdqq", 0.0), ("bthrsh", 5.0), ("bsfqq", -1.0))),
-             "error - i_th must be at least 1", ""),
+             "error - i_th must be at least 1", "error - i_th must be at least 1 for velocity arrows, i_th = -2"),
             ("wrong name", {}, [("botqq", 0.0), ("empqq", 0.0)], "error in blkinr - input empqq  but should be flxqq",
-             ""),
+             "error in blkinr - input empqq  but should be flxqq"),
         ]
         for name, head, items, message, stop in cases:
             with self.subTest(name):
@@ -152,7 +153,7 @@ class WhileDrawing(TavikCase):
         items = ex.tavik_surface_items() + ex.group_items(2, 2, ntracr=1) + [("kf", 0)]
         r = self.run_deck(deck(items=items))
         self.assert_stop(r, 'error - contour levels of "sig=26.00  temp')
-        self.assertEqual(r.stop_text(), "")
+        self.assertTrue(r.stop_text().startswith('error - contour levels of "sig=26.00  temp'), r.err)
         self.assertNotIn("CPCLAM", "\n".join(r.out) + r.err)
         self.assertGreater(r.frames(), 0)
         self.assertIn(r.frames() - len(r.advances()), (0, 1))

@@ -251,7 +251,7 @@ class Errors(TavikCase):
             with self.subTest(str(items)):
                 r, seq = self.full(surface=ONE_MAP, groups=NO_GROUPS, sections=sec(**items))
                 self.assertEqual(r.rc, 1)
-                self.assertEqual(r.stop_text(), "")
+                self.assertTrue(r.stop_text().startswith("error - "), r.err)
                 self.assertTrue(seq.sections.titles)
 
     def test_set_up_stops(self):
@@ -261,17 +261,17 @@ class Errors(TavikCase):
         # asks for sections); all before anything is drawn.
         window = ("error - the sections need a sub-domain (idmp, jdmp) of at least 5 by 5 points: the depth "
                   "transform takes all but its last column and row, at least 4 by 4 points; this one is 3 by 12")
-        for items, head, message, stop in (
-                (dict(kpalet=9), {}, " error - illegal kpalet", ""),
-                (dict(kpalet=-12), {}, " error - illegal kpalet", ""),
+        for items, head, message in (
+                (dict(kpalet=9), {}, " error - illegal kpalet"),
+                (dict(kpalet=-12), {}, " error - illegal kpalet"),
                 (dict(topsec=500.0, depth=400.0), {},
-                 " error - the sections need a positive depth below topsec, depth = -100", ""),
-                (dict(depth=0.2), {}, " error - the sections need a positive depth below topsec, depth = 0", ""),
-                (dict(isecs=(2,), jsecs=(2,)), dict(iorign=5, idmp=3), window, window)):
+                 " error - the sections need a positive depth below topsec, depth = -100"),
+                (dict(depth=0.2), {}, " error - the sections need a positive depth below topsec, depth = 0"),
+                (dict(isecs=(2,), jsecs=(2,)), dict(iorign=5, idmp=3), window)):
             with self.subTest(message):
                 r = self.run_deck(self.deck(sec(**items), **head), {"CROSS_LABEL": None})
                 self.assert_stop(r, message, frames=1)
-                self.assertEqual(r.stop_text(), stop)
+                self.assertEqual(r.stop_text(), message.strip())
                 self.assertFalse(any(ln.startswith(" cross section:") for ln in r.out))
         # The same window without sections: every map, then "(normal)".
         r = self.run_deck(self.deck(sec(isecs=(), jsecs=()), iorign=10, idmp=3), {"CROSS_LABEL": None})

@@ -49,7 +49,7 @@ class XcspmdTest(TempCase):
                 r = run(self.d, ["xcspmd", "say not reached"])
                 self.assertEqual(r.status, 1)
                 self.assertEqual(r.lines, ["", msg, ""])
-                self.assertEqual(r.err, "")
+                self.assertEqual(r.err, msg.strip() + "\n")
 
     def test_sizes_checked_after_the_echo(self):
         cases = [("0 idm", "30 jdm", "xcspmd: idm,jdm =    0   30"),

@@ -193,7 +193,7 @@ class ReadTest(ArrayFileCase):
         r = self.za(["mask " + self.path("mask.i4"), "zaiopf 14 old " + f, "zaiordm 14", "zaiordm 14",
                       "say not reached"])
         self.assertEqual(r.status, 1)
-        self.assertEqual(r.err, "")
+        self.assertEqual(r.err, "error in zaiord -  record   2 on array I/O unit  14 has 2.0**100 outside masked region.\n")
         self.assertEqual(r.log(), framed(
             "          error in zaiord -  record   2 on array I/O unit  14 has 2.0**100 outside masked region."))
 
@@ -337,7 +337,7 @@ class MessageTest(ArrayFileCase):
             with self.subTest(routine=routine):
                 r = self.za(["zaiopf 9 old " + f, cmd, "say not reached"], {"MYFILE": f})
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
+                self.assertEqual(r.err, "error in %s -  array I/O unit   9 is not marked as available.\n" % routine)
                 self.assertEqual(r.log(), framed(
                     "          error in %s -  array I/O unit   9 is not marked as available." % routine))
 
@@ -363,7 +363,7 @@ class MessageTest(ArrayFileCase):
             with self.subTest(routine=routine):
                 r = self.za(["%s 12" % routine, "say not reached"])
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
+                self.assertEqual(r.err, "error in %s -  array I/O unit  12 is not marked as open.\n" % routine)
                 self.assertEqual(r.log(), framed(
                     "          error in %s -  array I/O unit  12 is not marked as open." % routine))
         # a closed unit is free again

@@ -274,11 +274,11 @@ TEST_F(Colors, StopMessages) {
          "error in color - color table full: palette 20 has 148 colours, room for 147 beside palette 10 of 100 "
          "colours",
          "(colors)\n"},
-        {{-3}, nullptr, -1, "error in color - unknown ipalet =  -3", ""},
+        {{-3}, nullptr, -1, "error in color - unknown ipalet =  -3", "error in color - unknown ipalet =  -3\n"},
         // Too wide for three columns: the number in full.
-        {{2147483647}, nullptr, -1, "error in color - unknown ipalet = 2147483647", ""},
-        {{-2147483647}, nullptr, -1, "error in color - unknown ipalet = -2147483647", ""},
-        {{20}, nullptr, -1, "error in color (palette_in) - no input palette", ""}};
+        {{2147483647}, nullptr, -1, "error in color - unknown ipalet = 2147483647", "error in color - unknown ipalet = 2147483647\n"},
+        {{-2147483647}, nullptr, -1, "error in color - unknown ipalet = -2147483647", "error in color - unknown ipalet = -2147483647\n"},
+        {{20}, nullptr, -1, "error in color (palette_in) - no input palette", "error in color (palette_in) - no input palette\n"}};
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
             if (c.palette_file)

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 
@@ -323,6 +326,62 @@ TEST(TextUnitsDeath, ErrorStops) {
                   rt::env_value("RT_TEST_LONG", 9);
               }),
               "\nerror - environment variable RT_TEST_LONG longer than 9 characters\n\n");
+}
+
+// What an error stop writes on standard error (and its status): the log
+// goes to a file of its own, standard error to another.
+std::pair<int, std::string> stop_err(void (*body)()) {
+    const std::string log = tmp("units_stop.log"), err = tmp("units_stop.err");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) std::_Exit(99);
+        body();
+        std::_Exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string s = slurp(err);
+    std::remove(log.c_str());
+    std::remove(err.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s};
+}
+
+TEST(Stops, ErrorStopSaysTheLogsMessage) {
+    using R = std::pair<int, std::string>;
+    // A stop without a text of its own: the log's last error message, blanks cut.
+    EXPECT_EQ(stop_err([] {
+                  rt::text_write(6, "   error in x - bad value    3  ");
+                  rt::text_write(6, "");
+                  rt::text_write(6, " echo after it");
+                  rt::stop();
+              }),
+              R(1, "error in x - bad value    3\n"));
+    // The last one, an empty text as none.
+    EXPECT_EQ(stop_err([] {
+                  rt::text_write(6, "error - first");
+                  rt::text_write(6, "XERROR: second");
+                  rt::stop("");
+              }),
+              R(1, "XERROR: second\n"));
+    // A log without an error message: nothing to repeat.
+    EXPECT_EQ(stop_err([] {
+                  rt::text_write(6, " echo");
+                  rt::text_write(6, " terror of the deep");
+                  rt::stop();
+              }),
+              R(1, ""));
+    // A stop with a text of its own keeps it.
+    EXPECT_EQ(stop_err([] {
+                  rt::text_write(6, "error - x");
+                  rt::stop("(colors)");
+              }),
+              R(1, "(colors)\n"));
+    // The runtime's own messages and a free-format message, error or not.
+    EXPECT_EQ(stop_err([] { rt::io_error("end of the deck"); }), R(1, "error - end of the deck\n"));
+    EXPECT_EQ(stop_err([] { rt::free_stop(6, {"bad count", 3}); }), R(1, "bad count 3\n"));
+    EXPECT_EQ(stop_err([] { rt::free_stop(6, {"error - n =", 3}, "(stop)"); }), R(1, "(stop)\n"));
 }
 
 // The log a pipe whose reader is gone: the stop names the failed write's
