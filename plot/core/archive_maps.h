@@ -39,7 +39,6 @@ inline constexpr const char* range61 = "(f6.1,' to',f7.1)";
 
 // The programs' shared text, log and stop helpers (program_io.h).
 using program_io::fail;
-using program_io::fail;
 using program_io::log_flush;
 using program_io::trim;
 // The echo format of an interval line with its units: ("blkinr: ",a6," =",f11.4,"<unit>").

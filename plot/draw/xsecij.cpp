@@ -196,8 +196,7 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
         in.qhi = s.qhin;
         return in;
     }
-    in.constant = s.qqin != 0.0f || !has_interval || noise ||
-                  interval_within_rounding(conrng.amn, conrng.amx, in.qq);
+    in.constant = !has_interval || noise || interval_within_rounding(conrng.amn, conrng.amx, in.qq);
     if (!in.constant) {
         const float q2 = 2.0f * in.qq;
         const float amx = rt::nint_real(conrng.amx / q2) * q2, amn = rt::nint_real(conrng.amn / q2) * q2;

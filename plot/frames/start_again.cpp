@@ -347,9 +347,10 @@ void read_hand_over(Run& run) {
 // line on the log and as the stop text.
 [[noreturn]] void read_otherwise(Run& run, const Input& input) {
     HandOver& hand_over = run.hand_over;
-    if (hand_over.out >= 0) stop_before_take_over(hand_over, changed_line(input));
-    rt::fmt_write(6, "(a)", {changed_line(input)});
-    rt::stop(changed_line(input));
+    const std::string line = changed_line(input);
+    if (hand_over.out >= 0) stop_before_take_over(hand_over, line);
+    rt::fmt_write(6, "(a)", {line});
+    rt::stop(line);
 }
 
 // A run started again in one process takes over its log and error text

@@ -55,12 +55,9 @@ void depth_from_file(const char* env, const char* need, const char* head, const 
     workin.dealloc();
     rt::fmt_write(6, "(a,2f8.2)", {std::string("new ") + name + " total  min,max =", hmina, hmaxa});
     rt::text_flush(6);
-    if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_depth)) {
-        const std::string why = "error - " + std::string(env) + " file " + file +
-                                " is in the other byte order: its values are depths only with the bytes of each"
-                                " reversed";
-        rt::free_stop(6, {why}, why);
-    }
+    if (byte_order::in_other_byte_order(field, ip, ii, jj, byte_order::plain_depth))
+        rt::free_stop(6, {"error - " + std::string(env) + " file " + file +
+                              " is in the other byte order: its values are depths only with the bytes of each reversed"});
     // A depth that is no number, or the data void, at a sea point has no
     // place on a section: the file is refused.
     for (int j = 1; j <= jj; ++j)

@@ -414,11 +414,9 @@ std::string env_value(const char* name, int maxlen) {
     const char* v = std::getenv(name);
     if (!v) return "";
     const std::size_t n = std::strlen(v);
-    if (maxlen >= 0 && n > static_cast<std::size_t>(maxlen)) {
-        const std::string what = "environment variable " + std::string(name) + " longer than " +
-                                 std::to_string(maxlen) + " characters";
-        io_error(what, "error - " + what);
-    }
+    if (maxlen >= 0 && n > static_cast<std::size_t>(maxlen))
+        io_error("environment variable " + std::string(name) + " longer than " + std::to_string(maxlen) +
+                 " characters");
     return std::string(v, n);
 }
 

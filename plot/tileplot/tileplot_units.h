@@ -19,7 +19,6 @@ using rt::Array2;
 using rt::fixed_length;
 // The programs' shared text, log and stop helpers (program_io.h).
 using program_io::fail;
-using program_io::fail;
 using program_io::log_flush;
 using program_io::read_plain_line;
 using program_io::trim;
