@@ -14,6 +14,14 @@ target_link_libraries(mapdriver_x11 PRIVATE opngks_x11 plotlib)
 # Tests of the stand-alone object modules: each links one module alone.
 add_subdirectory(standalone)
 
+# Every unit compiles with clang too (syntax only, the build's own flags),
+# so that code only g++ takes is found. Once, in the build without
+# sanitizers.
+if(NOT SANITIZE)
+  add_test(NAME clang_syntax COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/clang_syntax.py ${PROJECT_BINARY_DIR})
+  set_tests_properties(clang_syntax PROPERTIES LABELS build TIMEOUT ${PROGRAM_TEST_TIMEOUT})
+endif()
+
 # Layer check: the model-input layer links alone, every object of it, with
 # the runtime layer only: no drawing routine and no NCAR Graphics.
 add_executable(input_layer_check ${CMAKE_CURRENT_SOURCE_DIR}/input_layer_check.cpp)

@@ -335,7 +335,10 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
     FrameRecord& rec = p.rec;
     rt::fmt_write(lp, "(a,3f8.3)", {"                      fflo,ffhi,qq =", range.fflo, range.ffhi, qq});
     const ncar::Mapping m = ncar::getset();
-    auto [xa, xb, ya, yb] = bar_place_box(p, m, bar_at, lp);
+    // Plain variables, not a structured binding: the lambdas below capture
+    // them, which older compilers refuse for bindings.
+    const FrameBox placed = bar_place_box(p, m, bar_at, lp);
+    float xa = placed.x0, xb = placed.x1, ya = placed.y0, yb = placed.y1;
     const int locbar = rec.parts.locbar;
     const bool inside = locbar != 10 && locbar != 20;
     // A bar inside the panel at its right side or its top: it is kept to,
