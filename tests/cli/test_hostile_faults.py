@@ -190,9 +190,8 @@ class EnvironmentTest(HostileCase):
     def test_values_too_long(self):
         # A value longer than its reader takes: named, not cut to a missing
         # file, on the log and on standard error, before anything is drawn.
-        # The mixed and boundary layer files, read at the sections after
-        # every map, are checked at start-up as the track files are, also
-        # in a run that draws no section.
+        # (MIXED_LAYER and BND_LAYER are checked where the sections read
+        # them: test_quormproc_sections.)
         self.archive()
         deck = full_deck()
         cases = [
@@ -200,8 +199,6 @@ class EnvironmentTest(HostileCase):
             ("TRACKS", "/tmp/" + "t" * 236, deck, 240),
             ("TRACKS_XY", "x" * 241, deck, 240),
             ("CROSS_LABEL", "c" * 241, deck, 240),
-            ("MIXED_LAYER", "m" * 241, deck, 240),
-            ("BND_LAYER", "/tmp/" + "b" * 300, deck, 240),
             ("PALETTE", "p" * 257, full_deck(kpalet=20), 256),
             # NCAR Graphics' path buffers hold 1024 characters, the database's
             # file names included: refused before the library sees the value.
