@@ -23,10 +23,10 @@ constexpr int month0[3][13] = {
 
 [[noreturn]] void bad_yrflag() {
     rt::free_write(linepr.lp, {});
-    rt::free_write(linepr.lp, {"error in forday - unsupported yrflag value"});
+    const std::string message = rt::free_message(linepr.lp, {"error in forday - unsupported yrflag value"});
     rt::free_write(linepr.lp, {});
     rt::text_flush(linepr.lp);
-    rt::stop("(forday)");
+    rt::stop(message, "(forday)");
 }
 
 // Year, day of year and hour; k is the month0 column of that year.

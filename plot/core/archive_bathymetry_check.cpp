@@ -91,13 +91,14 @@ void count_mismatches(const Run& run, int& ibads, int& ibadl, Mismatches& c) {
     }
 }
 
-void mismatch_lines(const char* head, int ibads, int ibadl) {
+std::string mismatch_lines(const char* head, int ibads, int ibadl) {
     rt::text_write(6, "");
-    rt::free_write(6, {head});
+    std::string message = rt::free_message(6, {head});
     rt::free_write(6, {"number of topo sea  mismatches = ", ibads});
     rt::free_write(6, {"number of topo land mismatches = ", ibadl});
     rt::text_write(6, "");
     log_flush();
+    return message;
 }
 
 }  // namespace core

@@ -83,12 +83,13 @@ void thin_layer_scalars(Run& run) {
                     sum += delp;
                 }
                 if (!(sum > 0.0f)) {
-                    rt::fmt_write(6, "(/a,2i5,a/)",
-                                  {"error - subregion point i,j =", i, j,
-                                   " is sea in the bathymetry but land in the archive"});
+                    const std::string message =
+                        rt::fmt_message(6, "(/a,2i5,a/)",
+                                        {"error - subregion point i,j =", i, j,
+                                         " is sea in the bathymetry but land in the archive"});
                     rt::text_write(6, "");
                     log_flush();
-                    rt::stop();
+                    rt::stop(message);
                 }
                 layered_scalars([&](Array3<float>& f) { f(i, j, 2 * k) = f(i, j, 2 * k - 1) / sum; });
                 for (int n = 1; n <= ntracr; ++n) trcr(i, j, 2 * k, n) = trcr(i, j, 2 * k - 1, n) / sum;

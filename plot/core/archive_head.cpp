@@ -12,7 +12,6 @@
 #include "mod_xc.h"
 #include "mod_za.h"
 #include "records.h"
-#include "rt/env_files.h"
 #include "rt/fmt.h"
 #include "rt/units.h"
 
@@ -154,11 +153,6 @@ void deck_head(Deck& deck, const MapStyle& style) {
         // what it holds (the frames drawn side by side too).
         deck.tracks = program_io::read_track_settings();
     }
-    // Read after the maps, at the sections; a name too long for them stops
-    // the run now, as a track file's does.
-    if (style.depth_files)
-        for (const char* variable : {"MIXED_LAYER", "BND_LAYER"}) rt::env_file(variable);
-
     deck.region = fixed_length(read_plain_line("region name"), style.region_width);
     rt::fmt_write(6, "(2a)", {style.region_echo, deck.region});
     log_flush();

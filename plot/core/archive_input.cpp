@@ -39,10 +39,10 @@ void archive_input(Run& run) {
     check_and_sum_thicknesses(run, ibads, ibadl);
     if (ibads != 0 || (style.land_mismatch && ibadl != 0)) {
         const bool archt = style.archt_warning && run.deck.flnm.find("archt") != std::string::npos;
-        mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
-                             : "error - wrong bathymetry for this archive file",
-                       ibads, ibadl);
-        if (!archt) rt::stop();
+        const std::string message = mismatch_lines(archt ? "warning - wrong bathymetry for this archive file"
+                                                         : "error - wrong bathymetry for this archive file",
+                                                   ibads, ibadl);
+        if (!archt) rt::stop(message);
     }
 
     island_free_depths(run);

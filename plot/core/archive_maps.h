@@ -70,8 +70,9 @@ void subdomain_range(float& lonmn, float& lonmx);
 // through them in its own slot. The interfaces between, and the held
 // thicknesses, are set when a reader first needs them (thicknesses_down_to).
 void check_and_sum_thicknesses(Run& run, int& ibads, int& ibadl);
-// The mismatch report: its head line and the two counts between blank lines.
-void mismatch_lines(const char* head, int ibads, int ibadl);
+// The mismatch report: its head line and the two counts between blank
+// lines; returned is the head line, the text of its stop.
+std::string mismatch_lines(const char* head, int ibads, int ibadl);
 // depth1: the bathymetry with islands submerged, and its diagonal segments.
 void island_free_depths(Run& run);
 // The workstation and the colour table with the maps' palette.

@@ -74,7 +74,6 @@ struct MapStyle {
     bool colour_intervals = false;  // automatic colour intervals (contur_colors) where a map allows them
     bool auto_centre = false;       // automatic palette centre from the field's range
     bool track_overlay = false;     // tracks (when given) drawn on every map; the track file read with the deck head
-    bool depth_files = false;       // the sections may read MIXED_LAYER, BND_LAYER: names checked with the deck head
     bool arrow_region = false;      // region name on the arrow maps
     bool thin_w_and_interface = false;  // mthin blanks thin layers in vertical-velocity and interface maps
     bool loclab_point = false;      // loclab 0: labels at the deck's ilabel, jlabel

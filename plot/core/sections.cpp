@@ -427,8 +427,15 @@ std::vector<std::string> number_labels(int kk_) {
 
 std::vector<std::string> file_labels(const std::string& name, int kk_) {
     constexpr int unit = 99;
-    if (!rt::text_open(unit, name, rt::TextMode::read))
-        rt::free_stop(6, {"error - can't open the layer-label file " + name}, rt::open_failure(name, errno));
+    if (!rt::text_open(unit, name, rt::TextMode::read)) {
+        // On standard error the file and why, as for every file that cannot
+        // be opened.
+        const std::string why = rt::open_failure(name, errno);
+        rt::text_write(6, "");
+        rt::free_write(6, {"error - can't open the layer-label file " + name});
+        rt::text_write(6, "");
+        rt::stop(why);
+    }
     std::vector<std::string> l;
     std::string line;
     for (int k = 1; k <= kk_; ++k) {

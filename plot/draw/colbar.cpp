@@ -466,8 +466,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     const float x0 = std::max(0.0f, xa), x1 = std::min(1.0f, xb);
     const float y0 = std::max(0.0f, ya), y1 = std::min(1.0f, yb);
     if (!(x0 < x1) || !(y0 < y1)) {
-        rt::fmt_write(6, "(/a/)", {"error - color bar outside plottable extent"});
-        rt::stop();
+        rt::fmt_stop(6, "(/a/)", {"error - color bar outside plottable extent"});
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);

@@ -320,10 +320,10 @@ void colors(int gray, int ipalet, bool section_room) {
     const int kept = section_room ? selection_entries : 0;
     if (size >= 0 && nbase + size + selection_entries + kept > maxindex) {
         const int room = std::max(0, maxindex - nbase - selection_entries - kept);
-        rt::fmt_write(lp, "(a,i0,a,i0,a,i0,a)",
-                      {"error in color - color table full: palette ", ipalet, " has ", size, " colours, room for ",
-                       room, section_room ? std::string(" beside the section palette") : palettes_held()});
-        rt::stop("(colors)");
+        rt::fmt_stop(lp, "(a,i0,a,i0,a,i0,a)",
+                     {"error in color - color table full: palette ", ipalet, " has ", size, " colours, room for ",
+                      room, section_room ? std::string(" beside the section palette") : palettes_held()},
+                     "(colors)");
     }
 
     nbase += 1;
@@ -361,9 +361,8 @@ void colors(int gray, int ipalet, bool section_room) {
         case 20: palette_in(nbase, col); break;
         default:
             // A number too wide for the three columns is written in full.
-            rt::fmt_write(lp, ipalet >= -99 && ipalet <= 999 ? "(a,i3)" : "(a,i0)",
-                          {"error in color - unknown ipalet = ", ipalet});
-            rt::stop();
+            rt::fmt_stop(lp, ipalet >= -99 && ipalet <= 999 ? "(a,i3)" : "(a,i0)",
+                         {"error in color - unknown ipalet = ", ipalet});
     }
 
     nbase += 1;
@@ -443,8 +442,7 @@ void palette_in(int& nbase, int* ibase) {
     ibase[0] = nbase;
     const std::string name = palette_file();
     if (name.empty()) {
-        rt::fmt_write(lp, "(a)", {"error in color (palette_in) - no input palette"});
-        rt::stop();
+        rt::fmt_stop(lp, "(a)", {"error in color (palette_in) - no input palette"});
     }
     const std::vector<Rgb>& colours = palette_selected(name).colours;
     const int n = int(colours.size());

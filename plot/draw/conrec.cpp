@@ -213,10 +213,9 @@ namespace {
     while (!map.empty() && map.back() == ' ') map.pop_back();
     while (!map.empty() && map.front() == ' ') map.erase(map.begin());
     const std::string of = map.empty() ? std::string("a map") : "\"" + map + "\"";
-    rt::fmt_write(6, "(/a,a,a,1pe11.3,a,1pe11.3,a,1pe11.3/)",
-                  {"error - contour levels of ", of, " cannot be told apart in 32-bit reals: interval", finc,
-                   " from", flo, " to", fhi});
-    rt::stop();
+    rt::fmt_stop(6, "(/a,a,a,1pe11.3,a,1pe11.3,a,1pe11.3/)",
+                 {"error - contour levels of ", of, " cannot be told apart in 32-bit reals: interval", finc,
+                  " from", flo, " to", fhi});
 }
 
 // Levels that 32-bit reals round to one value (past a power of two, where

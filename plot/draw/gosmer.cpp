@@ -101,10 +101,9 @@ void gosmer(int m, int n, const float* rhs, float* soln, const float* du, const 
             for (int j = jfd(nd, l); j <= jld(nd, l); ++j) {
                 const int i = nd + 1 - j;
                 if (i < 2 || i > m - 1 || j < 2 || j > n - 1) {
-                    rt::fmt_write(6, "(a,i5,a,2i5,a)",
-                                  {"error in gosmer - diagonal", nd, " has run point", i, j,
-                                   " outside the interior"});
-                    rt::stop();
+                    rt::fmt_stop(6, "(a,i5,a,2i5,a)",
+                                 {"error in gosmer - diagonal", nd, " has run point", i, j,
+                                  " outside the interior"});
                 }
             }
 #endif

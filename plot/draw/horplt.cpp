@@ -323,8 +323,7 @@ FrameBox bar_place_box(const MapPanel& p, const ncar::Mapping& m, float bar_at, 
         case 25: xa = centred_lo; xb = centred_hi; ya = m.vt - 0.08f; yb = m.vt; break;
         case 26: xa = centred_lo; xb = centred_hi; ya = m.vb; yb = m.vb + 0.08f; break;
         default:
-            rt::fmt_write(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar});
-            rt::stop("(horplt)");
+            rt::fmt_stop(lp, "(a,i5)", {"error - unknown locbar = ", perframe.locbar}, "(horplt)");
     }
     return {xa, xb, ya, yb};
 }
@@ -442,8 +441,7 @@ void horplt_mask(const MapRequest& m, int& nquad, FrameRecord& rec) {
     // The layout is checked on every call, also for a whole-frame panel.
     const int nperfr = perframe.nperfr;
     if (nperfr != 1 && nperfr != 2 && nperfr != 4 && nperfr != 6 && nperfr != 9) {
-        rt::fmt_write(lp, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", nperfr});
-        rt::stop("(horplt)");
+        rt::fmt_stop(lp, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", nperfr}, "(horplt)");
     }
     MapPanel p{rec, rt::View2<const float>(plon, idm, jdm), rt::View2<const float>(plat, idm, jdm), idm, ii1, ii, jj,
                nperfr, nquad, nquad < 0 || nperfr == 1, offset, lalolb, lalogr, ipalet, label, float(jj - 1) + offset};

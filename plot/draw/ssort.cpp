@@ -10,8 +10,8 @@
 void xerror(std::string_view messg, int nmessg, int nerr, int level) {
     (void)nerr;
     const std::size_t n = nmessg > 0 ? std::min<std::size_t>(std::size_t(nmessg), messg.size()) : 0;
-    rt::fmt_write(6, "(a,a)", {"XERROR: ", messg.substr(0, n)});
-    if (level == 1 || level == 2) rt::stop();
+    const std::string message = rt::fmt_message(6, "(a,a)", {"XERROR: ", messg.substr(0, n)});
+    if (level == 1 || level == 2) rt::stop(message);
 }
 
 namespace {

@@ -55,12 +55,10 @@ T env_setting(const char* name, T def, Range range = Range::any) {
     T v = def;
     std::string why;
     if (rt::free_parse(s, {rt::FmtTarget(&v)}, &why) != rt::FreeStatus::ok || !finite(v)) {
-        rt::fmt_write(6, "(/a,a,a,a/)", {"error in tracks - cannot read ", name, " = ", s});
-        rt::stop();
+        rt::fmt_stop(6, "(/a,a,a,a/)", {"error in tracks - cannot read ", name, " = ", s});
     }
     if (!in_range(v, range)) {
-        rt::fmt_write(6, "(/a,a,a,a,a/)", {"error in tracks - ", name, " = ", s, " out of range"});
-        rt::stop();
+        rt::fmt_stop(6, "(/a,a,a,a,a/)", {"error in tracks - ", name, " = ", s, " out of range"});
     }
     return v;
 }

@@ -47,8 +47,7 @@ bool ours(const Run& run, int fd) {
 int memory_file(const char* name) {
     const int fd = memfd_create(name, MFD_CLOEXEC);
     if (fd < 0) {
-        rt::fmt_write(6, "(a,a)", {"error - frames: cannot make a memory file: ", std::strerror(errno)});
-        rt::stop();
+        rt::fmt_stop(6, "(a,a)", {"error - frames: cannot make a memory file: ", std::strerror(errno)});
     }
     return fd;
 }

@@ -272,8 +272,7 @@ void read_hand_over(Run& run) {
 // The frames cannot start: the metafile does not take its first bytes. The
 // run stops as GKS's own open of it would.
 [[noreturn]] void metafile_not_opened() {
-    rt::fmt_write(6, "(a)", {"error in opngks - can't open the metafile"});
-    rt::stop("(opngks)");
+    rt::fmt_stop(6, "(a)", {"error in opngks - can't open the metafile"}, "(opngks)");
 }
 
 // The run starts again in one process, on its deck from where it began:

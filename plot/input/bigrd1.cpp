@@ -45,10 +45,10 @@ void bigrd1(const rt::Array2<float>& depth) {
                 jld(nd, k) = j_last;
                 ++k;
                 if (k > msd) {
-                    rt::fmt_write(linepr.lp, "(a,2i5,a,2i5)",
-                                  {"error in bigrid -- msd too small at i,j =", i, j,
-                                   "  in diagnonal passing through i,j =", i_first, j_first});
-                    rt::stop("(bigrid)");
+                    rt::fmt_stop(linepr.lp, "(a,2i5,a,2i5)",
+                                 {"error in bigrid -- msd too small at i,j =", i, j,
+                                  "  in diagnonal passing through i,j =", i_first, j_first},
+                                 "(bigrid)");
                 }
                 ifd(nd, k) = i;
                 jfd(nd, k) = j;

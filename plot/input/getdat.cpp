@@ -28,8 +28,7 @@ constexpr int ni = 14;  // text unit and array I/O unit of the archive
 using Extract = void (*)(const float*, int, int, int, int, float*, int, int);
 
 [[noreturn]] void unexpected_end(int lp) {
-    rt::free_write(lp, {"***** unexpected end of archive file *****"});
-    archive_stop(lp, "(e-o-f)");
+    archive_stop(lp, rt::free_message(lp, {"***** unexpected end of archive file *****"}), "(e-o-f)");
 }
 
 [[noreturn]] void cant_open(int lp, const std::string& name, int ios) {
@@ -112,10 +111,9 @@ void zero_voids(float* w, std::int64_t n) {
 // range mismatch is.
 void check_finite(int lp, const std::string& name, const float* a) {
     if (mod_za::all_finite(a, std::int64_t(mod_xc::idm) * mod_xc::jdm)) return;
-    rt::fmt_write(lp, "(/ a,a,a /)",
-                  {"error - .a file not consistent: record ", rt::trim_right(name),
-                   " holds a value that is not a finite number (NaN or infinity)"});
-    archive_stop(lp);
+    archive_stop(lp, rt::fmt_message(lp, "(/ a,a,a /)",
+                                     {"error - .a file not consistent: record ", rt::trim_right(name),
+                                      " holds a value that is not a finite number (NaN or infinity)"}));
 }
 
 // getfld into a plain full-grid array.
@@ -374,10 +372,9 @@ namespace {
 void check_range(float hmina, float hmaxa, float hminb, float hmaxb) {
     if (!range_agrees(hmina, hmaxa, hminb, hmaxb)) {
         const int lp = linepr.lp;
-        rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
-                      {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
-                       ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
-        archive_stop(lp);
+        archive_stop(lp, rt::fmt_message(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
+                                         {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb,
+                                          hmina - hminb, ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb}));
     }
 }
 
@@ -430,11 +427,12 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
     check_name(lp, cvarin, "jdm   ");
     if (idmtst != mod_xc::idm || jdmtst != mod_xc::jdm) {
         rt::free_write(lp, {});
-        rt::free_write(lp, {"error in getdat - input idm,jdm", " not consistent with parameters"});
+        const std::string message =
+            rt::free_message(lp, {"error in getdat - input idm,jdm", " not consistent with parameters"});
         rt::free_write(lp, {"idm,jdm = ", mod_xc::idm, mod_xc::jdm, "  (REGION)"});
         rt::free_write(lp, {"idm,jdm = ", idmtst, jdmtst, "  (input)"});
         rt::free_write(lp, {});
-        archive_stop(lp);
+        archive_stop(lp, message);
     }
     {
         std::string s;
@@ -462,9 +460,10 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
         g_held.thbase = thbase;
         if (!th3d_known(sigver)) {
             rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - unknown equation of state: sigver = ", sigver});
+            const std::string message =
+                rt::free_message(lp, {"error in getdat - unknown equation of state: sigver = ", sigver});
             rt::free_write(lp, {});
-            archive_stop(lp);
+            archive_stop(lp, message);
         }
     }
     s.record(false, extrct_p, srfht, "srfht   ");
@@ -610,9 +609,10 @@ void getdata(std::string_view flnm, double time[3], int& artype, bool lrange, bo
                 ntr = ktr - 1;
                 if (ntr < ntracr) {
                     rt::free_write(lp, {});
-                    rt::free_write(lp, {"error in getdat - fewer tracers than requested"});
+                    const std::string message =
+                        rt::free_message(lp, {"error in getdat - fewer tracers than requested"});
                     rt::free_write(lp, {});
-                    archive_stop(lp);
+                    archive_stop(lp, message);
                 }
             } else {
                 for (int ktr = itr; ktr <= ntr; ++ktr) {
@@ -702,9 +702,9 @@ bool packed_header(PackedField& f) {
     return true;
 }
 
-void archive_stop(int lp, std::string_view text) {
+void archive_stop(int lp, std::string_view message, std::string_view text) {
     rt::text_flush(lp);
-    rt::stop(text);
+    rt::stop(message, text);
 }
 
 void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, const char* routine,
@@ -712,7 +712,7 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     const int lp = linepr.lp;
     auto at_end = [&]() {
         if (eof_message) unexpected_end(lp);
-        archive_stop(lp, "(e-o-f)");
+        archive_stop(lp, "", "(e-o-f)");
     };
     std::string why;
     const rt::FreeStatus st = rt::free_parse(f.rest, {&f.nstep, &f.time, &f.thet, &f.i, &f.j, &f.lgth}, &why);
@@ -724,19 +724,19 @@ void packed_body(PackedField& f, std::vector<char>& util, int imax, int jmax, co
     const std::string head = std::string("error in ") + routine + " - field ";
     if (f.i < 0 || f.j < 0 || f.i > imax || f.j > jmax) {
         rt::free_write(lp, {});
-        rt::free_write(lp, {head, f.name, " of extent i,j =", f.i, f.j, " does not fit the grid: at most", imax, jmax});
+        const std::string message = rt::free_message(
+            lp, {head, f.name, " of extent i,j =", f.i, f.j, " does not fit the grid: at most", imax, jmax});
         rt::free_write(lp, {});
-        archive_stop(lp);
+        archive_stop(lp, message);
     }
     const std::int64_t cap = static_cast<std::int64_t>(util.size() / 2);
     if (f.lgth < 1 || f.lgth > cap) {
         rt::free_write(lp, {});
-        if (f.lgth < 1)
-            rt::free_write(lp, {head, f.name, " has", f.lgth, " items, fewer than 1"});
-        else
-            rt::free_write(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
+        const std::string message = f.lgth < 1
+                                        ? rt::free_message(lp, {head, f.name, " has", f.lgth, " items, fewer than 1"})
+                                        : rt::free_message(lp, {head, f.name, " has", f.lgth, " items, more than", cap});
         rt::free_write(lp, {});
-        archive_stop(lp);
+        archive_stop(lp, message);
     }
 
     // lgth items, 40 to a line (one line when there are none).
@@ -772,11 +772,12 @@ namespace {
     const std::string what = factor.empty() ? std::string(" decodes to a value that is not a finite number")
                                             : " decodes to a value that is not a finite number with the factor " + factor;
     rt::free_write(lp, {});
-    rt::free_write(lp, {std::string("error in ") + routine + " - field ", f.name, what + ": base, scale = ",
-                        rt::trim_blanks(std::string_view(util.data(), 14)), " ",
-                        rt::trim_blanks(std::string_view(util.data() + 14, 14))});
+    const std::string message =
+        rt::free_message(lp, {std::string("error in ") + routine + " - field ", f.name, what + ": base, scale = ",
+                              rt::trim_blanks(std::string_view(util.data(), 14)), " ",
+                              rt::trim_blanks(std::string_view(util.data() + 14, 14))});
     rt::free_write(lp, {});
-    archive_stop(lp);
+    archive_stop(lp, message);
 }
 
 }  // namespace
@@ -896,10 +897,11 @@ void getdatp(std::string_view flnm, double& time, bool initl, bool& icegln, int&
         // extent that does not fit the u grid.
         if (r.f.name != "u-vel.  " && is_tracer_name(r.f.name)) {
             rt::free_write(lp, {});
-            rt::free_write(lp, {"error in getdat - record order: ", rt::trim_right(r.f.name), " found where u-vel. of layer",
-                                k, " was expected (ntracr =", ntracr, ", a packed archive carries at most one tracer)"});
+            const std::string message = rt::free_message(
+                lp, {"error in getdat - record order: ", rt::trim_right(r.f.name), " found where u-vel. of layer", k,
+                     " was expected (ntracr =", ntracr, ", a packed archive carries at most one tracer)"});
             rt::free_write(lp, {});
-            archive_stop(lp);
+            archive_stop(lp, message);
         }
         r.numbers_and_items(Kind::u);
         if (r.f.name != "u-vel.  ") layer_error(lp, k);

@@ -65,8 +65,9 @@ struct PackedField {
 // Reads the next header line of unit 14 into name and rest; false at end of file.
 bool packed_header(PackedField& f);
 // The archive readers' stops: the log flushed, graphics closed, then the
-// stop with the text (an error stop without one when empty).
-[[noreturn]] void archive_stop(int lp, std::string_view text = "");
+// stop for the message the reader wrote on the log (rt::stop), with the
+// short stop text after it when one is given ("(e-o-f)").
+[[noreturn]] void archive_stop(int lp, std::string_view message, std::string_view text = "");
 
 // Reads the numbers of the header line (nstep also into mod_plot), checks
 // i <= imax, j <= jmax and lgth against util (stop with "error in ROUTINE

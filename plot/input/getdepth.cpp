@@ -53,11 +53,9 @@ void check_range(const rt::Array2<float>& work, float hmina, float hmaxa, float 
                     std::fabs(hmaxa - hmaxb) <= 1.0e-4f * std::fabs(hmaxb);
     if (ok) return;
     const int lp = linepr.lp;
-    rt::fmt_write(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
-                  {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
-                   ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
-    rt::text_flush(lp);
-    rt::stop();
+    rt::fmt_stop(lp, "(/ a / a,1p,3e14.6 / a,1p,3e14.6 /)",
+                 {"error - .a and .b files not consistent:", ".a,.b min = ", hmina, hminb, hmina - hminb,
+                  ".a,.b max = ", hmaxa, hmaxb, hmaxa - hmaxb});
 }
 
 // Cuts the window at (io, jo) of size w by h out of work into
@@ -191,10 +189,8 @@ void getdepth(rt::Array2<float>& work) {
         // divides by it infinite.
         if (spacing && !(hmina > 0.0f)) {
             const std::string what(rt::trim_right(cline.substr(0, cline.find(':'))));
-            rt::fmt_write(lp, "(/ a,a,a,1pe14.6 /)",
-                          {"error in getdepth - grid spacing ", what, " not positive in " + gridb + ": min =", hmina});
-            rt::text_flush(lp);
-            rt::stop();
+            rt::fmt_stop(lp, "(/ a,a,a,1pe14.6 /)",
+                         {"error in getdepth - grid spacing ", what, " not positive in " + gridb + ": min =", hmina});
         }
         extract(work.data(), mod_xc::idm, mod_xc::jdm, iorign, jorign, target.data(), ii, jj);
     };

@@ -51,7 +51,7 @@ struct OldReader {
     // Header line, numbers, items and echo of the next record (not echoed
     // when read again). The older grid is jdm by idm points.
     void read() {
-        if (!packed_header(f)) archive_stop(lp, "(e-o-f)");  // end of file: no message
+        if (!packed_header(f)) archive_stop(lp, "", "(e-o-f)");  // end of file: no message
         packed_body(f, util, mod_xc::jdm, mod_xc::idm, "getdtm", false, time == nullptr);
         if (time) *time = f.time;
     }

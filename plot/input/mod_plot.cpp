@@ -13,8 +13,9 @@ namespace {
 template <class A, class... B>
 void allocate(A& a, const char* name, B... b) {
     if (a.allocated()) {
-        rt::text_write(6, std::string("error in plot_alloc - array already allocated: ") + name);
-        rt::stop();
+        const std::string message = std::string("error in plot_alloc - array already allocated: ") + name;
+        rt::text_write(6, message);
+        rt::stop(message);
     }
     a.alloc(b...);
 }

@@ -123,14 +123,15 @@ void xcsync(bool lflush) {
 void xcstop(std::string_view cerror) {
     const int lp = linepr.lp;
     xctmrp();
+    std::string message;
     if (cerror.find_first_not_of(' ') != std::string_view::npos) {
         const char* stars = "**************************************************";
         rt::free_write(lp, {stars});
-        rt::free_write(lp, {cerror});
+        message = rt::free_message(lp, {cerror});
         rt::free_write(lp, {stars});
         rt::text_flush(lp);
     }
-    rt::stop("(xcstop)");
+    rt::stop(message, "(xcstop)");
 }
 
 }  // namespace mod_xc

@@ -57,34 +57,33 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-[[noreturn]] void fail(std::string_view stop_text = "") {
+// The stop for the message the routine wrote on the log (or, for a file,
+// its name and why).
+[[noreturn]] void fail(std::string_view message) {
     rt::text_flush(6);
-    rt::stop(stop_text);
+    rt::stop(message);
 }
 
 // Units outside 1..999 have no slot in the table.
 void check_unit(const char* routine, int iaunit) {
     if (iaunit >= 1 && iaunit <= maxunit) return;
-    rt::fmt_write(6, "(/ /10x,a/ /)",
-                  {std::string("error in ") + routine + " -  array I/O unit " + std::to_string(iaunit) +
-                   " is outside 1 to 999."});
-    fail();
+    fail(rt::fmt_message(6, "(/ /10x,a/ /)",
+                         {std::string("error in ") + routine + " -  array I/O unit " + std::to_string(iaunit) +
+                          " is outside 1 to 999."}));
 }
 
 void check_open(const char* routine, int iaunit) {
     check_unit(routine, iaunit);
     if (iarec(iaunit) >= 0) return;
-    rt::fmt_write(6, "(/ /10x,'error in ',a,' -  array I/O unit ',i3,' is not marked as open.'/ /)",
-                  {routine, iaunit});
-    fail();
+    fail(rt::fmt_message(6, "(/ /10x,'error in ',a,' -  array I/O unit ',i3,' is not marked as open.'/ /)",
+                         {routine, iaunit}));
 }
 
 void check_free(const char* routine, int iaunit) {
     check_unit(routine, iaunit);
     if (iarec(iaunit) == -1) return;
-    rt::fmt_write(6, "(/ /10x,'error in ',a,' -  array I/O unit ',i3,' is not marked as available.'/ /)",
-                  {routine, iaunit});
-    fail();
+    fail(rt::fmt_message(6, "(/ /10x,'error in ',a,' -  array I/O unit ',i3,' is not marked as available.'/ /)",
+                         {routine, iaunit}));
 }
 
 // Opens connection iaunit + 1000 on the file (scratch: an unnamed
@@ -351,25 +350,19 @@ std::int64_t npoints() { return std::int64_t(mod_xc::idm) * mod_xc::jdm; }
 
 void check_array(const char* routine, const char* what, std::int64_t have, std::int64_t need) {
     if (have >= need) return;
-    rt::fmt_write(6, "(/ /10x,a/ /)",
-                  {std::string("error in ") + routine + " -  array " + what + " holds " +
-                   std::to_string(have) + " values, fewer than idm*jdm = " + std::to_string(need) + "."});
-    fail();
+    fail(rt::fmt_message(6, "(/ /10x,a/ /)",
+                         {std::string("error in ") + routine + " -  array " + what + " holds " +
+                          std::to_string(have) + " values, fewer than idm*jdm = " + std::to_string(need) + "."}));
 }
 
 }  // namespace
 
 void zaiost() {
-    if (w.allocated()) {
-        rt::fmt_write(6, "(/ /10x,a/ /)", {"error in zaiost -  called a second time."});
-        fail();
-    }
+    if (w.allocated()) fail(rt::fmt_message(6, "(/ /10x,a/ /)", {"error in zaiost -  called a second time."}));
     const std::int64_t n2d = (npoints() + 4095) / 4096 * 4096;
-    if (mod_xc::idm < 1 || mod_xc::jdm < 1 || n2d >= (std::int64_t(1) << 29)) {
-        rt::fmt_write(6, "(/ /10x,'error in zaiost -  idm,jdm =',2i12,' give no valid record length.'/ /)",
-                      {mod_xc::idm, mod_xc::jdm});
-        fail();
-    }
+    if (mod_xc::idm < 1 || mod_xc::jdm < 1 || n2d >= (std::int64_t(1) << 29))
+        fail(rt::fmt_message(6, "(/ /10x,'error in zaiost -  idm,jdm =',2i12,' give no valid record length.'/ /)",
+                             {mod_xc::idm, mod_xc::jdm}));
     n2drec = static_cast<int>(n2d);
     w.alloc(n2drec);
     for (int i = 1; i <= maxunit; ++i) iarec(i) = -1;
@@ -396,9 +389,10 @@ void zaiope(std::string_view cenv, std::string_view cstat, int iaunit) {
     const std::string name(rt::trim_right(cenv));
     const std::string cfile(rt::trim_right(name.empty() ? std::string() : rt::env_value(name.c_str(), 256)));
     if (cfile.empty()) {
-        rt::fmt_write(6, "(/ /10x,'error in zaiope -  environment variable ',a,' not defined'/ /)", {name});
+        const std::string message =
+            rt::fmt_message(6, "(/ /10x,'error in zaiope -  environment variable ',a,' not defined'/ /)", {name});
         rt::free_write(6, {"iaunit = ", iaunit});
-        fail();
+        fail(message);
     }
     const int ios = open_connection(iaunit, cfile, cstat, false);
     if (ios != 0) {
@@ -605,11 +599,10 @@ void zaiord(float* h, const int* mask, bool lmask, float& hmin, float& hmax, int
         }
     }
     if (mx == rt::spval) {
-        rt::fmt_write(6,
-                      "(/ /10x,'error in zaiord -  record',i4,' on array I/O unit ',i3,"
-                      "' has 2.0**100 outside masked region.'/ /)",
-                      {irec, iaunit});
-        fail();
+        fail(rt::fmt_message(6,
+                             "(/ /10x,'error in zaiord -  record',i4,' on array I/O unit ',i3,"
+                             "' has 2.0**100 outside masked region.'/ /)",
+                             {irec, iaunit}));
     }
     hmin = mn;
     hmax = mx;
@@ -670,11 +663,9 @@ void zaiowr(const float* h, const int* mask, bool lmask, float& hmin, float& hma
     hmax = mx;
     int ios = EBADF;
     if (n2drec > 0) zaiowrd(dst, n2drec, iaunit + conn_base, irec, ios);
-    if (ios != 0) {
-        rt::fmt_write(6, "(/ /10x,'error in zaiowr -  can''t write record',i4,' on array I/O unit ',i3,'.'/ /)",
-                      {irec, iaunit});
-        fail();
-    }
+    if (ios != 0)
+        fail(rt::fmt_message(6, "(/ /10x,'error in zaiowr -  can''t write record',i4,' on array I/O unit ',i3,'.'/ /)",
+                             {irec, iaunit}));
 }
 
 void zaiowr(const rt::Array2<float>& h, const rt::Array2<int>& mask, bool lmask, float& hmin, float& hmax,

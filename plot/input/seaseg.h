@@ -47,12 +47,13 @@ void runs(const Texts& t, int ii, int jj, int ii1, int jj1, bool rows, Value val
             while (pt <= npt && value(pt, line) == 0) ++pt;
             if (pt > npt) break;
             if (n > maxruns) {
-                rt::fmt_write(lp, "(a,2i5)", {t.overflow, rows ? pt : line, rows ? line : pt});
+                const std::string message =
+                    rt::fmt_message(lp, "(a,2i5)", {t.overflow, rows ? pt : line, rows ? line : pt});
                 std::vector<rt::FmtArg> v;
                 v.reserve(static_cast<std::size_t>(npt));
                 for (k = 1; k <= npt; ++k) v.emplace_back(value(k, line));
                 rt::fmt_write(lp, t.heading, v);
-                rt::stop(t.stoptext);
+                rt::stop(message, t.stoptext);
             }
             first(line, n) = pt;
             for (k = pt; k < npt && value(k + 1, line) != 0; ++k) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "rt/chars.h"
 #include "rt/fmt.h"
@@ -37,17 +38,29 @@ std::string lower(std::string_view s) {
     return r;
 }
 
-[[noreturn]] void fail() {
+// The module's messages span lines (the routine and what is wrong, the
+// file, the I/O status): each line goes on the log, and the stop says them
+// as one line, blanks cut.
+void say(std::string& message, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        rt::text_write(6, line);
+        const std::string_view text = rt::trim_blanks(line);
+        if (text.empty()) continue;
+        if (!message.empty()) message += ' ';
+        message += text;
+    }
+}
+
+[[noreturn]] void fail(const std::string& message) {
     rt::text_flush(6);
-    rt::stop();
+    rt::stop(message);
 }
 
 void check_unit(const char* routine, int iunit) {
     if (iunit >= 1 && iunit <= maxunit) return;
-    rt::fmt_write(6, "(/ /10x,a/ /)",
-                  {std::string("ERROR IN ") + routine + " -  UNIT " + std::to_string(iunit) +
-                   " IS OUTSIDE 1 TO 999."});
-    fail();
+    fail(rt::fmt_message(6, "(/ /10x,a/ /)",
+                         {std::string("ERROR IN ") + routine + " -  UNIT " + std::to_string(iunit) +
+                          " IS OUTSIDE 1 TO 999."}));
 }
 
 // Direct access needs the unformatted form, spelt "UNFORMATTED" or
@@ -55,11 +68,11 @@ void check_unit(const char* routine, int iunit) {
 void check_direct_form(const char* routine, int iunit, std::string_view cform) {
     const std::string_view f = rt::trim_right(cform);
     if (f == "UNFORMATTED" || f == "unformatted") return;
-    rt::fmt_write(6,
-                  std::string("(/ / 10x,'ERROR IN ") + routine +
-                      " (UNIT',i3.2,')  -' / 20x,'ONLY UNFORMATTED DIRECT ACCESS ALLOWED.' / /)",
-                  {iunit});
-    fail();
+    std::string message;
+    say(message, rt::fmt_lines(std::string("(/ / 10x,'ERROR IN ") + routine +
+                                   " (UNIT',i3.2,')  -' / 20x,'ONLY UNFORMATTED DIRECT ACCESS ALLOWED.' / /)",
+                               {iunit}));
+    fail(message);
 }
 
 void close_unit(int iunit) {
@@ -139,9 +152,10 @@ void zhopen(int iunit, std::string_view cform, std::string_view cstat, int irlen
     const bool scratch = st == "SCRATCH" || st == "scratch";
     const int ios = open_unit(iunit, cfile, cform, cstat, irlen, scratch);
     if (ios != 0) {
-        rt::fmt_write(6, "(/ / 10x,'ERROR IN ZHOPEN -  CAN''T OPEN UNIT',i3,'.' / /)", {iunit});
-        rt::free_write(6, {"IOS = ", ios});
-        fail();
+        std::string message;
+        say(message, rt::fmt_lines("(/ / 10x,'ERROR IN ZHOPEN -  CAN''T OPEN UNIT',i3,'.' / /)", {iunit}));
+        say(message, {rt::free_line({"IOS = ", ios})});
+        fail(message);
     }
 }
 
@@ -152,10 +166,11 @@ void zhopnc(int iunit, std::string_view cfile, std::string_view cform, std::stri
     int ios = EBADF;  // standard input and output are not reopened
     if (iunit != 5 && iunit != 6) ios = open_unit(iunit, name, cform, cstat, irlen, false);
     if (ios != 0) {
-        rt::fmt_write(6, "(/ / 10x,'ERROR IN ZHOPNC -  CAN''T OPEN UNIT',i3,'.' / 10x,'CFILE = ',a / /)",
-                      {iunit, name});
-        rt::free_write(6, {"IOS = ", ios});
-        fail();
+        std::string message;
+        say(message, rt::fmt_lines("(/ / 10x,'ERROR IN ZHOPNC -  CAN''T OPEN UNIT',i3,'.' / 10x,'CFILE = ',a / /)",
+                                   {iunit, name}));
+        say(message, {rt::free_line({"IOS = ", ios})});
+        fail(message);
     }
 }
 

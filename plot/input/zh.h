@@ -10,7 +10,8 @@
 // Opens unit iunit on the file named by FORnnn (default fort.nn). cform
 // "formatted"/"unformatted", cstat any open status or "scratch", irlen 0
 // for sequential access, else the record length in 32-bit words for
-// direct access. Failures stop the run.
+// direct access. Failures stop the run, the message on the log and as one
+// line on standard error.
 void zhopen(int iunit, std::string_view cform, std::string_view cstat, int irlen);
 
 // Opens unit iunit on cfile (as zhopen, without the variable, the default

@@ -140,10 +140,10 @@ void check_installation() {
     for (const char* name : {"PlotcharData", "Earth..3.areas", "Earth..3.lines", "Earth..3.names"}) {
         const std::string file = d + "/" + name;
         if (ista != -1 && !d.empty() && ::access(file.c_str(), R_OK) == 0) continue;
-        rt::fmt_write(6, "(/a/)",
-                      {"error - NCAR Graphics data not found: cannot read " + file +
-                       " (NCARG_DATABASE or NCARG_ROOT names the installation)"});
-        rt::stop("(opngks)");
+        rt::fmt_stop(6, "(/a/)",
+                     {"error - NCAR Graphics data not found: cannot read " + file +
+                      " (NCARG_DATABASE or NCARG_ROOT names the installation)"},
+                     "(opngks)");
     }
 }
 

@@ -15,7 +15,7 @@ int main() {
                             .input_echo = "input    file: ", .region_echo = "       region: ", .region_width = 12,
                             .gray_line = true, .land_mismatch = true, .archt_warning = true,
                             .title_date = date_by_archive_type, .expt_letter = "Q", .height_chain = true,
-                            .colour_intervals = true, .auto_centre = true, .track_overlay = true, .depth_files = true,
+                            .colour_intervals = true, .auto_centre = true, .track_overlay = true,
                             .arrow_region = true, .thin_w_and_interface = true, .loclab_point = true,
                             .layer_strmf_scan_all = true, .tracer_unit_end = " ", .offset = 0.0f,
                             .labels = label_block, .layer_extra = layer_ke_map};

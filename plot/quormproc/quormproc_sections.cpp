@@ -106,9 +106,9 @@ void quormproc_sections(core::Run& run, void (*every_layer)(core::Run& run)) {
     // Section palette.
     if (s.crlabl[0] == "NL  " && s.kpalet >= 0) {
         rt::text_write(6, "");
-        rt::fmt_write(6, "(a)", {"error - illegal kpalet for CROSS_LABEL=\"CONTOUR_NL\""});
+        const std::string message = rt::fmt_message(6, "(a)", {"error - illegal kpalet for CROSS_LABEL=\"CONTOUR_NL\""});
         rt::text_write(6, "");
-        rt::stop();
+        rt::stop(message);
     }
     const int kp = core::safe_abs(s.kpalet);
     if (run.deck.gray != 0 && kp >= 2) rt::free_stop(6, {"error - illegal kpalet for gray case"});

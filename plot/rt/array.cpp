@@ -13,9 +13,10 @@
 namespace rt {
 
 void array_bounds_fault(int dim, long index, int lo, int hi) {
-    text_write(6, "error - array index " + std::to_string(index) + " of dimension " + std::to_string(dim) +
-                      " outside " + std::to_string(lo) + ":" + std::to_string(hi));
-    stop();
+    const std::string message = "error - array index " + std::to_string(index) + " of dimension " +
+                                std::to_string(dim) + " outside " + std::to_string(lo) + ":" + std::to_string(hi);
+    text_write(6, message);
+    stop(message);
 }
 
 void array_size_fault(std::int64_t n, std::int64_t ext) {
@@ -28,8 +29,9 @@ void array_size_fault(std::int64_t n, std::int64_t ext) {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
         count /= 10;
     } while (count > 0);
-    text_write(6, "error - array of " + digits + " elements is too large");
-    stop();
+    const std::string message = "error - array of " + digits + " elements is too large";
+    text_write(6, message);
+    stop(message);
 }
 
 namespace {

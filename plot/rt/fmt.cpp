@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "rt/chars.h"
 #include "rt/stop.h"
 #include "rt/units.h"
 
@@ -331,10 +332,11 @@ bool parse(std::string_view text, Format& f, std::string& why) {
 }
 
 [[noreturn]] void format_fault(std::string_view format, const std::string& why) {
+    const std::string message = "error in format - " + why + ": " + std::string(format);
     text_write(6, "");
-    text_write(6, "error in format - " + why + ": " + std::string(format));
+    text_write(6, message);
     text_write(6, "");
-    stop();
+    stop(message);
 }
 
 struct ViewHash {
@@ -955,6 +957,21 @@ void fmt_write(int unit, std::string_view format, std::span<const FmtArg> items)
 
 void fmt_write(int unit, std::string_view format, std::initializer_list<FmtArg> items) {
     fmt_write(unit, format, std::span<const FmtArg>(items.begin(), items.size()));
+}
+
+std::string fmt_message(int unit, std::string_view format, std::initializer_list<FmtArg> items) {
+    std::string message;
+    for (const std::string& l : fmt_lines(format, items)) {
+        text_write(unit, l);
+        if (message.empty()) message = trim_blanks(l);
+    }
+    return message;
+}
+
+void fmt_stop(int unit, std::string_view format, std::initializer_list<FmtArg> items, std::string_view text) {
+    const std::string message = fmt_message(unit, format, items);
+    text_flush(unit);
+    stop(message, text);
 }
 
 bool fmt_read(std::string_view format, std::string_view line, std::initializer_list<FmtTarget> targets,

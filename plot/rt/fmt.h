@@ -75,6 +75,16 @@ std::string fmt_string(std::string_view format, std::initializer_list<FmtArg> it
 void fmt_write(int unit, std::string_view format, std::span<const FmtArg> items);
 void fmt_write(int unit, std::string_view format, std::initializer_list<FmtArg> items);
 
+// A message written as fmt_write writes it; returned is its first line that
+// is not blank, with its blanks cut: the text its stop says (rt::stop). The
+// lines after it (numbers, a unit) belong to the log only.
+std::string fmt_message(int unit, std::string_view format, std::initializer_list<FmtArg> items);
+// A message written as fmt_message writes it, the unit flushed, then an
+// error stop that says the message on standard error, followed by the
+// short stop text when one is given ("(colors)").
+[[noreturn]] void fmt_stop(int unit, std::string_view format, std::initializer_list<FmtArg> items,
+                           std::string_view text = "");
+
 // A place a formatted or free-format read stores into.
 struct FmtTarget {
     enum Kind { I, R4, R8, L, S } kind;

@@ -204,12 +204,18 @@ void free_write(int unit, std::initializer_list<FmtArg> items) { text_write(unit
 
 void free_write(int unit, std::span<const FmtArg> items) { text_write(unit, free_line(items)); }
 
-void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view stop_text) {
+std::string free_message(int unit, std::initializer_list<FmtArg> items) {
+    const std::string line = free_line(items);
+    text_write(unit, line);
+    return std::string(trim_blanks(line));
+}
+
+void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view text) {
     text_write(unit, "");
-    free_write(unit, items);
+    const std::string message = free_message(unit, items);
     text_write(unit, "");
     text_flush(unit);
-    stop(stop_text.empty() ? trim_blanks(free_line(items)) : stop_text);
+    stop(message, text);
 }
 
 std::string free_line(std::span<const FmtArg> items) {

@@ -35,9 +35,13 @@ void free_write(int unit, std::initializer_list<FmtArg> items);
 std::string free_line(std::span<const FmtArg> items);
 void free_write(int unit, std::span<const FmtArg> items);
 
+// A message written as free_write writes it; returned with its blanks cut,
+// the text its stop says (rt::stop).
+std::string free_message(int unit, std::initializer_list<FmtArg> items);
+
 // An error message: the items as one free-format line between blank lines
-// on the unit, the unit flushed, then an error stop with the stop text
-// (the message's line when empty).
-[[noreturn]] void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view stop_text = "");
+// on the unit, the unit flushed, then an error stop that says the message
+// on standard error, followed by the short stop text when one is given.
+[[noreturn]] void free_stop(int unit, std::initializer_list<FmtArg> items, std::string_view text = "");
 
 }  // namespace rt

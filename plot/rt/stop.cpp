@@ -21,7 +21,6 @@ std::string g_library_failure;
 bool g_stopping = false;   // a stop has begun
 bool g_own_exit = false;   // the exit in progress is a stop's own
 int g_status = 1;          // the status of the stop in progress
-std::string g_message;     // the log's last error message
 
 void write_err(std::string_view line) {
     std::string s(line);
@@ -119,11 +118,12 @@ struct StartUp {
 };
 StartUp g_start_up;
 
-[[noreturn]] void finish(std::string_view text, int status) {
+[[noreturn]] void finish(std::string_view cause, std::string_view text, int status) {
     g_stopping = true;
     g_status = status;
     close_graphics();
     const bool log_ok = flush_log();
+    if (!cause.empty()) write_err(cause);
     // A normal end whose log was lost is no normal end: only the failure
     // is reported.
     if (!text.empty() && (log_ok || status != 0)) write_err(text);
@@ -152,22 +152,14 @@ void set_library_flush(void (*flush)()) { g_library_flush = flush; }
 
 void set_library_failure(std::string_view text) { g_library_failure = std::string(text); }
 
-void stop() { finish(g_message, 1); }
+void stop() { finish("", "", 1); }
 
-void log_message(std::string_view line) {
-    const std::size_t b = line.find_first_not_of(' ');
-    if (b == std::string_view::npos) return;
-    const std::string_view body = line.substr(b);
-    if (body.starts_with("error") || body.starts_with("XERROR")) {
-        const std::size_t e = body.find_last_not_of(' ');
-        g_message.assign(body.substr(0, e + 1));
-    }
-}
+void stop(std::string_view message) { finish("", message, 1); }
 
-void stop(std::string_view text) { finish(text.empty() ? std::string_view(g_message) : text, 1); }
+void stop(std::string_view cause, std::string_view text) { finish(cause, text, 1); }
 
-void stop_code(int n) { finish(std::to_string(n), 1); }
+void stop_code(int n) { finish("", std::to_string(n), 1); }
 
-void stop_success(std::string_view text) { finish(text, 0); }
+void stop_success(std::string_view text) { finish("", text, 0); }
 
 }  // namespace rt

@@ -16,12 +16,17 @@
 
 namespace rt {
 
-// Error stop without a text of its own: the line on standard error is the
-// log's last error message (see log_message), so that a stop the log
-// explains says it there too; none where the log gave none.
+// Error stop that the log does not explain: nothing on standard error
+// (but the log's own failure, as at every stop).
 [[noreturn]] void stop();
-// Error stop with a text (an empty one as stop()).
-[[noreturn]] void stop(std::string_view text);
+// Error stop for a message: the routine that writes the message on the
+// log hands the same text here, and it is the line on standard error (an
+// empty one says nothing, as stop()).
+[[noreturn]] void stop(std::string_view message);
+// Error stop with a short text of its own ("(colors)"): the cause the log
+// gives is written on standard error on the line before the text (only the
+// text where the cause is empty).
+[[noreturn]] void stop(std::string_view cause, std::string_view text);
 // Stop with a number (always an error stop).
 [[noreturn]] void stop_code(int n);
 // Normal end, with an optional text ("(normal)" and "(normal: no
@@ -33,10 +38,6 @@ namespace rt {
 // a no-op while none is registered); every stop calls close_graphics().
 void set_graphics_closer(void (*closer)());
 void close_graphics();
-
-// A line written on the log: one that starts (after blanks) with "error"
-// or "XERROR" is kept as the message an error stop without a text repeats.
-void log_message(std::string_view line);
 
 // True once a stop has begun (while graphics are being closed).
 bool stopping();

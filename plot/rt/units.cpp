@@ -357,10 +357,7 @@ void text_write(int unit, std::string_view line) {
     }
     std::fwrite(line.data(), 1, line.size(), u.f);
     std::fputc('\n', u.f);
-    if (unit == 6) {
-        if (std::ferror(u.f)) log_failed(errno);
-        log_message(line);
-    }
+    if (unit == 6 && std::ferror(u.f)) log_failed(errno);
     if (u.mode == TextMode::scratch) {  // a scratch line can be read back after a backspace
         record(u);
         u.pos += static_cast<long>(line.size()) + 1;
@@ -397,8 +394,7 @@ void io_error(std::string_view what, std::string_view stop_text) {
     std::fputc('\n', stdout);
     std::fwrite(msg.data(), 1, msg.size(), stdout);
     std::fputs("\n\n", stdout);
-    log_message(msg);
-    stop(stop_text);
+    stop(stop_text.empty() ? std::string_view(msg) : stop_text);
 }
 
 std::string open_failure(std::string_view name, int err) {

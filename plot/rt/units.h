@@ -46,9 +46,9 @@ void text_write(int unit, std::string_view line);
 void text_flush(int unit);
 void text_flush_all();
 
-// Stops the run with an I/O layer report ("error - ..." on the log): for
-// inputs the system takes without a check of its own (end of the deck, an
-// unreadable number, a missing file).
+// Stops the run with an I/O layer report ("error - ..." on the log, the
+// same line on standard error): for inputs the system takes without a
+// check of its own (end of the deck, an unreadable number, a missing file).
 [[noreturn]] void io_error(std::string_view what);
 // The same report, with stop_text as the stop's line on standard error.
 [[noreturn]] void io_error(std::string_view what, std::string_view stop_text);

@@ -92,13 +92,14 @@ void magnified_memory_check(std::int64_t points, int magnfy) {
     const MemoryBound bound = magnified_memory_bound();
     if (need <= bound.bytes) return;
     rt::text_write(6, "");
-    rt::fmt_write(6, "(a,i0,a,i0,a,i0,a,a,a,i0)",
-                  {"error - the magnified sub-domain of ", points, " points needs ", (need + mib - 1) / mib,
-                   " MiB, more than the ", bound.bytes / mib, " MiB it may take (", bound.what, "); magnfy = ",
-                   magnfy});
+    const std::string message =
+        rt::fmt_message(6, "(a,i0,a,i0,a,i0,a,a,a,i0)",
+                        {"error - the magnified sub-domain of ", points, " points needs ", (need + mib - 1) / mib,
+                         " MiB, more than the ", bound.bytes / mib, " MiB it may take (", bound.what, "); magnfy = ",
+                         magnfy});
     rt::text_write(6, "");
     log_flush();
-    rt::stop();
+    rt::stop(message);
 }
 
 constexpr std::string_view fmt_lon = "(\"blkinr: \",a6,\" =\",f12.3,\" degE\")";

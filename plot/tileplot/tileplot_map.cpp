@@ -32,11 +32,11 @@ void map_errors_check() {
     int nerr = 0;
     if (ncar::nerro(nerr) != 0) {
         rt::text_write(6, "");
-        rt::fmt_write(6, "(2a)", {"error - map set-up: ", ncar::semess(0)});
+        const std::string message = rt::fmt_message(6, "(2a)", {"error - map set-up: ", ncar::semess(0)});
         rt::text_write(6, "");
         ncar::errof();
         log_flush();
-        rt::stop();
+        rt::stop(message);
     }
 }
 

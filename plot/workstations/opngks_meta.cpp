@@ -22,8 +22,7 @@ void opngks() {
         ncar::gopwk(1, iu6, 1);
         if (shared) frames_side_by_side::opened();
         if (!ncar::ws_open(1)) {
-            rt::fmt_write(6, "(a)", {"error in opngks - can't open the metafile"});
-            rt::stop("(opngks)");
+            rt::fmt_stop(6, "(a)", {"error in opngks - can't open the metafile"}, "(opngks)");
         }
         ncar::gacwk(1);
         iu6 = -iu6;

@@ -20,13 +20,13 @@ namespace {
 
 constexpr int cfile_len = 256;  // the file name buffer
 
-void cannot_write_line(const std::string& cfile, const std::string& why) {
-    rt::fmt_write(6, "(/a,a,a,a/)", {"error in opngks - can't write the PostScript file ", cfile, ": ", why});
+// The message, returned for the stop to say.
+std::string cannot_write_line(const std::string& cfile, const std::string& why) {
+    return rt::fmt_message(6, "(/a,a,a,a/)", {"error in opngks - can't write the PostScript file ", cfile, ": ", why});
 }
 
 [[noreturn]] void cannot_write(const std::string& cfile, const std::string& why) {
-    cannot_write_line(cfile, why);
-    rt::stop("(opngks)");
+    rt::stop(cannot_write_line(cfile, why), "(opngks)");
 }
 
 // The PostScript file as the graphics library writes it: its stream is
@@ -50,8 +50,8 @@ void close_graphics_checked() {
     if (!ps.failed || ps.reported) return;
     ps.reported = true;
     const std::string why = ps.err != 0 ? std::strerror(ps.err) : "a write failed";
-    cannot_write_line(ps.name, why + " (the file is incomplete)");
-    if (!rt::stopping()) rt::stop("(opngks)");
+    const std::string message = cannot_write_line(ps.name, why + " (the file is incomplete)");
+    if (!rt::stopping()) rt::stop(message, "(opngks)");
 }
 
 }  // namespace

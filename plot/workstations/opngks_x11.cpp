@@ -24,8 +24,7 @@ int default_visual_class() {
 }
 
 [[noreturn]] void no_window() {
-    rt::fmt_write(6, "(a)", {"error in opngks - can't open the X11 window (is DISPLAY set?)"});
-    rt::stop("(opngks)");
+    rt::fmt_stop(6, "(a)", {"error in opngks - can't open the X11 window (is DISPLAY set?)"}, "(opngks)");
 }
 
 }  // namespace

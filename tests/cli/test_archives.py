@@ -19,6 +19,9 @@ import fixtures as fx
 DRIVER = driver("archdriver")
 IDM, JDM = 11, 9
 SPVAL = 2.0 ** 100
+# Standard error of an archive that ends early: the cause the log gives,
+# then the stop text.
+EOF_SAID = "***** unexpected end of archive file *****\n(e-o-f)\n"
 
 F32 = fx.f32
 
@@ -541,7 +544,7 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             self.edit_b(d, lambda ls: ls[:-3])
         got, err = self.run_case(mut)
         self.assertEqual(norm(got[-1]), norm("***** unexpected end of archive file *****"))
-        self.assertEqual(err, "(e-o-f)\n")
+        self.assertEqual(err, EOF_SAID)
 
     def test_header_ends_at_probe_line(self):
         def mut(d, case):
@@ -550,7 +553,7 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             self.edit_b(d, lambda ls: ls[:n + keep])
         got, err = self.run_case(mut)
         self.assertEqual(norm(got[-1]), norm("***** unexpected end of archive file *****"))
-        self.assertEqual(err, "(e-o-f)\n")
+        self.assertEqual(err, EOF_SAID)
 
     def test_truncated_array_file(self):
         def mut(d, case):
@@ -567,7 +570,7 @@ class ArrayArchiveFailureTest(unittest.TestCase):
             got, err, rc = run(d, ["getdat", "arch.a", IDM, JDM, 1, 1, 5, 0])
         self.assertNotEqual(rc, 0)
         self.assertEqual(norm(got[-1]), norm("***** unexpected end of archive file *****"))
-        self.assertEqual(err, "(e-o-f)\n")
+        self.assertEqual(err, EOF_SAID)
 
     def test_layer_not_named_u_vel(self):
         def mut(d, case):
@@ -774,7 +777,7 @@ class PackedArchiveTest(unittest.TestCase):
         got, err, rc, _ = self.read(recs, 1)
         self.assertNotEqual(rc, 0)
         self.assertEqual(norm(got[-1]), norm("***** unexpected end of archive file *****"))
-        self.assertEqual(err, "(e-o-f)\n")
+        self.assertEqual(err, EOF_SAID)
         # A header line with five numbers.
         with tempfile.TemporaryDirectory() as d:
             world(d)
@@ -783,7 +786,8 @@ class PackedArchiveTest(unittest.TestCase):
             lines[7] = lines[7].rsplit(None, 1)[0]
             fx.write_text(os.path.join(d, "arch.pk"), lines)
             got, err, rc = run(d, ["getdat", "arch.pk", IDM, JDM, 1, 1, 1, 0])
-        self.assertEqual(err, "(e-o-f)\n")
+        self.assertEqual(norm(got[-1]), norm("***** unexpected end of archive file *****"))
+        self.assertEqual(err, EOF_SAID)
         # Wrong header name.
         got, err, rc, _ = self.read(fx.packed_records(IDM, JDM, 1), 1,
                                     head=fx.packed_head_lines()[:5] + ["3 'iexpx' = x", "3 yrflag"])
@@ -1006,7 +1010,8 @@ class CalendarTest(unittest.TestCase):
             got, err, rc = run(d, ["calendar"], stdin="10.0 4\n")
         self.assertEqual(rc, 1)
         self.assertEqual(free(got), free(["", "error in forday - unsupported yrflag value", ""]))
-        self.assertEqual(err, "(forday)\n")
+        # The cause the log gives, then the stop text.
+        self.assertEqual(err, "error in forday - unsupported yrflag value\n(forday)\n")
 
 
 if __name__ == "__main__":

@@ -3,13 +3,20 @@ descriptors, the metafile, NCAR Graphics' own data and aborts, and the
 environment variables the drawing library reads. Each case: status 1, its
 message, no GKS error line, no sanitizer report, and the pictures drawn
 before the stop kept."""
+import fcntl
 import os
 import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
 import unittest
 
+import example as ex
 from hostile import BUILD, HostileCase, full_deck
 from layout_check import sanitized
-from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER
+from qp_run import IDM, JDM, KDM, META, NORMAL, TRACER, run_environment
 
 ABORT = os.path.join(BUILD, "tests", "abortdriver")
 LOG_FAILED = r"error - the log \(standard output\) cannot be written"
@@ -135,6 +142,77 @@ class FileSizeLimitTest(HostileCase):
                 self.check_stop(r, message, status=status)
 
 
+class EarlierErrorLineTest(unittest.TestCase):
+    """A log that fills after an error line the run went on after: the
+    stop says the log's failure alone, not that line. The bundled example:
+    quormproc's deck with a kl line of -5 ("error - kl larger than kdm",
+    the groups end, the sections follow), tavikproc's deck as it is (the
+    notice "error -- contur=0 in colbar" at its constant maps). The log
+    goes on a 24 KiB tmpfs where the test may mount one, else into a pipe
+    of one page whose reader goes after 24 KiB: the same failed write of
+    the log alone, "Broken pipe" in place of "No space left on device"."""
+
+    def setUp(self):
+        self.d = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.d, ignore_errors=True)
+        ex.main(["example.py", self.d])
+        self.logs = os.path.join(self.d, "logs")
+        os.mkdir(self.logs)
+        self.mounted = os.geteuid() == 0 and subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=24k", "tmpfs", self.logs], capture_output=True).returncode == 0
+        if self.mounted:
+            self.addCleanup(subprocess.run, ["umount", self.logs], check=True)
+        print("\nlog on a %s" % ("24 KiB tmpfs" if self.mounted else "pipe whose reader goes after 24 KiB"),
+              file=sys.stderr)
+
+    def run_log_full(self, prog, deck, env):
+        e = run_environment(env, ("TRACKS", "TRACKS_XY", "PALETTE", "DISPLAY"))
+        with open(os.path.join(self.d, deck)) as fin:
+            if self.mounted:
+                log = os.path.join(self.logs, "log")
+                with open(log, "w") as fout:
+                    p = subprocess.run([prog], stdin=fin, stdout=fout, stderr=subprocess.PIPE, cwd=self.d,
+                                       timeout=300, env=e)
+                with open(log, errors="replace") as f:
+                    return p.returncode, f.read(), p.stderr.decode(errors="replace")
+            rd, wr = os.pipe()
+            fcntl.fcntl(wr, 1031, 4096)  # F_SETPIPE_SZ: one page in the pipe
+            p = subprocess.Popen([prog], stdin=fin, stdout=wr, stderr=subprocess.PIPE, cwd=self.d, env=e,
+                                 preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            os.close(wr)
+            got = b""
+            while len(got) < 24 << 10:
+                b = os.read(rd, (24 << 10) - len(got))
+                if not b:
+                    break
+                got += b
+            os.close(rd)
+            _, err = p.communicate(timeout=300)
+            return p.returncode, got.decode(errors="replace"), err.decode(errors="replace")
+
+    def test_the_stop_says_the_logs_failure_alone(self):
+        from build_paths import program
+        with open(os.path.join(self.d, "quormproc.deck")) as f:
+            lines = f.read().splitlines()
+        n = next(i for i, ln in enumerate(lines) if ln.split()[1:] == ["'kl", "'"])
+        end = next(i for i in range(n, len(lines)) if lines[i].split() == ["0", "'kf", "'"])
+        with open(os.path.join(self.d, "kl5.deck"), "w") as f:
+            f.write("\n".join(lines[:n] + ["        -5 'kl    '"] + lines[end + 1:]) + "\n")
+        failure = "error - the log (standard output) cannot be written: " + (
+            "No space left on device" if self.mounted else "Broken pipe")
+        for prog, deck, env, notice in (
+                (META, "kl5.deck", {"CROSS_LABEL": None}, "error - kl larger than kdm"),
+                (program("tavikproc_meta"), "tavikproc.deck", {"CROSS_LABEL": None, "NCARG_GKS_OUTPUT": "tmeta"},
+                 "error -- contur=0 in colbar  0.0E+00  0.0E+00")):
+            with self.subTest(deck):
+                rc, log, err = self.run_log_full(prog, deck, env)
+                self.assertEqual(rc, 1, err)
+                # The notice was written, the run went on, then the log filled.
+                self.assertIn("\n" + notice + "\n", log)
+                self.assertGreater(len(log), log.index(notice) + 1000 if self.mounted else 0)
+                self.assertEqual(err, failure + "\n")
+
+
 class EnvironmentTest(HostileCase):
     def test_environment(self):
         self.archive()
@@ -190,9 +268,8 @@ class EnvironmentTest(HostileCase):
     def test_values_too_long(self):
         # A value longer than its reader takes: named, not cut to a missing
         # file, on the log and on standard error, before anything is drawn.
-        # The mixed and boundary layer files, read at the sections after
-        # every map, are checked at start-up as the track files are, also
-        # in a run that draws no section.
+        # (MIXED_LAYER and BND_LAYER are checked where the sections read
+        # them: test_quormproc_sections.)
         self.archive()
         deck = full_deck()
         cases = [
@@ -200,8 +277,6 @@ class EnvironmentTest(HostileCase):
             ("TRACKS", "/tmp/" + "t" * 236, deck, 240),
             ("TRACKS_XY", "x" * 241, deck, 240),
             ("CROSS_LABEL", "c" * 241, deck, 240),
-            ("MIXED_LAYER", "m" * 241, deck, 240),
-            ("BND_LAYER", "/tmp/" + "b" * 300, deck, 240),
             ("PALETTE", "p" * 257, full_deck(kpalet=20), 256),
             # NCAR Graphics' path buffers hold 1024 characters, the database's
             # file names included: refused before the library sees the value.

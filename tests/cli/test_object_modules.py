@@ -18,7 +18,7 @@ MODULES = {
     "archive/saltery.o": ({"saltery::theta", "saltery::atg", "saltery::p80"}, set()),
     "topo/arcspan.o": ({"arcspan"}, set()),
     "osse/calwint.o": ({"older::calwint", "older::forday"},
-                       {"linepr", "rt::free_write", "rt::text_flush", "rt::stop"}),
+                       {"linepr", "rt::free_write", "rt::free_message", "rt::text_flush", "rt::stop"}),
     # bindsol holds the library codec's pakk (never its unpakk) with the
     # older unpakk; bindrel holds the codec alone.
     "topo/bindsol.o": ({"older::unpakk", "pakk"}, {"rt::fmt_read", "rt::fmt_string", "rt::io_error", "rt::stop"}),
@@ -28,10 +28,10 @@ MODULES = {
     # inline variables come along as unique definitions).
     "archive/pellune.o": ({"pellune_p", "pellune_q", "pellune_u", "pellune_v"},
                           {"extrct_p", "extrct_q", "extrct_u", "extrct_v"}),
-    "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::stop"}),
+    "osse/ranvey.o": ({"ranvey"}, {"linepr", "rt::fmt_write", "rt::fmt_message", "rt::stop"}),
     "plot/tabbrix.o": ({"tabbrix"}, {"rt::fmt_write"}),
-    "osse/gosmer.o": ({"gosmer"}, {"rt::fmt_write", "rt::stop"}),
-    "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::stop", "mod_floats::ii",
+    "osse/gosmer.o": ({"gosmer"}, {"rt::fmt_write", "rt::fmt_stop"}),
+    "lagrangian/ranvex.o": ({"ranvex"}, {"linepr", "rt::fmt_write", "rt::fmt_message", "rt::stop", "mod_floats::ii",
                                          "mod_floats::jj", "mod_floats::i", "mod_floats::j", "mod_floats::k"}),
 }
 

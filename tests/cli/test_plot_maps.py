@@ -179,7 +179,8 @@ class Workstations(TempCase):
         self.assertIn(" calling X11 version of opngks\n", r.stdout)
         self.assertIn("error in opngks - can't open the X11 window", r.stdout)
         self.assertNotIn("GKS ERROR", r.stdout)
-        self.assertEqual(r.stderr, "(opngks)\n")
+        # The cause the log gives, then the stop text.
+        self.assertEqual(r.stderr, "error in opngks - can't open the X11 window (is DISPLAY set?)\n(opngks)\n")
 
     def x11_run(self, depth):
         status, out, err, clicks = x11.run([DRIVER_X11, "layout", "4", "20", "2", "5", "5", "5"], cwd=self.d,

@@ -308,6 +308,64 @@ class ErrorTest(QuormCase):
                     self.assertEqual(r.out[n + 2].split(), grdtrns.split())
 
 
+class DepthFileNameTest(QuormCase):
+    """MIXED_LAYER and BND_LAYER are read only at the sections that ask for
+    them: a name too long for its reader stops the run there, on the log
+    and on standard error; a run that never reads the file is not stopped
+    by it, in one process or with frames side by side."""
+
+    def test_names_too_long(self):
+        self.archive()
+        fx.write_array_file(os.path.join(self.d, "mixed.a"), IDM, JDM, [lambda i, j: 20.0 + i])
+        one_map = [(n, 0.0 if n == "botqq" else v) for n, v in NO_MAPS]
+        deck = ex.deck_head("archv.case.a", tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM)
+        deck += ex.deck_body(4, one_map + NO_GROUPS)
+        long_m, long_b = "/tmp/" + "m" * 236, "b" * 241
+
+        def run(mxlflg, env, workers=None):
+            r = self.run_deck(deck + ex.section_lines(sec(mxlflg=mxlflg)),
+                              dict(env, FRAME_WORKERS=workers, CROSS_LABEL=env.get("CROSS_LABEL")))
+            with open(os.path.join(self.d, "gmeta"), "rb") as f:
+                return r, f.read()
+
+        # Not read: the run as without the variable, byte for byte.
+        for mxlflg, env, without in (
+                (6, {"MIXED_LAYER": long_m, "BND_LAYER": long_b}, {}),
+                (0, {"MIXED_LAYER": long_m}, {}),
+                (7, {"MIXED_LAYER": "mixed.a", "BND_LAYER": long_b}, {"MIXED_LAYER": "mixed.a"}),
+                (7, {"MIXED_LAYER": long_m, "CROSS_LABEL": "NONE"}, {"CROSS_LABEL": "NONE"})):
+            want, pictures = run(mxlflg, without)
+            self.assertEqual(want.rc, 0, want.err)
+            for workers in (None, "2"):
+                with self.subTest(mxlflg=mxlflg, env=sorted(env), workers=workers):
+                    r, got = run(mxlflg, env, workers)
+                    self.assertEqual((r.rc, r.err, r.out), (want.rc, want.err, want.out))
+                    self.assertTrue(got == pictures, "the pictures differ")
+        # Read: the stop at the file's read, after the maps and the section
+        # deck, naming the variable; nothing of that file read.
+        for mxlflg, env, variable, before in (
+                (7, {"MIXED_LAYER": long_m}, "MIXED_LAYER", None),
+                (10, {"MIXED_LAYER": long_m, "BND_LAYER": long_b}, "MIXED_LAYER", None),
+                (9, {"MIXED_LAYER": "mixed.a", "BND_LAYER": long_b}, "BND_LAYER", "new dpmixl region min,max =")):
+            message = "error - environment variable %s longer than 240 characters" % variable
+            for workers in (None, "2"):
+                with self.subTest(mxlflg=mxlflg, variable=variable, workers=workers):
+                    r, _ = run(mxlflg, env, workers)
+                    self.assertEqual(r.rc, 1, r.err)
+                    self.assertEqual(r.err.splitlines(), [message])
+                    n = r.out.index(message)
+                    self.assertEqual((r.out[n - 1], r.out[n + 1]), ("", ""))
+                    # After the section deck (and the palette), or after the
+                    # mixed-layer file read before it.
+                    self.assertTrue(any(ln.startswith("blkini: kpalet =") for ln in r.out[:n]))
+                    if before:
+                        self.assertTrue([ln for ln in r.out[:n] if ln.strip()][-1].startswith(before), r.out[n - 3:n])
+                    self.assertFalse(any(ln.startswith(("mixed-layer file: /tmp/mmm", "  bnd-layer file: bbb"))
+                                         for ln in r.out))
+                    self.assertEqual(r.frames(), 1)
+                    self.assertNotIn("GKS ERROR", "\n".join(r.out))
+
+
 class ThinLayerTest(QuormCase):
     """A coast with vanishing and thin layers: sections through it end
     normally and no NaN reaches a panel."""

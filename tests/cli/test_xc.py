@@ -129,7 +129,8 @@ class TimerTest(TempCase):
                 r = run(self.d, ["clock 0 1000 2147483647", "xcspmd", "clock 250 1000 2147483647",
                                  "xcstop " + msg, "say not reached"])
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "(xcstop)\n")
+                # The cause the log gives on the line before the stop text.
+                self.assertEqual(r.err, ("" if msg == "~~~" else msg + "\n") + "(xcstop)\n")
                 self.assertEqual(r.log()[3:], self.HEAD + [
                     "     total    calls =        1   time =    0.25000   time/call =    0.25000000"]
                     + self.TAIL + extra)

@@ -63,7 +63,8 @@ class ZhTest(TempCase):
             with self.subTest(form=form):
                 r = run(self.d, ["zhopen 7 %s new 1" % form, "say not reached"])
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
+                # Standard error: the message's lines as one.
+                self.assertEqual(r.err, "ERROR IN ZHOPEN (UNIT 07)  - ONLY UNFORMATTED DIRECT ACCESS ALLOWED.\n")
                 self.assertEqual(r.log(), framed("          ERROR IN ZHOPEN (UNIT 07)  -",
                                                  "                    ONLY UNFORMATTED DIRECT ACCESS ALLOWED."))
         r = run(self.d, ["zhopnc 123 formatted old 5 x"])
@@ -74,20 +75,37 @@ class ZhTest(TempCase):
         self.write("fort.15", "exists\n")
         # (command, message lines before the status line)
         cases = [
-            ("zhopen 14 formatted old 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 14."]),
-            ("zhopen 15 formatted new 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 15."]),
-            ("zhopen 15 formatted bogus 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 15."]),
+            ("zhopen 14 formatted old 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 14."], 2),
+            ("zhopen 15 formatted new 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 15."], 17),
+            ("zhopen 15 formatted bogus 0", ["          ERROR IN ZHOPEN -  CAN'T OPEN UNIT 15."], 22),
             ("zhopnc 9 formatted old 0 " + self.path("nofile~~"),
-             ["          ERROR IN ZHOPNC -  CAN'T OPEN UNIT  9.", "          CFILE = " + self.path("nofile")]),
+             ["          ERROR IN ZHOPNC -  CAN'T OPEN UNIT  9.", "          CFILE = " + self.path("nofile")], 2),
         ]
-        for cmd, msg in cases:
+        for cmd, msg, ios in cases:
             with self.subTest(cmd=cmd):
                 r = run(self.d, [cmd, "say not reached"])
                 self.assertEqual(r.status, 1)
-                self.assertEqual(r.err, "")
                 log = r.log()
                 self.assertEqual(log[:-1], framed(*msg))
-                self.assertRegex(log[-1], r"^\s*IOS = \s*-?\d+$")
+                self.assertEqual(log[-1], " IOS =  %d" % ios)
+                # Standard error: the message's lines (and the status) as one.
+                self.assertEqual(r.err, " ".join([m.strip() for m in msg] + [log[-1].strip()]) + "\n")
+
+    def test_stops_say_their_own_message(self):
+        # An error line of the log that the run went on after is not what
+        # a later stop of this module says.
+        cases = [
+            ("zhopen 1000 formatted old 0", "ERROR IN ZHOPEN -  UNIT 1000 IS OUTSIDE 1 TO 999."),
+            ("zhopnc 0 formatted old 0 x", "ERROR IN ZHOPNC -  UNIT 0 IS OUTSIDE 1 TO 999."),
+            ("zhopnc 123 formatted old 5 x", "ERROR IN ZHOPNC (UNIT123)  - ONLY UNFORMATTED DIRECT ACCESS ALLOWED."),
+            ("zhopen 14 formatted old 0", "ERROR IN ZHOPEN -  CAN'T OPEN UNIT 14. IOS =  2"),
+        ]
+        for cmd, said in cases:
+            with self.subTest(cmd=cmd):
+                r = run(self.d, ["log error - kl larger than kdm", cmd, "say not reached"])
+                self.assertEqual(r.status, 1)
+                self.assertIn("error - kl larger than kdm", r.out)
+                self.assertEqual(r.err, said + "\n")
 
     def test_units_outside_1_to_999_stop(self):
         for cmd in ("zhopen 1000 formatted old 0", "zhopnc 0 formatted old 0 x"):

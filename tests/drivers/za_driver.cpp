@@ -233,6 +233,8 @@ int main() {
             mod_za::zaio_use_sse(true);
         } else if (cmd == "say") {
             say(rest_of(in));
+        } else if (cmd == "log") {  // log TEXT: a log line of its own, as a program's notice
+            rt::text_write(6, rest_of(in));
         } else {
             say("unknown command " + cmd);
             return 2;

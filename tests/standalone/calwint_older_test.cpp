@@ -71,9 +71,11 @@ TEST(OlderCalendar, DayInNoMonthLeavesMonthAndDay) {
 
 TEST(OlderCalendarDeathTest, UnsupportedYrflag) {
     // The log (unit 6) is sent to standard error here so that the message
-    // lines and the stop text are seen in their order. The empty
+    // lines and the stop text are seen in their order: the message on the
+    // log, then on standard error the message and the stop text. The empty
     // free-format lines may hold the writer's one leading blank.
-    const char* expect = "^ ?\n error in forday - unsupported yrflag value\n ?\n\\(forday\\)\n$";
+    const char* expect =
+        "^ ?\n error in forday - unsupported yrflag value\n ?\nerror in forday - unsupported yrflag value\n\\(forday\\)\n$";
     for (int yrflag : {4, -1}) {
         int a = 0, b = 0, c = 0, d = 0;
         EXPECT_EXIT((dup2(2, 1), older::calwint(10.0, yrflag, a, b, c, d)), testing::ExitedWithCode(1), expect);

@@ -256,29 +256,29 @@ TEST_F(Colors, StopMessages) {
         const char* palette_file;  // nullptr: PALETTE unset
         int room_kept;              // the selection that keeps room for a section palette (-1: none)
         const char* message;
-        const char* stop_text;
+        const char* stop_text;  // after the message on standard error
     } cases[] = {
         {{3, 5, 6}, nullptr, -1,
          "error in color - color table full: palette 6 has 100 colours, room for 45 beside palette 3 of 100 colours, "
          "palette 5 of 100 colours",
-         "(colors)\n"},
+         "(colors)"},
         {{20}, pal248.c_str(), 0,
          "error in color - color table full: palette 20 has 248 colours, room for 247 beside the section palette",
-         "(colors)\n"},
+         "(colors)"},
         // The section palette after the maps' palette 20.
         {{20, 4}, pal184.c_str(), 0,
          "error in color - color table full: palette 4 has 64 colours, room for 63 beside palette 20 of 184 colours",
-         "(colors)\n"},
+         "(colors)"},
         // Palette 20 first selected after a palette of 100.
         {{10, 20}, pal148.c_str(), -1,
          "error in color - color table full: palette 20 has 148 colours, room for 147 beside palette 10 of 100 "
          "colours",
-         "(colors)\n"},
-        {{-3}, nullptr, -1, "error in color - unknown ipalet =  -3", "error in color - unknown ipalet =  -3\n"},
+         "(colors)"},
+        {{-3}, nullptr, -1, "error in color - unknown ipalet =  -3", ""},
         // Too wide for three columns: the number in full.
-        {{2147483647}, nullptr, -1, "error in color - unknown ipalet = 2147483647", "error in color - unknown ipalet = 2147483647\n"},
-        {{-2147483647}, nullptr, -1, "error in color - unknown ipalet = -2147483647", "error in color - unknown ipalet = -2147483647\n"},
-        {{20}, nullptr, -1, "error in color (palette_in) - no input palette", "error in color (palette_in) - no input palette\n"}};
+        {{2147483647}, nullptr, -1, "error in color - unknown ipalet = 2147483647", ""},
+        {{-2147483647}, nullptr, -1, "error in color - unknown ipalet = -2147483647", ""},
+        {{20}, nullptr, -1, "error in color (palette_in) - no input palette", ""}};
     for (const auto& c : cases) {
         const auto r = plotfix::run_child([&] {
             if (c.palette_file)
@@ -289,7 +289,9 @@ TEST_F(Colors, StopMessages) {
         });
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.log.find(std::string(c.message) + "\n"), std::string::npos) << r.log;
-        EXPECT_EQ(r.err, c.stop_text) << c.message;
+        // The message on standard error, the stop's own text on the line after it.
+        EXPECT_EQ(r.err, std::string(c.message) + "\n" + (*c.stop_text ? std::string(c.stop_text) + "\n" : ""))
+            << c.message;
     }
     // The table-full stop comes before any index above 255 is defined.
     colors(0, 3);

@@ -456,7 +456,8 @@ TEST_F(Horplt, LayoutAndColourBarStops) {
         });
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.log.find("nperfr must be 1,2,4,6,9, cannot be   3\n"), std::string::npos) << r.log;
-        EXPECT_EQ(r.err, "(horplt)\n");
+        // The cause the log gives, then the stop's own text.
+        EXPECT_EQ(r.err, "nperfr must be 1,2,4,6,9, cannot be   3\n(horplt)\n");
     }
     const auto r = plotfix::run_child([&] {
         perframe.locbar = 99;
@@ -465,7 +466,7 @@ TEST_F(Horplt, LayoutAndColourBarStops) {
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.log.find("error - unknown locbar =    99\n"), std::string::npos) << r.log;
-    EXPECT_EQ(r.err, "(horplt)\n");
+    EXPECT_EQ(r.err, "error - unknown locbar =    99\n(horplt)\n");
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rt/fmt.h"
 #include "rt/freefmt.h"
 #include "rt/stop.h"
 #include "rt/units.h"
@@ -348,40 +350,76 @@ std::pair<int, std::string> stop_err(void (*body)()) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s};
 }
 
-TEST(Stops, ErrorStopSaysTheLogsMessage) {
+// Writes log lines until the log fails (the file-size limit reached): the
+// run's write that fails ends it.
+void fill_the_log() {
+    struct rlimit lim{8192, 8192};
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) std::_Exit(97);
+    for (int n = 0; n < 100000; ++n) {
+        rt::text_write(6, " an echo line that the log can no longer take");
+        rt::text_flush(6);
+    }
+    std::_Exit(96);
+}
+
+// What an error stop says on standard error: the message its routine
+// wrote, never an earlier line of the log; a short stop text after the
+// cause the log gives.
+TEST(Stops, ErrorStopSaysItsOwnMessage) {
     using R = std::pair<int, std::string>;
-    // A stop without a text of its own: the log's last error message, blanks cut.
-    EXPECT_EQ(stop_err([] {
-                  rt::text_write(6, "   error in x - bad value    3  ");
-                  rt::text_write(6, "");
-                  rt::text_write(6, " echo after it");
-                  rt::stop();
-              }),
-              R(1, "error in x - bad value    3\n"));
-    // The last one, an empty text as none.
-    EXPECT_EQ(stop_err([] {
-                  rt::text_write(6, "error - first");
-                  rt::text_write(6, "XERROR: second");
-                  rt::stop("");
-              }),
-              R(1, "XERROR: second\n"));
-    // A log without an error message: nothing to repeat.
-    EXPECT_EQ(stop_err([] {
-                  rt::text_write(6, " echo");
-                  rt::text_write(6, " terror of the deep");
-                  rt::stop();
-              }),
-              R(1, ""));
-    // A stop with a text of its own keeps it.
-    EXPECT_EQ(stop_err([] {
-                  rt::text_write(6, "error - x");
-                  rt::stop("(colors)");
-              }),
-              R(1, "(colors)\n"));
-    // The runtime's own messages and a free-format message, error or not.
-    EXPECT_EQ(stop_err([] { rt::io_error("end of the deck"); }), R(1, "error - end of the deck\n"));
-    EXPECT_EQ(stop_err([] { rt::free_stop(6, {"bad count", 3}); }), R(1, "bad count 3\n"));
-    EXPECT_EQ(stop_err([] { rt::free_stop(6, {"error - n =", 3}, "(stop)"); }), R(1, "(stop)\n"));
+    const std::string full = "error - the log (standard output) cannot be written: File too large\n";
+    struct Case {
+        const char* name;
+        void (*body)();
+        R want;
+    } cases[] = {
+        // The message handed over, blanks cut by its writer.
+        {"message", [] { rt::stop("error in x - bad value    3"); }, R(1, "error in x - bad value    3\n")},
+        // Lines the run went on after are not the stop's message.
+        {"earlier error line, then a stop without a message",
+         [] {
+             rt::text_write(6, "error - kl larger than kdm");
+             rt::text_write(6, "error -- contur=0 in colbar  5.0E+00  5.0E+00");
+             rt::stop();
+         },
+         R(1, "")},
+        {"earlier error line, then a stop with a short text",
+         [] {
+             rt::text_write(6, "error - kl larger than kdm");
+             rt::stop("(e-o-f)");
+         },
+         R(1, "(e-o-f)\n")},
+        {"earlier error line, then a stop of another message",
+         [] {
+             rt::text_write(6, "error - kl larger than kdm");
+             rt::free_stop(6, {"ERROR IN ZHOPEN -  UNIT 1000 IS OUTSIDE 1 TO 999."});
+         },
+         R(1, "ERROR IN ZHOPEN -  UNIT 1000 IS OUTSIDE 1 TO 999.\n")},
+        // The log fills after an error line the run went on after: only the
+        // log's failure.
+        {"earlier error line, then the log fails",
+         [] {
+             rt::text_write(6, "error - kl larger than kdm");
+             fill_the_log();
+         },
+         R(1, full)},
+        // A short text of its own: the cause first.
+        {"short text with its cause", [] { rt::stop("error in color - color table full", "(colors)"); },
+         R(1, "error in color - color table full\n(colors)\n")},
+        {"short text without a cause", [] { rt::stop("", "(e-o-f)"); }, R(1, "(e-o-f)\n")},
+        // The runtime's own messages, free-format and formatted ones.
+        {"io_error", [] { rt::io_error("end of the deck"); }, R(1, "error - end of the deck\n")},
+        {"free_stop", [] { rt::free_stop(6, {"bad count", 3}); }, R(1, "bad count 3\n")},
+        {"free_stop with a short text", [] { rt::free_stop(6, {"error - n =", 3}, "(stop)"); },
+         R(1, "error - n = 3\n(stop)\n")},
+        {"fmt_stop: the first line of the message",
+         [] { rt::fmt_stop(6, "(/ a / a,i3 /)", {"   error - .a and .b files not consistent:", "min =", 3}); },
+         R(1, "error - .a and .b files not consistent:\n")},
+        {"fmt_stop with a short text",
+         [] { rt::fmt_stop(6, "(a,i3)", {"nperfr must be 1,2,4,6,9, cannot be ", 3}, "(horplt)"); },
+         R(1, "nperfr must be 1,2,4,6,9, cannot be   3\n(horplt)\n")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stop_err(c.body), c.want) << c.name;
 }
 
 // The log a pipe whose reader is gone: the stop names the failed write's
