@@ -171,15 +171,15 @@ float halved_interval(float qq, float amn, float amx, float c) {
     return qq;
 }
 
-// The section levels carry a layer's constant value within one step of
-// 32-bit reals either way, so a column of a constant field spans up to two
-// steps and its anomaly, the column less its mean, lies within two steps
-// of 0: a range of up to four steps at the largest magnitude (reach) of
-// the values the anomaly was taken from is rounding noise. An anomaly of
-// values a few steps apart already spans more.
+// The section levels carry a layer's constant value within two steps of
+// 32-bit reals either way (the transform rounds in both directions), so
+// each value of a constant field's anomaly, a column less its mean, lies
+// within four steps of 0: a range of up to eight steps at the largest
+// magnitude (reach) of the values the anomaly was taken from is rounding
+// noise. Layers a few steps apart leave more.
 bool anomaly_within_rounding(float amn, float amx, float reach) {
     const float step = std::nextafter(reach, INFINITY) - reach;
-    return !(amx - amn > 4.0f * step);
+    return !(amx - amn > 8.0f * step);
 }
 
 // The field's interval and range: the deck's, or the automatic interval

@@ -279,9 +279,9 @@ TEST_F(Xsecij, Isolines) {
 // the counter moves on. Constant but for rounding counts as constant: an
 // interval (halved for the palette's colours) below one step of 32-bit
 // reals at the field's largest magnitude; a step or more draws the field.
-// An anomaly is noise where its range lies within four steps at the values
-// it was taken from (a constant column's rounding, less its mean), at any
-// interval; one of more steps is drawn, at the deck's interval too.
+// An anomaly is noise where its range lies within eight steps at the
+// values it was taken from (a constant column's rounding, less its mean),
+// at any interval; a wider one is drawn, at the deck's interval too.
 TEST_F(Xsecij, ConstantField) {
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
     const auto ramp = [ulp](int steps) {
@@ -305,9 +305,9 @@ TEST_F(Xsecij, ConstantField) {
         {"50 steps: 5e-6", ramp(50), 0.0f, 0.0f, false},
         {"noise of an anomaly of values near 35", noise, 35.0f, 0.0f, true},
         {"the same values drawn as they are", noise, 0.0f, 0.0f, false},
-        {"anomaly of 4 steps of 35, the most a constant column leaves", anomaly(-2, 2), 35.0f, 0.0f, true},
-        {"the same at the deck's interval", anomaly(-2, 2), 35.0f, 0.1f, true},
-        {"anomaly of 5 steps of 35", anomaly(-2, 3), 35.0f, 0.0f, false},
+        {"anomaly of 8 steps of 35, the most constant columns leave", anomaly(-4, 4), 35.0f, 0.0f, true},
+        {"the same at the deck's interval", anomaly(-4, 4), 35.0f, 0.1f, true},
+        {"anomaly of 9 steps of 35", anomaly(-4, 5), 35.0f, 0.0f, false},
         {"anomaly of 20 steps of 35 (layers 8 steps apart)", anomaly(-9, 11), 35.0f, 0.0f, false},
         {"the same at the deck's interval", anomaly(-9, 11), 35.0f, 1e-5f, false},
     };
