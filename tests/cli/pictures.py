@@ -102,3 +102,20 @@ def section_panels(test, cwd, log, title):
         out.append((lines, red, blue))
     test.assertTrue(out, "no panel " + title)
     return out
+
+
+def check_section_fill(test, cwd, log, title, constant, lines_hold=()):
+    """Every section panel titled title (at least one): drawn as a constant
+    field (its warning, no fill) when constant, else its fill red at the top
+    of the section and blue at its bottom, its log holding lines_hold."""
+    warning = "warning - xsecij: field is constant, no colour fill and no contour lines"
+    for lines, red, blue in section_panels(test, cwd, log, title):
+        test.assertEqual(warning in lines, constant, lines)
+        if constant:
+            test.assertEqual((red, blue), ([], []))
+            continue
+        for line in lines_hold:
+            test.assertIn(line, lines)
+        test.assertTrue(red and blue, lines)
+        test.assertLess(min(red), min(blue))
+        test.assertLess(max(red), max(blue))

@@ -3,16 +3,15 @@ with maps and sections, a table of section-deck variants, the error stops
 of the section phase, each compared line by line with the model of the
 section phase (qp_model.Sections), frame advances against the pictures of
 the metafile, stop text and status."""
-import math
 import os
 import unittest
 
 import example as ex
 from example import NO_MAPS
 import fixtures as fx
-from pictures import section_panels
+from pictures import check_section_fill
 import qp_model as qm
-from qp_run import DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
+from qp_run import ANOMALY_CASES, ANOMALY_DECK_INTERVAL, DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
 
 NO_GROUPS = [("kf", 0)]
 
@@ -53,38 +52,18 @@ class FullDeckTest(QuormCase):
 class AnomalyTest(QuormCase):
     """A salinity anomaly a few steps of 32-bit reals wide against the noise
     of a constant salinity: the three layers at 35 + 8 steps, 35 and 35 - 8
-    steps leave an anomaly of about 20 steps, drawn at the deck's interval
+    steps leave an anomaly of 17 to 20 steps, drawn at the deck's interval
     and at the automatic one (red in the upper layer, blue in the lowest);
-    35.0 in every layer leaves the rounding noise of its column
-    means, drawn as a constant field at any interval."""
+    35.0 in every layer leaves the rounding noise of its column means (about
+    2 steps), drawn as a constant field at any interval."""
 
     def test_anomaly_of_a_few_steps_and_the_noise_of_a_constant_field(self):
-        step = math.ulp(fx.f32(35.0)) * 2.0 ** 29  # the spacing of 32-bit reals at 35
-        constant = "warning - xsecij: field is constant, no colour fill and no contour lines"
-        cases = [
-            # name, steps of the layers above 35, the deck's interval, constant
-            ("layers 8 steps apart at the deck's interval 1e-5", (8, 0, -8), 1e-5, False),
-            ("layers 8 steps apart at the automatic interval", (8, 0, -8), 0.0, False),
-            ("35.0 in every layer at the deck's interval 0.1", (0, 0, 0), 0.1, True),
-            ("35.0 in every layer at the automatic interval", (0, 0, 0), 0.0, True),
-        ]
-        for name, steps, qq, flat in cases:
+        for name, layers, qq, flat in ANOMALY_CASES:
             with self.subTest(name):
-                self.archive(override=lambda n, k, i, j: fx.f32(35.0 + steps[k - 1] * step) if n == "salin" else None)
+                self.archive(override=lambda n, k, i, j: fx.f32(layers[k - 1]) if n == "salin" else None)
                 r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(salqq=(qq, 0.0)))
-                panels = section_panels(self, self.d, r.out, "salinity.anom ")
-                self.assertEqual(len(panels), 2)  # the meridional and the zonal section
-                for lines, red, blue in panels:
-                    self.assertEqual(constant in lines, flat, lines)
-                    if flat:
-                        self.assertEqual((red, blue), ([], []))
-                        continue
-                    if qq:
-                        self.assertIn("xsecij - qq,qlo,qhi =   1.0000E-05 -3.2000E-04  3.2000E-04", lines)
-                    # Red reaches the top of the section, blue its bottom.
-                    self.assertTrue(red and blue, lines)
-                    self.assertLess(min(red), min(blue))
-                    self.assertLess(max(red), max(blue))
+                self.assertEqual(sum(t.startswith(" cross section: salinity.anom ") for t in r.out), 2)
+                check_section_fill(self, self.d, r.out, "salinity.anom ", flat, [ANOMALY_DECK_INTERVAL] if qq else [])
 
 
 class VariantTest(QuormCase):

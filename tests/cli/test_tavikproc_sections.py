@@ -4,15 +4,15 @@ cases, the tracer dumps, and the error stops of the section phase, each
 compared line by line with the model of the section phase (qp_model.Sections
 with tavikproc's differences, tv_model.FORM), frame advances against the
 pictures of the metafile, stop text and status."""
-import math
 import os
 import re
 import unittest
 
 import example as ex
 import fixtures as fx
-from pictures import section_panels
+from pictures import check_section_fill
 import qp_model as qm
+from qp_run import ANOMALY_CASES, ANOMALY_DECK_INTERVAL
 from tv_run import DATE, IDM, JDM, KDM, NORMAL, TRACER, TavikCase
 
 # Maps off: the section phase follows the (empty) map phase at once.
@@ -70,41 +70,22 @@ class FullDeck(TavikCase):
 class Anomaly(TavikCase):
     """A salinity anomaly a few steps of 32-bit reals wide against the noise
     of a constant salinity at the sea points: the three layers at 35 + 8
-    steps, 35 and 35 - 8 steps leave an anomaly of about 20 steps, drawn at
+    steps, 35 and 35 - 8 steps leave an anomaly of 17 to 20 steps, drawn at
     the deck's interval and at the automatic one (red in the upper layer,
     blue in the lowest); 35.0 in every layer leaves the rounding noise of
-    its column means, drawn as a constant field at any interval."""
+    its column means (about 2 steps), drawn as a constant field at any
+    interval."""
 
     def test_anomaly_of_a_few_steps_and_the_noise_of_a_constant_field(self):
-        step = math.ulp(fx.f32(35.0)) * 2.0 ** 29  # the spacing of 32-bit reals at 35
         sea = fx.example_depth(IDM, JDM)
-        constant = "warning - xsecij: field is constant, no colour fill and no contour lines"
-        cases = [
-            # name, steps of the layers above 35, the deck's interval, constant
-            ("layers 8 steps apart at the deck's interval 1e-5", (8, 0, -8), 1e-5, False),
-            ("layers 8 steps apart at the automatic interval", (8, 0, -8), 0.0, False),
-            ("35.0 in every layer at the deck's interval 0.1", (0, 0, 0), 0.1, True),
-            ("35.0 in every layer at the automatic interval", (0, 0, 0), 0.0, True),
-        ]
-        for name, steps, qq, flat in cases:
+        for name, layers, qq, flat in ANOMALY_CASES:
             with self.subTest(name):
-                self.archive(override=lambda t, k, i, j: fx.f32(35.0 + steps[k - 1] * step)
+                self.archive(override=lambda t, k, i, j: fx.f32(layers[k - 1])
                              if t == "saln" and sea(i, j) > 0.0 else None)
                 r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(tracers=(), salqq=(qq, 0.0)),
                                  tracers=())
-                panels = section_panels(self, self.d, r.out, "salinity.anom ")
-                self.assertEqual(len(panels), 2)  # the meridional and the zonal section
-                for lines, red, blue in panels:
-                    self.assertEqual(constant in lines, flat, lines)
-                    if flat:
-                        self.assertEqual((red, blue), ([], []))
-                        continue
-                    if qq:
-                        self.assertIn("xsecij - qq,qlo,qhi =   1.0000E-05 -3.2000E-04  3.2000E-04", lines)
-                    # Red reaches the top of the section, blue its bottom.
-                    self.assertTrue(red and blue, lines)
-                    self.assertLess(min(red), min(blue))
-                    self.assertLess(max(red), max(blue))
+                self.assertEqual(sum(t.startswith(" cross section: salinity.anom ") for t in r.out), 2)
+                check_section_fill(self, self.d, r.out, "salinity.anom ", flat, [ANOMALY_DECK_INTERVAL] if qq else [])
 
 
 class Variants(TavikCase):
