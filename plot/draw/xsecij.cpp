@@ -171,6 +171,17 @@ float halved_interval(float qq, float amn, float amx, float c) {
     return qq;
 }
 
+// The section levels carry a layer's constant value within two steps of
+// 32-bit reals either way (the transform rounds in both directions), so
+// each value of a constant field's anomaly, a column less its mean, lies
+// within four steps of 0: a range of up to eight steps at the largest
+// magnitude (reach) of the values the anomaly was taken from is rounding
+// noise. Layers a few steps apart leave more.
+bool anomaly_within_rounding(float amn, float amx, float reach) {
+    const float step = std::nextafter(reach, INFINITY) - reach;
+    return !(amx - amn > 8.0f * step);
+}
+
 // The field's interval and range: the deck's, or the automatic interval
 // halved until the palette's colours span the field, its range rounded to
 // twice the interval, for the colours of palette |kpalet|.
@@ -184,12 +195,10 @@ Interval field_interval(const SectionPanel& s, const float* uvc, int m, int lp) 
     const float c = cntrs(std::abs(s.kpalet));
     const bool has_interval = in.qq > 0.0f && std::isfinite(in.qq);
     if (has_interval) in.qq = halved_interval(in.qq, conrng.amn, conrng.amx, c);
-    // An anomaly whose values lie within the rounding of the values it was
-    // taken from (its halved interval within it, or no range at all): the
-    // noise that the column means of a constant field leave, constant at
-    // any interval.
-    const bool noise = s.reach > 0.0f && (has_interval ? interval_within_rounding(s.reach, s.reach, in.qq)
-                                                       : !(conrng.amx > conrng.amn));
+    // An anomaly whose range lies within the rounding of the values it was
+    // taken from is the noise that the column means of a constant field
+    // leave: constant at any interval.
+    const bool noise = s.reach > 0.0f && anomaly_within_rounding(conrng.amn, conrng.amx, s.reach);
     if (s.qqin != 0.0f && !noise) {
         in.qq = s.qqin;
         in.qlo = s.qlin;

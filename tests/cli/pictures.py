@@ -64,3 +64,58 @@ def check_section_frame(test, path, land_colour):
             found = True
             break
     test.assertTrue(found)
+
+
+def section_panels(test, cwd, log, title):
+    """The section panels whose title begins with title, in log order: for
+    each, its log lines and the rows (from the top) of its rendered panel
+    where the middle of the section holds the blue-white-red palette's red
+    and its blue (land, lines and white left out). A two-panel frame: the
+    first panel after a frame advance is the upper one."""
+    pages = render_pages(cwd)
+    panels, frame, upper = [], 0, True
+    for n, line in enumerate(log):
+        if line.startswith(" frame advance no."):
+            frame, upper = frame + 1, True
+        elif line.startswith(" cross section: "):
+            if line.startswith(" cross section: " + title):
+                end = next((m for m in range(n + 1, len(log)) if log[m].startswith((" cross section: ",
+                                                                                     " frame advance no."))),
+                           len(log))
+                panels.append((log[n:end], frame, upper))
+            upper = False
+    out = []
+    for lines, frame, upper in panels:
+        w, h, pix = read_ppm(os.path.join(cwd, pages[frame]))
+        # The plot square spans the page's width, centred; the panel's
+        # viewport 0.5001..0.9201 (upper) or 0.0001..0.4201 (lower).
+        vb, vt = (0.5001, 0.9201) if upper else (0.0001, 0.4201)
+        top = (h - w) / 2.0
+        y0, y1 = int(top + w * (1.0 - vt)) + 2, int(top + w * (1.0 - vb)) - 2
+        red, blue = [], []
+        for y in range(y0, y1):
+            row = [tuple(pix[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(int(0.35 * w), int(0.65 * w))]
+            if any(r == 255 and g == b and g < 250 for r, g, b in row):
+                red.append(y)
+            if any(b == 255 and r == g and r < 250 for r, g, b in row):
+                blue.append(y)
+        out.append((lines, red, blue))
+    test.assertTrue(out, "no panel " + title)
+    return out
+
+
+def check_section_fill(test, cwd, log, title, constant, lines_hold=()):
+    """Every section panel titled title (at least one): drawn as a constant
+    field (its warning, no fill) when constant, else its fill red at the top
+    of the section and blue at its bottom, its log holding lines_hold."""
+    warning = "warning - xsecij: field is constant, no colour fill and no contour lines"
+    for lines, red, blue in section_panels(test, cwd, log, title):
+        test.assertEqual(warning in lines, constant, lines)
+        if constant:
+            test.assertEqual((red, blue), ([], []))
+            continue
+        for line in lines_hold:
+            test.assertIn(line, lines)
+        test.assertTrue(red and blue, lines)
+        test.assertLess(min(red), min(blue))
+        test.assertLess(max(red), max(blue))

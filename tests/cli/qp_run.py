@@ -24,6 +24,18 @@ DATE_MEAN = "   Jan 01, 2003 MEAN   [21.5Q] "
 NORMAL = "(normal: no cross-sections)"
 SEA = fx.example_depth(IDM, JDM)
 GRID = fx.uniform_grid_fields(IDM, JDM)
+# The section-anomaly cases of both programs: name, the salinity of the
+# three layers (steps of 32-bit reals around 35.0), the deck's interval
+# (centre 0), and whether the anomaly is its rounding noise (constant).
+STEP35 = fx.f32(35.0 + 2.0 ** -18) - 35.0
+ANOMALY_CASES = [
+    ("layers 8 steps apart at the deck's interval 1e-5", (35.0 + 8 * STEP35, 35.0, 35.0 - 8 * STEP35), 1e-5, False),
+    ("layers 8 steps apart at the automatic interval", (35.0 + 8 * STEP35, 35.0, 35.0 - 8 * STEP35), 0.0, False),
+    ("35.0 in every layer at the deck's interval 0.1", (35.0, 35.0, 35.0), 0.1, True),
+    ("35.0 in every layer at the automatic interval", (35.0, 35.0, 35.0), 0.0, True),
+]
+# The log line of the deck's 1e-5 around 0 for the palette's 64 colours.
+ANOMALY_DECK_INTERVAL = "xsecij - qq,qlo,qhi =   1.0000E-05 -3.2000E-04  3.2000E-04"
 
 
 def run_environment(env, drop):

@@ -293,7 +293,7 @@ class ConstantButForRoundingTest(HostileCase):
         line and the constant field's pictures (no level of the contouring
         library's own); so too where the palette's levels reach past a power
         of two, where the steps double. A section anomaly of a constant field (its noise
-        below a step of the values it was taken from) is constant too. The
+        within eight steps of the values it was taken from) is constant too. The
         rule is the automatic interval's: a deck interval of a step or more
         draws its levels also over a field of 3 steps, which the contouring
         library itself takes for constant, and so does the step below a

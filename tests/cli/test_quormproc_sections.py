@@ -9,8 +9,9 @@ import unittest
 import example as ex
 from example import NO_MAPS
 import fixtures as fx
+from pictures import check_section_fill
 import qp_model as qm
-from qp_run import DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
+from qp_run import ANOMALY_CASES, ANOMALY_DECK_INTERVAL, DATE_INST, DATE_MEAN, IDM, JDM, KDM, TRACER, QuormCase
 
 NO_GROUPS = [("kf", 0)]
 
@@ -46,6 +47,23 @@ class FullDeckTest(QuormCase):
                 self.assertIn("k.e./mass", names)
                 self.assertEqual("salinity.anom" in names, anom)
                 self.assertEqual("salinity" in names, not anom)
+
+
+class AnomalyTest(QuormCase):
+    """A salinity anomaly a few steps of 32-bit reals wide against the noise
+    of a constant salinity: the three layers at 35 + 8 steps, 35 and 35 - 8
+    steps leave an anomaly of 17 to 20 steps, drawn at the deck's interval
+    and at the automatic one (red in the upper layer, blue in the lowest);
+    35.0 in every layer leaves the rounding noise of its column means (about
+    2 steps), drawn as a constant field at any interval."""
+
+    def test_anomaly_of_a_few_steps_and_the_noise_of_a_constant_field(self):
+        for name, layers, qq, flat in ANOMALY_CASES:
+            with self.subTest(name):
+                self.archive(override=lambda n, k, i, j: fx.f32(layers[k - 1]) if n == "salin" else None)
+                r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(salqq=(qq, 0.0)))
+                self.assertEqual(sum(t.startswith(" cross section: salinity.anom ") for t in r.out), 2)
+                check_section_fill(self, self.d, r.out, "salinity.anom ", flat, [ANOMALY_DECK_INTERVAL] if qq else [])
 
 
 class VariantTest(QuormCase):

@@ -10,7 +10,9 @@ import unittest
 
 import example as ex
 import fixtures as fx
+from pictures import check_section_fill
 import qp_model as qm
+from qp_run import ANOMALY_CASES, ANOMALY_DECK_INTERVAL
 from tv_run import DATE, IDM, JDM, KDM, NORMAL, TRACER, TavikCase
 
 # Maps off: the section phase follows the (empty) map phase at once.
@@ -63,6 +65,27 @@ class FullDeck(TavikCase):
                 r, _ = self.full(head={"kdm": 1}, kk=1, surface=ONE_MAP, groups=NO_GROUPS, sections=sec(), env=env,
                                  labels="NONE")
                 self.assertFalse(any(ln.startswith("blkinr: depth") for ln in r.out))
+
+
+class Anomaly(TavikCase):
+    """A salinity anomaly a few steps of 32-bit reals wide against the noise
+    of a constant salinity at the sea points: the three layers at 35 + 8
+    steps, 35 and 35 - 8 steps leave an anomaly of 17 to 20 steps, drawn at
+    the deck's interval and at the automatic one (red in the upper layer,
+    blue in the lowest); 35.0 in every layer leaves the rounding noise of
+    its column means (about 2 steps), drawn as a constant field at any
+    interval."""
+
+    def test_anomaly_of_a_few_steps_and_the_noise_of_a_constant_field(self):
+        sea = fx.example_depth(IDM, JDM)
+        for name, layers, qq, flat in ANOMALY_CASES:
+            with self.subTest(name):
+                self.archive(override=lambda t, k, i, j: fx.f32(layers[k - 1])
+                             if t == "saln" and sea(i, j) > 0.0 else None)
+                r, _ = self.full(surface=NO_MAPS, groups=NO_GROUPS, sections=sec(tracers=(), salqq=(qq, 0.0)),
+                                 tracers=())
+                self.assertEqual(sum(t.startswith(" cross section: salinity.anom ") for t in r.out), 2)
+                check_section_fill(self, self.d, r.out, "salinity.anom ", flat, [ANOMALY_DECK_INTERVAL] if qq else [])
 
 
 class Variants(TavikCase):

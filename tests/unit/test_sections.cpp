@@ -2,10 +2,12 @@
 // points of a section against the transform of the whole sub-domain (bit
 // for bit, velocities and kinetic energy included), the pressure-point
 // velocities with thin and vanishing layers, the input levels of a layer,
-// the depth levels, the diagonal rule, the column anomaly, the median
-// position and the axis-label texts and places.
+// the depth levels, the diagonal rule, the column anomaly and the rounding
+// a constant field leaves in it, the median position and the axis-label
+// texts and places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -441,6 +443,75 @@ TEST(SectionArrays, FillScalesMirrorsAndRemovesColumnMeans) {
     EXPECT_EQ(cut.p2d(2, 1), flag);
     EXPECT_EQ(cut.dpbl2d(2), flag);
     EXPECT_FLOAT_EQ(cut.dpml2d(1), 33.0f);  // point 3 drawn at 1
+}
+
+}  // namespace
+
+namespace {
+
+// A field of one value in every layer comes onto the section levels within
+// two steps of 32-bit reals of that value at its sea points (thin,
+// vanishing, stepped and smooth layers alike), so that its anomaly, each
+// column less its mean, spans at most eight steps at the values' largest
+// magnitude: the rounding noise the section panel leaves undrawn. Columns
+// of exactly one value leave an anomaly of exactly 0.
+TEST(SectionArrays, AnomalyOfAConstantFieldIsItsRounding) {
+    const struct {
+        int ni, nj, nk;
+        float topsec, depth, vstep;
+    } worlds[] = {{5, 5, 3, 0, 1000, 1}, {12, 10, 5, 100, 501, 0.5f}, {9, 6, 2, 20, 80, 0}, {10, 8, 3, 0, 1000, 0}};
+    const float values[] = {35.0f, 34.7f, 1000.3f, 63.99f, 64.0f, 0.37f, -2.5f};
+    unsigned seed = 31;
+    for (int round = 0; round < 5; ++round)
+        for (const auto& w : worlds)
+            for (const float value : values) {
+                SCOPED_TRACE(testing::Message() << w.ni << "x" << w.nj << "x" << w.nk << " value " << value);
+                random_world(w.ni, w.nj, w.nk, seed++);
+                for (int k = 1; k <= 2 * kk; ++k)
+                    for (int j = 1; j <= jj; ++j)
+                        for (int i = 1; i <= ii; ++i) temp(i, j, k) = ip(i, j) == 1 ? value : flag;
+                std::vector<Field> fields(1);
+                fields[0].layers = temp.data();
+                fields[0].column_mean = true;
+                sections::Setup s;
+                s.topsec = w.topsec, s.depth = w.depth, s.vstep = w.vstep, s.lsecanom = true;
+                const float step = std::nextafter(std::fabs(value), INFINITY) - std::fabs(value);
+                for (int j = 1; j <= jj1; ++j) {
+                    std::vector<int> pi, pj;
+                    for (int i = 1; i <= ii1; ++i) pi.push_back(i), pj.push_back(j);
+                    std::vector<std::vector<float>> tr;
+                    sections::transform_section(pi, pj, s, fields, {true}, tr);
+                    for (int i = 1; i <= ii1; ++i)
+                        for (int l = 1; l <= sections::nlev && ip(i, j) == 1; ++l) {
+                            const float t = tr[0][std::size_t(i - 1) * sections::nlev + std::size_t(l - 1)];
+                            if (t != flag) {
+                                ASSERT_LE(std::fabs(t - value), 2.0f * step) << i << "," << j << " " << t;
+                            }
+                        }
+                    for (const bool exact : {false, true}) {
+                        if (exact) std::fill(tr[0].begin(), tr[0].end(), value);
+                        sections::Cut cut;
+                        cut.p2d.alloc(ii1, kk + 1);
+                        cut.dpbl2d.alloc(ii1);
+                        cut.dpml2d.alloc(ii1);
+                        cut.value.resize(1);
+                        cut.value[0].alloc(ii1, sections::nlev);
+                        sections::fill_section(pi, pj, true, s, fields, tr, cut);
+                        float lo = INFINITY, hi = -INFINITY;
+                        for (int x = 1; x <= ii1; ++x)
+                            for (int l = 1; l <= sections::nlev; ++l)
+                                if (const float a = cut.value[0](x, l); a != flag) lo = std::min(lo, a), hi = std::max(hi, a);
+                        if (lo > hi) continue;  // a row of land
+                        const float reach_step = std::nextafter(cut.reach[0], INFINITY) - cut.reach[0];
+                        if (exact) {
+                            EXPECT_EQ(lo, 0.0f) << "row " << j;
+                            EXPECT_EQ(hi, 0.0f) << "row " << j;
+                        } else {
+                            EXPECT_LE(hi - lo, 8.0f * reach_step) << "row " << j;
+                        }
+                    }
+                }
+            }
 }
 
 }  // namespace

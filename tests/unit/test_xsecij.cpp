@@ -277,36 +277,54 @@ TEST_F(Xsecij, Isolines) {
 // A constant field with an automatic interval: a warning, no fill, colour
 // bar or lines of the field, but interfaces, ground and axis are drawn and
 // the counter moves on. Constant but for rounding counts as constant: an
-// interval (halved for the palette's 64 colours) below one step of 32-bit
-// reals at the field's largest magnitude, or for an anomaly at that of
-// the values it was taken from; a step or more draws the field.
+// interval (halved for the palette's colours) below one step of 32-bit
+// reals at the field's largest magnitude; a step or more draws the field.
+// An anomaly is noise where its range lies within eight steps at the
+// values it was taken from (a constant column's rounding, less its mean),
+// at any interval; a wider one is drawn, at the deck's interval too.
 TEST_F(Xsecij, ConstantField) {
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
     const auto ramp = [ulp](int steps) {
         return [ulp, steps](int i, int) { return 35.0f + std::round(float(steps * (i - 1)) / 20.0f) * ulp; };
     };
+    // An anomaly of values near 35: from lo to hi steps of 35, down the levels.
+    const auto anomaly = [ulp](int lo, int hi) {
+        return [ulp, lo, hi](int, int l) {
+            return float(lo + int(std::lround(float((hi - lo) * (l - 1)) / 79.0f))) * ulp;
+        };
+    };
     const auto noise = [](int i, int l) { return float((i + l) % 5 - 2) * 1e-6f; };
     struct Case {
         const char* name;
         std::function<float(int, int)> value;  // uv(i, l)
-        float reach;
+        float reach, qqin;
         bool constant;
     } cases[] = {
-        {"constant", [](int, int) { return 4.0f; }, 0.0f, true},
-        {"20 steps: 1.25e-6 after halving", ramp(20), 0.0f, true},
-        {"50 steps: 5e-6", ramp(50), 0.0f, false},
-        {"noise of an anomaly of values near 35", noise, 35.0f, true},
-        {"the same values drawn as they are", noise, 0.0f, false},
+        {"constant", [](int, int) { return 4.0f; }, 0.0f, 0.0f, true},
+        {"20 steps: 1.25e-6 after halving", ramp(20), 0.0f, 0.0f, true},
+        {"50 steps: 5e-6", ramp(50), 0.0f, 0.0f, false},
+        {"noise of an anomaly of values near 35", noise, 35.0f, 0.0f, true},
+        {"the same values drawn as they are", noise, 0.0f, 0.0f, false},
+        {"anomaly of 8 steps of 35, the most constant columns leave", anomaly(-4, 4), 35.0f, 0.0f, true},
+        {"the same at the deck's interval", anomaly(-4, 4), 35.0f, 0.1f, true},
+        {"anomaly of 9 steps of 35", anomaly(-4, 5), 35.0f, 0.0f, false},
+        {"anomaly of 20 steps of 35 (layers 8 steps apart)", anomaly(-9, 11), 35.0f, 0.0f, false},
+        {"the same at the deck's interval", anomaly(-9, 11), 35.0f, 1e-5f, false},
     };
     for (const Case& c : cases) {
         for (int l = 1; l <= kuv; ++l)
             for (int i = 1; i <= iuv; ++i) uv[(i - 1) + std::size_t(l - 1) * iuv] = c.value(i, l);
         reach = c.reach;
+        qlo = -8.0f * c.qqin, qhi = 8.0f * c.qqin;  // the deck's range of 16 colours around 0
         nquad = 0;
-        const auto lines = draw(2, 4);
+        const auto lines = draw(2, 4, c.qqin);
         EXPECT_EQ(nquad, 1);
         EXPECT_EQ(matching(lines, "warning - xsecij: field is constant").size(), c.constant ? 1u : 0u) << c.name;
-        EXPECT_EQ(matching(lines, "xsecij - qq,qlo,qhi = ").empty(), c.constant) << c.name;
+        const auto q = matching(lines, "xsecij - qq,qlo,qhi = ");
+        EXPECT_EQ(q.empty(), c.constant) << c.name;
+        if (c.qqin == 1e-5f && !q.empty()) {
+            EXPECT_EQ(q[0], "xsecij - qq,qlo,qhi =   1.0000E-05 -8.0000E-05  8.0000E-05") << c.name;
+        }
         EXPECT_EQ(matching(lines, "xsecij - interface: ").size(), 5u);
         EXPECT_EQ(matching(lines, "xsecij - tdepth,ilab,size =").size(), 1u);
         bool field_fill = false;
