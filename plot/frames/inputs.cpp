@@ -102,11 +102,13 @@ bool deck_unchanged(const Run& run) {
     return h == run.deck_digest;
 }
 
-// Whether FRAME_WORKERS asks for frames side by side (2 or more): only
-// then are the inputs' change times waited for.
+// Whether the frames may go side by side: FRAME_WORKERS asks for 2 or
+// more and the deck is a file. Only then are the inputs' change times
+// waited for.
 bool side_by_side_asked() {
     const char* workers = std::getenv(workers_variable);
-    return workers && workers_asked(workers) >= 2;
+    struct stat deck{};
+    return workers && workers_asked(workers) >= 2 && ::fstat(0, &deck) == 0 && S_ISREG(deck.st_mode);
 }
 
 // The system stamps a write with its clock's coarse time, cut to the grain
@@ -249,8 +251,8 @@ std::string what_changed(const Input& input) {
     now.ctime = input.ctime;
     if (!same(input, now) || !digest_kept(input)) return "";
     const bool links = now.links != input.links, mode = now.mode != input.mode;
-    const std::string named = "its links (a name of it made or removed)";
-    return links && mode ? named + " and its mode" : links ? named : mode ? "its mode" : "";
+    const char* named = "its links: a name of it made or removed";
+    return links && mode ? std::string("its mode and ") + named : links ? named : mode ? "its mode" : "";
 }
 
 std::string changed_line(const Input& input) {

@@ -1241,9 +1241,9 @@ class DriverFrames(SameOutput, HeldRun, TempCase):
                 line = b"error - frames: the run cannot start again in one process: " + named + \
                        b" is no longer the file it read (removed, replaced or written to)\n"
                 if name in ("another name removed", "its mode changed"):
+                    what_changed = b"its mode" if "mode" in name else b"its links: a name of it made or removed"
                     line = b"error - frames: the run cannot start again in one process: input changed after the run " \
-                           b"read it (" + (b"its mode" if "mode" in name else b"its links (a name of it made or removed)") + \
-                           b")\n"
+                           b"read it (" + what_changed + b")\n"
                 if what == "mapdriver":
                     line = b"error - frames: the run cannot start again: Permission denied\n"
                 self.assertEqual((got[0], got[2]), (1, line))
@@ -1279,7 +1279,7 @@ class CoarseStamps:
             if r.returncode != 0:
                 self.fail("cannot make the file system with whole-second time stamps: %s: %s" %
                           (" ".join(cmd), r.stderr.decode(errors="replace")))
-        self.mounted = mounted
+        self.image, self.mounted = image, mounted
         os.chmod(self.d, 0o711)  # a run as nobody (rewritten_run) reaches the mounted folder
         self.d = os.path.realpath(mounted)
         os.chmod(self.d, 0o777)
@@ -1359,6 +1359,65 @@ class CoarseStampFrames(HeldRun, CoarseStamps, QuormCase):
                 self.assertGreaterEqual(got[1].count(b" frame advance no."), 1)
                 assert_pictures_in_turn(self, got[1], got[3])
                 self.assertTrue(ones[title][3].startswith(got[3][:-1440]), "not the one-process run's frames")
+
+    def test_an_input_stamped_ahead_of_the_clock(self):
+        # The panels' title with a change time an hour ahead of the clock
+        # (as another machine's clock stamps a file on a network file
+        # system), and its bytes changed behind the file system (as that
+        # machine writes it), its time stamps as they were, once the 2nd
+        # frame's process holds; the run starts again at the 9th frame's
+        # end. The run does not wait for that time: it takes a digest of the
+        # file's bytes and stops naming the input; left as it was, the run
+        # gives the one-process result. Before, the run started again drew
+        # the new title ("did not draw the frames joined as they were drawn").
+        layout = ("layout", "1", "11", "4", "10", "5", "5")
+        env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
+        path = os.path.join(self.d, "input")
+        with open(path, "w") as f:
+            f.write("title from the input\n")
+        one = run(DRIVER, self.d, [], 1, env=env, args=layout)
+        self.assertEqual(one[0], 0, one[2])
+        os.sync()
+        subprocess.run(["umount", self.mounted], check=True)
+        ahead = int(time.time()) + 3600
+        for cmd in (["debugfs", "-w", "-R", "set_inode_field /input ctime @%d" % ahead, self.image],
+                    ["mount", "-o", "loop", self.image, self.mounted]):
+            r = subprocess.run(cmd, capture_output=True, timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(path).st_ctime, ahead)
+        with open(self.image, "rb") as f:
+            f.seek(1024 + 24)
+            block_size = 1024 << struct.unpack("<I", f.read(4))[0]
+        r = subprocess.run(["debugfs", "-R", "bmap /input 0", self.image], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        at = int(r.stdout.split()[-1]) * block_size
+        with open(self.image, "rb") as f:
+            f.seek(at)
+            self.assertEqual(f.read(5), b"title")
+
+        def behind_the_file_system():
+            with open(self.image, "r+b") as f:
+                f.seek(at)
+                f.write(b"T")
+            fd = os.open(path, os.O_RDONLY)
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            os.close(fd)
+        line = (b"error - frames: the run cannot start again in one process: input is no longer the file it read "
+                b"(removed, replaced or written to)\n")
+        for changed in (False, True):
+            with self.subTest(changed=changed):
+                got = self.held_run(layout, env, behind_the_file_system if changed else lambda: None)
+                self.assertEqual(os.stat(path).st_ctime, ahead)
+                if not changed:
+                    assert_same_result(self, got, one)
+                    continue
+                with open(path) as f:
+                    self.assertEqual(f.read(), "Title from the input\n")
+                self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(one[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                assert_pictures_in_turn(self, got[1], got[3])
+                self.assertTrue(one[3].startswith(got[3][:-1440]), "not the one-process run's frames")
 
     def test_the_archive_and_the_section_labels(self):
         # The archive's .a file (two of its values swapped: four bytes
