@@ -1264,6 +1264,7 @@ class CoarseStamps:
 
     def setUp(self):
         TempCase.setUp(self)
+        self.addCleanup(self.tmp.cleanup)  # after the image is unmounted
         if os.geteuid() != 0:
             self.fail("the file system with whole-second time stamps is a loop-mounted image: run as root")
         image = os.path.join(self.d, "coarse.img")
@@ -1279,22 +1280,20 @@ class CoarseStamps:
             if r.returncode != 0:
                 self.fail("cannot make the file system with whole-second time stamps: %s: %s" %
                           (" ".join(cmd), r.stderr.decode(errors="replace")))
+        self.addCleanup(subprocess.run, ["umount", mounted], check=True)
         self.image, self.mounted = image, mounted
         os.chmod(self.d, 0o711)  # a run as nobody (rewritten_run) reaches the mounted folder
         self.d = os.path.realpath(mounted)
         os.chmod(self.d, 0o777)
         probe = os.path.join(self.d, "probe")
-        for _ in range(3):
-            with open(probe, "w") as f:
-                f.write("probe")
-            if os.stat(probe).st_ctime_ns % 1000000000 != 0:
-                self.fail("the image's time stamps are not whole seconds")
-            time.sleep(0.003)
+        with open(probe, "w") as f:
+            f.write("probe")
+        if os.stat(probe).st_ctime_ns % 1000000000 != 0:
+            self.fail("the image's time stamps are not whole seconds")
         os.remove(probe)
 
     def tearDown(self):
-        subprocess.run(["umount", self.mounted], check=True)
-        TempCase.tearDown(self)
+        pass  # the cleanups unmount the image, then remove the folder
 
 
 class CoarseStampFrames(HeldRun, CoarseStamps, QuormCase):
@@ -1312,11 +1311,13 @@ class CoarseStampFrames(HeldRun, CoarseStamps, QuormCase):
         fx.write_example(self.d, IDM, JDM)
 
     def test_an_input_rewritten_in_the_second_it_was_written(self):
-        # The panels' title (read as the run starts), a start again at the
-        # 9th frame's end: rewritten as the run has it open, before the
-        # second it was written in has passed (the run reads the new title,
-        # as one process on it does); rewritten after the run read it, once
-        # the 2nd frame's process holds (the run stops naming it).
+        # The panels' title (read as the run starts), written as a second
+        # begins, a start again at the 9th frame's end: rewritten as the run
+        # has it open, before that second has passed (the run reads the new
+        # title, as one process on it does); rewritten once the 2nd frame's
+        # process holds, after the run read it (the run stops naming it;
+        # before, the run read it at once and that was still the second it
+        # was written in).
         layout = ("layout", "1", "11", "4", "10", "5", "5")
         env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
         path = os.path.join(self.d, "input")
