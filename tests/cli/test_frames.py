@@ -677,9 +677,10 @@ def running(pid, prog):
 
 
 def at_a_second_start():
-    """Waits until a new second of the clock has begun, so that what
+    """Waits until a new second of the clock has begun (and the system's
+    coarse clock, which stamps files, a tick or two behind), so that what
     follows at once lies in that second."""
-    time.sleep(1.005 - time.time() % 1.0)
+    time.sleep(1.02 - time.time() % 1.0)
 
 
 def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when, second_start=False):
