@@ -771,7 +771,7 @@ class QuormprocFaults(FaultFrames, QuormCase):
         """The program as nobody may reach it: the build may stand in a
         folder only its owner can enter (a clone in a mktemp folder)."""
         os.chmod(self.d, 0o777)
-        prog = os.path.join(self.d, "quormproc_meta")
+        prog = os.path.join(self.tmp.name, "quormproc_meta")  # where the run's user reaches it
         shutil.copy2(qp_run.META, prog)
         os.chmod(prog, 0o755)
         return prog
@@ -1431,7 +1431,7 @@ class CoarseStampFrames(HeldRun, CoarseStamps, QuormCase):
         # bytes with status 0, and the labels gave another log.
         if CALLS is None or not shutil.which("strace"):
             self.fail("the run is held where it forks with strace, on x86_64 or aarch64")
-        prog = os.path.join(self.d, "quormproc_meta")
+        prog = os.path.join(self.tmp.name, "quormproc_meta")  # where the run's user reaches it
         shutil.copy2(qp_run.META, prog)
         os.chmod(prog, 0o755)
         archive = self.archive()
