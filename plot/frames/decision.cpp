@@ -25,12 +25,22 @@ namespace {
 // than most_workers are taken as most_workers, with a warning.
 constexpr long most_workers = 64;
 
+}  // namespace
+
+// The processes a value of FRAME_WORKERS asks for: 0 where it is not a
+// whole number.
+long workers_asked(const std::string& value) {
+    const bool digits = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && !value.empty() ? std::strtol(value.c_str(), nullptr, 10) : 0;
+}
+
+namespace {
+
 int workers() {
     const char* v = std::getenv(workers_variable);
     if (!v || !*v) return 1;
     const std::string value = v;
-    const bool digits = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const long n = digits ? std::strtol(v, nullptr, 10) : 0;
+    const long n = workers_asked(value);
     if (n < 1) {
         rt::fmt_write(6, "(a,a,a)",
                       {"warning - FRAME_WORKERS = \"", value,

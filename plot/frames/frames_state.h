@@ -49,14 +49,20 @@ struct Frame {
 // gives what the run read only while it is still that file, unchanged.
 // Its change time, which the system sets at every write and which no
 // user can set back, tells a file rewritten in place with its size and
-// modification time kept.
+// modification time kept; its links and mode tell what else changed it.
+// Where the change time could not tell a later write (a time ahead of the
+// clock), a digest of the file's bytes as it was opened does.
 struct Input {
     std::string name;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     struct timespec mtime{}, ctime{};
+    nlink_t links = 0;
+    mode_t mode = 0;
     bool plain = false;  // a plain file (not a pipe, a FIFO, a terminal...)
+    bool digested = false;
+    std::uint64_t digest = 0;
 };
 
 // A run started again in one process: the log and error text it takes over,
@@ -200,6 +206,7 @@ std::string inputs_text(const Run& run);
 bool read_inputs_text(const std::string& text, std::vector<Input>& inputs);
 
 // decision.cpp
+long workers_asked(const std::string& value);
 bool prepare(Run& run);
 void opened(Run& run);
 

@@ -12,6 +12,7 @@ import os
 import resource
 import shutil
 import signal
+import struct
 import subprocess
 import threading
 import time
@@ -675,7 +676,14 @@ def running(pid, prog):
         return False
 
 
-def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when):
+def at_a_second_start():
+    """Waits until a new second of the clock has begun (and the system's
+    coarse clock, which stamps files, a tick or two behind), so that what
+    follows at once lies in that second."""
+    time.sleep(1.02 - time.time() % 1.0)
+
+
+def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when, second_start=False):
     """A run at 2 frames at once (as nobody), held by strace for 2 seconds
     at its when-th call of call (strace counts from where the program
     starts, and again where it executes it again): meanwhile the input `name` (the variable's
@@ -686,19 +694,23 @@ def rewritten_run(prog, d, deck, name, variable, data, new, env, call, when):
     process where that frame is joined, the frames before it joined; held
     where it executes the program again (its first fork fails, so that it
     starts again where it forks its first frame's process), the run
-    started again reads the input rewritten. (status, log, error text,
-    metafile)."""
+    started again reads the input rewritten. variable None: a file the run
+    reads by that name; second_start: the input is written as a second of
+    the clock begins. (status, log, error text, metafile)."""
     env = dict(env or {}, CROSS_LABEL=None, FRAME_RESUME=None, FRAME_WORKERS="2")
-    env[variable] = name
+    if variable:
+        env[variable] = name
     if "ASAN_OPTIONS" in os.environ:
         env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"  # strace counts the leak check's fork
     e = qp_run.run_environment(env, ("DISPLAY", "NCARG_GKS_OUTPUT", "TRACKS", "TRACKS_XY", "PALETTE"))
     path = os.path.join(d, name)
-    with open(path, "wb") as f:
-        f.write(data)
     gmeta = os.path.join(d, "gmeta")
     if os.path.exists(gmeta):
         os.remove(gmeta)
+    if second_start:
+        at_a_second_start()
+    with open(path, "wb") as f:
+        f.write(data)
     deck_path = os.path.join(d, "deck")
     with open(deck_path, "w") as f:
         f.write("\n".join(deck) + "\n")
@@ -759,7 +771,7 @@ class QuormprocFaults(FaultFrames, QuormCase):
         """The program as nobody may reach it: the build may stand in a
         folder only its owner can enter (a clone in a mktemp folder)."""
         os.chmod(self.d, 0o777)
-        prog = os.path.join(self.d, "quormproc_meta")
+        prog = os.path.join(self.tmp.name, "quormproc_meta")  # where the run's user reaches it
         shutil.copy2(qp_run.META, prog)
         os.chmod(prog, 0o755)
         return prog
@@ -915,7 +927,73 @@ class TavikprocFaults(FaultFrames, tv_run.TavikCase):
         self.check_faults(tv_run.META, deck)
 
 
-class DriverFrames(SameOutput, TempCase):
+def has_open(pid, path):
+    """Whether the process has the file open."""
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == path:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+class HeldRun:
+    def held_run(self, layout, env, change, prog=DRIVER, opened=None):
+        """A run at 2 frames at once whose frames' processes each hold at
+        their first panel: change() is called once the 2nd frame's process
+        holds (the main process cannot pass the 7th frame before it is let
+        go; opened, a path: once the run has that file open, if that comes
+        first), then each is let go. (status, log, error text, metafile)."""
+        hold = os.path.join(self.d, "hold")
+        os.makedirs(hold, exist_ok=True)
+        e = qp_run.run_environment(dict(env, FRAME_WORKERS="2", MAPDRIVER_HOLD=hold),
+                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "PALETTE"))
+        gmeta = os.path.join(self.d, "gmeta")
+        if os.path.exists(gmeta):
+            os.remove(gmeta)
+        with open(os.path.join(self.d, "deck"), "w"):
+            pass
+        with open(os.path.join(self.d, "deck")) as deck:
+            p = subprocess.Popen([prog] + list(layout), stdin=deck, cwd=self.d, env=e,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        result = {}
+        reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())), daemon=True)
+        reader.start()
+        try:
+            deadline = time.monotonic() + 120
+            changed = False
+            while p.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the run did not end")
+                held = sorted(os.listdir(hold))
+                if not changed and ("drawing-2" in held or (opened and has_open(p.pid, opened))):
+                    change()
+                    changed = True
+                if changed:
+                    for marker in held:
+                        os.remove(os.path.join(hold, marker))
+                time.sleep(0.002 if opened else 0.01)
+        finally:
+            if p.poll() is None:
+                p.kill()
+            for marker in os.listdir(hold):
+                os.remove(os.path.join(hold, marker))
+            reader.join(120)
+        self.assertFalse(reader.is_alive(), "the run's outputs never ended")
+        self.assertTrue(changed, "the 2nd frame's process never held")
+        meta = b""
+        if os.path.exists(gmeta):
+            with open(gmeta, "rb") as f:
+                meta = f.read()
+        return p.returncode, result["out"], result["err"], meta
+
+
+
+class DriverFrames(SameOutput, HeldRun, TempCase):
 
     def workers_seen(self, env, workers=3, pass_fds=(), layout=None):
         """FRAME_WORKERS as the process that ended the run saw it, and
@@ -1105,13 +1183,15 @@ class DriverFrames(SameOutput, TempCase):
     def test_an_input_changed_before_the_run_starts_again(self):
         # The run's input (its panels' title, read as it starts) is removed,
         # emptied, replaced, written to or rewritten in place with its size
-        # and modification time kept while the frames' processes draw
+        # and modification time kept, another name of it removed or its mode
+        # changed while the frames' processes draw
         # (each holds at its first panel until the test lets it go), before
         # the run starts again at the 9th frame's end: the run stops with a
-        # message naming the input, status 1, its log and metafile holding
-        # the frames joined. Left as it was, the run started again gives
-        # the one-process result. Before, it drew the other input's
-        # pictures or stopped with frames lost.
+        # message naming the input and saying what changed, status 1, its
+        # log and metafile holding the frames joined. Left as it was, the
+        # run started again gives the one-process result. Before, it drew
+        # the other input's pictures or stopped with frames lost; a name or
+        # a mode changed said "removed, replaced or written to".
         # The deck (standard input, which the run started again reads from
         # the file it has open): removed, it is still that file.
         layout = ("layout", "1", "11", "4", "10", "5", "5")
@@ -1129,6 +1209,8 @@ class DriverFrames(SameOutput, TempCase):
                    ("replaced", "input", lambda p: (open(p + ".new", "w").write(title), os.rename(p + ".new", p))),
                    ("written to", "input", lambda p: (open(p, "r+").write("T"), os.utime(p, ns=(0, 0)))),
                    ("rewritten, size and time kept", "input", rewritten),
+                   ("another name removed", "input", lambda p: os.remove(p + ".other")),
+                   ("its mode changed", "input", lambda p: os.chmod(p, 0o600)),
                    ("deck removed", "deck", None), ("deck written to", "deck", lambda p: open(p, "a").write("\n")),
                    # The start again itself fails: the program can no longer
                    # be run. Its line is on the log too, as the other stops'.
@@ -1146,6 +1228,8 @@ class DriverFrames(SameOutput, TempCase):
                 self.assertEqual(one[0], 0, one[2])
                 if name == "deck removed":
                     change = os.remove
+                if name == "another name removed":
+                    os.link(path, path + ".other")
                 try:
                     got = self.held_run(layout, env, lambda: change and change(path), program)
                 finally:
@@ -1157,6 +1241,10 @@ class DriverFrames(SameOutput, TempCase):
                 named = b"the deck (standard input)" if what == "deck" else b"input"
                 line = b"error - frames: the run cannot start again in one process: " + named + \
                        b" is no longer the file it read (removed, replaced or written to)\n"
+                if name in ("another name removed", "its mode changed"):
+                    what_changed = b"its mode" if "mode" in name else b"its links: a name of it made or removed"
+                    line = b"error - frames: the run cannot start again in one process: input changed after the run " \
+                           b"read it (" + what_changed + b")\n"
                 if what == "mapdriver":
                     line = b"error - frames: the run cannot start again: Permission denied\n"
                 self.assertEqual((got[0], got[2]), (1, line))
@@ -1168,52 +1256,215 @@ class DriverFrames(SameOutput, TempCase):
                         f.write(title)
                 self.assert_frames_kept(got, layout, {"MAPDRIVER_INPUT": "input"})
 
-    def held_run(self, layout, env, change, prog=DRIVER):
-        """A run at 2 frames at once whose frames' processes each hold at
-        their first panel: change() is called once the 2nd frame's process
-        holds (the main process cannot pass the 7th frame before it is let
-        go), then each is let go. (status, log, error text, metafile)."""
-        hold = os.path.join(self.d, "hold")
-        os.makedirs(hold, exist_ok=True)
-        e = qp_run.run_environment(dict(env, FRAME_WORKERS="2", MAPDRIVER_HOLD=hold),
-                                   ("CROSS_LABEL", "DISPLAY", "NCARG_GKS_OUTPUT", "PALETTE"))
-        gmeta = os.path.join(self.d, "gmeta")
-        if os.path.exists(gmeta):
-            os.remove(gmeta)
-        with open(os.path.join(self.d, "deck"), "w"):
-            pass
-        with open(os.path.join(self.d, "deck")) as deck:
-            p = subprocess.Popen([prog] + list(layout), stdin=deck, cwd=self.d, env=e,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        result = {}
-        reader = threading.Thread(target=lambda: result.update(zip(("out", "err"), p.communicate())), daemon=True)
-        reader.start()
-        try:
-            deadline = time.monotonic() + 120
-            changed = False
-            while p.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the run did not end")
-                held = sorted(os.listdir(hold))
-                if not changed and "drawing-2" in held:
-                    change()
-                    changed = True
-                if changed:
-                    for marker in held:
-                        os.remove(os.path.join(hold, marker))
-                time.sleep(0.01)
-        finally:
-            if p.poll() is None:
-                p.kill()
-            for marker in os.listdir(hold):
-                os.remove(os.path.join(hold, marker))
-            reader.join(120)
-        self.assertFalse(reader.is_alive(), "the run's outputs never ended")
-        self.assertTrue(changed, "the 2nd frame's process never held")
-        meta = b""
-        if os.path.exists(gmeta):
-            with open(gmeta, "rb") as f:
-                meta = f.read()
-        return p.returncode, result["out"], result["err"], meta
+
+class CoarseStamps:
+    """A file system whose time stamps are whole seconds (as on ext4 with
+    128-byte inodes and older network file systems): an ext4 image of that
+    kind, loop-mounted as self.d. Mounting it needs root (as CI runs): a
+    case that cannot mount it fails, saying why."""
+
+    def setUp(self):
+        TempCase.setUp(self)
+        self.addCleanup(self.tmp.cleanup)  # after the image is unmounted
+        if os.geteuid() != 0:
+            self.fail("the file system with whole-second time stamps is a loop-mounted image: run as root")
+        image = os.path.join(self.d, "coarse.img")
+        with open(image, "wb") as f:
+            f.truncate(48 << 20)
+        mounted = os.path.join(self.d, "coarse")
+        os.mkdir(mounted)
+        for cmd in (["mkfs.ext4", "-q", "-F", "-I", "128", image], ["mount", "-o", "loop", image, mounted]):
+            try:
+                r = subprocess.run(cmd, capture_output=True, timeout=60)
+            except OSError as e:
+                self.fail("cannot make the file system with whole-second time stamps: %s: %s" % (cmd[0], e))
+            if r.returncode != 0:
+                self.fail("cannot make the file system with whole-second time stamps: %s: %s" %
+                          (" ".join(cmd), r.stderr.decode(errors="replace")))
+        self.addCleanup(subprocess.run, ["umount", mounted], check=True)
+        self.image, self.mounted = image, mounted
+        os.chmod(self.d, 0o711)  # a run as nobody (rewritten_run) reaches the mounted folder
+        self.d = os.path.realpath(mounted)
+        os.chmod(self.d, 0o777)
+        probe = os.path.join(self.d, "probe")
+        with open(probe, "w") as f:
+            f.write("probe")
+        if os.stat(probe).st_ctime_ns % 1000000000 != 0:
+            self.fail("the image's time stamps are not whole seconds")
+        os.remove(probe)
+
+    def tearDown(self):
+        pass  # the cleanups unmount the image, then remove the folder
+
+
+class CoarseStampFrames(HeldRun, CoarseStamps, QuormCase):
+    """An input written just before the run, on a file system whose time
+    stamps are whole seconds, and rewritten in place with its size and
+    modification time kept, in the second it was written: its change time
+    stays as it was. The run lets that second pass before it reads the
+    input, so that every write after its read moves the change time: the
+    run gives the one-process result of what it read, or stops naming the
+    input. Before, the run started again drew the new bytes with status 0,
+    or stopped "did not draw the frames joined as they were drawn"."""
+
+    def setUp(self):
+        CoarseStamps.setUp(self)
+        fx.write_example(self.d, IDM, JDM)
+
+    def test_an_input_rewritten_in_the_second_it_was_written(self):
+        # The panels' title (read as the run starts), written as a second
+        # begins, a start again at the 9th frame's end: rewritten as the run
+        # has it open, before that second has passed (the run reads the new
+        # title, as one process on it does); rewritten once the 2nd frame's
+        # process holds, after the run read it (the run stops naming it;
+        # before, the run read it at once and that was still the second it
+        # was written in).
+        layout = ("layout", "1", "11", "4", "10", "5", "5")
+        env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
+        path = os.path.join(self.d, "input")
+        title, rewritten = "title from the input\n", "Title from the input\n"
+        ones = {}
+        for text in (title, rewritten):
+            with open(path, "w") as f:
+                f.write(text)
+            ones[text] = run(DRIVER, self.d, [], 1, env=env, args=layout)
+            self.assertEqual(ones[text][0], 0, ones[text][2])
+        self.assertNotEqual(ones[title][3], ones[rewritten][3])
+        line = (b"error - frames: the run cannot start again in one process: input is no longer the file it read "
+                b"(removed, replaced or written to)\n")
+        for when, opened in (("as the run opens it", path), ("after the run read it", None)):
+            with self.subTest(rewritten=when):
+                for _ in range(5):
+                    kept = []
+
+                    def rewrite():
+                        st = os.stat(path)
+                        with open(path, "r+") as f:
+                            f.write("T")
+                        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+                        kept.append(os.stat(path).st_ctime_ns == st.st_ctime_ns)
+                    at_a_second_start()
+                    with open(path, "w") as f:
+                        f.write(title)
+                    got = self.held_run(layout, env, rewrite, opened=opened)
+                    if kept[0] or not opened:
+                        break
+                else:
+                    self.fail("the input was never rewritten in the second it was written in")
+                if opened:
+                    # Its change time kept: the second had not passed.
+                    assert_same_result(self, got, ones[rewritten])
+                    continue
+                self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(ones[title][1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                self.assertGreaterEqual(got[1].count(b" frame advance no."), 1)
+                assert_pictures_in_turn(self, got[1], got[3])
+                self.assertTrue(ones[title][3].startswith(got[3][:-1440]), "not the one-process run's frames")
+
+    def test_an_input_stamped_ahead_of_the_clock(self):
+        # The panels' title with a change time an hour ahead of the clock
+        # (as another machine's clock stamps a file on a network file
+        # system), and its bytes changed behind the file system (as that
+        # machine writes it), its time stamps as they were, once the 2nd
+        # frame's process holds; the run starts again at the 9th frame's
+        # end. The run does not wait for that time: it takes a digest of the
+        # file's bytes and stops naming the input; left as it was, the run
+        # gives the one-process result. Before, the run started again drew
+        # the new title ("did not draw the frames joined as they were drawn").
+        layout = ("layout", "1", "11", "4", "10", "5", "5")
+        env = {"MAPDRIVER_BARE_FILL": "9", "MAPDRIVER_INPUT": "input"}
+        path = os.path.join(self.d, "input")
+        with open(path, "w") as f:
+            f.write("title from the input\n")
+        one = run(DRIVER, self.d, [], 1, env=env, args=layout)
+        self.assertEqual(one[0], 0, one[2])
+        os.sync()
+        subprocess.run(["umount", self.mounted], check=True)
+        ahead = int(time.time()) + 3600
+        for cmd in (["debugfs", "-w", "-R", "set_inode_field /input ctime @%d" % ahead, self.image],
+                    ["mount", "-o", "loop", self.image, self.mounted]):
+            r = subprocess.run(cmd, capture_output=True, timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(path).st_ctime, ahead)
+        with open(self.image, "rb") as f:
+            f.seek(1024 + 24)
+            block_size = 1024 << struct.unpack("<I", f.read(4))[0]
+        r = subprocess.run(["debugfs", "-R", "bmap /input 0", self.image], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        at = int(r.stdout.split()[-1]) * block_size
+        with open(self.image, "rb") as f:
+            f.seek(at)
+            self.assertEqual(f.read(5), b"title")
+
+        def behind_the_file_system():
+            with open(self.image, "r+b") as f:
+                f.seek(at)
+                f.write(b"T")
+            fd = os.open(path, os.O_RDONLY)
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+            os.close(fd)
+        line = (b"error - frames: the run cannot start again in one process: input is no longer the file it read "
+                b"(removed, replaced or written to)\n")
+        for changed in (False, True):
+            with self.subTest(changed=changed):
+                got = self.held_run(layout, env, behind_the_file_system if changed else lambda: None)
+                self.assertEqual(os.stat(path).st_ctime, ahead)
+                if not changed:
+                    assert_same_result(self, got, one)
+                    continue
+                with open(path) as f:
+                    self.assertEqual(f.read(), "Title from the input\n")
+                self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(one[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                assert_pictures_in_turn(self, got[1], got[3])
+                self.assertTrue(one[3].startswith(got[3][:-1440]), "not the one-process run's frames")
+
+    def test_the_archive_and_the_section_labels(self):
+        # The archive's .a file (two of its values swapped: four bytes
+        # each) and CROSS_LABEL's file, written as a second begins and
+        # rewritten where the run forks its first frame's process (the run
+        # starts again where that frame is joined): the run stops naming
+        # the input, its log and metafile the one-process run's up to the
+        # frame joined. Before, the archive's map was drawn from the new
+        # bytes with status 0, and the labels gave another log.
+        if CALLS is None or not shutil.which("strace"):
+            self.fail("the run is held where it forks with strace, on x86_64 or aarch64")
+        prog = os.path.join(self.tmp.name, "quormproc_meta")  # where the run's user reaches it
+        shutil.copy2(qp_run.META, prog)
+        os.chmod(prog, 0o755)
+        archive = self.archive()
+        with open(os.path.join(self.d, archive), "rb") as f:
+            data = f.read()
+        values = list(struct.unpack("=%df" % (IDM * JDM), data[:4 * IDM * JDM]))
+        sea = [k for k, v in enumerate(values) if abs(v) < 1e20]
+        a, b = sea[0], next(k for k in sea if values[k] != values[sea[0]])
+        values[a], values[b] = values[b], values[a]
+        swapped = struct.pack("=%df" % (IDM * JDM), *values) + data[4 * IDM * JDM:]
+        labels = "".join("L%d\n" % k for k in range(1, KDM + 1)).encode()
+        label_deck = ex.deck_head(archive, tracers=(TRACER,), idm=IDM, jdm=JDM, kdm=KDM, nperfr=4, kpalet=4)
+        label_deck += ex.deck_body(4, ex.NO_MAPS + [("kf", 0)])
+        label_deck += ex.section_lines(ex.section_items(isecs=(8, 9), jsecs=(6,), kpalet=4, mxlflg=6))
+        cases = ((archive, None, data, swapped, quorm_deck(archive, ex.section_items(isecs=(8,), jsecs=(6,)))),
+                 ("kept-input", "CROSS_LABEL", labels, labels.translate(bytes.maketrans(b"12", b"21")), label_deck))
+        for name, variable, old, new, deck in cases:
+            with self.subTest(input=name):
+                full = input_run(prog, self.d, deck, 1, name, variable, old, "file", False)
+                self.assertEqual(full[0], 0, full[2])
+                self.assertNotEqual(input_run(prog, self.d, deck, 1, name, variable, new, "file", False)[1:], full[1:])
+                got = rewritten_run(prog, self.d, deck, name, variable, old, new, {}, "clone", 1, second_start=True)
+                self.assertEqual(os.stat(os.path.join(self.d, name)).st_ctime_ns % 1000000000, 0)
+                line = ("error - frames: the run cannot start again in one process: %s is no longer the file it "
+                        "read (removed, replaced or written to)\n" % name).encode()
+                self.assertEqual((got[0], got[2]), (1, line), got[2][-500:])
+                self.assertTrue(got[1].endswith(b"\n" + line), got[1][-300:])
+                self.assertTrue(full[1].startswith(got[1][:-len(line)]), "not a prefix of the one-process log")
+                self.assertEqual(got[1].count(b" frame advance no."), 1)
+                assert_pictures_in_turn(self, got[1], got[3])
+                self.assertTrue(full[3].startswith(got[3][:-1440]), "not the one-process run's frames")
+                with open(os.path.join(self.d, name), "wb") as f:
+                    f.write(old)
 
 
 if __name__ == "__main__":
