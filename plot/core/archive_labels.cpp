@@ -20,11 +20,7 @@ namespace core {
 
 namespace {
 
-// A label text written with its format; where the format writes a value
-// as asterisks or a non-zero value as zero (with whole: as a number that
-// does not read as the value), the text is written again with
-// the descriptors made to show the values and its runs of blanks made one,
-// so that the picture shows the numbers.
+// A text with its runs of blanks made one.
 std::string squeezed(const std::string& text) {
     std::string out;
     for (const char c : text)
@@ -32,6 +28,11 @@ std::string squeezed(const std::string& text) {
     return out;
 }
 
+// A label text written with its format; where the format writes a value
+// as asterisks or a non-zero value as zero (with whole: as a number that
+// does not read as the value), the text is written again with
+// the descriptors made to show the values and its runs of blanks made one,
+// so that the picture shows the numbers.
 std::string label_text(std::string_view cf, std::initializer_list<float> values, bool constant = false,
                        bool whole = false) {
     const ShowingFormat f = showing_format(cf, std::span(values.begin(), values.size()), {}, constant, whole);

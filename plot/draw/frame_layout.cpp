@@ -131,10 +131,11 @@ void clear_of_ink(FrameBox& box, const FrameBox& text) {
 FrameBox ink_box(const FrameBox& cell, std::string_view text) {
     // Reaches above and below the cell's middle, in cells.
     float up = 0.54f, down = 0.54f;
+    auto among = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
     for (const char c : text) {
-        if (std::string_view("[](){}|$_").find(c) != std::string_view::npos) up = std::max(up, 0.58f), down = std::max(down, 0.58f);
-        if (std::string_view(",;Q").find(c) != std::string_view::npos) down = std::max(down, 0.65f);
-        if (std::string_view("gjpqy").find(c) != std::string_view::npos) down = std::max(down, 0.8f);
+        if (among(c, "[](){}|$_")) up = std::max(up, 0.58f), down = std::max(down, 0.58f);
+        if (among(c, ",;Q")) down = std::max(down, 0.65f);
+        if (among(c, "gjpqy")) down = std::max(down, 0.8f);
     }
     const float h = cell.y1 - cell.y0, mid = 0.5f * (cell.y0 + cell.y1);
     const float stroke = 0.5f * ncar::pcloqu_pitch(0.0f);

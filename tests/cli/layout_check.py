@@ -11,7 +11,10 @@ smaller than the layouts' smallest labels, no labels stacked in a column
 (row labels, the legend's) that touch, no range line whose ends read alike
 on a field that is not constant, no bar over another bar or another
 panel's box, and every pass of a map (every
-mapping a panel sets) in its panel's box, one box size a frame."""
+mapping a panel sets) in its panel's box, one box size a frame. From such
+a record, also: no interval line cut or not reading as its interval, and no
+arrow legend's box nearer than LEGEND_CLEAR to the ink of a text drawn
+before it."""
 
 import math
 import os

@@ -46,7 +46,7 @@ import fixtures as fx
 from build_paths import processors
 from layout_check import boxes_over_texts, sanitized, frame_problems, key_problems, read_frames, read_keys
 from layout_check import covered_beyond, covered_shares, frame_boxes, key_values, keys_without_values, values_lost
-from layout_check import UNITS, interval_problems, legend_over_ink
+from layout_check import UNITS, interval_problems, legend_boxes, legend_over_ink
 import layout_reference
 from pictures import frames
 
@@ -287,9 +287,10 @@ def table_cases(build):
 
 
 class Outcome:
-    def __init__(self, r, pictures, problems, shown):
+    def __init__(self, r, pictures, problems, shown, legends=()):
         self.returncode, self.stdout, self.stderr = r.returncode, r.stdout, r.stderr
         self.pictures, self.problems, self.shown = pictures, problems, shown
+        self.legends = legends  # the frames (from 1) that carry an arrow legend
 
 
 def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
@@ -311,6 +312,7 @@ def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
         pictures = frames(d) if os.path.exists(os.path.join(d, "gmeta")) else None
         rec = os.path.join(d, "rec")
         found = shown = None
+        legends = ()
         if os.path.exists(rec):
             frs, keys = read_frames(rec), read_keys(rec)
             found = [(n + 1, p) for n, fr in enumerate(frs) for p in frame_problems(fr)]
@@ -320,7 +322,8 @@ def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
             found += [(n, p) for n, *p in interval_problems(rec, UNITS | {"mg/l"})]
             found += [(n + 1, p) for n, fr in enumerate(frs) for p in legend_over_ink(fr)]
             shown = [(frame_boxes(a), [len(v) for v in key_values(b)]) for a, b in zip(frs, keys)]
-        return Outcome(r, pictures, found, shown)
+            legends = {n + 1 for n, fr in enumerate(frs) if legend_boxes(fr)}
+        return Outcome(r, pictures, found, shown, legends)
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -374,10 +377,29 @@ GROWN = {
 }
 
 
-def unexcused(case, found):
-    """What a case shows less than its reference, but where GROWN says why."""
+# The salt-step world's layer-2 salinity map, whose interval line no longer
+# runs long, has its label texts at their own place on the map in the older
+# program (at the reference they stood above the map, off it).
+SALT_STEP_BLOCK = "the layer-2 salinity map's label texts, their interval line shorter, stand at their own place on the map"
+GROWN.update({("tavikproc", "basin salt step", 4): (range(10, 27), SALT_STEP_BLOCK),
+              ("tavikproc", "basin salt step", 9): (range(10, 27), SALT_STEP_BLOCK)})
+# A map with the arrow legend may be covered up to this share more than its
+# reference: the legend's box, now clear of the ink of a label block's
+# lines beside it, no longer overlaps the block's box.
+LEGEND_GROWN = 0.001
+
+
+def unexcused(case, found, legends=()):
+    """What a case shows less than its reference, but where GROWN says why
+    and a map with the arrow legend (on the frames legends) covered up to
+    LEGEND_GROWN more."""
     places, _ = GROWN.get(case[:3], ((), ""))
-    return [f for f in found if not (case[3] in places and f[1] == "a map covered more than before")]
+
+    def excused(f):
+        if f[1] != "a map covered more than before":
+            return False
+        return case[3] in places or (f[0] in legends and f[2][1] - f[2][2] <= LEGEND_GROWN + 1e-9)
+    return [f for f in found if not excused(f)]
 
 
 class LayoutTable(unittest.TestCase):
@@ -395,7 +417,7 @@ class LayoutTable(unittest.TestCase):
                 self.assertEqual(r.pictures, len(advances))
                 self.assertIsNotNone(r.problems)
                 self.assertEqual(r.problems[:5], [])
-                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference))[:5], [])
+                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference), r.legends)[:5], [])
 
 
 class TrackTextAtTheEdge(unittest.TestCase):

@@ -1,16 +1,16 @@
 """The arrow legend's white box paints over no pixel of the texts drawn
 before it, as users see a metafile: rendered with ctrans -d ps.color and
-Ghostscript at 100 dpi. The cases are the layouts whose legend stands close
-below or beside the longitude and latitude labels or another legend's
-labels: the bundled example at one and two maps a frame, the five- and
-three-column windows, nine maps a frame, the 40-by-4 window and four maps
-with the bars inside the maps below them. Each frame with a legend is
+Ghostscript at 100 dpi. The cases are layouts whose legend stands close
+below or beside the longitude and latitude labels or a map's title: the
+bundled example at one and two maps a frame, the five- and three-column
+windows, nine maps a frame (the three-column window and the globe's band,
+below its labels and above the next map's title), the 40-by-4 window and
+four maps a frame with the bars inside the maps. Each frame with a legend is
 rendered twice, as drawn and with every white fill left out, at several
 places of the pixel grid (a fraction of a pixel apart, as pages of other
 sizes and offsets place the frame); an ink pixel of a text near the legend
 that the picture as drawn shows white is a pixel the box painted over."""
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -18,7 +18,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 from build_paths import processors
-from layout_check import overlap, read_frames
+from layout_check import legend_boxes, overlap, read_frames
 from pictures import read_ppm
 import test_layout_table as table
 
@@ -34,35 +34,33 @@ PHASES = (0.0, 0.12, 0.24, 0.36, 0.48, 0.60)
 # nothing (ctrans sets a colour with "o" and fills with "f").
 NO_WHITE = ("/nowhite false def\n/o {dup 0 eq /nowhite exch def ct exch get aload pop setrgbcolor} def\n"
             "/f {nowhite {newpath} {eofill} ifelse} def\n")
-LEGEND_LABEL = re.compile(r"^\s*\d+\.\d\d cm/s$")
 # (program, grid of the layout table, nperfr, locbar, loclab).
 CASES = (("quormproc", "basin", 1, 10, 3), ("quormproc", "basin", 2, 10, 3),
          ("quormproc", "five columns", 2, 13, 2), ("quormproc", "five columns", 4, 20, 2),
          ("quormproc", "three columns", 2, 12, 2), ("tavikproc", "three columns", 1, 20, 2),
-         ("quormproc", "basin", 9, 10, 3), ("quormproc", "basin", 9, 20, 3),
+         ("tavikproc", "three columns", 9, 10, 4), ("quormproc", "globe band", 9, 12, 3),
+         ("quormproc", "globe band", 9, 15, 1),
          ("quormproc", "four rows", 4, 20, 0), ("quormproc", "basin", 4, 20, 3),
          ("tavikproc", "basin", 4, 20, 2))
 NEAR = 0.01  # texts this close to a legend's box are looked at
 
 
 def grown(b, g):
+    """A box grown by g on every side."""
     return b[0] - g, b[1] + g, b[2] - g, b[3] + g
 
 
 def legends(panels):
     """The legends of a frame of read_frames: each its box and the texts
-    drawn before it within NEAR of it (box, text, the boxes drawn before
-    the text under it)."""
+    drawn before it within NEAR of it (box, text) but those on a box of
+    their own (a label block's lines: with the map's lines under them
+    hidden, their pixels are left to the layout check)."""
     drawn = [d for p in panels for d in p["drawn"]]
     out = []
-    for n, d in enumerate(drawn):
-        if d[0] != "cover" or n + 1 >= len(drawn) or drawn[n + 1][0] != "text":
-            continue
-        if not LEGEND_LABEL.match(drawn[n + 1][2]):
-            continue
-        b = d[1]
-        near = [(e[1], e[2], [c[1] for c in drawn[:k] if c[0] == "cover" and overlap(c[1], e[1], 0.0)])
-                for k, e in enumerate(drawn[:n]) if e[0] == "text" and overlap(e[1], grown(b, NEAR), 0.0)]
+    for n, b in legend_boxes(panels):
+        near = [(e[1], e[2]) for k, e in enumerate(drawn[:n]) if e[0] == "text" and
+                overlap(e[1], grown(b, NEAR), 0.0) and
+                not any(c[0] == "cover" and overlap(c[1], e[1], 0.0) for c in drawn[:k])]
         out.append((b, near))
     return out
 
@@ -90,24 +88,22 @@ def render(d, ps, pages, shift, tag):
     return [read_ppm(out % (k + 1)) for k in range(len(pages))]
 
 
-def painted_over(drawn, white, box, legend, under, shift):
+def painted_over(drawn, white, box, legend, shift):
     """The ink pixels of a text that the legend's box (legend) paints over:
-    dark where white fills are left out, white in the picture as drawn, in
-    the legend's box, and not in a box drawn before the text (under: there
-    the map's lines are hidden under the text's own background); and the
-    count of the text's ink pixels. The text's box (its glyphs' strokes
-    run along its edges) and the boxes are grown by a pixel."""
+    dark where white fills are left out, white in the picture as drawn, and
+    in the legend's box; and the count of the text's ink pixels. The text's
+    box (its glyphs' strokes run along its edges) and the legend's are grown
+    by a pixel."""
     w, h, a = white
     _, _, b = drawn
     pixel = 72.0 / DPI / FRAME_W
     x0, x1, y0, y1 = pixel_box(box, shift, pixel)
     lx0, lx1, ly0, ly1 = pixel_box(legend, shift, pixel)
-    hidden = [pixel_box(c, shift, pixel) for c in under]
     ink, over = 0, []
     for y in range(max(y0, 0), min(y1, h - 1) + 1):
         for x in range(max(x0, 0), min(x1, w - 1) + 1):
             o = 3 * (y * w + x)
-            if sum(a[o:o + 3]) >= 200 or any(c[0] <= x <= c[1] and c[2] <= y <= c[3] for c in hidden):
+            if sum(a[o:o + 3]) >= 200:
                 continue
             ink += 1
             if sum(b[o:o + 3]) > 700 and lx0 <= x <= lx1 and ly0 <= y <= ly1:
@@ -154,10 +150,8 @@ def check_case(case):
             white = render(d, ps_white, pages, shift, "white")
             for page, a, b in zip(pages, drawn, white):
                 for box, near in found[page]:
-                    for tb, t, under in near:
-                        over, ink = painted_over(a, b, tb, box, under, shift)
-                        if under:
-                            continue  # a text on a box of its own
+                    for tb, t in near:
+                        over, ink = painted_over(a, b, tb, box, shift)
                         looked += 1
                         if ink == 0:
                             problems.append((page, t, shift, "no ink found"))
