@@ -74,9 +74,10 @@ void label_texts(Run& run, const MapRoad& m) {
     const std::string range = conrng.amn <= conrng.amx
                                   ? label_text(m.range_text, {conrng.amn, conrng.amx}, run.drawn_constant)
                                   : rt::fmt_string(m.range_text, {conrng.amn, conrng.amx});
-    // For the tests' records: the field's range that the range text shows
-    // and the interval that the interval text shows.
-    ncar::record_mark("range", conrng.amn, conrng.amx, run.drawn_constant ? 1.0f : 0.0f, run.qq);
+    // For the tests' records: the interval that the interval text shows
+    // and the field's range that the range text shows.
+    ncar::record_mark("interval", run.qq, 0.0f, 0.0f, 0.0f);
+    ncar::record_mark("range", conrng.amn, conrng.amx, run.drawn_constant ? 1.0f : 0.0f, 0.0f);
     horplt_texts({{run.xlab0, run.ylab0, run.deck.region, run.csb},
                   {run.xlab1, run.ylab1, m.tracer ? trim(ci) : std::string_view(ci), run.csn, true},
                   {run.xlab2, run.ylab2, m.tracer ? trim(range) : std::string_view(range), run.csn, true}},

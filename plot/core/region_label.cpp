@@ -135,10 +135,11 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
     rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
-    // For the tests' records: the field's range that the range line shows,
-    // whether it is drawn as a constant field, and the interval that the
-    // interval line shows.
-    ncar::record_mark("range", amn, amx, constant ? 1.0f : 0.0f, qq);
+    // For the tests' records: the interval that the interval line shows,
+    // the field's range that the range line shows, and whether it is drawn
+    // as a constant field.
+    ncar::record_mark("interval", qq, 0.0f, 0.0f, 0.0f);
+    ncar::record_mark("range", amn, amx, constant ? 1.0f : 0.0f, 0.0f);
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
                   {xlab1, ylab1, trim_right(drawn.textc), csn, true},
                   {xlab2, ylab2, trim_right(drawn.textm), csn, true}},

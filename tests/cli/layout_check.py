@@ -660,7 +660,7 @@ def values_lost(counts, reference):
 # ------------------------------------------------------ the interval line
 # The interval line of a label block or of the label texts ("ci ", the
 # interval, its units) reads as the interval the map was drawn with (the
-# record's "range" mark gives it after the range): its number to three
+# record's "interval" mark before the "range" mark): its number to three
 # digits at least, its units whole.
 
 # The units the programs' interval lines end in ("" for ice coverage).
@@ -684,29 +684,30 @@ def interval_problems(path, units=UNITS):
     """The interval lines of a record (each the first text "ci ..." after
     a "range" mark) that are cut (what follows the number is none of the
     units, or nothing on a line of the cut length) or whose number does not
-    read as the interval to three digits: (frame, what, text, interval)
+    read to three digits as the interval of the "interval" mark before them
+    (a record without one: the cut alone): (frame, what, text, interval)
     tuples, frames counted from 1."""
-    out, frame, pending = [], 1, None
+    out, frame, interval, pending = [], 1, None, False
     with open(path) as f:
         for line in f:
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind == "frame":
-                frame += 1
-                pending = None
+                frame, interval, pending = frame + 1, None, False
+            elif kind == "mark" and rest.startswith("interval "):
+                interval = float(rest.split()[1])
             elif kind == "mark" and rest.startswith("range "):
-                v = [float(x) for x in rest.split()[1:]]
-                pending = v[3] if len(v) > 3 else None
-            elif kind == "text" and pending is not None:
+                pending = True
+            elif kind == "text" and pending:
                 text = rest.split("|", 1)[1][:-1].rstrip()
                 if not re.match(r"^\s*ci\s", text):
                     continue
                 m = INTERVAL.match(text)
                 unit = m.group(2).strip() if m else None
                 if m is None or unit not in units or (unit == "" and len(text) >= LINE):
-                    out.append((frame, "an interval line cut", text, pending))
-                elif not reads_to_three_digits(m.group(1), pending):
-                    out.append((frame, "an interval line that does not read as the interval", text, pending))
-                pending = None
+                    out.append((frame, "an interval line cut", text, interval))
+                elif interval is not None and not reads_to_three_digits(m.group(1), interval):
+                    out.append((frame, "an interval line that does not read as the interval", text, interval))
+                interval, pending = None, False
     return out
 
 

@@ -420,6 +420,48 @@ class LayoutTable(unittest.TestCase):
                 self.assertEqual(unexcused(case, against_reference(case, r.shown, reference), r.legends)[:5], [])
 
 
+class IntervalAndLegendRules(unittest.TestCase):
+    """The layout check's rules for the interval line and the legend's box,
+    on records of what the builds before drew."""
+
+    def record(self, lines):
+        d = tempfile.mkdtemp(prefix="rules")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        path = os.path.join(d, "rec")
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        return path
+
+    def test_interval_lines(self):
+        block = ["mark interval 1.16415322e-10 0 0 0", "mark range -0.001 -0.0009999999 0 0",
+                 "text 0.2 0.3 -1.2 0.0 0.0 |example gyre|"]
+        cases = {"ci 0.0000000001164153 ps": "an interval line cut",  # cut at 24 characters
+                 "ci 0.0000000001 psu": "an interval line that does not read as the interval",
+                 "ci 1.16e-10 psu": None, "ci 0.0000000001164153 psu": None}
+        for text, what in cases.items():
+            found = interval_problems(self.record(block + ["text 0.2 0.28 -0.9 0.0 0.0 |%s|" % text]), UNITS)
+            self.assertEqual([f[1] for f in found], [what] if what else [], text)
+        # Without the interval in the record, the cut alone.
+        found = interval_problems(self.record(block[1:] + ["text 0.2 0.28 -0.9 0.0 0.0 |ci 0.0000000001 psu|"]))
+        self.assertEqual(found, [])
+
+    def test_legend_box_clear_of_ink(self):
+        """The legend's box 0.00075 below the cells of "60W" (as drawn
+        before) is too near their ink, 0.0015 below their ink it is not;
+        the tails of "gyre" reach further below its cell."""
+        def frame(top):
+            return ["mark panel 0.005 0.834 0.183 0.799", "text 0.01969 0.17148 -0.9000 0.0 0.0 |60W|",
+                    "mark cover 0.007 0.29262 0.0718 %.5f" % top, "text 0.14537 0.14686 -0.9 0.0 -1.0 |20.00 cm/s|"]
+        for top, near in ((0.1637, True), (0.16445 - 0.00076 - 0.002, False)):
+            fr = read_frames(self.record(frame(top)))[0]
+            self.assertEqual(bool(legend_over_ink(fr)), near, top)
+        # "gyre" reaches below its cell: a box 0.0025 below the cell meets its tail.
+        fr = read_frames(self.record(["mark panel 0.005 0.834 0.183 0.799", "text 0.1 0.2 -0.9 0.0 0.0 |gyre|",
+                                      "mark cover 0.05 0.3 0.1 %.5f" % (0.2 - 0.00703 - 0.0025),
+                                      "text 0.14537 0.14686 -0.9 0.0 -1.0 |20.00 cm/s|"]))[0]
+        self.assertEqual(len(legend_over_ink(fr)), 1)
+
+
 class TrackTextAtTheEdge(unittest.TestCase):
     def test_text_at_the_left_edge_stays_in_the_frame(self):
         """A track text at a point by the whole globe's left edge, one map a
