@@ -102,7 +102,11 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
     // texts of its range.
     std::vector<bool> range_unshown = unshown_values(std::span(records + 1, 2), std::span(values + 1, 2));
     if (!(amn <= amx)) range_unshown = {false, false};
-    const std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0], {}, true);
+    std::string text1 = drawn_number(cf1, qq, records[0], interval_unshown[0], {}, true);
+    // Written again, an interval whose decimals would run long takes the
+    // exponent form.
+    if (interval_unshown[0])
+        text1 = interval_number(qq, std::string(trim_blanks(text1)), 3 + trim_right(cu).size());
     std::string text2 = drawn_number(cf2, amn, records[1], range_unshown[0]);
     std::string text3 = drawn_number(cf2, amx, records[2], range_unshown[1]);
     // A range whose two ends read alike though the field is not constant:
@@ -113,8 +117,9 @@ RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::s
         text3 = without_end_zeros(drawn_number(cf2, amx, records[2], true, std::span(values + 1, 2)));
         range_unshown = {true, true};
     }
-    // A line that holds a number written again is not cut inside it.
-    const std::size_t cutc = interval_unshown[0] ? std::max<std::size_t>(24, 3 + trim_blanks(text1).size()) : 24;
+    // The interval line keeps its units whole; a line that holds a number
+    // written again is not cut inside it.
+    const std::size_t cutc = std::max<std::size_t>(24, 3 + trim_blanks(text1).size() + trim_right(cu).size());
     const std::size_t cutm =
         range_unshown[0] || range_unshown[1] ? std::max<std::size_t>(24, text2.size() + 4 + text3.size()) : 24;
     return compose(text1, text2, text3, cu, cutc, cutm);
@@ -130,8 +135,10 @@ void region_label(std::string_view region, float xlab0, float ylab0, float csb, 
     rt::fmt_write(6, "(3a)", {"textc = \"", trim_right(t.textc), "\""});
     rt::fmt_write(6, "(3a)", {"textm = \"", trim_right(t.textm), "\""});
 
-    // For the tests' records: the field's range that the range line shows,
-    // and whether it is drawn as a constant field.
+    // For the tests' records: the interval that the interval line shows,
+    // the field's range that the range line shows, and whether it is drawn
+    // as a constant field.
+    ncar::record_mark("interval", qq, 0.0f, 0.0f, 0.0f);
     ncar::record_mark("range", amn, amx, constant ? 1.0f : 0.0f, 0.0f);
     horplt_texts({{xlab0, ylab0, trim_right(region), csb},
                   {xlab1, ylab1, trim_right(drawn.textc), csn, true},

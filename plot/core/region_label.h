@@ -25,6 +25,8 @@ RegionLabelTexts region_label_texts(float qq, std::string_view cf1, std::string_
 // it); where the two range numbers then read alike though they differ,
 // both at the fewest decimals that tell them apart, unless the field is
 // drawn as a constant one (constant); the range of a field without a value
-// as the lines above.
+// as the lines above. The interval line is never cut: it keeps its units
+// whole, and an interval written again whose decimals would make it longer
+// than 24 characters takes the exponent form ("ci 1.16e-10 psu").
 RegionLabelTexts region_label_drawn_texts(float qq, std::string_view cf1, std::string_view cu, float amn, float amx,
                                           std::string_view cf2, bool constant = false);

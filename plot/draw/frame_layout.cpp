@@ -128,6 +128,20 @@ void clear_of_ink(FrameBox& box, const FrameBox& text) {
         box.y1 -= top;
 }
 
+FrameBox ink_box(const FrameBox& cell, std::string_view text) {
+    // Reaches above and below the cell's middle, in cells.
+    float up = 0.54f, down = 0.54f;
+    auto among = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
+    for (const char c : text) {
+        if (among(c, "[](){}|$_")) up = std::max(up, 0.58f), down = std::max(down, 0.58f);
+        if (among(c, ",;Q")) down = std::max(down, 0.65f);
+        if (among(c, "gjpqy")) down = std::max(down, 0.8f);
+    }
+    const float h = cell.y1 - cell.y0, mid = 0.5f * (cell.y0 + cell.y1);
+    const float stroke = 0.5f * ncar::pcloqu_pitch(0.0f);
+    return {cell.x0 - stroke, cell.x1 + stroke, mid - down * h - stroke, mid + up * h + stroke};
+}
+
 bool on_map(const FrameBox& b, const FrameBox& m) {
     return b.x0 >= m.x0 + inset && b.x1 <= m.x1 - inset && b.y0 >= m.y0 + inset && b.y1 <= m.y1 - inset;
 }
@@ -329,8 +343,16 @@ float panel_title_top(const FrameParts& f, int n) {
     return p.place.ymid + p.place.siz * f.s + title_room(f, p.place);
 }
 
-std::vector<FrameBox> frame_texts(const FrameRecord& r) {
-    std::vector<FrameBox> all = r.rows;
-    all.insert(all.end(), r.texts.begin(), r.texts.end());
+namespace {
+
+std::vector<FrameBox> joined(const std::vector<FrameBox>& a, const std::vector<FrameBox>& b) {
+    std::vector<FrameBox> all = a;
+    all.insert(all.end(), b.begin(), b.end());
     return all;
 }
+
+}  // namespace
+
+std::vector<FrameBox> frame_texts(const FrameRecord& r) { return joined(r.rows, r.texts); }
+
+std::vector<FrameBox> frame_inks(const FrameRecord& r) { return joined(r.row_inks, r.text_inks); }

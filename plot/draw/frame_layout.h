@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 // A panel's centre, half-size and label sizes.
@@ -71,6 +72,15 @@ bool overlaps(const FrameBox& a, const FrameBox& b, float tol = 0.0f);
 // Whether a box drawn after a text reaches the text's ink: its glyphs'
 // strokes reach half a stroke's width past its cell.
 bool reaches_ink(const FrameBox& box, const FrameBox& text);
+// How far the arrow legend's box keeps clear of the ink of a text drawn
+// before it: a pixel and more at 100 dpi, so that a rendering of the
+// frame paints no pixel of the text's glyphs over.
+constexpr float ink_clearance = 0.0015f;
+// The ink of a text whose characters' box (line_box) is cell: the glyphs
+// of a metafile's rendering reach a little past the cell's top and bottom,
+// brackets further, and the tails of g, j, p, q, y, Q and the comma below
+// it; their strokes half a stroke's width beyond.
+FrameBox ink_box(const FrameBox& cell, std::string_view text);
 // Moves in the one side of the box that clears the text's ink (and a
 // quarter of a stroke beyond it) the least way: a box that reaches the
 // text by a sliver gives that sliver back.
@@ -141,8 +151,11 @@ struct FrameRecord {
     PanelLayout place{{0.5f, 0.5f, 0.46f, -0.9f, -1.5f}, false, true, {0.0f, 1.0f, 0.0f, 1.0f}};
     FrameBox map{0.0f, 1.0f, 0.0f, 1.0f};
     std::vector<FrameBox> rows, texts;
+    std::vector<FrameBox> row_inks, text_inks;  // the ink (ink_box) of each of rows and texts
     BarRecord bar;
 };
 
 // The record's texts, row labels first.
 std::vector<FrameBox> frame_texts(const FrameRecord& r);
+// The ink of the record's texts, in the same order.
+std::vector<FrameBox> frame_inks(const FrameRecord& r);

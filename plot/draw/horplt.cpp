@@ -68,6 +68,7 @@ void column_label(FrameRecord& rec, float x, float y, std::string_view text, flo
         if (overlaps(wide, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, 0.0f);
     rec.texts.push_back(b);
+    rec.text_inks.push_back(ink_box(b, text));
 }
 
 // A row label: drawn, and its box kept, unless it would leave less than a
@@ -83,6 +84,7 @@ void row_label(FrameRecord& rec, float x, float y, std::string_view text, float 
         if (overlaps(reach, r)) return;
     ncar::pcloqu(x, y, text, size, 0.0f, centre);
     rec.rows.push_back(b);
+    rec.row_inks.push_back(ink_box(b, text));
 }
 
 // What the phases of one map panel share: the frame's boxes (the layout,
@@ -198,6 +200,7 @@ void panel_title(const MapPanel& p, float u) {
     }
     ncar::pcloqu(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f, 0.0f);
     rec.texts.push_back(box_of(tx, float(p.jj - 1) + p.offset - 1.8f * csb * u, p.label, tsize, 0.0f));
+    rec.text_inks.push_back(ink_box(rec.texts.back(), p.label));
 }
 
 // The row labels on the side the layout gives (right for a panel in the
@@ -449,6 +452,8 @@ void horplt_mask(const MapRequest& m, int& nquad, FrameRecord& rec) {
     if (outln) {
         rec.rows.clear();
         rec.texts.clear();
+        rec.row_inks.clear();
+        rec.text_inks.clear();
         rec.bar.drawn = false;
         rt::fmt_write(lp, "(' horiz. map: ',a)", {label});
         nquad = rt::mod(nquad + 1, nperfr);
@@ -514,6 +519,7 @@ void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& rec) {
         const float y = p.dy != 0.0f ? t.y + p.dy * (m.wt - m.wb) / (m.vt - m.vb) : t.y;
         ncar::pcloqu(x, y, t.text, p.size, 0.0f, 0.0f);
         rec.texts.push_back(box_of(x, y, t.text, p.size, 0.0f));
+        rec.text_inks.push_back(ink_box(rec.texts.back(), t.text));
     }
 }
 

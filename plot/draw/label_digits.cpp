@@ -70,7 +70,67 @@ bool after_text(const std::string& cf, const std::vector<rt::FmtValueDescriptor>
     return line.size() >= 2 && line[line.size() - 2] != ' ';
 }
 
+// A format text without the blanks outside its quoted texts, which mean
+// nothing in a format.
+std::string compact_format(std::string_view own) {
+    std::string cf;
+    char quote = 0;
+    for (const char c : own) {
+        if (quote ? c == quote : c == '\'' || c == '"') quote = quote ? 0 : c;
+        if (quote || c != ' ') cf += c;
+    }
+    return cf;
+}
+
+// The F, I, E and G descriptors of a compact format, one a value of n
+// values; false for any other list.
+bool value_descriptors(const std::string& cf, std::size_t n, std::vector<rt::FmtValueDescriptor>& ds) {
+    return rt::fmt_value_descriptors(cf, &ds) && ds.size() == n &&
+           std::ranges::all_of(ds, [](const rt::FmtValueDescriptor& dk) {
+               return dk.times == 1 && std::string_view("fieg").find(dk.kind) != std::string_view::npos;
+           });
+}
+
 }  // namespace
+
+std::string exponent_text(float x, int d) {
+    const std::string s = wide_text(x, d, DigitsForm::exponent);
+    const auto e = s.find('E');
+    if (e == std::string::npos || e + 2 >= s.size()) return s;
+    const auto lead = s.find_first_not_of('0', e + 2);
+    return s.substr(0, e) + "e" + (s[e + 1] == '-' ? "-" : "") +
+           (lead == std::string::npos ? std::string("0") : s.substr(lead));
+}
+
+std::string interval_number(float x, const std::string& fixed, std::size_t rest) {
+    if (rest + fixed.size() <= interval_line_length || !std::isfinite(x) || x == 0.0f) return fixed;
+    int d = 0;
+    while (d < 2 && !reads_as_value(exponent_text(x, d), x)) ++d;
+    const std::string e = exponent_text(x, d);
+    return e.size() < fixed.size() ? e : fixed;
+}
+
+std::vector<std::string> written_numbers(const ShowingFormat& f) {
+    const std::string cf = compact_format(f.format);
+    std::vector<rt::FmtValueDescriptor> ds;
+    if (!value_descriptors(cf, f.items.size(), ds)) return {};
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        std::string item = "(";
+        item.append(cf, ds[k].at, ds[k].len).push_back(')');
+        out.emplace_back(rt::trim_blanks(rt::fmt_string(item, {f.items[k]})));
+    }
+    return out;
+}
+
+std::string line_with_number(std::string_view own, const std::string& number) {
+    const std::string cf = compact_format(own);
+    std::vector<rt::FmtValueDescriptor> ds;
+    if (!value_descriptors(cf, 1, ds)) return {};
+    const std::string f = cf.substr(0, ds[0].at) + "a" + cf.substr(ds[0].at + ds[0].len);
+    const std::vector<std::string> lines = rt::fmt_lines(f, {number});
+    return lines.empty() ? std::string() : lines[0];
+}
 
 bool shows_value(std::string_view text, float x) {
     if (!std::isfinite(x)) return true;
@@ -144,21 +204,11 @@ std::vector<bool> alike_values(std::span<const std::string> texts, std::span<con
 ShowingFormat showing_format(std::string_view own, std::span<const float> xs, std::span<const float> apart,
                              bool constant, bool whole) {
     ShowingFormat out{std::string(own), {}, false};
-    // Blanks outside quoted texts mean nothing in a format.
-    std::string cf;
-    char quote = 0;
-    for (const char c : own) {
-        if (quote ? c == quote : c == '\'' || c == '"') quote = quote ? 0 : c;
-        if (quote || c != ' ') cf += c;
-    }
+    const std::string cf = compact_format(own);
     // The F, I, E and G descriptors, one a value; any other list is left
     // as it is.
     std::vector<rt::FmtValueDescriptor> ds;
-    const bool listed = rt::fmt_value_descriptors(cf, &ds) && ds.size() == xs.size() &&
-                        std::ranges::all_of(ds, [](const rt::FmtValueDescriptor& dk) {
-                            return dk.times == 1 && std::string_view("fieg").find(dk.kind) != std::string_view::npos;
-                        });
-    if (!listed) {
+    if (!value_descriptors(cf, xs.size(), ds)) {
         for (const float x : xs) out.items.emplace_back(x);
         return out;
     }

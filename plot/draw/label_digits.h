@@ -51,6 +51,22 @@ std::string digits_text(float x, int d, DigitsForm form);
 // (5e-8 is written 0.00000005, not 0.0000001).
 int shown_decimals(std::span<const float> xs, int d, DigitsForm form, bool distinct);
 
+// The longest interval line ("ci ", the interval and its units) whose
+// interval, written again, keeps the fixed form: the block's line length.
+constexpr std::size_t interval_line_length = 24;
+
+// x in the short exponent form: one digit, the point, d decimals, "e" and
+// the exponent without a plus sign or leading zeros ("1.16e-10", "1.e-21",
+// "1.23e5").
+std::string exponent_text(float x, int d);
+
+// An interval written again as its label line shows it: its fixed text,
+// or where the fixed text would make the line (rest: its characters
+// besides the number) longer than interval_line_length and the exponent
+// form is shorter, the exponent form at the fewest decimals, up to two,
+// that read as the interval (three digits at the most: "1.16e-10").
+std::string interval_number(float x, const std::string& fixed, std::size_t rest);
+
 // A label format with its values: the format text and one item a value.
 struct ShowingFormat {
     std::string format;
@@ -78,3 +94,13 @@ struct ShowingFormat {
 // or more, at which it does: an interval, whose lines stand that far apart.
 ShowingFormat showing_format(std::string_view cf, std::span<const float> xs, std::span<const float> apart = {},
                              bool constant = false, bool whole = false);
+
+// The numbers of a label format's line (showing_format's) as its
+// descriptors write them, blanks cut; empty where its descriptors do not
+// match its values one to one.
+std::vector<std::string> written_numbers(const ShowingFormat& f);
+
+// The line a label format with one value descriptor writes with the number
+// text in the descriptor's place (written as a text); empty where the
+// format does not have exactly one F, I, E or G descriptor.
+std::string line_with_number(std::string_view cf, const std::string& number);

@@ -61,7 +61,8 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
     const TextBox room = rec.place.room;
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
-    const std::vector<TextBox> texts = frame_texts(rec);
+    // The ink of the texts around it.
+    const std::vector<TextBox> texts = frame_inks(rec);
     // The legend stands inside the map's border or off the map, never across
     // the border.
     const FrameBox& map = rec.map;
@@ -101,13 +102,10 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
             dy += s, b.y0 += s, b.y1 += s;
         }
         TextBox start = b;
-        // Its box keeps from the texts around it a little less than the
-        // margins of both background boxes, so that the two overlap and no
-        // arrow of the map shows between the legend and a label block, but
-        // more than its own: its background box, drawn after those texts,
-        // stops three quarters of a stroke's width short of them, clear of
-        // the half a stroke that their glyphs reach past their cells.
-        const float g = 1.75f * ncar::pcloqu_pitch(0.0f);
+        // Its background box, drawn after the texts around it and a
+        // stroke's width wider than its box, keeps ink_clearance clear of
+        // their ink.
+        const float g = ncar::pcloqu_pitch(0.0f) + ink_clearance;
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {

@@ -11,7 +11,10 @@ smaller than the layouts' smallest labels, no labels stacked in a column
 (row labels, the legend's) that touch, no range line whose ends read alike
 on a field that is not constant, no bar over another bar or another
 panel's box, and every pass of a map (every
-mapping a panel sets) in its panel's box, one box size a frame."""
+mapping a panel sets) in its panel's box, one box size a frame. From such
+a record, also: no interval line cut or not reading as its interval, and no
+arrow legend's box nearer than LEGEND_CLEAR to the ink of a text drawn
+before it."""
 
 import math
 import os
@@ -652,3 +655,107 @@ def values_lost(counts, reference):
     """The keys (index, values shown, reference) that show fewer values
     than their reference, or fewer than two."""
     return [(k, n, r) for k, (n, r) in enumerate(zip(counts, reference)) if n < r]
+
+
+# ------------------------------------------------------ the interval line
+# The interval line of a label block or of the label texts ("ci ", the
+# interval, its units) reads as the interval the map was drawn with (the
+# record's "interval" mark before the "range" mark): its number to three
+# digits at least, its units whole.
+
+# The units the programs' interval lines end in ("" for ice coverage).
+UNITS = frozenset({"m", "cm", "cm/s", "cm/day", "cm^2/s^2", "Sv", "sv", "deg", "psu", "sig", "w/m^2", "mm/day",
+                   "deg/day", "psu/day", ""})
+INTERVAL = re.compile(r"^\s*ci\s+([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)(.*)$")
+LINE = 24  # the length a cut line was cut to
+
+
+def reads_to_three_digits(text, value):
+    """Whether a number's text reads as value to three significant digits
+    at least (0.0000000001 does not read as 1.164e-10, 1.16e-10 does)."""
+    v = float(text)
+    if value == 0.0 or not math.isfinite(value):
+        return v == value or not math.isfinite(value)
+    half = 0.5 * 10.0 ** (math.floor(math.log10(abs(value))) - 2)
+    return abs(v - value) <= half * (1.0 + 1e-6)
+
+
+def interval_problems(path, units=UNITS):
+    """The interval lines of a record (each the first text "ci ..." after
+    a "range" mark) that are cut (what follows the number is none of the
+    units, or nothing on a line of the cut length) or whose number does not
+    read to three digits as the interval of the "interval" mark before them
+    (a record without one: the cut alone): (frame, what, text, interval)
+    tuples, frames counted from 1."""
+    out, frame, interval, pending = [], 1, None, False
+    with open(path) as f:
+        for line in f:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            if kind == "frame":
+                frame, interval, pending = frame + 1, None, False
+            elif kind == "mark" and rest.startswith("interval "):
+                interval = float(rest.split()[1])
+            elif kind == "mark" and rest.startswith("range "):
+                pending = True
+            elif kind == "text" and pending:
+                text = rest.split("|", 1)[1][:-1].rstrip()
+                if not re.match(r"^\s*ci\s", text):
+                    continue
+                m = INTERVAL.match(text)
+                unit = m.group(2).strip() if m else None
+                if m is None or unit not in units or (unit == "" and len(text) >= LINE):
+                    out.append((frame, "an interval line cut", text, interval))
+                elif interval is not None and not reads_to_three_digits(m.group(1), interval):
+                    out.append((frame, "an interval line that does not read as the interval", text, interval))
+                interval, pending = None, False
+    return out
+
+
+# ------------------------------------------------------ the legend's box
+# The arrow legend's background box, drawn after the texts around it,
+# keeps LEGEND_CLEAR of their ink: as ctrans renders a metafile, digits
+# and capitals reach a little past their cell, brackets further, the tails
+# of g, j, p, q, y, Q and the comma below it, each stroke half its width
+# beyond; at 100 dpi a box nearer than a pixel paints the glyphs' edge
+# over.
+LEGEND_CLEAR = 0.0015
+LEGEND_LABEL = re.compile(r"^\s*\d+\.\d\d cm/s$")
+
+
+def ink_of(box, text):
+    """The ink of a text whose box (text_box) is box."""
+    up = down = 0.54
+    for c in text:
+        if c in "[](){}|$_":
+            up, down = max(up, 0.58), max(down, 0.58)
+        if c in ",;Q":
+            down = max(down, 0.65)
+        if c in "gjpqy":
+            down = max(down, 0.8)
+    h, mid, stroke = box[3] - box[2], 0.5 * (box[2] + box[3]), INK
+    return box[0] - stroke, box[1] + stroke, mid - down * h - stroke, mid + up * h + stroke
+
+
+def legend_boxes(panels):
+    """The arrow legends' boxes of a frame of read_frames, each with the
+    index in the frame's drawn list: the boxes drawn right before a legend
+    label."""
+    drawn = [d for p in panels for d in p["drawn"]]
+    return [(n, d[1]) for n, d in enumerate(drawn[:-1])
+            if d[0] == "cover" and drawn[n + 1][0] == "text" and LEGEND_LABEL.match(drawn[n + 1][2])]
+
+
+def legend_over_ink(panels):
+    """Texts of a frame of read_frames whose ink an arrow legend's box
+    drawn after them comes nearer than LEGEND_CLEAR: (what, text, box)."""
+    drawn = [d for p in panels for d in p["drawn"]]
+    out = []
+    for n, box in legend_boxes(panels):
+        for d in drawn[:n]:
+            if d[0] != "text":
+                continue
+            x0, x1, y0, y1 = ink_of(d[1], d[2])
+            g = LEGEND_CLEAR - 2e-5  # the record's rounding
+            if overlap((x0 - g, x1 + g, y0 - g, y1 + g), box, 0.0):
+                out.append(("an arrow legend's box nearer a text's ink than %g" % LEGEND_CLEAR, d[2], box))
+    return out

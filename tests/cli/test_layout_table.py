@@ -8,15 +8,19 @@ the globe's southern rows (latitude labels closer than their height),
 the basin with a field of 0.048 to 0.0486 (a range line that its formats
 write "0.05 to 0.05"), a basin whose fields are all negative, and a globe
 from 80S with a weak salt flux, whole, its southern rows and a window
-across its periodic edge (keys short of room), with every maps-per-frame count,
+across its periodic edge (keys short of room), and line maps of the basin
+whose layer-2 salinity spans one step of 32-bit reals at that interval (an
+interval line whose decimals run long), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
 mappings and laid-out boxes) shows no text beyond the frame, over another
 text, over a colour bar, over another panel's box or under a background box
 drawn after it, no box (a bar's, a label block's or the arrow legend's)
-reaching the ink of a text drawn before it, no stacked labels touching, no range line whose ends read
-alike on a field that is not constant, no bar over another,
+reaching the ink of a text drawn before it (the arrow legend's box not within
+0.0015 of it), no stacked labels touching, no range line whose ends read
+alike on a field that is not constant, no interval line cut or not reading as
+its interval to three digits, no bar over another,
 and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
 no text crossed by a line drawn after it, no bar label beyond its box or
@@ -31,6 +35,7 @@ The full product of grids, counts, places and corners would take some
 import math
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -41,6 +46,7 @@ import fixtures as fx
 from build_paths import processors
 from layout_check import boxes_over_texts, sanitized, frame_problems, key_problems, read_frames, read_keys
 from layout_check import covered_beyond, covered_shares, frame_boxes, key_values, keys_without_values, values_lost
+from layout_check import UNITS, interval_problems, legend_boxes, legend_over_ink
 import layout_reference
 from pictures import frames
 
@@ -73,6 +79,9 @@ WORLDS = {
     # A periodic globe of 2-degree cells from 0E and 80S, its salt flux weak
     # (see write_world).
     "globe86": (180, 86, lambda: fx.uniform_grid_fields(180, 86, lon0=0.0, lat0=-80.0, dlon=2.0, dlat=2.0)),
+    # The basin whose layer-2 salinity rises by one step of 32-bit reals
+    # from -1e-3 (see write_world), its interval that step (SALT_STEP).
+    "salt step": (40, 30, None),
 }
 # name: (world, window (iorign, jorign, idmp, jdmp), by program where they
 # differ, or None for the whole grid, the share of the table it takes:
@@ -115,6 +124,10 @@ GRIDS = {
     "globe whole": ("globe86", None, "some"),
     "globe polar": ("globe86", (1, 1, 180, 20), "some"),
     "globe edge window": ("globe86", {"quormproc": (175, 30, 12, 30), "tavikproc": (1, 30, 180, 30)}, "some"),
+    # Line maps of the basin whose layer-2 salinity map has an interval of
+    # one step of 32-bit reals at -1e-3: an interval line whose decimals
+    # run long (see deck).
+    "basin salt step": ("salt step", None, "some"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
@@ -131,6 +144,7 @@ PINNED = {
     "globe whole": tuple((6, locbar) for locbar in range(21, 27)),
     "globe polar": ((4, 25), (4, 21), (4, 26)),
     "globe edge window": ((2, 25), (2, 21), (4, 25)),
+    "basin salt step": ((1, 10), (4, 20)),
 }
 # The arrow legend below the map (the bundled example's layout at one and
 # two maps a frame; the 40-by-4 window at four) and beside it (the five-
@@ -143,6 +157,19 @@ LEGEND = (("quormproc", "basin", 1, 10, 3), ("quormproc", "basin", 2, 10, 3), ("
 JOBS = processors()
 # The surface fields of the negative basin and the value each is near.
 NEGATIVE = {"surflx": -150.0, "salflx": -360.0, "srfht": -2.0, "steric": -1.5, "montg": -1.8}
+
+
+# The layer-2 salinity interval of the salt-step world: one step of 32-bit
+# reals at -1e-3 (1.1641532e-10).
+SALT_STEP = "1.164153218e-10"
+
+
+def salt_step_field(idm):
+    """A salinity of -1e-3 over the western half of the basin and one step
+    of 32-bit reals more over the eastern half."""
+    low = struct.unpack("<f", struct.pack("<f", -1e-3))[0]
+    high = struct.unpack("<f", struct.pack("<i", struct.unpack("<i", struct.pack("<f", low))[0] - 1))[0]
+    return lambda i, j: low if i <= idm // 2 else high
 
 
 def narrow_field(idm, jdm):
@@ -188,6 +215,16 @@ def write_world(d, name):
 
         def older(target, layer, i, j):
             return -20.0 - 2.0 * math.sin(math.pi * i / idm) if target == "srfht" and depth(i, j) > 0.0 else None
+    if name == "salt step":
+        step = salt_step_field(idm)
+
+        def fluxes(field, layer, i, j, salt=fluxes):
+            if field == "salin" and layer == 2 and depth(i, j) > 0.0:
+                return step(i, j)
+            return salt(field, layer, i, j)
+
+        def older(target, layer, i, j):
+            return step(i, j) if target == "saln" and layer == 2 and depth(i, j) > 0.0 else None
     ex.write_example_archive(d, idm=idm, jdm=jdm, override=fluxes)
     ex.write_older_example(os.path.join(d, "tavik.example.pk"), idm=idm, jdm=jdm, override=older)
 
@@ -199,19 +236,32 @@ def deck(program, name, nperfr, locbar, loclab):
         window = window[program]
     iorign, jorign, idmp, jdmp = window or (1, 1, 0, 0)
     cut = dict(iorign=iorign, jorign=jorign, idmp=idmp, jdmp=jdmp)
+    # The salt-step world's maps are line maps (palette 0), its layer-2
+    # salinity map at the interval SALT_STEP.
+    salt = world == "salt step"
+    kpalet = 0 if salt else 4
     if program == "quormproc":
         # Corner 0: the block at a point a third of the way in and down.
         at = dict(ilabel=max(2, (idmp or idm) // 3), jlabel=max(2, 2 * (jdmp or jdm) // 3)) if loclab == 0 else {}
         head = ex.deck_head("archv.example.a", tracers=[("tracer", "f6.2", " mg/l", "passive tracer")], idm=idm,
-                            jdm=jdm, nperfr=nperfr, loclab=loclab, locbar=locbar, **at, **cut)
-        items = ex.surface_items() + ex.group_items(-1, -2, ntracr=1) + [("kf", 0)]
+                            jdm=jdm, nperfr=nperfr, loclab=loclab, locbar=locbar, kpalet=kpalet, **at, **cut)
+        groups = [ex.group_items(-1, -1, ntracr=1), salt_step(ex.group_items(-2, -2, ntracr=1))] if salt else \
+            [ex.group_items(-1, -2, ntracr=1)]
+        items = ex.surface_items() + sum(groups, []) + [("kf", 0)]
     else:
         # The older program has no corner 0: it takes corner 1 there.
         head = ex.tavik_deck_head("tavik.example.pk", region="basin", idm=idm, jdm=jdm, nperfr=nperfr,
-                                  loclab=loclab or 1, locbar=locbar, **cut)
-        items = ex.tavik_surface_items() + ex.group_items(-1, -2, velocity=(("spdqq", 0.0), ("vthrsh", 15.0)))
-        items += [("kf", 0)]
-    return head + ex.deck_body(4, items)
+                                  loclab=loclab or 1, locbar=locbar, kpalet=kpalet, **cut)
+        velocity = (("spdqq", 0.0), ("vthrsh", 15.0))
+        groups = [ex.group_items(-1, -1, velocity=velocity), salt_step(ex.group_items(-2, -2, velocity=velocity))] \
+            if salt else [ex.group_items(-1, -2, velocity=velocity)]
+        items = ex.tavik_surface_items() + sum(groups, []) + [("kf", 0)]
+    return head + ex.deck_body(kpalet, items)
+
+
+def salt_step(items):
+    """A layer group's lines with the salinity interval SALT_STEP."""
+    return [(n, SALT_STEP if n == "salqq" else v) for n, v in items]
 
 
 def table_cases(build):
@@ -237,9 +287,10 @@ def table_cases(build):
 
 
 class Outcome:
-    def __init__(self, r, pictures, problems, shown):
+    def __init__(self, r, pictures, problems, shown, legends=()):
         self.returncode, self.stdout, self.stderr = r.returncode, r.stdout, r.stderr
         self.pictures, self.problems, self.shown = pictures, problems, shown
+        self.legends = legends  # the frames (from 1) that carry an arrow legend
 
 
 def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
@@ -261,14 +312,18 @@ def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
         pictures = frames(d) if os.path.exists(os.path.join(d, "gmeta")) else None
         rec = os.path.join(d, "rec")
         found = shown = None
+        legends = ()
         if os.path.exists(rec):
             frs, keys = read_frames(rec), read_keys(rec)
             found = [(n + 1, p) for n, fr in enumerate(frs) for p in frame_problems(fr)]
             found += [(n + 1, p) for n, fr in enumerate(keys) for p in key_problems(fr)]
             found += [(n + 1, p) for n, fr in enumerate(frs) for p in boxes_over_texts(fr)]
             found += [(n + 1, p) for n, fr in enumerate(keys) for p in keys_without_values(fr)]
+            found += [(n, p) for n, *p in interval_problems(rec, UNITS | {"mg/l"})]
+            found += [(n + 1, p) for n, fr in enumerate(frs) for p in legend_over_ink(fr)]
             shown = [(frame_boxes(a), [len(v) for v in key_values(b)]) for a, b in zip(frs, keys)]
-        return Outcome(r, pictures, found, shown)
+            legends = {n + 1 for n, fr in enumerate(frs) if legend_boxes(fr)}
+        return Outcome(r, pictures, found, shown, legends)
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -322,10 +377,29 @@ GROWN = {
 }
 
 
-def unexcused(case, found):
-    """What a case shows less than its reference, but where GROWN says why."""
+# The salt-step world's layer-2 salinity map, whose interval line no longer
+# runs long, has its label texts at their own place on the map in the older
+# program (at the reference they stood above the map, off it).
+SALT_STEP_BLOCK = "the layer-2 salinity map's label texts, their interval line shorter, stand at their own place on the map"
+GROWN.update({("tavikproc", "basin salt step", 4): (range(10, 27), SALT_STEP_BLOCK),
+              ("tavikproc", "basin salt step", 9): (range(10, 27), SALT_STEP_BLOCK)})
+# A map with the arrow legend may be covered up to this share more than its
+# reference: the legend's box, now clear of the ink of a label block's
+# lines beside it, no longer overlaps the block's box.
+LEGEND_GROWN = 0.001
+
+
+def unexcused(case, found, legends=()):
+    """What a case shows less than its reference, but where GROWN says why
+    and a map with the arrow legend (on the frames legends) covered up to
+    LEGEND_GROWN more."""
     places, _ = GROWN.get(case[:3], ((), ""))
-    return [f for f in found if not (case[3] in places and f[1] == "a map covered more than before")]
+
+    def excused(f):
+        if f[1] != "a map covered more than before":
+            return False
+        return case[3] in places or (f[0] in legends and f[2][1] - f[2][2] <= LEGEND_GROWN + 1e-9)
+    return [f for f in found if not excused(f)]
 
 
 class LayoutTable(unittest.TestCase):
@@ -343,7 +417,49 @@ class LayoutTable(unittest.TestCase):
                 self.assertEqual(r.pictures, len(advances))
                 self.assertIsNotNone(r.problems)
                 self.assertEqual(r.problems[:5], [])
-                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference))[:5], [])
+                self.assertEqual(unexcused(case, against_reference(case, r.shown, reference), r.legends)[:5], [])
+
+
+class IntervalAndLegendRules(unittest.TestCase):
+    """The layout check's rules for the interval line and the legend's box,
+    on records of what the builds before drew."""
+
+    def record(self, lines):
+        d = tempfile.mkdtemp(prefix="rules")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        path = os.path.join(d, "rec")
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        return path
+
+    def test_interval_lines(self):
+        block = ["mark interval 1.16415322e-10 0 0 0", "mark range -0.001 -0.0009999999 0 0",
+                 "text 0.2 0.3 -1.2 0.0 0.0 |example gyre|"]
+        cases = {"ci 0.0000000001164153 ps": "an interval line cut",  # cut at 24 characters
+                 "ci 0.0000000001 psu": "an interval line that does not read as the interval",
+                 "ci 1.16e-10 psu": None, "ci 0.0000000001164153 psu": None}
+        for text, what in cases.items():
+            found = interval_problems(self.record(block + ["text 0.2 0.28 -0.9 0.0 0.0 |%s|" % text]), UNITS)
+            self.assertEqual([f[1] for f in found], [what] if what else [], text)
+        # Without the interval in the record, the cut alone.
+        found = interval_problems(self.record(block[1:] + ["text 0.2 0.28 -0.9 0.0 0.0 |ci 0.0000000001 psu|"]))
+        self.assertEqual(found, [])
+
+    def test_legend_box_clear_of_ink(self):
+        """The legend's box 0.00075 below the cells of "60W" (as drawn
+        before) is too near their ink, 0.0015 below their ink it is not;
+        the tails of "gyre" reach further below its cell."""
+        def frame(top):
+            return ["mark panel 0.005 0.834 0.183 0.799", "text 0.01969 0.17148 -0.9000 0.0 0.0 |60W|",
+                    "mark cover 0.007 0.29262 0.0718 %.5f" % top, "text 0.14537 0.14686 -0.9 0.0 -1.0 |20.00 cm/s|"]
+        for top, near in ((0.1637, True), (0.16445 - 0.00076 - 0.002, False)):
+            fr = read_frames(self.record(frame(top)))[0]
+            self.assertEqual(bool(legend_over_ink(fr)), near, top)
+        # "gyre" reaches below its cell: a box 0.0025 below the cell meets its tail.
+        fr = read_frames(self.record(["mark panel 0.005 0.834 0.183 0.799", "text 0.1 0.2 -0.9 0.0 0.0 |gyre|",
+                                      "mark cover 0.05 0.3 0.1 %.5f" % (0.2 - 0.00703 - 0.0025),
+                                      "text 0.14537 0.14686 -0.9 0.0 -1.0 |20.00 cm/s|"]))[0]
+        self.assertEqual(len(legend_over_ink(fr)), 1)
 
 
 class TrackTextAtTheEdge(unittest.TestCase):

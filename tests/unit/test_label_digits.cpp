@@ -220,4 +220,45 @@ TEST(LabelDigits, IntervalsReadAsThemselves) {
     EXPECT_FALSE(reads_as_value("****", 0.05f));
 }
 
+// An interval written again keeps its fixed text where its line has room;
+// where its decimals would run the line past 24 characters it takes the
+// short exponent form, at the fewest decimals (up to two) that read as it.
+TEST(LabelDigits, IntervalsWhoseDecimalsRunLong) {
+    EXPECT_EQ(exponent_text(1.164153218e-10f, 2), "1.16e-10");
+    EXPECT_EQ(exponent_text(1e-21f, 0), "1.e-21");
+    EXPECT_EQ(exponent_text(123456.7f, 2), "1.23e5");
+    EXPECT_EQ(exponent_text(-2.5e-7f, 1), "-2.5e-7");
+    struct Case {
+        float x;
+        const char* fixed;
+        std::size_t rest;
+        const char* text;
+    } cases[] = {
+        // One and two steps of 32-bit reals at -1e-3, with " psu".
+        {1.164153218e-10f, "0.0000000001164153", 7, "1.16e-10"},
+        {2.328306437e-10f, "0.0000000002328306", 7, "2.33e-10"},
+        {2.5e-10f, "0.00000000025", 7 + 6, "2.5e-10"},
+        {1e-21f, "0.000000000000000000001", 5, "1.e-21"},
+        // The line has room: fixed, also at exactly 24 characters.
+        {1.164153218e-10f, "0.0000000001164153", 6, "0.0000000001164153"},
+        {1.5e-9f, "0.0000000015", 12, "0.0000000015"},
+        {5e-8f, "0.00000005", 9, "0.00000005"},
+        // A long unit alone makes no exponent: the fixed text is shorter.
+        {0.05f, "0.05", 25, "0.05"},
+        {0.0f, "0.0", 30, "0.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(interval_number(c.x, c.fixed, c.rest), c.text) << c.x;
+}
+
+// The numbers of a label line as written, and the line with a number of its
+// own in the descriptor's place.
+TEST(LabelDigits, LinesWithTheirNumbers) {
+    const float x = 1.164153218e-10f;
+    const ShowingFormat f = showing_format("('ci ',f5.3,' psu')", std::span(&x, 1), {}, false, true);
+    EXPECT_EQ(written_numbers(f), std::vector<std::string>{"0.0000000001164153"});
+    EXPECT_EQ(line_with_number("('ci ',f5.3,' psu')", "1.16e-10"), "ci 1.16e-10 psu");
+    EXPECT_EQ(line_with_number("('ci ', f5.2)", "1.e-21"), "ci 1.e-21");
+    EXPECT_EQ(line_with_number("(f6.2,' to',f7.2)", "1"), "");
+}
+
 }  // namespace

@@ -97,13 +97,19 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
         {0.3f, "(i5)", " mg/l", -0.2f, 0.4f, "(i5)", "ci 0.3 mg/l", "-0.2 to 0.4"},
         // A field without a value keeps its range's asterisks.
         {1.0f, "(f10.1)", " m", 1e25f, -1e25f, "(f10.1)", "ci 1.0 m", "********** to **********"},
-        // A line is cut at 24 characters, but not inside a number written
-        // again.
+        // The interval line is never cut: it keeps its units whole, and an
+        // interval written again whose decimals would run it past 24
+        // characters takes the exponent form.
         {1.5e-9f, "(f10.1)", " cm^2/s^2", -1e9f, 1e9f, "(f10.1)", "ci 0.0000000015 cm^2/s^2",
          "-1000000000 to 1000000000"},
-        {123456.7f, "(f10.1)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.7 cm^2/s^2 and", "0 to 1"},
-        {123456.7f, "(f10.8)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.70312500 cm^2/", "0 to 1"},
-        {1e-21f, "(f10.1)", " m", 0, 1, "(f10.1)", "ci 0.000000000000000000001", "0 to 1"},
+        {123456.7f, "(f10.1)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 123456.7 cm^2/s^2 and more", "0 to 1"},
+        {123456.7f, "(f10.8)", " cm^2/s^2 and more", 0, 1, "(f10.1)", "ci 1.23e5 cm^2/s^2 and more", "0 to 1"},
+        {1e-21f, "(f10.1)", " m", 0, 1, "(f10.1)", "ci 1.e-21 m", "0 to 1"},
+        // One and two steps of 32-bit reals at -1e-3.
+        {1.164153218e-10f, "(f10.3)", " psu", -0.001f, -0.0009999999f, "(f10.2)", "ci 1.16e-10 psu",
+         "-0.001 to -0.0009999999"},
+        {2.328306437e-10f, "(f10.3)", " psu", -0.001f, -0.0009999998f, "(f10.2)", "ci 2.33e-10 psu",
+         "-0.001 to -0.0009999998"},
         // An interval that its format rounds: with the decimals it needs
         // to read as itself.
         {0.05f, "(f10.1)", " cm/s", 0.28813836f, 4.9626427f, "(f10.1)", "ci 0.05 cm/s", "0.3 to 5"},
@@ -129,6 +135,8 @@ TEST(RegionLabel, DrawnLinesShowTheirNumbers) {
     EXPECT_EQ(rtrim(log.textm), "-0 to 0");
     EXPECT_EQ(rtrim(region_label_texts(0.05f, "(f10.1)", " cm/s", 0.28813836f, 4.9626427f, "(f10.1)").textc),
               "ci 0.1 cm/s");
+    EXPECT_EQ(rtrim(region_label_texts(1.164153218e-10f, "(f10.3)", " psu", -0.001f, -0.0009999999f, "(f10.2)").textc),
+              "ci 0.000 psu");
 }
 
 }  // namespace
