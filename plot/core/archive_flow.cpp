@@ -44,8 +44,20 @@ void arrow_map(Run& run, const char* title, const float* uu, const float* vv,
                    static_cast<float>(j) + dv, rth);
     });
     overlay(run);
-    if (run.style.arrow_region) horplt_texts({{run.xlab0, run.ylab0, trim(run.deck.region), run.csb}}, run.frame);
-    legend1(run.xlabv, run.ylabv, run.thresh, rth, run.frame);
+    if (run.style.arrow_region) {
+        // The region name and the legend: the legend placed among the
+        // name's texts, its box drawn before them, so that it may meet the
+        // name's box without painting over the name's letters.
+        const std::string region = trim(run.deck.region);
+        const PanelBlock name = horplt_texts_place({{run.xlab0, run.ylab0, region, run.csb}}, run.frame);
+        const LegendPlace at = legend1_place(run.xlabv, run.ylabv, run.thresh, rth, run.frame, name.first);
+        horplt_texts_cover(name);
+        legend1_cover(at);
+        horplt_texts_write(name);
+        legend1_arrows(at, run.thresh, rth);
+    } else {
+        legend1(run.xlabv, run.ylabv, run.thresh, rth, run.frame);
+    }
     advance_if_full(run);
 }
 

@@ -506,20 +506,48 @@ float longitude_beside(float a, float b) {
 }
 
 void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& rec) {
+    const PanelBlock block = horplt_texts_place(texts, rec);
+    horplt_texts_cover(block);
+    horplt_texts_write(block);
+}
+
+namespace {
+
+// Where a placed text of a block is written (user coordinates).
+std::pair<float, float> placed_at(const PanelText& t, const PlacedLine& p, const ncar::Mapping& m) {
+    const float x = p.dx != 0.0f ? t.x + p.dx * (m.wr - m.wl) / (m.vr - m.vl) : t.x;
+    const float y = p.dy != 0.0f ? t.y + p.dy * (m.wt - m.wb) / (m.vt - m.vb) : t.y;
+    return {x, y};
+}
+
+}  // namespace
+
+PanelBlock horplt_texts_place(std::initializer_list<PanelText> texts, FrameRecord& rec) {
+    PanelBlock block{std::vector<PanelText>(texts), {}, {}, rec.rows.size() + rec.texts.size()};
     std::vector<BlockLine> lines;
     for (const PanelText& t : texts) lines.push_back({ncar::cufx(t.x), ncar::cufy(t.y), t.text, t.size, t.value});
-    const std::vector<PlacedLine> at = label_block_place(lines, rec);
+    block.at = label_block_place(lines, rec);
+    block.box = label_block_box(lines, block.at);
     const ncar::Mapping m = ncar::getset();
-    clear_behind(label_block_box(lines, at));
-    std::size_t k = 0;
-    for (const PanelText& t : texts) {
-        const PlacedLine& p = at[k++];
-        if (!p.kept) continue;
-        const float x = p.dx != 0.0f ? t.x + p.dx * (m.wr - m.wl) / (m.vr - m.vl) : t.x;
-        const float y = p.dy != 0.0f ? t.y + p.dy * (m.wt - m.wb) / (m.vt - m.vb) : t.y;
-        ncar::pcloqu(x, y, t.text, p.size, 0.0f, 0.0f);
-        rec.texts.push_back(box_of(x, y, t.text, p.size, 0.0f));
+    for (std::size_t k = 0; k < block.texts.size(); ++k) {
+        const PanelText& t = block.texts[k];
+        if (!block.at[k].kept) continue;
+        const auto [x, y] = placed_at(t, block.at[k], m);
+        rec.texts.push_back(box_of(x, y, t.text, block.at[k].size, 0.0f));
         rec.text_inks.push_back(ink_box(rec.texts.back(), t.text));
+    }
+    return block;
+}
+
+void horplt_texts_cover(const PanelBlock& block) { clear_behind(block.box); }
+
+void horplt_texts_write(const PanelBlock& block) {
+    const ncar::Mapping m = ncar::getset();
+    for (std::size_t k = 0; k < block.texts.size(); ++k) {
+        const PanelText& t = block.texts[k];
+        if (!block.at[k].kept) continue;
+        const auto [x, y] = placed_at(t, block.at[k], m);
+        ncar::pcloqu(x, y, t.text, block.at[k].size, 0.0f, 0.0f);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_layout.h"
+#include "label_block.h"
 #include "records.h"
 
 // What one map panel draws: the field and its grid, the contour limits,
@@ -57,6 +58,22 @@ struct PanelText {
 // colour, and adds them to the frame's texts; texts it cannot place
 // legibly are left out.
 void horplt_texts(std::initializer_list<PanelText> texts, FrameRecord& frame);
+// The same in steps, for an arrow map whose legend is placed among the
+// block's texts and whose legend's box is drawn before them:
+// horplt_texts_place places the block and adds its texts to the frame's
+// (first: the index of its first text in frame_texts' order);
+// horplt_texts_cover draws its box of the background colour and
+// horplt_texts_write its texts. The texts the block views must last until
+// they are written.
+struct PanelBlock {
+    std::vector<PanelText> texts;
+    std::vector<PlacedLine> at;
+    FrameBox box;
+    std::size_t first;
+};
+PanelBlock horplt_texts_place(std::initializer_list<PanelText> texts, FrameRecord& frame);
+void horplt_texts_cover(const PanelBlock& block);
+void horplt_texts_write(const PanelBlock& block);
 
 // Longitude b of a neighbouring point moved by one or two whole turns to lie
 // within a turn of a, as the labels compare neighbouring columns.

@@ -45,13 +45,48 @@ float into(float lo, float hi, float a, float b) {
 
 }  // namespace
 
+namespace {
+
+// The legend's rows: the y offset from its centre, the arrow's half length
+// and the speed.
+struct Rows {
+    float r[3][3];
+};
+Rows legend_rows(float e, float thresh, float fullgth) {
+    return {{{e, fullgth, 2.0f * thresh}, {0.0f, 0.5f * fullgth, thresh}, {-e, 0.25f * fullgth, 0.5f * thresh}}};
+}
+
+// The rows' spacing in user y.
+float row_spacing(const ncar::Mapping& m) { return (m.wt - m.wb) * 0.012f / (m.vt - m.vb) * 2.5f; }
+
+// The width of the widest label at text size csn.
+float label_width(const Rows& rows, float csn) {
+    float width = 0.0f;
+    for (const auto& row : rows.r)
+        width =
+            std::max(width, ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
+    return width;
+}
+
+// A text the legend keeps clear of: its box and the room kept.
+struct Kept {
+    TextBox box;
+    float g;
+};
+
+}  // namespace
+
 void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& rec) {
+    const LegendPlace at = legend1_place(x, y, thresh, fullgth, rec);
+    legend1_cover(at);
+    legend1_arrows(at, thresh, fullgth);
+}
+
+LegendPlace legend1_place(float x, float y, float thresh, float fullgth, const FrameRecord& rec, std::size_t later) {
     const float csn0 = perframe.nperfr == 4 ? -0.63f : -0.9f;
     const ncar::Mapping m = ncar::getset();
-    const float e = (m.wt - m.wb) * 0.012f / (m.vt - m.vb) * 2.5f;
-
-    const float rows[3][3] = {{e, fullgth, 2.0f * thresh}, {0.0f, 0.5f * fullgth, thresh},
-                              {-e, 0.25f * fullgth, 0.5f * thresh}};
+    const float e = row_spacing(m);
+    const Rows rows = legend_rows(e, thresh, fullgth);
 
     // The legend keeps inside its panel's part of the frame and clear of
     // the panel's labels and of the texts written on it: it moves as far as
@@ -61,8 +96,18 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
     const TextBox room = rec.place.room;
     const float rx0 = std::max(room.x0, 0.0f) + margin, rx1 = std::min(room.x1, 1.0f) - margin;
     const float ry0 = std::max(room.y0, 0.0f) + margin, ry1 = std::min(room.y1, 1.0f) - margin;
-    // The ink of the texts around it.
-    const std::vector<TextBox> texts = frame_inks(rec);
+    // The texts around it. Its background box, drawn after them and a
+    // stroke's width wider than its box, keeps ink_clearance clear of their
+    // ink. From the texts written after the box it keeps a little less
+    // than the margins of both background boxes, so that the two overlap
+    // and no arrow of the map shows between the legend and a label block.
+    std::vector<Kept> texts;
+    {
+        const std::vector<TextBox> inks = frame_inks(rec), cells = frame_texts(rec);
+        const float pitch = ncar::pcloqu_pitch(0.0f);
+        for (std::size_t k = 0; k < inks.size(); ++k)
+            texts.push_back(k < later ? Kept{inks[k], pitch + ink_clearance} : Kept{cells[k], 1.75f * pitch});
+    }
     // The legend stands inside the map's border or off the map, never across
     // the border.
     const FrameBox& map = rec.map;
@@ -78,16 +123,8 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
     };
     // The shift (frame units) of the legend at text size csn; false where
     // it meets a text wherever it goes.
-    // The width of the widest label at text size csn.
-    auto label_width = [&](float csn) {
-        float width = 0.0f;
-        for (const auto& row : rows)
-            width = std::max(width,
-                             ncar::pcloqu_extent(0.0f, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, -1.0f).second);
-        return width;
-    };
     auto place = [&](float csn, float& dx, float& dy) {
-        const float width = label_width(csn);
+        const float width = label_width(rows, csn);
         TextBox b = legend_box(x, y, e, fullgth, csn, width);
         dx = into(b.x0, b.x1, rx0, rx1), dy = into(b.y0, b.y1, ry0, ry1);
         b.x0 += dx, b.x1 += dx, b.y0 += dy, b.y1 += dy;
@@ -102,17 +139,13 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
             dy += s, b.y0 += s, b.y1 += s;
         }
         TextBox start = b;
-        // Its background box, drawn after the texts around it and a
-        // stroke's width wider than its box, keeps ink_clearance clear of
-        // their ink.
-        const float g = ncar::pcloqu_pitch(0.0f) + ink_clearance;
         // Moves b up (+1) or down (-1) past every text it meets; false where
         // its part of the frame ends first.
         auto clear = [&](int way) {
             b = start;
             for (bool moved = true; moved;) {
                 moved = false;
-                for (const TextBox& t : texts) {
+                for (const auto& [t, g] : texts) {
                     if (!meets(b, t, g)) continue;
                     const float step = way > 0 ? t.y1 + g - b.y0 : t.y0 - g - b.y1;
                     b.y0 += step, b.y1 += step;
@@ -134,7 +167,7 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
             start.x0 += sx, start.x1 += sx;
             b = start;
             bool met = false;
-            for (const TextBox& t : texts) {
+            for (const auto& [t, g] : texts) {
                 if (!meets(b, t, g)) continue;
                 met = true;
                 // Away from the first text met, or the other way.
@@ -168,10 +201,16 @@ void legend1(float x, float y, float thresh, float fullgth, const FrameRecord& r
     if (dx != 0.0f) x += dx * (m.wr - m.wl) / (m.vr - m.vl);
     if (dy != 0.0f) y += dy * (m.wt - m.wb) / (m.vt - m.vb);
 
-    clear_behind(legend_box(x, y, e, fullgth, csn, label_width(csn)));
-    for (const auto& row : rows) {
-        const float yr = y + row[0];
-        arrow1(x - row[1], yr, x + row[1], yr, fullgth);
-        ncar::pcloqu(x + 1.5f * fullgth, yr, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), csn, 0.0f, -1.0f);
+    return {x, y, csn, legend_box(x, y, e, fullgth, csn, label_width(rows, csn))};
+}
+
+void legend1_cover(const LegendPlace& at) { clear_behind(at.box); }
+
+void legend1_arrows(const LegendPlace& at, float thresh, float fullgth) {
+    const Rows rows = legend_rows(row_spacing(ncar::getset()), thresh, fullgth);
+    for (const auto& row : rows.r) {
+        const float yr = at.y + row[0];
+        arrow1(at.x - row[1], yr, at.x + row[1], yr, fullgth);
+        ncar::pcloqu(at.x + 1.5f * fullgth, yr, rt::fmt_string("(f5.2,' cm/s')", {row[2]}), at.csn, 0.0f, -1.0f);
     }
 }

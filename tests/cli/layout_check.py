@@ -738,11 +738,21 @@ def ink_of(box, text):
 
 def legend_boxes(panels):
     """The arrow legends' boxes of a frame of read_frames, each with the
-    index in the frame's drawn list: the boxes drawn right before a legend
-    label."""
+    index in the frame's drawn list: the boxes drawn before a legend label
+    with no other box between them (the region name of an arrow map may be
+    written between the legend's box and its labels)."""
     drawn = [d for p in panels for d in p["drawn"]]
-    return [(n, d[1]) for n, d in enumerate(drawn[:-1])
-            if d[0] == "cover" and drawn[n + 1][0] == "text" and LEGEND_LABEL.match(drawn[n + 1][2])]
+    out = []
+    for n, d in enumerate(drawn):
+        if d[0] != "cover":
+            continue
+        for e in drawn[n + 1:]:
+            if e[0] != "text":
+                break
+            if LEGEND_LABEL.match(e[2]):
+                out.append((n, d[1]))
+                break
+    return out
 
 
 def legend_over_ink(panels):
