@@ -55,18 +55,30 @@ bool levels_rise(int ncl) {
 }
 
 // The range of the points of z(k, *), 1..m by 1..n, that have a finite
-// value (neither the flag nor a void): lo > hi where none has.
+// value (neither the flag nor a void): lo > hi where none has. One pass
+// without branches, four points at a time in lanes of their own, which
+// the compiler keeps in one vector register.
 void field_range(const float* z, int k, int m, int n, float& lo, float& hi) {
-    lo = INFINITY, hi = -INFINITY;
+    constexpr int lanes = 4;
+    float l[lanes], h[lanes];
+    for (int q = 0; q < lanes; ++q) l[q] = INFINITY, h[q] = -INFINITY;
+    // A finite value: neither the flag, nor above the voids' bound (nor
+    // infinite), nor below the lowest real, nor not a number.
+    auto take = [](float v, float& l, float& h) {
+        const bool value = v != rt::flag && v <= rt::spval_half && v >= -FLT_MAX;
+        const float a = value ? v : INFINITY, b = value ? v : -INFINITY;
+        l = a < l ? a : l;
+        h = b > h ? b : h;
+    };
     for (int j = 1; j <= n; ++j) {
         const float* row = z + std::int64_t(j - 1) * k;
-        for (int i = 0; i < m; ++i) {
-            const float v = row[i];
-            if (rt::no_value(v) || !std::isfinite(v)) continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+        int i = 0;
+        for (; i + lanes <= m; i += lanes)
+            for (int q = 0; q < lanes; ++q) take(row[i + q], l[q], h[q]);
+        for (; i < m; ++i) take(row[i], l[0], h[0]);
     }
+    lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
 }
 
 // z itself, or, when it holds a data void (above 2^99: an archive's sea
@@ -255,22 +267,23 @@ void join_equal_levels(int ncl, bool limits, float flo, float finc, const ValueO
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what) {
     float lo, hi;
-    field_range(z, k, m, n, lo, hi);
     if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) {
+        // Levels apart at their own values are apart wherever a field's
+        // values lie: the field is scanned only where they are not.
+        if (levels_apart(flo, fhi, finc, INFINITY, -INFINITY)) return;
+        field_range(z, k, m, n, lo, hi);
         if (!levels_apart(flo, fhi, finc, lo, hi)) levels_fault(flo, fhi, finc, what);
         return;
     }
+    field_range(z, k, m, n, lo, hi);
     if (!(lo < hi)) return;  // no value, or a constant field: no levels
-    // CONPACK's levels: multiples of finc from the first at or above the
-    // minimum, at most 256 of them.
+    // CONPACK's levels: multiples of finc over the field's range, at most
+    // 256 of them from the first at or above the minimum; the same test as
+    // with limits, those levels' range taken for the limits.
     const float first = static_cast<float>(std::ceil(double(lo) / double(finc)) * double(finc));
-    float prev = first;
-    for (int i = 1; i < 256; ++i) {
-        const float v = first + float(i) * finc;
-        if (v > hi) break;
-        if (!(v > prev)) levels_fault(first, hi, finc, what);
-        prev = v;
-    }
+    if (first > hi) return;
+    const float last = static_cast<float>(std::min(double(hi), double(first) + 255.0 * double(finc)));
+    if (!levels_apart(first, last, finc, lo, hi)) levels_fault(first, hi, finc, what);
 }
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
