@@ -43,17 +43,6 @@ float level_value(int i) {
     return ncar::cpgetr("CLV");
 }
 
-// True when the levels 1..ncl CONPACK picked rise strictly.
-bool levels_rise(int ncl) {
-    float prev = level_value(1);
-    for (int i = 2; i <= ncl; ++i) {
-        const float v = level_value(i);
-        if (!(v > prev)) return false;
-        prev = v;
-    }
-    return true;
-}
-
 // The range of the points of z(k, *), 1..m by 1..n, that have a finite
 // value (neither the flag nor a void): lo > hi where none has. One pass
 // without branches, four points at a time in lanes of their own, which
@@ -342,12 +331,21 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     }
     if (ncl < 1) return;
     // The value of level i: the field's own, also where it is contoured
-    // less its minimum.
-    auto value_of = [&shifted](int i) { return shifted.levels.empty() ? level_value(i) : shifted.levels[i - 1].value; };
+    // less its minimum. Each is read from CONPACK once, where one is asked
+    // for.
+    std::vector<float> values;
+    auto value_of = [&](int i) {
+        if (values.empty())
+            for (int l = 1; l <= ncl; ++l)
+                values.push_back(shifted.levels.empty() ? level_value(l) : shifted.levels[std::size_t(l) - 1].value);
+        return values[std::size_t(i) - 1];
+    };
     // Levels CONPACK chose itself (a negative interval) over a field
     // constant but for rounding fall together (and would end the run in
     // its area map): the field is drawn as a constant one, with nothing.
-    if (!(finc > 0.0f) && !levels_rise(ncl)) return;
+    if (!(finc > 0.0f))
+        for (int i = 2; i <= ncl; ++i)
+            if (!(value_of(i) > value_of(i - 1))) return;
 
     if (ndash != 0) {
         const int a = std::abs(ndash);
