@@ -43,30 +43,31 @@ float level_value(int i) {
     return ncar::cpgetr("CLV");
 }
 
-// True when the levels 1..ncl CONPACK picked rise strictly.
-bool levels_rise(int ncl) {
-    float prev = level_value(1);
-    for (int i = 2; i <= ncl; ++i) {
-        const float v = level_value(i);
-        if (!(v > prev)) return false;
-        prev = v;
-    }
-    return true;
-}
-
 // The range of the points of z(k, *), 1..m by 1..n, that have a finite
-// value (neither the flag nor a void): lo > hi where none has.
+// value (neither the flag nor a void): lo > hi where none has. One pass
+// without branches, four points at a time in lanes of their own, which
+// the compiler keeps in one vector register.
 void field_range(const float* z, int k, int m, int n, float& lo, float& hi) {
-    lo = INFINITY, hi = -INFINITY;
+    constexpr int lanes = 4;
+    float l[lanes], h[lanes];
+    for (int q = 0; q < lanes; ++q) l[q] = INFINITY, h[q] = -INFINITY;
+    // A finite value: neither the flag, nor above the voids' bound (nor
+    // infinite), nor below the lowest real, nor not a number.
+    auto take = [](float v, float& l, float& h) {
+        const bool value = v != rt::flag && v <= rt::spval_half && v >= -FLT_MAX;
+        const float a = value ? v : INFINITY, b = value ? v : -INFINITY;
+        l = a < l ? a : l;
+        h = b > h ? b : h;
+    };
     for (int j = 1; j <= n; ++j) {
         const float* row = z + std::int64_t(j - 1) * k;
-        for (int i = 0; i < m; ++i) {
-            const float v = row[i];
-            if (rt::no_value(v) || !std::isfinite(v)) continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+        int i = 0;
+        for (; i + lanes <= m; i += lanes)
+            for (int q = 0; q < lanes; ++q) take(row[i + q], l[q], h[q]);
+        for (; i < m; ++i) take(row[i], l[0], h[0]);
     }
+    lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
 }
 
 // z itself, or, when it holds a data void (above 2^99: an archive's sea
@@ -254,22 +255,23 @@ void join_equal_levels(int ncl, bool limits, float flo, float finc, const ValueO
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what) {
     float lo, hi;
-    field_range(z, k, m, n, lo, hi);
     if (flo != 0.0f || fhi != 0.0f || !(finc > 0.0f) || !std::isfinite(finc)) {
+        // Levels apart at their own values are apart wherever a field's
+        // values lie: the field is scanned only where they are not.
+        if (levels_apart(flo, fhi, finc, INFINITY, -INFINITY)) return;
+        field_range(z, k, m, n, lo, hi);
         if (!levels_apart(flo, fhi, finc, lo, hi)) levels_fault(flo, fhi, finc, what);
         return;
     }
+    field_range(z, k, m, n, lo, hi);
     if (!(lo < hi)) return;  // no value, or a constant field: no levels
-    // CONPACK's levels: multiples of finc from the first at or above the
-    // minimum, at most 256 of them.
+    // CONPACK's levels: multiples of finc over the field's range, at most
+    // 256 of them from the first at or above the minimum; the same test as
+    // with limits, those levels' range taken for the limits.
     const float first = static_cast<float>(std::ceil(double(lo) / double(finc)) * double(finc));
-    float prev = first;
-    for (int i = 1; i < 256; ++i) {
-        const float v = first + float(i) * finc;
-        if (v > hi) break;
-        if (!(v > prev)) levels_fault(first, hi, finc, what);
-        prev = v;
-    }
+    if (first > hi) return;
+    const float last = static_cast<float>(std::min(double(hi), double(first) + 255.0 * double(finc)));
+    if (!levels_apart(first, last, finc, lo, hi)) levels_fault(first, hi, finc, what);
 }
 
 void conrec(const float* field, int k, int m, int n, float flo, float fhi, float finc, int nset, int nhilo,
@@ -328,12 +330,21 @@ void conrec(const float* field, int k, int m, int n, float flo, float fhi, float
     }
     if (ncl < 1) return;
     // The value of level i: the field's own, also where it is contoured
-    // less its minimum.
-    auto value_of = [&shifted](int i) { return shifted.levels.empty() ? level_value(i) : shifted.levels[i - 1].value; };
+    // less its minimum. Each is read from CONPACK once, where one is asked
+    // for.
+    std::vector<float> values;
+    auto value_of = [&](int i) {
+        if (values.empty())
+            for (int l = 1; l <= ncl; ++l)
+                values.push_back(shifted.levels.empty() ? level_value(l) : shifted.levels[std::size_t(l) - 1].value);
+        return values[std::size_t(i) - 1];
+    };
     // Levels CONPACK chose itself (a negative interval) over a field
     // constant but for rounding fall together (and would end the run in
     // its area map): the field is drawn as a constant one, with nothing.
-    if (!(finc > 0.0f) && !levels_rise(ncl)) return;
+    if (!(finc > 0.0f))
+        for (int i = 2; i <= ncl; ++i)
+            if (!(value_of(i) > value_of(i - 1))) return;
 
     if (ndash != 0) {
         const int a = std::abs(ndash);

@@ -63,7 +63,9 @@ void conrec(const float* z, int k, int m, int n, float flo, float fhi, float fin
 // with a message naming the map (what) when the levels of z (leading
 // dimension k, extent m by n) cannot tell its values apart; with flo and
 // fhi both 0 CONPACK takes the levels at multiples of finc over the
-// field's range, which must rise.
+// field's range, measured the same way with their own range for limits
+// (a field up to 64 at the step below 64 is drawn). Levels apart at their
+// own values need no look at the field.
 bool levels_apart(float flo, float fhi, float finc, float lo, float hi);
 void check_field_levels(const float* z, int k, int m, int n, float flo, float fhi, float finc,
                         std::string_view what);

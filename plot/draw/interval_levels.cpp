@@ -27,7 +27,10 @@ std::vector<IntervalLevel> interval_levels(float lo, float hi, float flo, float 
     }
     if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return out;
     const double first = std::floor(double(lo) / double(finc));
-    if (!(std::fabs(first) < exact_integers - most_levels - 2)) return out;
+    // k = first and its neighbours exact in 32-bit reals; the levels end
+    // where k passes them (a field up to a power of two at the step below
+    // it ends there too).
+    if (!(std::fabs(first) < exact_integers - 2)) return out;
     int k = int(first);
     while (finc * float(k) > lo) --k;
     while (!(finc * float(k) > lo)) ++k;

@@ -298,7 +298,9 @@ class ConstantButForRoundingTest(HostileCase):
         draws its levels also over a field of 3 steps, which the contouring
         library itself takes for constant, and so does the step below a
         power of two (64, -64, 1024) over a field below it, whose palette
-        levels past it fall together, on a section and on a colour map."""
+        levels past it fall together, on a section and on a colour map; a
+        line map over a field up to the power (32, 64, 1024) is drawn at
+        it too."""
         def ramp(base, steps):
             ulp = math.ulp(fx.f32(base)) * 2.0 ** 29  # the spacing of 32-bit reals at base
             return lambda i, j: fx.f32(fx.f32(base) + round(steps * (i - 3) / (IDM - 5)) * ulp)
@@ -342,7 +344,8 @@ class ConstantButForRoundingTest(HostileCase):
 
         constant = r" field to be contoured is constant \.\.\.  %s"
         step35 = math.ulp(fx.f32(35.0)) * 2.0 ** 29  # 3.8146973e-06
-        step64, step1024 = 2.0 ** -18, 2.0 ** -14  # the steps below 64 and 1024 (half those above)
+        # The steps below 32, 64 and 1024 (half those above).
+        step32, step64, step1024 = 2.0 ** -19, 2.0 ** -18, 2.0 ** -14
         three_steps = r"min  3\.50E\+01 at    3    3  max  3\.50E\+01 at   13    3  intvl\.,lines  1\.00E-06   11"
         constant_section = "warning - xsecij: field is constant, no colour fill and no contour lines"
         cases = [
@@ -405,6 +408,16 @@ class ConstantButForRoundingTest(HostileCase):
              array, (2,), lambda q: quorm_deck(4, step64, centre=64.0), 64.0 - 3 * step64, 3,
              r"min  6\.40E\+01 at    3    3  max  6\.40E\+01 at   13    3  intvl\.,lines  1\.00E-06   11", "other",
              None),
+        ] + [
+            # Lines at multiples of the step below a power of two: the
+            # multiple after the field's maximum rounds onto it.
+            ("quormproc, 3 steps up to %g, lines at the deck's interval of one step below it" % power, META,
+             array, (2,), lambda q, step=step: quorm_deck(0, step), power - 3 * step, 3,
+             r"min  %s at    3    3  max  %s at   13    3  intvl\.,lines  %s" % (shown, shown, interval), "other",
+             None)
+            for power, step, shown, interval in ((32.0, step32, r"3\.20E\+01", r"5\.00E-07   11"),
+                                                 (64.0, step64, r"6\.40E\+01", r"1\.00E-06   11"),
+                                                 (1024.0, step1024, r"1\.02E\+03", r"1\.00E-05   18"))
         ]
         for name, prog, write, layers, deck, base, steps, line, pictures, given in cases:
             with self.subTest(name):

@@ -3,6 +3,7 @@
 // pastel and gray bands, two-level shading, dash patterns, limits, range.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,37 +328,49 @@ TEST_F(Conrec, NearConstantFieldAtItsInterval) {
     // drawn where CONPACK draws those of the same field counted in steps
     // (whole numbers, levels at the same counts; without line labels,
     // whose texts differ), and the palette's range is the field's own
-    // levels. Labelled lines lie at the same places.
+    // levels. Labelled lines lie at the same places. So too for a field 3
+    // steps up to a power of two (32, 64, 1024) at the step below it, its
+    // last level a step below the power.
     const float ulp = std::nextafter(35.0f, 64.0f) - 35.0f;
     const int n = 41;
-    for (const int interval : {1, 2})
-        for (const int ipalet : {-9, 0, 2}) {
-            const ncar::Ev kind = ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour;
-            steps(n, 0.0f, 1.0f);
-            draw(ipalet, 0, 0, float(interval));
-            const auto counted = drawn(kind);
-            const float fflo = range.fflo, ffhi = range.ffhi;
-            steps(n, 35.0f, ulp);
-            draw(ipalet, 0, 0, float(interval) * ulp);
-            ASSERT_FALSE(counted.empty()) << interval << " " << ipalet;
-            if (ipalet == 0) {
-                auto places = [](const auto& lines) {
-                    std::vector<float> xs;
-                    for (const auto& [x, y] : lines) xs.insert(xs.end(), x.begin(), x.end());
-                    std::sort(xs.begin(), xs.end());
-                    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-                    return xs;
-                };
-                EXPECT_EQ(places(drawn(kind)), places(counted)) << interval;
-            } else {
-                EXPECT_EQ(drawn(kind), counted) << interval << " " << ipalet;
+    struct Base {
+        float value, step;
+        std::vector<int> intervals;
+    };
+    std::vector<Base> bases{{35.0f, ulp, {1, 2}}};
+    for (const float power : {32.0f, 64.0f, 1024.0f}) {
+        const float step = power - std::nextafter(power, 0.0f);
+        bases.push_back({power - 3.0f * step, step, {1}});
+    }
+    for (const Base& b : bases)
+        for (const int interval : b.intervals)
+            for (const int ipalet : {-9, 0, 2}) {
+                const ncar::Ev kind = ipalet >= 2 ? ncar::Ev::fill : ncar::Ev::contour;
+                steps(n, 0.0f, 1.0f);
+                draw(ipalet, 0, 0, float(interval));
+                const auto counted = drawn(kind);
+                const float fflo = range.fflo, ffhi = range.ffhi;
+                steps(n, b.value, b.step);
+                draw(ipalet, 0, 0, float(interval) * b.step);
+                ASSERT_FALSE(counted.empty()) << interval << " " << ipalet;
+                if (ipalet == 0) {
+                    auto places = [](const auto& lines) {
+                        std::vector<float> xs;
+                        for (const auto& [x, y] : lines) xs.insert(xs.end(), x.begin(), x.end());
+                        std::sort(xs.begin(), xs.end());
+                        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+                        return xs;
+                    };
+                    EXPECT_EQ(places(drawn(kind)), places(counted)) << b.value << " " << interval;
+                } else {
+                    EXPECT_EQ(drawn(kind), counted) << b.value << " " << interval << " " << ipalet;
+                }
+                EXPECT_EQ(ncar::cpgeti("NCL"), interval == 1 ? 2 : 1) << b.value;
+                if (ipalet >= 2) {
+                    EXPECT_EQ(range.fflo, b.value + fflo * b.step) << b.value;
+                    EXPECT_EQ(range.ffhi, b.value + ffhi * b.step) << b.value;
+                }
             }
-            EXPECT_EQ(ncar::cpgeti("NCL"), interval == 1 ? 2 : 1);
-            if (ipalet >= 2) {
-                EXPECT_EQ(range.fflo, 35.0f + fflo * ulp);
-                EXPECT_EQ(range.ffhi, 35.0f + ffhi * ulp);
-            }
-        }
     // With the palette's limits around the field.
     steps(n, 0.0f, 1.0f);
     draw(2, -4, 4, 1);
@@ -467,3 +480,57 @@ TEST(LevelsApart, TheStepOfTheFieldsOwnValues) {
 }
 
 }  // namespace
+
+TEST(CheckFieldLevels, StopsWhereTheLevelsCannotTellTheValuesApart) {
+    // A field in 4 plateaus from lo to hi (hi - lo in 3 equal parts, each
+    // rounded), the levels of a map or section over it: the run goes on
+    // (status 0 here) or stops with its message (status 1).
+    const float s64 = 64.0f - std::nextafter(64.0f, 0.0f), s32 = 32.0f - std::nextafter(32.0f, 0.0f);
+    const float s1024 = 1024.0f - std::nextafter(1024.0f, 0.0f);
+    const float s35 = std::nextafter(35.0f, 64.0f) - 35.0f;
+    struct Case {
+        const char* what;
+        float lo, hi, flo, fhi, finc;
+        bool stops;
+        bool voids = false;  // a data void and the flag among the values
+    } cases[] = {
+        // Without limits: CONPACK's multiples of the interval.
+        {"3 steps up to 64 at the step below it", 64 - 3 * s64, 64, 0, 0, s64, false},
+        {"3 steps up to 32 at the step below it", 32 - 3 * s32, 32, 0, 0, s32, false},
+        {"3 steps up to 1024 at the step below it", 1024 - 3 * s1024, 1024, 0, 0, s1024, false},
+        {"3 steps down to -64 at the step above it", -64, -64 + 3 * s64, 0, 0, s64, false},
+        {"3 steps above 35 at one step", 35, 35 + 3 * s35, 0, 0, s35, false},
+        {"past 64 at the step below it", 64 - 3 * s64, 64 + 6 * s64, 0, 0, s64, true},
+        {"past 64 at the step above it", 64 - 3 * s64, 64 + 6 * s64, 0, 0, 2 * s64, false},
+        {"below 35 at half a step", 35 - 3 * s35, 35, 0, 0, 0.5f * s35, true},
+        {"0.001 from 0 to 20000: the 256 levels above 0", 0, 20000, 0, 0, 0.001f, false},
+        {"0.001 from -20000 to 20000", -20000, 20000, 0, 0, 0.001f, true},
+        {"a constant field", 64, 64, 0, 0, 1e-9f, false},
+        {"voids and the flag left out", 64 - 3 * s64, 64, 0, 0, s64, false, true},
+        // With limits: the values the levels reach.
+        {"up to 64, the levels past it", 64 - 3 * s64, 64, 64 - 16 * s64, 64 + 32 * s64, s64, false},
+        {"past 64, the levels past it", 64 - 3 * s64, 64 + 6 * s64, 64 - 16 * s64, 64 + 32 * s64, s64, true},
+        {"the levels apart at their own values", -20000, 20000, 0, 10, 1, false, true},
+        {"0.001 at 20000", 19999.98f, 20000.02f, 19999.968f, 20000.032f, 0.001f, true},
+        {"0.001 around 0 in a field up to 20000", -20000, 20000, -0.032f, 0.032f, 0.001f, false},
+        {"no interval", 0, 1, 0, 1, 0, false},
+        {"an infinite interval", 0, 1, 0, 1, INFINITY, true},
+    };
+    for (const Case& c : cases) {
+        const int m = 13, n = 3;
+        std::vector<float> z(std::size_t(m) * n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < m; ++i) {
+                const int part = i / 4 < 3 ? i / 4 : 3;  // 0, 0, 0, 0, 1, ..., 3
+                z[std::size_t(i + j * m)] = part == 3 ? c.hi : c.lo + (c.hi - c.lo) * float(part) / 3.0f;
+            }
+        if (c.voids) z[1] = 0x1p100f, z[m + 2] = rt::flag;
+        EXPECT_EXIT(
+            {
+                check_field_levels(z.data(), m, m, n, c.flo, c.fhi, c.finc, "salinity");
+                std::exit(0);
+            },
+            testing::ExitedWithCode(c.stops ? 1 : 0), c.stops ? "cannot be told apart" : "")
+            << c.what;
+    }
+}
