@@ -463,21 +463,6 @@ bool key_reads(const std::vector<Label>& ls) {
     return std::ranges::all_of(by, [q](const Label& l) { return reads_as_level(l.text, l.v, q); });
 }
 
-// Where a key's labels do not read as they must, the labels that do:
-// every k-th label of a label set (from the finest step on) from any of
-// them on, as many as fit (a set cut at its ends, never with a gap), that
-// shows two values or more over half the ramp and fits its room along and
-// across the bar: at the size the room gives (never below
-// the least legible one), else at the least legible size closed up to the
-// ramp as labels short of room are, and there, where they fit no other
-// way, beside a ramp as narrow as their height; the most labels that way,
-// the first set for as many. Empty where no labels fit so.
-struct Reading {
-    std::vector<Label> ls;
-    float from = 0.0f;  // frame x (upright) or y (flat) where the labels start
-    float ramp = 0.0f;  // the ramp's width across, where it is narrowed; else 0
-};
-
 // Calls f(k, labels) with every set of the labels all (the multiples of
 // one step, in order) at even steps: every k-th from label a on, m of them
 // (two or more).
@@ -492,6 +477,21 @@ void even_sets(const std::vector<Label>& all, F&& f) {
                 f(k, sub);
             }
 }
+
+// Where a key's labels do not read as they must, the labels that do:
+// every k-th label of a label set (from the finest step on) from any of
+// them on, as many as fit (a set cut at its ends, never one with a gap),
+// that shows two values or more over half the ramp and fits its room
+// along and across the bar: all at the size the room gives (never below
+// the least legible one), else at the least legible size closed up to the
+// ramp as labels short of room are, and there, where they fit no other
+// way, beside a ramp as narrow as their height; the most labels that way,
+// the first set for as many. Empty where no labels fit so.
+struct Reading {
+    std::vector<Label> ls;
+    float from = 0.0f;  // frame x (upright) or y (flat) where the labels start
+    float ramp = 0.0f;  // the ramp's width across, where it is narrowed; else 0
+};
 
 Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& sets, bool horizontal,
                        float inside, float w, float edge, float limit, float far, float along, float qlo,
@@ -520,15 +520,16 @@ Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& 
                 const float start = Across{inside, sub}.start(w);
                 const float at = horizontal ? edge - start : edge + start;
                 std::vector<Label> sized = sub;
-                bool ok = true;
+                float f = 1.0f;
                 if (!std::isnan(limit)) {
-                    const float room = horizontal ? at - limit : limit - at;
-                    for (Label& l : sized) {
-                        const float need = label_need(l);
-                        const float f = need > room ? std::max(room, 0.0f) / need : 1.0f;
-                        if (f < 1.0f && l.size * f < legible_size - 1e-6f) ok = false;
-                        l.size *= f;
-                    }
+                    const float room = std::max(horizontal ? at - limit : limit - at, 0.0f);
+                    for (const Label& l : sized)
+                        if (label_need(l) > room) f = std::min(f, room / label_need(l));
+                }
+                bool ok = true;
+                for (Label& l : sized) {
+                    ok = ok && (f == 1.0f || l.size * f >= legible_size - 1e-6f);
+                    l.size *= f;
                 }
                 if (ok && fits_along(sized, step)) best[0] = {std::move(sized), at};
             }
