@@ -563,13 +563,14 @@ def key_labels(fr, k):
     return sorted(out), ((ramp[2], ramp[3]) if upright else (ramp[0], ramp[1]))
 
 
-def labels_off_their_levels(fr, share=0.01):
+def labels_off_their_levels(fr, share=0.002):
     """Keys with a label that does not read as the level of its place:
     where the record holds the key's range, the level at the label's place
     along the ramp (qlo at its start, qhi at its end); with three labels or
     more, also the line through the first and the last label (levels lie on
     a line along the ramp). A label off by more than share of the key's
-    range (of its labels' span) reads as another value."""
+    range (of its labels' span: far more than the record's rounding of the
+    places) reads as another value: "1.2e5" for 1.25e5 on a key of 0 to 1e6."""
     out = []
     for k, bar in enumerate(fr["bars"]):
         ls, ends = key_labels(fr, k)
