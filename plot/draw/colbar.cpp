@@ -84,20 +84,33 @@ struct Label {
     float size;
 };
 
-// Whether a label's text, read as a number, is its level v: the digits it
-// leaves out are zeros of v (to a thousandth of the label step q, and a
-// 32-bit real's rounding of v). "1.e-4" is the level 1.0e-4, not 1.2e-4.
+// A label step (1, 2 or 5 times a power of ten, as a 32-bit real) as the
+// decimal number it stands for.
+double decimal_step(float q) {
+    const double p = std::pow(10.0, std::floor(std::log10(double(q))));
+    return std::round(double(q) / p) * p;
+}
+
+// Whether a label's text, read as a number, is its level v, a multiple of
+// the step q: the decimal multiple of the step that v stands for, to a
+// thousandth of the step (the digits a short label leaves out are zeros of
+// it: "1.e-4" is the level 1.0e-4, never 1.2e-4; "1023.9999" is not the
+// level 1024 that a 32-bit real holds as 1023.99994).
 bool reads_as_level(std::string_view text, float v, float q) {
     double r = 0.0;
     if (!rt::read_real_text(rt::trim_blanks(text), true, &r)) return false;
-    return std::fabs(r - double(v)) <= 1e-3 * double(q) + 1e-6 * std::fabs(double(v));
+    const double step = decimal_step(q);
+    const double level = double(std::llround(double(v) / step)) * step;
+    return std::fabs(r - level) <= 1e-3 * step;
 }
 
-// The fewest decimals, d or more, at which every value of xs written in
-// the form reads as itself (a level of the step q).
+// The fewest decimals, d or more, at which every value of xs (levels of
+// the step q) written in the form reads as its level; d where no count of
+// decimals does (a level a 32-bit real cannot write: its label is thinned
+// away).
 int level_decimals(const std::vector<float>& xs, int d, DigitsForm form, float q) {
-    for (; d < 9; ++d)
-        if (std::ranges::all_of(xs, [&](float x) { return reads_as_level(digits_text(x, d, form), x, q); })) break;
+    for (int k = d; k < 9; ++k)
+        if (std::ranges::all_of(xs, [&](float x) { return reads_as_level(digits_text(x, k, form), x, q); })) return k;
     return d;
 }
 
@@ -447,19 +460,16 @@ float two_values_side(const std::vector<Label>& ls, float qlo, float qhi, float 
 // Whether the labels of a key read as it must: two values at least, at
 // even steps along the ramp, the first and the last at least half the ramp
 // apart (so that the key tells the range of its colours), and every one
-// its level.
-bool key_reads(const std::vector<Label>& ls) {
+// its level (a multiple of the label step q, as every label is).
+bool key_reads(const std::vector<Label>& ls, float q) {
     if (shown_values(ls) < 2) return false;
     std::vector<Label> by = ls;
     std::ranges::sort(by, {}, &Label::p);
     // Ramp positions carry the rounding of values close to each other
     // (a thousandth of the ramp, or more): a hundredth of a step is even.
     if (by.back().p - by.front().p < 0.999f * 17.0f) return false;
-    float q = std::numeric_limits<float>::infinity();
-    for (std::size_t n = 1; n < by.size(); ++n) {
+    for (std::size_t n = 1; n < by.size(); ++n)
         if (std::fabs((by[n].p - by[n - 1].p) - (by[1].p - by[0].p)) > 0.01f * (by[1].p - by[0].p)) return false;
-        q = std::min(q, std::fabs(by[n].v - by[n - 1].v));
-    }
     return std::ranges::all_of(by, [q](const Label& l) { return reads_as_level(l.text, l.v, q); });
 }
 
@@ -513,7 +523,7 @@ Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& 
     };
     for (const auto& [qs, all] : sets)
         even_sets(all, [&](long k, const std::vector<Label>& sub) {
-            if (!key_reads(sub)) return;
+            if (!key_reads(sub, sets.front().first)) return;
             const float step = along * float(k) * qs / (qhi - qlo);
             // At the size the room gives.
             if (best[0].ls.size() < sub.size()) {
@@ -581,7 +591,7 @@ float colbar_reading_side(float qlo, float qhi, float qinc, bool flat, float alo
                 std::vector<Label> sub{all[std::size_t(a)]};
                 for (long i = a + k; i < n && sub.back().p - sub.front().p < 0.999f * 17.0f; i += k)
                     sub.push_back(all[std::size_t(i)]);
-                if (!key_reads(sub)) continue;
+                if (!key_reads(sub, q)) continue;
                 const Short sh = short_labels(sub);
                 float need = 0.0f, pitch = 0.0f;
                 for (const Label& l : sh.ls) {
@@ -724,7 +734,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     // between two others, labels over less than half the ramp, a level
     // cut to too few digits, fewer than two values): the labels that do,
     // where they fit.
-    if (!key_reads(ls)) {
+    if (!key_reads(ls, q)) {
         std::vector<std::pair<float, std::vector<Label>>> sets{{q, labels(qlo, qhi, qinc, q, horizontal, size)}};
         for (auto& set : thinner_labels(qlo, qhi, qinc, q, horizontal, size)) sets.push_back(std::move(set));
         const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
