@@ -465,11 +465,14 @@ bool key_reads(const std::vector<Label>& ls, float q) {
     if (shown_values(ls) < 2) return false;
     std::vector<Label> by = ls;
     std::ranges::sort(by, {}, &Label::p);
-    // Ramp positions carry the rounding of values close to each other
-    // (a thousandth of the ramp, or more): a hundredth of a step is even.
+    // Ramp positions carry the rounding of values close to each other (a
+    // thousandth of the ramp, or more, near a 32-bit real's precision): the
+    // steps are counted in multiples of q.
     if (by.back().p - by.front().p < 0.999f * 17.0f) return false;
+    const double step = decimal_step(q);
+    auto at = [step](const Label& l) { return std::llround(double(l.v) / step); };
     for (std::size_t n = 1; n < by.size(); ++n)
-        if (std::fabs((by[n].p - by[n - 1].p) - (by[1].p - by[0].p)) > 0.01f * (by[1].p - by[0].p)) return false;
+        if (at(by[n]) - at(by[n - 1]) != at(by[1]) - at(by[0])) return false;
     return std::ranges::all_of(by, [q](const Label& l) { return reads_as_level(l.text, l.v, q); });
 }
 

@@ -594,15 +594,16 @@ def labels_off_their_levels(fr, share=0.002):
     return out
 
 
-def labels_at_uneven_steps(fr, share=0.02):
-    """Keys whose labels do not stand at even steps along the ramp (a label
-    left out between two others): distances between neighbours that differ
-    by more than share of the least of them and the record's rounding."""
+def labels_at_uneven_steps(fr, share=0.01):
+    """Keys whose labels do not stand at even steps of their levels (a
+    label left out between two others): the values neighbours read as, in
+    the order along the ramp, apart by steps that differ by more than share
+    of the least of them."""
     out = []
     for k in range(len(fr["bars"])):
         ls, _ = key_labels(fr, k)
-        steps = [b[0] - a[0] for a, b in zip(ls, ls[1:])]
-        if len(steps) >= 2 and max(steps) - min(steps) > share * min(steps) + 3e-5:
+        steps = [b[1] - a[1] for a, b in zip(ls, ls[1:])]
+        if len(steps) >= 2 and max(steps) - min(steps) > share * abs(min(steps, key=abs)):
             out.append(("labels of one key at uneven steps", [t for _, _, t in ls]))
     return out
 

@@ -207,7 +207,7 @@ TEST_F(Colbar, ShortOfRoomTwoValuesShow) {
 // that colbar_reading_side gives (or the layouts' side, where that is
 // more), with its labels' room set to the box, every label read as a
 // number is the level of its place along the ramp, the labels stand at
-// even steps, the first and the last at least half the ramp apart, at the
+// even steps of it, the first and the last at least half the ramp apart, at the
 // least legible size or larger and inside the box (levels near zero, a
 // near-constant field, exponents of two digits, wide and huge ranges).
 TEST_F(Colbar, LabelsReadAsTheirLevels) {
@@ -253,10 +253,14 @@ TEST_F(Colbar, LabelsReadAsTheirLevels) {
             read.push_back(v);
         }
         std::sort(at.begin(), at.end());
+        std::sort(read.begin(), read.end());
         ASSERT_GE(at.size(), 2u);
-        EXPECT_NE(*std::min_element(read.begin(), read.end()), *std::max_element(read.begin(), read.end()));
+        EXPECT_NE(read.front(), read.back());
         EXPECT_GE(at.back() - at.front(), 0.999f * 17.0f);
-        for (std::size_t n = 2; n < at.size(); ++n) EXPECT_NEAR(at[n] - at[n - 1], at[1] - at[0], 0.01f * (at[1] - at[0]));
+        // Even steps of the levels the labels read as (their places carry
+        // the rounding of levels close to a 32-bit real's precision).
+        for (std::size_t n = 2; n < read.size(); ++n)
+            EXPECT_NEAR(read[n] - read[n - 1], read[1] - read[0], 0.01 * (read[1] - read[0]));
     }
 }
 
