@@ -8,7 +8,9 @@
 //                               a range line shows, to nine digits, and 1 where
 //                               the map is drawn as a constant field, then 0;
 //                               "interval": the interval that the interval
-//                               line drawn next shows, to nine digits, then 0)
+//                               line drawn next shows, to nine digits, then 0;
+//                               "key": a colour bar's qlo, qhi and qinc, to
+//                               nine digits, then 0)
 //   frame
 #pragma once
 
@@ -24,7 +26,7 @@ inline void write_record_lines(std::FILE* f) {
         else if (e.kind == ncar::Ev::set)
             std::fprintf(f, "set %.5f %.5f %.5f %.5f %g %g %g %g\n", e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5],
                          e.v[6], e.v[7]);
-        else if (e.kind == ncar::Ev::mark && (e.text == "range" || e.text == "interval"))
+        else if (e.kind == ncar::Ev::mark && (e.text == "range" || e.text == "interval" || e.text == "key"))
             std::fprintf(f, "mark %s %.9g %.9g %.9g %.9g\n", e.text.c_str(), e.v[0], e.v[1], e.v[2], e.v[3]);
         else if (e.kind == ncar::Ev::mark)
             std::fprintf(f, "mark %s %.5f %.5f %.5f %.5f\n", e.text.c_str(), e.v[0], e.v[1], e.v[2], e.v[3]);

@@ -84,6 +84,36 @@ struct Label {
     float size;
 };
 
+// A label step (1, 2 or 5 times a power of ten, as a 32-bit real) as the
+// decimal number it stands for.
+double decimal_step(float q) {
+    const double p = std::pow(10.0, std::floor(std::log10(double(q))));
+    return std::round(double(q) / p) * p;
+}
+
+// Whether a label's text, read as a number, is its level v, a multiple of
+// the step q: the decimal multiple of the step that v stands for, to a
+// thousandth of the step (the digits a short label leaves out are zeros of
+// it: "1.e-4" is the level 1.0e-4, never 1.2e-4; "1023.9999" is not the
+// level 1024 that a 32-bit real holds as 1023.99994).
+bool reads_as_level(std::string_view text, float v, float q) {
+    double r = 0.0;
+    if (!rt::read_real_text(rt::trim_blanks(text), true, &r)) return false;
+    const double step = decimal_step(q);
+    const double level = double(std::llround(double(v) / step)) * step;
+    return std::fabs(r - level) <= 1e-3 * step;
+}
+
+// The fewest decimals, d or more, at which every value of xs (levels of
+// the step q) written in the form reads as its level; d where no count of
+// decimals does (a level a 32-bit real cannot write: its label is thinned
+// away).
+int level_decimals(const std::vector<float>& xs, int d, DigitsForm form, float q) {
+    for (int k = d; k < 9; ++k)
+        if (std::ranges::all_of(xs, [&](float x) { return reads_as_level(digits_text(x, k, form), x, q); })) return k;
+    return d;
+}
+
 // The bar's labels at step q. Each label takes its form (exponent,
 // integer, fixed point) by its value; where the labels of a form would
 // show a value as zero or two levels alike, they all take the fewest
@@ -113,7 +143,8 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
     const int own[3] = {least, 0, fixed_decimals(qinc)};
     int d[3], w[3] = {0, 0, 0};
     for (int f = exponent; f <= fixed; ++f) {
-        d[f] = shown_decimals(of[f], own[f], f == exponent ? DigitsForm::exponent : DigitsForm::fixed, true);
+        const DigitsForm form = f == exponent ? DigitsForm::exponent : DigitsForm::fixed;
+        d[f] = level_decimals(of[f], shown_decimals(of[f], own[f], form, true), form, q);
         if (f == exponent) continue;  // exponent labels take no field width
         // The fixed-point forms' own field (i5, or the contour interval's),
         // or as wide as the widest label needs.
@@ -128,7 +159,7 @@ std::vector<Label> labels(float qlo, float qhi, float qinc, float q, bool horizo
         std::vector<float> nonzero;
         for (const float v : of[fixed])
             if (v != 0.0f) nonzero.push_back(v);
-        de = shown_decimals(nonzero, least, DigitsForm::exponent, true);
+        de = level_decimals(nonzero, shown_decimals(nonzero, least, DigitsForm::exponent, true), DigitsForm::exponent, q);
     }
     for (std::size_t n = 0; n < out.size(); ++n) {
         const Form f = forms[n];
@@ -426,6 +457,112 @@ float two_values_side(const std::vector<Label>& ls, float qlo, float qhi, float 
     return best;
 }
 
+// Whether the labels of a key read as it must: two values at least, at
+// even steps along the ramp, the first and the last at least half the ramp
+// apart (so that the key tells the range of its colours), and every one
+// its level (a multiple of the label step q, as every label is).
+bool key_reads(const std::vector<Label>& ls, float q) {
+    if (shown_values(ls) < 2) return false;
+    std::vector<Label> by = ls;
+    std::ranges::sort(by, {}, &Label::p);
+    // Ramp positions carry the rounding of values close to each other (a
+    // thousandth of the ramp, or more, near a 32-bit real's precision): the
+    // steps are counted in multiples of q.
+    if (by.back().p - by.front().p < 0.999f * 17.0f) return false;
+    const double step = decimal_step(q);
+    auto at = [step](const Label& l) { return std::llround(double(l.v) / step); };
+    for (std::size_t n = 1; n < by.size(); ++n)
+        if (at(by[n]) - at(by[n - 1]) != at(by[1]) - at(by[0])) return false;
+    return std::ranges::all_of(by, [q](const Label& l) { return reads_as_level(l.text, l.v, q); });
+}
+
+// Calls f(k, labels) with every set of the labels all (the multiples of
+// one step, in order) at even steps: every k-th from label a on, m of them
+// (two or more).
+template <class F>
+void even_sets(const std::vector<Label>& all, F&& f) {
+    const long n = long(all.size());
+    for (long k = 1; k < n; ++k)
+        for (long a = 0; a + k < n; ++a)
+            for (long m = (n - 1 - a) / k + 1; m >= 2; --m) {
+                std::vector<Label> sub;
+                for (long i = 0; i < m; ++i) sub.push_back(all[std::size_t(a + i * k)]);
+                f(k, sub);
+            }
+}
+
+// Where a key's labels do not read as they must, the labels that do:
+// every k-th label of a label set (from the finest step on) from any of
+// them on, as many as fit (a set cut at its ends, never one with a gap),
+// that shows two values or more over half the ramp and fits its room
+// along and across the bar: all at the size the room gives (never below
+// the least legible one), else at the least legible size closed up to the
+// ramp as labels short of room are, and there, where they fit no other
+// way, beside a ramp as narrow as their height; the most labels that way,
+// the first set for as many. Empty where no labels fit so.
+struct Reading {
+    std::vector<Label> ls;
+    float from = 0.0f;  // frame x (upright) or y (flat) where the labels start
+    float ramp = 0.0f;  // the ramp's width across, where it is narrowed; else 0
+};
+
+Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& sets, bool horizontal,
+                       float inside, float w, float edge, float limit, float far, float along, float qlo,
+                       float qhi) {
+    Reading best[3];
+    // The ramp's start across: its left side upright, its top flat.
+    const float ramp_start = horizontal ? edge + w : edge - w;
+    auto fits_along = [&](const std::vector<Label>& ls, float step) {
+        float need = 0.0f;
+        for (const Label& l : ls) need = std::max(need, ncar::pcloqu_pitch(l.size));
+        return step >= need;
+    };
+    // Short of room: at the least legible size beside the ramp whose edge
+    // is at edge_at; where they fit, where they start.
+    auto short_at = [&](const Short& sh, float edge_at, float& at) {
+        at = horizontal ? edge_at - sh.start : edge_at + sh.start;
+        const float room = horizontal ? at - (far + sh.trail) : (far - sh.trail) - at;
+        return std::ranges::all_of(sh.ls, [room](const Label& l) { return label_need(l) <= room + 1e-6f; });
+    };
+    for (const auto& [qs, all] : sets)
+        even_sets(all, [&](long k, const std::vector<Label>& sub) {
+            if (!key_reads(sub, sets.front().first)) return;
+            const float step = along * float(k) * qs / (qhi - qlo);
+            // At the size the room gives.
+            if (best[0].ls.size() < sub.size()) {
+                const float start = Across{inside, sub}.start(w);
+                const float at = horizontal ? edge - start : edge + start;
+                std::vector<Label> sized = sub;
+                float f = 1.0f;
+                if (!std::isnan(limit)) {
+                    const float room = std::max(horizontal ? at - limit : limit - at, 0.0f);
+                    for (const Label& l : sized)
+                        if (label_need(l) > room) f = std::min(f, room / label_need(l));
+                }
+                bool ok = true;
+                for (Label& l : sized) {
+                    ok = ok && (f == 1.0f || l.size * f >= legible_size - 1e-6f);
+                    l.size *= f;
+                }
+                if (ok && fits_along(sized, step)) best[0] = {std::move(sized), at};
+            }
+            if (!best[0].ls.empty()) return;
+            // At the least legible size, short of room.
+            const Short sh = short_labels(sub);
+            float at = 0.0f;
+            if (best[1].ls.size() < sub.size() && short_at(sh, edge, at) && fits_along(sh.ls, step))
+                best[1] = {sh.ls, at};
+            // The same beside a ramp as narrow as the labels' height.
+            const float c = Across{inside, sh.ls}.height();
+            if (best[1].ls.empty() && best[2].ls.size() < sub.size() && c < w &&
+                short_at(sh, horizontal ? ramp_start - c : ramp_start + c, at) && fits_along(sh.ls, step))
+                best[2] = {sh.ls, at, c};
+        });
+    for (Reading& r : best)
+        if (!r.ls.empty()) return std::move(r);
+    return {};
+}
+
 }  // namespace
 
 float colbar_two_values_side(float qlo, float qhi, float qinc, bool flat, float along) {
@@ -436,6 +573,42 @@ float colbar_two_values_side(float qlo, float qhi, float qinc, bool flat, float 
     for (const auto& [qs, ls] : thinner_labels(qlo, qhi, qinc, q, flat, bar_size())) {
         const float side = two_values_side(ls, qlo, qhi, qs, along);
         if (side > 0.0f && (best == 0.0f || side < best)) best = side;
+    }
+    return best;
+}
+
+float colbar_reading_side(float qlo, float qhi, float qinc, bool flat, float along) {
+    if (qlo == qhi) return 0.0f;
+    const float q = label_step(qlo, qhi);
+    if (q == 0.0f) return 0.0f;
+    std::vector<std::pair<float, std::vector<Label>>> sets{{q, labels(qlo, qhi, qinc, q, flat, bar_size())}};
+    for (auto& set : thinner_labels(qlo, qhi, qinc, q, flat, bar_size())) sets.push_back(std::move(set));
+    float best = 0.0f;
+    for (const auto& [qs, all] : sets) {
+        const float step = (along - 0.03f) * qs / (qhi - qlo);
+        const long n = long(all.size());
+        // Every k-th label from label a on, as few as reach over half the
+        // ramp (more would only need more room).
+        for (long k = 1; k < n; ++k)
+            for (long a = 0; a + k < n; ++a) {
+                std::vector<Label> sub{all[std::size_t(a)]};
+                for (long i = a + k; i < n && sub.back().p - sub.front().p < 0.999f * 17.0f; i += k)
+                    sub.push_back(all[std::size_t(i)]);
+                if (!key_reads(sub, q)) continue;
+                const Short sh = short_labels(sub);
+                float need = 0.0f, pitch = 0.0f;
+                for (const Label& l : sh.ls) {
+                    need = std::max(need, label_need(l));
+                    pitch = std::max(pitch, ncar::pcloqu_pitch(l.size));
+                }
+                if (float(k) * step < pitch) continue;
+                // Beside a ramp of 0.3 of the inset box, or of the labels'
+                // height where that is narrower.
+                const float c = Across{0.0f, sh.ls}.height();
+                const float side = std::min((0.015f - 0.009f + sh.start + need + sh.trail) / 0.7f,
+                                            0.015f + c + sh.start + need + sh.trail);
+                if (best == 0.0f || side < best) best = side;
+            }
     }
     return best;
 }
@@ -470,6 +643,7 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
     }
     ncar::set(x0, x1, y0, y1, 0.0f, 1.0f, 0.0f, 1.0f, 1);
     ncar::record_mark("bar", x0, x1, y0, y1);
+    ncar::record_mark("key", qlo, qhi, qinc, 0.0f);
     rec.drawn = true;
     rec.box = rec.reach = {x0, x1, y0, y1};
     FrameBox& reach = rec.reach;
@@ -556,6 +730,31 @@ void colbar(float xa, float xb, float ya, float yb, float qlo, float qhi, float 
                     label_x = ncar::cfux(from);
                 if (shown_values(ls) >= 2) break;
             }
+        }
+    }
+    // Labels that would not read as their key must (a value left out
+    // between two others, labels over less than half the ramp, a level
+    // cut to too few digits, fewer than two values): the labels that do,
+    // where they fit.
+    if (!key_reads(ls, q)) {
+        std::vector<std::pair<float, std::vector<Label>>> sets{{q, labels(qlo, qhi, qinc, q, horizontal, size)}};
+        for (auto& set : thinner_labels(qlo, qhi, qinc, q, horizontal, size)) sets.push_back(std::move(set));
+        const float along = horizontal ? in01(ax2) - in01(ax1) : in01(ay2) - in01(ay1);
+        const float edge = horizontal ? ncar::cufy(1.0f) : ncar::cufx(2.0f);
+        Reading r = reading_labels(sets, horizontal, across.inside, w, edge, horizontal ? bottom_limit : right_limit,
+                                   horizontal ? y0 : x1, along, qlo, qhi);
+        if (!r.ls.empty()) {
+            ls = std::move(r.ls);
+            if (r.ramp > 0.0f) {
+                if (horizontal)
+                    ncar::set(in01(ax1), in01(ax2), in01(ay2 - r.ramp), in01(ay2), 1.0f, 35.0f, 1.0f, 2.0f, 1);
+                else
+                    ncar::set(in01(ax1), in01(ax1 + r.ramp), in01(ay1), in01(ay2), 1.0f, 2.0f, 1.0f, 35.0f, 1);
+            }
+            if (horizontal)
+                label_y = ncar::cfuy(r.from);
+            else
+                label_x = ncar::cfux(r.from);
         }
     }
     for (const Label& l : ls) {

@@ -26,3 +26,8 @@ float colbar_least_side(float qlo, float qhi, float qinc, bool flat, float after
 // outline), show two of its values; along: the box's length along the
 // bar; 0 where no two values can be shown.
 float colbar_two_values_side(float qlo, float qhi, float qinc, bool flat, float along);
+// The least side across of the box of such a bar whose labels, short of
+// room, read as its key must: two values or more at even steps, the first
+// and the last at least half the ramp apart, each its level; 0 where no
+// labels can.
+float colbar_reading_side(float qlo, float qhi, float qinc, bool flat, float along);

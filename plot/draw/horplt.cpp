@@ -398,6 +398,11 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
         if (!flat && need > hi - lo) grow(std::min({need, 0.5f * across, along}));
         const float two = colbar_two_values_side(range.fflo, range.ffhi, qq, flat, flat ? xb - xa : yb - ya);
         if (two > hi - lo) grow(std::min({two, across, along}));
+        // And where no labels that read as the key must (over half the
+        // ramp, at even steps, each its level) would fit, as far as they
+        // need.
+        const float reads = colbar_reading_side(range.fflo, range.ffhi, qq, flat, flat ? xb - xa : yb - ya);
+        if (reads > hi - lo) grow(std::min({reads, across, along}));
     } else {
         const int next = panel_right_of(rec.parts, p.panel), under = panel_below(rec.parts, p.panel);
         const float right = next >= 0 ? panel_left_edge(rec.parts, next) - clearance : 1.0f - 0.005f;
@@ -412,6 +417,11 @@ void panel_bar(const MapPanel& p, float bar_at, float qq, int lp) {
             xb = std::max(xb, std::min({xa + two, right + clearance - stroke, 0.999f * (yb - ya) + xa}));
         if (flat && two > yb - ya)
             ya = std::min(ya, std::max({yb - two, bottom - clearance + stroke, yb - 0.999f * (xb - xa)}));
+        const float reads = colbar_reading_side(range.fflo, range.ffhi, qq, flat, flat ? xb - xa : yb - ya);
+        if (!flat && reads > xb - xa)
+            xb = std::max(xb, std::min({xa + reads, right + clearance - stroke, 0.999f * (yb - ya) + xa}));
+        if (flat && reads > yb - ya)
+            ya = std::min(ya, std::max({yb - reads, bottom - clearance + stroke, yb - 0.999f * (xb - xa)}));
     }
     // A bar inside the panel that reaches a text around it by a sliver
     // gives the sliver back: it is drawn after the text.

@@ -367,7 +367,8 @@ def read_keys(path):
     map), "texts" (every text in drawing order: dict of box, text, size,
     angle, the panel it was drawn on (index), the bar it labels (index or
     None) and whether it came before the panel's bar or label block), and
-    "bars" (dicts of box, ramp and panel index)."""
+    "bars" (dicts of box, ramp, panel index and the key's range: (qlo,
+    qhi) where the record holds it ("mark key"), else None)."""
     frames = []
     def new():
         return {"panels": [], "texts": [], "bars": []}
@@ -385,8 +386,10 @@ def read_keys(path):
                         fr["panels"].append(v)
                     after = False
                 elif what == "bar":
-                    fr["bars"].append({"box": v, "ramp": None, "panel": len(fr["panels"]) - 1})
+                    fr["bars"].append({"box": v, "ramp": None, "panel": len(fr["panels"]) - 1, "range": None})
                     after = True
+                elif what == "key" and fr["bars"]:
+                    fr["bars"][-1]["range"] = v[:2]
                 elif what == "cover":
                     after = True
             elif kind == "set":
@@ -537,6 +540,96 @@ def key_problems(fr):
     """Everything about a frame's keys that does not read (a frame of
     read_keys)."""
     return minus_without_gap(fr) + texts_under_later_lines(fr) + labels_beyond_box(fr) + narrow_ramps(fr)
+
+
+# ------------------------------------------------ labels and their levels
+# A key's labels stand at the levels of their places along the ramp: read
+# as numbers, each is its level (the digits a short label leaves out are
+# zeros of it), they stand at even steps of the levels, and the first and
+# the last stand at least half the ramp apart, so that the key tells the
+# range of its colours.
+
+def key_labels(fr, k):
+    """The labels of bar k of a frame of read_keys that read as numbers,
+    as (place along the ramp, value, text) by place, and the ramp's ends
+    along it (None without a ramp)."""
+    ramp = fr["bars"][k]["ramp"]
+    if not ramp:
+        return [], None
+    upright = ramp[3] - ramp[2] > ramp[1] - ramp[0]
+    out = []
+    for t in fr["texts"]:
+        v = label_value(t["text"]) if t["bar"] == k else None
+        if v is not None:
+            b = t["box"]
+            out.append((0.5 * (b[2] + b[3]) if upright else 0.5 * (b[0] + b[1]), v, t["text"].strip()))
+    return sorted(out), ((ramp[2], ramp[3]) if upright else (ramp[0], ramp[1]))
+
+
+def labels_off_their_levels(fr, share=0.002):
+    """Keys with a label that does not read as the level of its place:
+    where the record holds the key's range, the level at the label's place
+    along the ramp (qlo at its start, qhi at its end); with three labels or
+    more, also the line through the first and the last label (levels lie on
+    a line along the ramp). A label off by more than share of the key's
+    range (of its labels' span: far more than the record's rounding of the
+    places) reads as another value: "1.2e5" for 1.25e5 on a key of 0 to 1e6."""
+    out = []
+    for k, bar in enumerate(fr["bars"]):
+        ls, ends = key_labels(fr, k)
+        if not ls:
+            continue
+        wrong = []
+        if bar["range"] is not None and ends[1] > ends[0]:
+            lo, hi = bar["range"]
+            for at, v, text in ls:
+                level = lo + (at - ends[0]) / (ends[1] - ends[0]) * (hi - lo)
+                if abs(v - level) > share * abs(hi - lo):
+                    wrong.append((text, "%.6g" % level))
+        if len(ls) >= 3 and ls[-1][0] > ls[0][0]:
+            (a0, v0, _), (a1, v1, _) = ls[0], ls[-1]
+            for at, v, text in ls[1:-1]:
+                line = v0 + (at - a0) / (a1 - a0) * (v1 - v0)
+                if abs(v - line) > share * abs(v1 - v0):
+                    wrong.append((text, "%.6g" % line))
+        if wrong:
+            out.append(("a label that is not its level", [t for _, _, t in ls], wrong[0]))
+    return out
+
+
+def labels_at_uneven_steps(fr, share=0.01):
+    """Keys whose labels do not stand at even steps of their levels (a
+    label left out between two others): the values neighbours read as, in
+    the order along the ramp, apart by steps that differ by more than share
+    of the least of them."""
+    out = []
+    for k in range(len(fr["bars"])):
+        ls, _ = key_labels(fr, k)
+        steps = [b[1] - a[1] for a, b in zip(ls, ls[1:])]
+        if len(steps) >= 2 and max(steps) - min(steps) > share * abs(min(steps, key=abs)):
+            out.append(("labels of one key at uneven steps", [t for _, _, t in ls]))
+    return out
+
+
+def labels_short_of_ramp(fr, least=0.5):
+    """Keys of two values or more whose first and last labels stand less
+    than least of the ramp apart: such a key does not tell the range of its
+    colours."""
+    out = []
+    for k in range(len(fr["bars"])):
+        ls, ends = key_labels(fr, k)
+        if len({v for _, v, _ in ls}) < 2:
+            continue
+        if ls[-1][0] - ls[0][0] < least * (ends[1] - ends[0]) - 1e-4:
+            out.append(("a key whose labels span less than half its ramp", [t for _, _, t in ls],
+                        round((ls[-1][0] - ls[0][0]) / (ends[1] - ends[0]), 3)))
+    return out
+
+
+def key_label_problems(fr):
+    """The keys of a frame of read_keys whose labels do not read as their
+    levels, at even steps and over half the ramp at least."""
+    return labels_off_their_levels(fr) + labels_at_uneven_steps(fr) + labels_short_of_ramp(fr)
 
 
 # ------------------------------------------------------- boxes over texts

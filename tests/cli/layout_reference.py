@@ -8,6 +8,12 @@ Run as a program it writes the reference anew from two record builds:
 
     python3 tests/cli/layout_reference.py OLDER_BUILD BEFORE_BUILD > tests/cli/layout_reference.txt
 
+and, for cases added to the table, it extends the reference by the lines
+of the cases that have none, from one record build (the other lines stay
+as they are):
+
+    python3 tests/cli/layout_reference.py --extend BUILD
+
 BEFORE_BUILD is the build before the change; OLDER_BUILD one before that
 whose flat bars inside a map covered less of it (the covers of BEFORE_BUILD
 are kept, its flat bars inside a map at the older build's box where that
@@ -75,6 +81,33 @@ def read(path=PATH):
     return out
 
 
+def frames_text(shown, older=None):
+    """The frames of a case's line from what its frames show (and what the
+    older build's showed, where given)."""
+    frames = []
+    for n, fr in enumerate(shown):
+        shares, keys = reference_frame(fr, older[n] if older and n < len(older) else None)
+        text = ",".join(short(s) for s in shares) + "/" + ",".join(str(k) for k in keys)
+        if frames and frames[-1][0] == text:
+            frames[-1][1] += 1
+        else:
+            frames.append([text, 1])
+    return ";".join(t if n == 1 else "%s*%d" % (t, n) for t, n in frames)
+
+
+def extend(build, path=PATH):
+    """Appends to the reference the lines of the table's cases that have
+    none, as the build draws them."""
+    import test_layout_table as t
+    have = read(path)
+    cases = [c for c in t.table_cases(build) if case_key(c) not in have]
+    runs = t.run_table(cases, t.record_programs(build))
+    with open(path, "a") as f:
+        for case, new in zip(cases, runs):
+            if new.shown is not None:
+                f.write(case_key(case) + "|" + frames_text(new.shown) + "\n")
+
+
 def write(older_build, before_build, out):
     import test_layout_table as t
     cases = t.table_cases(before_build)
@@ -86,15 +119,7 @@ def write(older_build, before_build, out):
     for case, old, new in zip(cases, runs[older_build], runs[before_build]):
         if new.shown is None:
             continue
-        frames = []
-        for n, fr in enumerate(new.shown):
-            shares, keys = reference_frame(fr, old.shown[n] if old.shown and n < len(old.shown) else None)
-            text = ",".join(short(s) for s in shares) + "/" + ",".join(str(k) for k in keys)
-            if frames and frames[-1][0] == text:
-                frames[-1][1] += 1
-            else:
-                frames.append([text, 1])
-        out.write(case_key(case) + "|" + ";".join(t if n == 1 else "%s*%d" % (t, n) for t, n in frames) + "\n")
+        out.write(case_key(case) + "|" + frames_text(new.shown, old.shown) + "\n")
 
 
 def short(share):
@@ -104,4 +129,7 @@ def short(share):
 
 if __name__ == "__main__":
     sys.path.insert(0, HERE)
-    write(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.stdout)
+    if sys.argv[1] == "--extend":
+        extend(os.path.abspath(sys.argv[2]))
+    else:
+        write(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.stdout)

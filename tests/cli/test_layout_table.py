@@ -10,7 +10,11 @@ write "0.05 to 0.05"), a basin whose fields are all negative, and a globe
 from 80S with a weak salt flux, whole, its southern rows and a window
 across its periodic edge (keys short of room), and line maps of the basin
 whose layer-2 salinity spans one step of 32-bit reals at that interval (an
-interval line whose decimals run long), with every maps-per-frame count,
+interval line whose decimals run long), basins whose keys' short
+labels read as other values, skip a level, show one value or cover a
+small part of their ramp (every field near zero at a deck interval of
+4e-6, a heat flux of -1.6e-9 to 1.1e-9, every scalar field 20 but one
+point, heat fluxes of +-3e4 at an interval of 1000 and of +-1.5e8), with every maps-per-frame count,
 every colour-bar place and every label corner, run side by side as one
 table. Each run ends normally with one picture per frame advance, and the
 record of what it drew (a test build of the program records its texts,
@@ -25,7 +29,9 @@ and every pass of a map in the one box that all panels of its frame share;
 and every key reads as its values: no minus sign without a gap before it,
 no text crossed by a line drawn after it, no bar label beyond its box or
 against its outline, no ramp narrower than its labels' height where its
-box has the room, and no key with fewer than two values. Against the
+box has the room, no key with fewer than two values, no label that
+is not the level of its place (at its own digits), no labels of one key at
+uneven steps and no key whose labels span less than half its ramp. Against the
 reference of the builds before (layout_reference.txt), frame by frame, no
 map is covered more by the boxes drawn on it and no key shows fewer
 values, but where GROWN says why.
@@ -47,6 +53,7 @@ from build_paths import processors
 from layout_check import boxes_over_texts, sanitized, frame_problems, key_problems, read_frames, read_keys
 from layout_check import covered_beyond, covered_shares, frame_boxes, key_values, keys_without_values, values_lost
 from layout_check import UNITS, interval_problems, legend_boxes, legend_over_ink
+from layout_check import key_label_problems
 import layout_reference
 from pictures import frames
 
@@ -82,11 +89,20 @@ WORLDS = {
     # The basin whose layer-2 salinity rises by one step of 32-bit reals
     # from -1e-3 (see write_world), its interval that step (SALT_STEP).
     "salt step": (40, 30, None),
+    # The basin with keys whose labels read as other values where they
+    # are cut short (see write_world): every field between -3e-6 and 4e-6;
+    # a heat flux of -1.6e-9 to 1.1e-9; every scalar field 20 but one
+    # point 20.001; a heat flux of -3e4 to 3e4, and one of -1.5e8 to 1.5e8.
+    "tiny": (40, 30, None),
+    "tiny flux": (40, 30, None),
+    "plateau": (40, 30, None),
+    "wide flux": (40, 30, None),
+    "huge flux": (40, 30, None),
 }
 # name: (world, window (iorign, jorign, idmp, jdmp), by program where they
 # differ, or None for the whole grid, the share of the table it takes:
 # "all" every count with every place, "some" every place once and every
-# count and corner in turn).
+# count and corner in turn, "pinned" quormproc at its pinned layouts only).
 GRIDS = {
     "basin": ("basin", None, "all"),
     "small": ("small", None, "all"),
@@ -128,6 +144,14 @@ GRIDS = {
     # one step of 32-bit reals at -1e-3: an interval line whose decimals
     # run long (see deck).
     "basin salt step": ("salt step", None, "some"),
+    # Keys whose labels, cut short, read as other values, skip a level,
+    # show one value or cover a small part of the ramp (share "pinned":
+    # quormproc at the layouts pinned for them only).
+    "basin tiny": ("tiny", None, "pinned"),
+    "basin tiny flux": ("tiny flux", None, "pinned"),
+    "basin plateau": ("plateau", None, "pinned"),
+    "basin wide flux": ("wide flux", None, "pinned"),
+    "basin huge flux": ("huge flux", None, "pinned"),
 }
 # Layouts (nperfr, locbar) that a grid of share "some" takes besides its
 # turn: those at which its window is narrowest for the block and the bars.
@@ -145,6 +169,17 @@ PINNED = {
     "globe polar": ((4, 25), (4, 21), (4, 26)),
     "globe edge window": ((2, 25), (2, 21), (4, 25)),
     "basin salt step": ((1, 10), (4, 20)),
+    "basin tiny": ((9, 10), (9, 20), (4, 11)),
+    "basin tiny flux": ((1, 25), (2, 25), (4, 25)),
+    "basin plateau": ((9, 10), (9, 20), (4, 10)),
+    "basin wide flux": ((9, 10), (9, 20)),
+    "basin huge flux": ((9, 10), (9, 20)),
+}
+# Deck intervals of grids whose maps take them (interval line: value; a
+# name "*": every map's line).
+INTERVALS = {
+    "basin tiny": {"*": 4e-6},
+    "basin wide flux": {"flxqq": 1000.0},
 }
 # The arrow legend below the map (the bundled example's layout at one and
 # two maps a frame; the 40-by-4 window at four) and beside it (the five-
@@ -179,6 +214,23 @@ def narrow_field(idm, jdm):
         math.cos(math.pi * (j - 1.0) / (jdm - 1.0))
 
 
+def flux_world(depth, idm, jdm, lo, hi):
+    """A heat flux from lo to hi over the basin's sea, the bundled salt
+    flux."""
+    salt = ex.bundled_fluxes(idm, jdm)
+
+    def fluxes(field, layer, i, j):
+        if field == "surflx" and depth(i, j) > 0.0:
+            x, y = (i - 1.0) / (idm - 1.0), (j - 1.0) / (jdm - 1.0)
+            return lo + (hi - lo) * 0.5 * (1.0 + math.sin(math.pi * (x - 0.5)) * math.cos(math.pi * (y - 0.5)))
+        return salt(field, layer, i, j)
+    return fluxes
+
+
+# The scalar fields of the plateau world.
+PLATEAU = ("montg1", "srfhgt", "steric", "surflx", "tmix", "smix", "thmix", "temp", "salin", "density", "tracer")
+
+
 def write_world(d, name):
     """Grid, bathymetry, mask and both archives of a world."""
     idm, jdm, fields = WORLDS[name]
@@ -205,6 +257,21 @@ def write_world(d, name):
             if field == "salflx" and depth(i, j) > 0.0:
                 return 1.2e-8 * math.sin(2.0 * math.pi * (j - 1.0) / (jdm - 1.0)) + 2e-9
             return salt(field, layer, i, j)
+    if name == "tiny":
+        def fluxes(field, layer, i, j):
+            # Every field but the layer thicknesses from -3e-6 to 4e-6.
+            if field == "thknss" or depth(i, j) <= 0.0:
+                return None
+            x, y = (i - 1.0) / (idm - 1.0), (j - 1.0) / (jdm - 1.0)
+            return -3e-6 + 3.5e-6 * (1.0 + math.sin(math.pi * x) * math.cos(math.pi * y))
+    if name == "plateau":
+        def fluxes(field, layer, i, j):
+            if field not in PLATEAU or depth(i, j) <= 0.0:
+                return None
+            return 20.001 if (i, j) == (20, 15) else 20.0
+    if name in ("tiny flux", "wide flux", "huge flux"):
+        fluxes = flux_world(depth, idm, jdm, *{"tiny flux": (-1.6e-9, 1.1e-9), "wide flux": (-3e4, 3e4),
+                                               "huge flux": (-1.5e8, 1.5e8)}[name])
     if name == "negative":
         def fluxes(field, layer, i, j):
             # Every surface field below zero, each over a narrow range.
@@ -248,6 +315,14 @@ def deck(program, name, nperfr, locbar, loclab):
         groups = [ex.group_items(-1, -1, ntracr=1), salt_step(ex.group_items(-2, -2, ntracr=1))] if salt else \
             [ex.group_items(-1, -2, ntracr=1)]
         items = ex.surface_items() + sum(groups, []) + [("kf", 0)]
+        given = INTERVALS.get(name, {})
+        if "*" in given:
+            v = given["*"]
+            items = ex.surface_items(value=v, heights=(("montqq", v), ("baroqq", v), ("sshqq", v)),
+                                     barotropic=(("bspdqq", v), ("bthrsh", -5.0), ("bsfqq", v)))
+            items += ex.group_items(-1, -2, ntracr=1, value=v, velocity=(("spdqq", v), ("vthrsh", 15.0)),
+                                    vertical=(("wvelqq", v), ("infqq", v))) + [("kf", 0)]
+        items = [(n, given.get(n, x)) for n, x in items]
     else:
         # The older program has no corner 0: it takes corner 1 there.
         head = ex.tavik_deck_head("tavik.example.pk", region="basin", idm=idm, jdm=jdm, nperfr=nperfr,
@@ -278,6 +353,8 @@ def table_cases(build):
             for n, nperfr in enumerate(NPERFR):
                 for m, locbar in enumerate(LOCBAR):
                     pinned = (nperfr, locbar) in PINNED.get(name, ())
+                    if share == "pinned" and (program != "quormproc" or not pinned):
+                        continue
                     if share == "some" and (m + p + g) % len(NPERFR) != n and not pinned:
                         continue
                     if sanitized(build) and (share != "all" or (n + m + g) % 3) and not pinned:
@@ -321,6 +398,7 @@ def run_case(worlds, program, name, nperfr, locbar, loclab, programs=None):
             found += [(n + 1, p) for n, fr in enumerate(keys) for p in keys_without_values(fr)]
             found += [(n, p) for n, *p in interval_problems(rec, UNITS | {"mg/l"})]
             found += [(n + 1, p) for n, fr in enumerate(frs) for p in legend_over_ink(fr)]
+            found += [(n + 1, p) for n, fr in enumerate(keys) for p in key_label_problems(fr)]
             shown = [(frame_boxes(a), [len(v) for v in key_values(b)]) for a, b in zip(frs, keys)]
             legends = {n + 1 for n, fr in enumerate(frs) if legend_boxes(fr)}
         return Outcome(r, pictures, found, shown, legends)
@@ -367,6 +445,7 @@ def against_reference(case, shown, reference):
 # because only there a key shows two values (at the least legible size):
 # (program, grid, nperfr): (the places of the bar, why).
 NARROW_KEY = "the bathymetry key's labels (-7000 to 0) all take five characters: two show only on a bar wider than half of the narrow map"
+SPANNED = "keys that left out their longer negative labels read over less than half their ramp (the vertical velocity of -7144.6 to 5062.8 read 0 to 5000): labels over half of it need a bar a little wider than half of the narrow map"
 GROWN = {
     ("tavikproc", "narrow", 2): (range(11, 17), NARROW_KEY),
     ("tavikproc", "narrow", 4): (range(11, 17), NARROW_KEY),
@@ -374,6 +453,16 @@ GROWN = {
     ("quormproc", "globe polar", 2): ((25,), "a key of the low maps shows two values only on a flat bar higher than half of the map (none at 218b71b either)"),
     ("quormproc", "globe edge window", 6): ((13,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
     ("quormproc", "globe edge window", 9): ((14,), "the evaporation-minus-precipitation key shows two exponent labels only on a bar a little wider than half of the narrow map"),
+    # Keys whose labels spanned less than half their ramp (the negative
+    # labels, a character longer, left out): labels over half of it need
+    # a bar a little wider than half of the narrow map.
+    ("quormproc", "tall", 2): (range(11, 17), SPANNED),
+    ("quormproc", "tall", 4): (range(11, 17), SPANNED),
+    ("quormproc", "narrow", 2): (range(11, 17), SPANNED),
+    ("quormproc", "narrow", 4): (range(11, 17), SPANNED),
+    ("tavikproc", "tall", 2): (range(11, 17), SPANNED),
+    ("tavikproc", "tall", 4): (range(11, 17), SPANNED),
+    ("tavikproc", "four columns", 1): ((11, 16), "the mixed-layer salinity key read two labels over less than half its ramp (35.5 and 35.6); labels over half of it need a bar a little wider than half of the narrow map"),
 }
 
 

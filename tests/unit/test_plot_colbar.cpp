@@ -177,7 +177,11 @@ TEST_F(Colbar, ShortOfRoomTwoValuesShow) {
                 ncar::record_stop();
                 const auto sets = plotfix::of_kind(ncar::Ev::set);
                 ASSERT_GE(sets.size(), 2u);
-                const auto& ramp = sets[1].v;
+                // The ramp the labels stand beside: the last one mapped (a
+                // ramp narrowed for its labels is mapped again).
+                auto ramp = sets[1].v;
+                for (const auto& e : sets)
+                    if (e.v[4] == 1.0f && e.v[6] == 1.0f && (e.v[5] == 35.0f || e.v[7] == 35.0f)) ramp = e.v;
                 std::vector<std::string> shown;
                 for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
                     const auto first = t.text.find_first_not_of(' '), last = t.text.find_last_not_of(' ');
@@ -197,6 +201,67 @@ TEST_F(Colbar, ShortOfRoomTwoValuesShow) {
                 shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
                 EXPECT_GE(shown.size(), 2u);
             }
+}
+
+// Keys whose short labels read as other values: on a box of the side
+// that colbar_reading_side gives (or the layouts' side, where that is
+// more), with its labels' room set to the box, every label read as a
+// number is the level of its place along the ramp, the labels stand at
+// even steps of it, the first and the last at least half the ramp apart, at the
+// least legible size or larger and inside the box (levels near zero, a
+// near-constant field, exponents of two digits, wide and huge ranges).
+TEST_F(Colbar, LabelsReadAsTheirLevels) {
+    struct Case {
+        float qlo, qhi, qinc;
+        bool flat;
+        int nperfr;
+        float side, along;
+    } cases[] = {{-1.28e-4f, 1.28e-4f, 4e-6f, false, 9, 0.06f, 0.17f},
+                 {0.0f, 1.2e-4f, 4e-6f, false, 9, 0.06f, 0.17f},
+                 {203.9554f, 203.968f, 1e-4f, false, 9, 0.064f, 0.17f},
+                 {-1.85e-9f, 1.35e-9f, 1e-10f, true, 1, 0.08f, 0.3f},
+                 {-32000.0f, 32000.0f, 1000.0f, false, 9, 0.06f, 0.17f},
+                 {-1.6e8f, 1.6e8f, 1e7f, false, 9, 0.06f, 0.17f},
+                 {-7144.6f, 5062.8f, 200.0f, false, 4, 0.08f, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qlo << " " << c.qhi << " " << c.flat);
+        perframe.nperfr = c.nperfr;
+        const float side = std::max(c.side, colbar_reading_side(c.qlo, c.qhi, c.qinc, c.flat, c.along));
+        const float xa = 0.5f, xb = c.flat ? xa + c.along : xa + side, yb = 0.6f, ya = c.flat ? yb - side : yb - c.along;
+        const float trail = 0.35f * 16.0f / 1024.0f * legible_size;
+        ncar::record_start();
+        BarRecord room;
+        room.label_right = xb - trail, room.label_bottom = ya + trail;
+        colbar(xa, xb, ya, yb, c.qlo, c.qhi, c.qinc, 2, room);
+        ncar::record_stop();
+        std::vector<float> at;
+        std::vector<double> read;
+        for (const auto& t : plotfix::of_kind(ncar::Ev::text)) {
+            const float p = c.flat ? t.x : t.y;
+            double v = 0.0;
+            ASSERT_TRUE(rt::read_real_text(trim(t.text), true, &v)) << t.text;
+            const double level = double(c.qlo) + double(p - 1.0f) / 34.0 * double(c.qhi - c.qlo);
+            EXPECT_NEAR(v, level, 0.01 * double(c.qhi - c.qlo)) << t.text;
+            EXPECT_GE(std::fabs(t.size), legible_size - 1e-4f) << t.text;
+            const auto last = t.text.find_last_not_of(' ');
+            const float cell = std::fabs(t.size) * 16.0f / 1024.0f;
+            if (c.flat)
+                EXPECT_GE(t.fy - (float(last + 1) - 0.1f) * cell, ya - 1e-5f) << t.text;
+            else
+                EXPECT_LE(t.fx + (float(last + 1) - 0.1f) * cell, xb + 1e-5f) << t.text;
+            at.push_back(p);
+            read.push_back(v);
+        }
+        std::sort(at.begin(), at.end());
+        std::sort(read.begin(), read.end());
+        ASSERT_GE(at.size(), 2u);
+        EXPECT_NE(read.front(), read.back());
+        EXPECT_GE(at.back() - at.front(), 0.999f * 17.0f);
+        // Even steps of the levels the labels read as (their places carry
+        // the rounding of levels close to a 32-bit real's precision).
+        for (std::size_t n = 2; n < read.size(); ++n)
+            EXPECT_NEAR(read[n] - read[n - 1], read[1] - read[0], 0.01 * (read[1] - read[0]));
+    }
 }
 
 TEST_F(Colbar, LabelForms) {
