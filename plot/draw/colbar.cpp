@@ -524,8 +524,11 @@ Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& 
         const float room = horizontal ? at - (far + sh.trail) : (far - sh.trail) - at;
         return std::ranges::all_of(sh.ls, [room](const Label& l) { return label_need(l) <= room + 1e-6f; });
     };
-    for (const auto& [qs, all] : sets)
-        even_sets(all, [&](long k, const std::vector<Label>& sub) {
+    // Each set's step as a variable of its own, not a structured binding:
+    // older compilers let no lambda capture a binding.
+    for (const auto& set : sets) {
+        const float qs = set.first;
+        even_sets(set.second, [&](long k, const std::vector<Label>& sub) {
             if (!key_reads(sub, sets.front().first)) return;
             const float step = along * float(k) * qs / (qhi - qlo);
             // At the size the room gives.
@@ -558,6 +561,7 @@ Reading reading_labels(const std::vector<std::pair<float, std::vector<Label>>>& 
                 short_at(sh, horizontal ? ramp_start - c : ramp_start + c, at) && fits_along(sh.ls, step))
                 best[2] = {sh.ls, at, c};
         });
+    }
     for (Reading& r : best)
         if (!r.ls.empty()) return std::move(r);
     return {};
